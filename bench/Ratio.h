@@ -1,0 +1,37 @@
+#pragma once
+
+// A speed figure is the time of a subject over the time of its baseline, both measured in the same run, so that it
+// means the same on any machine.
+//
+//   void SignNote(benchmark::State& state) { ...; for (auto _ : state) ...; }
+//   const Ratio kSigning{{.name = "sign-note/bare-xmlsec", .subject = {SignNote}, .baseline = {BareXmlsec}, .target = 1.5}};
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kmr::bench {
+
+struct Workload {
+  std::function<void(benchmark::State&)> run;
+  double units = 1;  // the notes or items of one iteration; times are compared per unit
+};
+
+struct RatioDefinition {
+  std::string name;
+  Workload subject;
+  Workload baseline;
+  std::function<double()> measure;  // in place of the two, for a ratio that is not one of times
+  double target = 1;
+  bool at_least = false;  // the target is a floor, not a ceiling
+};
+
+// Defining one at namespace scope adds it to the run.
+struct Ratio {
+  explicit Ratio(RatioDefinition definition) { All().push_back(std::move(definition)); }
+  static std::vector<RatioDefinition>& All();
+};
+
+}  // namespace kmr::bench

@@ -1,0 +1,46 @@
+#pragma once
+
+// The process-wide cache of things that are costly to make: schemas, scripts, dictionaries, settings, keys. Values
+// are immutable and shared by all threads. The cache is bounded and drops what was used longest ago; a value lives on
+// while someone holds it. A maker runs without any lock held, so it may use the cache, and may run twice when two
+// threads miss at once. What it throws passes on, and nothing is kept.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+namespace kmr::platform {
+
+// What a maker is given to compile.
+struct SourceFile {
+  std::string path;  // resolved
+  std::string content;
+  std::vector<std::string> includes;  // the maker lists here the other files whose change must refresh the value
+};
+
+namespace detail {
+using CachedValue = std::shared_ptr<const void>;
+CachedValue CachedFile(const std::type_info& type, std::string_view path, std::string_view variant,
+                       const std::function<CachedValue(SourceFile&)>& make);
+CachedValue CachedKey(const std::type_info& type, std::string_view key, const std::function<CachedValue()>& make);
+}  // namespace detail
+
+// The T that `make(SourceFile&)` returns, as a shared_ptr, for the file at `path`; made again when the file changes.
+// `variant` tells apart several values of one file. Throws EInOutError when the file cannot be read.
+template <class T, class Make>
+std::shared_ptr<const T> CachedFromFile(std::string_view path, const Make& make, std::string_view variant = {}) {
+  return std::static_pointer_cast<const T>(detail::CachedFile(typeid(T), path, variant, std::cref(make)));
+}
+
+// The T that `make()` returns, as a shared_ptr, where `key` holds everything that the value depends on.
+template <class T, class Make>
+std::shared_ptr<const T> CachedByKey(std::string_view key, const Make& make) {
+  return std::static_pointer_cast<const T>(detail::CachedKey(typeid(T), key, std::cref(make)));
+}
+
+void ClearCache();
+
+}  // namespace kmr::platform

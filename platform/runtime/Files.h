@@ -1,0 +1,84 @@
+#pragma once
+
+// Files and folders, by path texts as Paths.h describes them. Contents are bytes; Encoding.h converts them.
+// A failure throws EInOutError with the path and the cause.
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/runtime/DateTime.h"
+
+namespace kmr::platform {
+
+// Neither throws, and both answer at once for a text that cannot be a path, such as a whole document.
+bool FileExists(std::string_view path);
+bool DirectoryExists(std::string_view path);
+
+std::int64_t FileSize(std::string_view path);
+TDateTime FileModified(std::string_view path);
+
+std::string ReadFile(std::string_view path);
+
+// DecodeText of the content.
+std::string ReadTextFile(std::string_view path);
+
+struct WriteOptions {
+  bool owner_only = false;  // mode 0600; otherwise a replaced file keeps its mode
+  bool durable = false;     // on the disk before the call returns
+};
+
+// Writes beside the file and renames, so that a reader or a crash sees the old content or the new, never a mix.
+// The folder must exist.
+void WriteFile(std::string_view path, std::string_view bytes, WriteOptions options = {});
+
+// The same, but leaves an existing file alone and answers false.
+bool WriteNewFile(std::string_view path, std::string_view bytes, WriteOptions options = {});
+
+// Creates a missing file, but no folder. Appends of several threads or processes do not interleave.
+void AppendFile(std::string_view path, std::string_view bytes);
+
+// Both replace an existing target.
+void CopyFile(std::string_view from, std::string_view to);
+void RenameFile(std::string_view from, std::string_view to);
+
+// Whether a file was deleted; never throws.
+bool DeleteFile(std::string_view path);
+
+// Creates the folder and its missing parents.
+void ForceDirectories(std::string_view path);
+
+// Deletes a folder with all that it holds, following no links. A missing folder is no failure.
+void DeleteTree(std::string_view path);
+
+// The sorted names of a folder's files, or of its subfolders without links. A missing folder has none.
+std::vector<std::string> ListFiles(std::string_view folder, std::string_view mask = "*");
+std::vector<std::string> ListFolders(std::string_view folder);
+
+// The sorted paths of the files in and below a folder, following no links.
+std::vector<std::string> WalkFiles(std::string_view folder, std::string_view mask = "*");
+
+// Whether someone holds an exclusive flock on the file. A missing or read-only file is not locked.
+bool IsFileLocked(std::string_view path);
+
+// Returns once the file is not locked, or throws after `limit`.
+void WaitUntilUnlocked(std::string_view path, std::chrono::milliseconds limit = std::chrono::seconds(30));
+
+// A fresh private folder under the system's temporary one, deleted with this object.
+class TemporaryFolder {
+ public:
+  TemporaryFolder();
+  ~TemporaryFolder();
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+  // The folder, ending in "/", followed by `name`.
+  std::string Path(std::string_view name = {}) const { return path_ + std::string(name); }
+
+ private:
+  std::string path_;
+};
+
+}  // namespace kmr::platform

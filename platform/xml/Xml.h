@@ -1,0 +1,153 @@
+#pragma once
+
+// XML documents in memory. No DTD, external entity or network is ever read, and white space is kept as it is.
+// A document and its nodes belong to one thread at a time.
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/runtime/Exception.h"
+
+struct _xmlDoc;
+struct _xmlNode;
+
+namespace kmr::platform {
+
+inline constexpr std::string_view kNFeNamespace = "http://www.portalfiscal.inf.br/nfe";
+inline constexpr std::string_view kSignatureNamespace = "http://www.w3.org/2000/09/xmldsig#";
+inline constexpr std::string_view kSoap12Namespace = "http://www.w3.org/2003/05/soap-envelope";
+
+KMR_EXCEPTION(EXmlError, Exception);
+
+// A text is not well formed. The message is the reason with its line number.
+class EXmlParseError : public EXmlError {
+ public:
+  EXmlParseError(std::string_view why, int line, std::string_view line_text);
+
+  std::string Reason;
+  std::string SourceLine;
+};
+
+// A prefix that an XPath expression may use.
+struct XmlNamespace {
+  std::string prefix;
+  std::string uri;
+};
+
+// Reads a blank-separated list of xmlns:prefix='uri', with either kind of quote. Throws EXmlError on anything else.
+std::vector<XmlNamespace> ParseNamespaceDeclarations(std::string_view declarations);
+
+class XmlElements;
+
+// A handle on a node, valid while its document lives. A null handle is false, reads as empty and leads to null
+// handles, so that look-ups chain: `note.Child("ide").Child("cUF").Text()`. Names are matched as local names.
+class XmlNode {
+ public:
+  XmlNode() = default;
+  explicit XmlNode(_xmlNode* node) : node_(node) {}
+
+  explicit operator bool() const { return node_ != nullptr; }
+  bool operator==(const XmlNode&) const = default;
+
+  bool IsElement() const;
+  std::string_view LocalName() const;
+  std::string_view NamespaceUri() const;
+  std::string QualifiedName() const;
+
+  // The text of the node and all below it, with entities resolved.
+  std::string Text() const;
+
+  // Unformatted UTF-8. The start tag carries the inherited namespaces that are in use, and no others.
+  std::string Xml() const;
+
+  // The children as written, each like Xml().
+  std::string InnerXml() const;
+
+  std::optional<std::string> FindAttribute(std::string_view name) const;
+  std::string Attribute(std::string_view name) const { return FindAttribute(name).value_or(""); }
+  std::vector<std::pair<std::string, std::string>> Attributes() const;
+
+  // Nodes of any kind.
+  XmlNode Parent() const;
+  XmlNode FirstChild() const;
+  XmlNode LastChild() const;
+  XmlNode NextSibling() const;
+
+  // Elements only; an empty name matches any.
+  XmlNode Child(std::string_view name = {}) const;
+  XmlNode NextElement(std::string_view name = {}) const;
+  XmlElements Children(std::string_view name = {}) const;
+  XmlNode Descendant(std::string_view name) const;
+  std::vector<XmlNode> Descendants(std::string_view name) const;  // in document order
+
+  // XPath 1.0 with this node as the context. Throws EXmlError on an expression that is bad or selects no node set.
+  std::vector<XmlNode> Select(std::string_view xpath, std::span<const XmlNamespace> namespaces = {}) const;
+  XmlNode SelectFirst(std::string_view xpath, std::span<const XmlNamespace> namespaces = {}) const;
+
+  // For the other platform layers.
+  _xmlNode* Native() const { return node_; }
+
+ private:
+  _xmlNode* node_ = nullptr;
+};
+
+// The child elements of a node, for a range-based loop.
+class XmlElements {
+ public:
+  struct Iterator {
+    XmlNode operator*() const { return node; }
+    void operator++() { node = node.NextElement(name); }
+    bool operator==(const Iterator& other) const { return node == other.node; }
+
+    XmlNode node;
+    std::string_view name;
+  };
+
+  XmlElements(XmlNode first, std::string_view name) : first_{first, name} {}
+  Iterator begin() const { return first_; }
+  Iterator end() const { return {}; }
+
+ private:
+  Iterator first_;
+};
+
+class XmlDocument {
+ public:
+  // An empty document, whose nodes are null.
+  XmlDocument() = default;
+
+  // The text is UTF-8, whatever it declares, and may start with a byte-order mark. Throws EXmlParseError when it is
+  // not well formed or has a DOCTYPE; TryParse gives nothing instead.
+  static XmlDocument Parse(std::string_view text);
+  static std::optional<XmlDocument> TryParse(std::string_view text);
+
+  // A document of its own with a copy of `element` as the root, as if its Xml() had been parsed.
+  static XmlDocument CopyOf(XmlNode element);
+
+  XmlNode Node() const;  // the document node
+  XmlNode Root() const;  // the document element
+
+  // Without a declaration.
+  std::string Xml() const { return Node().InnerXml(); }
+
+  _xmlDoc* Native() const { return document_.get(); }
+
+ private:
+  struct Free {
+    void operator()(_xmlDoc* document) const;
+  };
+
+  explicit XmlDocument(_xmlDoc* document) : document_(document) {}
+
+  std::unique_ptr<_xmlDoc, Free> document_;
+};
+
+// Prepares libxml2, once. Everything here calls it; so must a layer that uses the library directly.
+void InitializeXml();
+
+}  // namespace kmr::platform

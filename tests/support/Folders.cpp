@@ -1,0 +1,51 @@
+#include "tests/support/Folders.h"
+
+#include <filesystem>
+
+#include "platform/runtime/Exception.h"
+#include "platform/runtime/Paths.h"
+#include "platform/runtime/System.h"
+
+namespace kmr::test {
+
+using namespace platform;
+
+std::string SourcePath(std::string_view name) { return JoinPath(KESTRUM_SOURCE_FOLDER, name); }
+
+std::string StagePath(std::string_view name) { return JoinPath(KESTRUM_STAGE_FOLDER, name); }
+
+std::string CorpusPath(std::string_view name) {
+  const std::string named = EnvironmentVariable("KESTRUM_CORPUS");
+  return JoinPath(ExpandFileName(named.empty() ? SourcePath("../shared/nfe") : named), name);
+}
+
+bool HasCorpus() {
+  if (DirectoryExists(CorpusPath("schemas"))) return true;
+  if (!EnvironmentVariable("CI").empty()) throw Exception("CI needs the published NF-e material at " + CorpusPath());
+  return false;
+}
+
+HostFolder::HostFolder() : previous_(platform::HostFolder()) { SetHostFolder(Path()); }
+
+HostFolder::~HostFolder() { SetHostFolder(previous_); }
+
+std::string HostFolder::Write(std::string_view name, std::string_view bytes) const {
+  ForceDirectories(ExtractFilePath(Path(name)));
+  WriteFile(Path(name), bytes);
+  return Path(name);
+}
+
+std::string HostFolder::Install(std::string_view name) const {
+  using std::filesystem::copy_options;
+  ForceDirectories(ExtractFilePath(Path(name)));
+  std::filesystem::copy(StagePath(name), Path(name), copy_options::recursive | copy_options::overwrite_existing);
+  return Path(name);
+}
+
+std::string HostFolder::Link(std::string_view name, std::string_view target) const {
+  ForceDirectories(ExtractFilePath(Path(name)));
+  std::filesystem::create_symlink(target, Path(name));
+  return Path(name);
+}
+
+}  // namespace kmr::test

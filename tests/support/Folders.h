@@ -1,0 +1,47 @@
+#pragma once
+
+// Where tests find things, and where they may write.
+
+#include <string>
+#include <string_view>
+
+#include "platform/runtime/Files.h"
+
+namespace kmr::test {
+
+// A path under the repository's root.
+std::string SourcePath(std::string_view name = {});
+
+// A path under the build's image of the host program's folder. Tests only read there.
+std::string StagePath(std::string_view name = {});
+
+// A path under the published schemas and notes: KESTRUM_CORPUS, by default ../shared/nfe.
+std::string CorpusPath(std::string_view name = {});
+
+// Whether that material is there. In CI its absence throws, so that no test is skipped unseen.
+bool HasCorpus();
+
+#define REQUIRE_CORPUS() \
+  if (!::kmr::test::HasCorpus()) GTEST_SKIP() << "needs the published NF-e material: set KESTRUM_CORPUS"
+
+// A temporary folder that stands as the host program's folder while it lives, so that logs and settings land in it.
+class HostFolder : public platform::TemporaryFolder {
+ public:
+  HostFolder();
+  ~HostFolder();
+
+  // Writes a file, creating its folders, and gives its path.
+  std::string Write(std::string_view name, std::string_view bytes) const;
+  std::string Read(std::string_view name) const { return platform::ReadFile(Path(name)); }
+
+  // Copies a file or folder of the build's image here, under the same name, and gives its path.
+  std::string Install(std::string_view name) const;
+
+  // Makes `name` a link to `target`, which is quicker than a copy when the test only reads it.
+  std::string Link(std::string_view name, std::string_view target) const;
+
+ private:
+  std::string previous_;
+};
+
+}  // namespace kmr::test
