@@ -4,7 +4,8 @@
 // means the same on any machine.
 //
 //   void SignNote(benchmark::State& state) { ...; for (auto _ : state) ...; }
-//   const Ratio kSigning{{.name = "sign-note/bare-xmlsec", .subject = {SignNote}, .baseline = {BareXmlsec}, .target = 1.5}};
+//   const Ratio kSigning{{.name = "sign-note/bare-xmlsec", .subject = {SignNote}, .baseline = {BareXmlsec}, .target
+//   = 1.5}};
 
 #include <benchmark/benchmark.h>
 

@@ -28,7 +28,7 @@ endif()
 find_program(KESTRUM_CCACHE ccache)
 if(KESTRUM_CCACHE)
   # Paths relative to the checkout let several checkouts share their results.
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${KESTRUM_CCACHE} base_dir=${PROJECT_SOURCE_DIR} hash_dir=false)
+  set(CMAKE_CXX_COMPILER_LAUNCHER env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${KESTRUM_CCACHE})
 endif()
 
 find_program(KESTRUM_MOLD mold)

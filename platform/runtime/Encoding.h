@@ -31,7 +31,8 @@ std::string Utf16ToUtf8(std::u16string_view text);
 std::string Utf8ToUtf16Le(std::string_view text);
 std::string Utf16LeToUtf8(std::string_view bytes);
 
-// The text of a file of unknown origin, without its byte-order mark: UTF-16 when so marked, UTF-8 when valid, else ANSI.
+// The text of a file of unknown origin, without its byte-order mark: UTF-16 when so marked, UTF-8 when valid, else
+// ANSI.
 std::string DecodeText(std::string_view bytes);
 
 // The same for a file that is ANSI unless it has a byte-order mark.

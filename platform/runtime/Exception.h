@@ -59,18 +59,18 @@ bool IsExactly(const std::exception& error) {
 
 // Declares an exception class that adds only its type. It takes the message, then whatever else `Base` takes. A base
 // with behaviour of its own is written by hand, with a protected constructor that starts like Exception's.
-#define KMR_EXCEPTION(Name, Base)                                                                               \
-  class Name : public Base {                                                                                    \
-   public:                                                                                                      \
-    template <class... Rest>                                                                                    \
-    explicit Name(const ::kmr::platform::ExceptionMessage& message, const Rest&... rest)                        \
-        : Base(::kmr::platform::ExceptionClass{#Name}, message, rest...) {}                                     \
-                                                                                                                \
-   protected:                                                                                                   \
-    template <class... Rest>                                                                                    \
-    Name(::kmr::platform::ExceptionClass thrown, const ::kmr::platform::ExceptionMessage& message,              \
-         const Rest&... rest)                                                                                   \
-        : Base(thrown, message, rest...) {}                                                                     \
+#define KMR_EXCEPTION(Name, Base)                                                                  \
+  class Name : public Base {                                                                       \
+   public:                                                                                         \
+    template <class... Rest>                                                                       \
+    explicit Name(const ::kmr::platform::ExceptionMessage& message, const Rest&... rest)           \
+        : Base(::kmr::platform::ExceptionClass{#Name}, message, rest...) {}                        \
+                                                                                                   \
+   protected:                                                                                      \
+    template <class... Rest>                                                                       \
+    Name(::kmr::platform::ExceptionClass thrown, const ::kmr::platform::ExceptionMessage& message, \
+         const Rest&... rest)                                                                      \
+        : Base(thrown, message, rest...) {}                                                        \
   }
 
 KMR_EXCEPTION(EConvertError, Exception);  // a text is not the number, date or encoding asked for; a bad pattern

@@ -45,7 +45,7 @@ std::vector<XmlNamespace> ParseNamespaceDeclarations(std::string_view declaratio
 class XmlElements;
 
 // A handle on a node, valid while its document lives. A null handle is false, reads as empty and leads to null
-// handles, so that look-ups chain: `note.Child("ide").Child("cUF").Text()`. Names are matched as local names.
+// handles, so that look-ups chain: `note.Child("ide").Child("cUF").Text()`. Elements are matched by local name.
 class XmlNode {
  public:
   XmlNode() = default;

@@ -1,0 +1,140 @@
+#include "platform/runtime/Cache.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <list>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+
+#include "platform/runtime/Files.h"
+#include "platform/runtime/Paths.h"
+#include "platform/runtime/Text.h"
+
+namespace kmr::platform {
+namespace {
+
+using namespace std::chrono_literals;
+using std::chrono::nanoseconds;
+
+constexpr std::size_t kMostEntries = 256;
+constexpr std::size_t kMostKeyBytes = 32 * 1024 * 1024;
+
+// File times come from a coarse clock, so a file changed this recently can change again and keep its stamp.
+constexpr nanoseconds kSettlingTime = 50ms;
+
+struct Stamp {
+  explicit Stamp(std::string file) : path(std::move(file)) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) return;
+    device = status.st_dev;
+    inode = status.st_ino;
+    size = status.st_size;
+    changed = std::chrono::seconds(status.st_ctim.tv_sec) + nanoseconds(status.st_ctim.tv_nsec);
+  }
+
+  bool operator==(const Stamp&) const = default;
+  bool IsCurrent() const { return *this == Stamp(path); }
+  bool IsSettled() const { return std::chrono::system_clock::now().time_since_epoch() - changed > kSettlingTime; }
+
+  std::string path;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = -1;
+  nanoseconds changed{};
+};
+
+struct Entry {
+  std::string key;
+  detail::CachedValue value;
+  std::vector<Stamp> stamps;                     // the file's, then those of its includes
+  std::optional<std::string> unsettled_content;  // kept while the file's stamp cannot be trusted alone
+};
+
+class Store {
+ public:
+  std::shared_ptr<const Entry> Find(std::string_view key) {
+    const std::lock_guard lock(mutex_);
+    const auto found = index_.find(key);
+    if (found == index_.end()) return nullptr;
+    by_use_.splice(by_use_.begin(), by_use_, found->second);
+    return by_use_.front();
+  }
+
+  void Put(Entry entry) {
+    List dropped;  // destroyed after the lock is released
+    const std::lock_guard lock(mutex_);
+    if (const auto old = index_.find(entry.key); old != index_.end()) Drop(old->second, dropped);
+    key_bytes_ += entry.key.size();
+    by_use_.push_front(std::make_shared<Entry>(std::move(entry)));
+    index_.emplace(by_use_.front()->key, by_use_.begin());
+    while (by_use_.size() > kMostEntries || key_bytes_ > kMostKeyBytes) Drop(std::prev(by_use_.end()), dropped);
+  }
+
+  void Clear() {
+    List dropped;
+    const std::lock_guard lock(mutex_);
+    while (!by_use_.empty()) Drop(by_use_.begin(), dropped);
+  }
+
+ private:
+  using List = std::list<std::shared_ptr<const Entry>>;
+
+  void Drop(List::iterator entry, List& dropped) {
+    key_bytes_ -= (*entry)->key.size();
+    index_.erase((*entry)->key);
+    dropped.splice(dropped.end(), by_use_, entry);
+  }
+
+  std::mutex mutex_;
+  List by_use_;  // the most recent first
+  std::unordered_map<std::string_view, List::iterator> index_;
+  std::size_t key_bytes_ = 0;
+};
+
+// Never destroyed: at exit, the libraries that its values belong to may have shut down already.
+Store& TheStore() {
+  static auto* const store = new Store;
+  return *store;
+}
+
+}  // namespace
+
+detail::CachedValue detail::CachedFile(const std::type_info& type, std::string_view path, std::string_view variant,
+                                       const std::function<CachedValue(SourceFile&)>& make) {
+  SourceFile file{.path = ResolvePath(path)};
+  Entry fresh{.key = Concat("file\n", type.name(), "\n", file.path, "\n", variant)};
+  const auto known = TheStore().Find(fresh.key);
+  const bool same_stamps = known && std::ranges::all_of(known->stamps, &Stamp::IsCurrent);
+  if (same_stamps && !known->unsettled_content) return known->value;
+
+  // The stamp is taken first, so that a change during the read shows at the next look.
+  const bool settled = fresh.stamps.emplace_back(file.path).IsSettled();
+  file.content = ReadFile(file.path);
+  if (!settled) fresh.unsettled_content = file.content;
+  if (same_stamps && known->unsettled_content == file.content) {
+    fresh.value = known->value;
+    fresh.stamps = known->stamps;
+  } else {
+    fresh.value = make(file);
+    for (const std::string& include : file.includes) fresh.stamps.emplace_back(ResolvePath(include));
+  }
+  CachedValue value = fresh.value;
+  TheStore().Put(std::move(fresh));
+  return value;
+}
+
+detail::CachedValue detail::CachedKey(const std::type_info& type, std::string_view key,
+                                      const std::function<CachedValue()>& make) {
+  std::string full_key = Concat("key\n", type.name(), "\n", key);
+  if (const auto known = TheStore().Find(full_key)) return known->value;
+  CachedValue value = make();
+  TheStore().Put({.key = std::move(full_key), .value = value});
+  return value;
+}
+
+void ClearCache() { TheStore().Clear(); }
+
+}  // namespace kmr::platform

@@ -1,0 +1,243 @@
+#include "platform/runtime/Files.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <climits>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <thread>
+
+#include "platform/runtime/Descriptor.h"
+#include "platform/runtime/Encoding.h"
+#include "platform/runtime/Exception.h"
+#include "platform/runtime/Finally.h"
+#include "platform/runtime/Paths.h"
+#include "platform/runtime/System.h"
+#include "platform/runtime/Text.h"
+
+namespace kmr::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Status = struct stat;
+
+constexpr mode_t kOwnerOnly = 0600;
+constexpr mode_t kEveryone = 0666;
+
+[[noreturn]] void Fail(std::string_view action, std::string_view path,
+                       std::error_code cause = {errno, std::generic_category()}) {
+  throw EInOutError(Fmt("Não foi possível %s \"%s\": %s", action, LeftStr(path, 300), cause.message()));
+}
+
+bool CanBePath(std::string_view text) {
+  return !text.empty() && text.size() < PATH_MAX && text.front() != '<' &&
+         text.find_first_of(std::string_view("\n\0", 2)) == kNotFound;
+}
+
+// The system would cut a name at a NUL and act on another file.
+std::string Resolved(std::string_view path) {
+  if (path.find('\0') != kNotFound) Fail("usar o caminho", path, std::make_error_code(std::errc::invalid_argument));
+  return ResolvePath(path);
+}
+
+std::optional<Status> StatusOf(std::string_view path) {
+  Status status{};
+  errno = ENOENT;
+  if (!CanBePath(path) || stat(ResolvePath(path).c_str(), &status) != 0) return std::nullopt;
+  return status;
+}
+
+Status RequiredStatusOf(std::string_view path) {
+  const auto status = StatusOf(path);
+  if (!status) Fail("examinar o arquivo", path);
+  return *status;
+}
+
+bool WriteAll(const Descriptor& file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(file.Number(), bytes.data(), bytes.size());
+    if (written < 0 && errno != EINTR) return false;
+    if (written > 0) bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+void SyncFolderOf(const std::string& path) {
+  const Descriptor folder(open((ExtractFilePath(path) + ".").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder) fsync(folder.Number());
+}
+
+// Writes a draft beside the target and lets `publish(draft, target)` put it in place.
+template <class Publish>
+bool WriteThroughDraft(std::string_view path, std::string_view bytes, WriteOptions options, Publish publish) {
+  const std::string target = Resolved(path);
+  const std::string draft = Concat(ExtractFilePath(target), ".", EncodeHex(RandomBytes(8)), ".tmp");
+  Descriptor file(
+      open(draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, options.owner_only ? kOwnerOnly : kEveryone));
+  if (!file) Fail("criar o arquivo", target);
+  const Finally remove_draft([&] { unlink(draft.c_str()); });
+  if (Status old{}; !options.owner_only && stat(target.c_str(), &old) == 0) fchmod(file.Number(), old.st_mode & 0777);
+  if (!WriteAll(file, bytes) || (options.durable && fsync(file.Number()) != 0) || !file.Close()) {
+    Fail("gravar o arquivo", target);
+  }
+  const bool published = publish(draft, target);
+  if (options.durable) SyncFolderOf(target);
+  return published;
+}
+
+template <class Iterator, class Choose>
+std::vector<std::string> Collect(std::string_view folder, Choose choose) {
+  std::vector<std::string> found;
+  if (!DirectoryExists(folder)) return found;
+  std::error_code error;
+  for (Iterator it(ResolvePath(folder), error), end; it != end; it.increment(error)) {
+    if (std::string text = choose(*it); !text.empty()) found.push_back(std::move(text));
+  }
+  if (error) Fail("listar a pasta", folder, error);
+  std::ranges::sort(found);
+  return found;
+}
+
+bool IsFileOfMask(const fs::directory_entry& entry, std::string_view mask) {
+  std::error_code ignored;
+  return entry.is_regular_file(ignored) && MatchesMask(entry.path().filename().native(), mask);
+}
+
+bool IsLink(const fs::directory_entry& entry) {
+  std::error_code ignored;
+  return entry.is_symlink(ignored);
+}
+
+}  // namespace
+
+bool FileExists(std::string_view path) {
+  const auto status = StatusOf(path);
+  return status && !S_ISDIR(status->st_mode);
+}
+
+bool DirectoryExists(std::string_view path) {
+  const auto status = StatusOf(path);
+  return status && S_ISDIR(status->st_mode);
+}
+
+std::int64_t FileSize(std::string_view path) { return RequiredStatusOf(path).st_size; }
+
+TDateTime FileModified(std::string_view path) {
+  const timespec modified = RequiredStatusOf(path).st_mtim;
+  std::tm local{};
+  localtime_r(&modified.tv_sec, &local);
+  const double seconds = static_cast<double>(modified.tv_sec + local.tm_gmtoff) + modified.tv_nsec / 1e9;
+  return kUnixEpoch + seconds / kSecondsPerDay;
+}
+
+std::string ReadFile(std::string_view path) {
+  const std::string resolved = Resolved(path);
+  const Descriptor file(open(resolved.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file) Fail("abrir o arquivo", resolved);
+  std::string bytes;
+  if (Status status{}; fstat(file.Number(), &status) == 0 && S_ISREG(status.st_mode)) bytes.reserve(status.st_size);
+  char buffer[16 * 1024];
+  while (const ssize_t count = read(file.Number(), buffer, sizeof buffer)) {
+    if (count < 0 && errno != EINTR) Fail("ler o arquivo", resolved);
+    if (count > 0) bytes.append(buffer, count);
+  }
+  return bytes;
+}
+
+std::string ReadTextFile(std::string_view path) { return DecodeText(ReadFile(path)); }
+
+void WriteFile(std::string_view path, std::string_view bytes, WriteOptions options) {
+  WriteThroughDraft(path, bytes, options, [](const std::string& draft, const std::string& target) {
+    // A rename would replace even a read-only file.
+    const bool read_only = access(target.c_str(), W_OK) != 0 && errno == EACCES;
+    if (read_only || rename(draft.c_str(), target.c_str()) != 0) Fail("gravar o arquivo", target);
+    return true;
+  });
+}
+
+bool WriteNewFile(std::string_view path, std::string_view bytes, WriteOptions options) {
+  return WriteThroughDraft(path, bytes, options, [](const std::string& draft, const std::string& target) {
+    if (link(draft.c_str(), target.c_str()) == 0) return true;
+    if (errno != EEXIST) Fail("gravar o arquivo", target);
+    return false;
+  });
+}
+
+void AppendFile(std::string_view path, std::string_view bytes) {
+  const std::string resolved = Resolved(path);
+  Descriptor file(open(resolved.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, kEveryone));
+  if (!file || !WriteAll(file, bytes) || !file.Close()) Fail("gravar o arquivo", resolved);
+}
+
+void CopyFile(std::string_view from, std::string_view to) { WriteFile(to, ReadFile(from)); }
+
+void RenameFile(std::string_view from, std::string_view to) {
+  if (rename(Resolved(from).c_str(), Resolved(to).c_str()) != 0) Fail("renomear o arquivo", from);
+}
+
+bool DeleteFile(std::string_view path) { return CanBePath(path) && unlink(ResolvePath(path).c_str()) == 0; }
+
+void ForceDirectories(std::string_view path) {
+  std::error_code error;
+  if (!path.empty()) fs::create_directories(Resolved(path), error);
+  if (error) Fail("criar a pasta", path, error);
+}
+
+void DeleteTree(std::string_view path) {
+  std::error_code error;
+  // With a final separator, a link would be followed.
+  fs::remove_all(WithoutTrailingSeparator(Resolved(path)), error);
+  if (error) Fail("apagar a pasta", path, error);
+}
+
+std::vector<std::string> ListFiles(std::string_view folder, std::string_view mask) {
+  return Collect<fs::directory_iterator>(folder, [&](const fs::directory_entry& entry) {
+    return IsFileOfMask(entry, mask) ? entry.path().filename().native() : "";
+  });
+}
+
+std::vector<std::string> ListFolders(std::string_view folder) {
+  return Collect<fs::directory_iterator>(folder, [](const fs::directory_entry& entry) {
+    std::error_code ignored;
+    return !IsLink(entry) && entry.is_directory(ignored) ? entry.path().filename().native() : "";
+  });
+}
+
+std::vector<std::string> WalkFiles(std::string_view folder, std::string_view mask) {
+  return Collect<fs::recursive_directory_iterator>(folder, [&](const fs::directory_entry& entry) {
+    return !IsLink(entry) && IsFileOfMask(entry, mask) ? entry.path().native() : "";
+  });
+}
+
+bool IsFileLocked(std::string_view path) {
+  if (!CanBePath(path)) return false;
+  const Descriptor file(open(ResolvePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  return file && flock(file.Number(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
+void WaitUntilUnlocked(std::string_view path, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (IsFileLocked(path)) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      throw EInOutError(Fmt("O arquivo \"%s\" continua bloqueado por outro processo", path));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
+TemporaryFolder::TemporaryFolder() : path_(SystemTempFolder() + "kestrum-XXXXXX") {
+  if (mkdtemp(path_.data()) == nullptr) Fail("criar a pasta", path_);
+  path_ += '/';
+}
+
+TemporaryFolder::~TemporaryFolder() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+}  // namespace kmr::platform

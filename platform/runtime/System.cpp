@@ -1,0 +1,52 @@
+#include "platform/runtime/System.h"
+
+#include <dlfcn.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/runtime/Encoding.h"
+#include "platform/runtime/Exception.h"
+#include "platform/runtime/Paths.h"
+#include "platform/runtime/Text.h"
+
+namespace kmr::platform {
+
+std::int64_t CurrentThreadId() { return gettid(); }
+
+std::string EnvironmentVariable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+std::string RandomBytes(std::size_t count) {
+  std::string bytes(count, '\0');
+  for (std::size_t filled = 0; filled < count;) {
+    const ssize_t more = getrandom(bytes.data() + filled, count - filled, 0);
+    if (more < 0 && errno != EINTR) throw EInOutError("O sistema não forneceu números aleatórios");
+    if (more > 0) filled += more;
+  }
+  return bytes;
+}
+
+std::string NewGuid() {
+  std::string bytes = RandomBytes(16);
+  bytes[6] = static_cast<char>((bytes[6] & 0x0F) | 0x40);  // version 4
+  bytes[8] = static_cast<char>((bytes[8] & 0x3F) | 0x80);  // the variant of RFC 4122
+  std::string text = UpperCase(EncodeHex(bytes));
+  for (const std::size_t dash : {8, 13, 18, 23}) text.insert(dash, "-");
+  return text;
+}
+
+DynamicLibrary::DynamicLibrary(std::string_view path)
+    : handle_(dlopen(ExpandFileName(path).c_str(), RTLD_NOW | RTLD_LOCAL)) {
+  if (handle_ == nullptr) throw EInOutError(Fmt("Não foi possível carregar \"%s\": %s", path, dlerror()));
+}
+
+DynamicLibrary::~DynamicLibrary() { dlclose(handle_); }
+
+void* DynamicLibrary::FindSymbol(const char* name) const { return dlsym(handle_, name); }
+
+}  // namespace kmr::platform

@@ -1,0 +1,29 @@
+#pragma once
+
+// What the sources that call libxml2 share. It includes the library, so no other header may include it.
+
+#include <libxml/tree.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace kmr::platform::libxml {
+
+template <class T>
+using Owned = std::unique_ptr<T, void (*)(T*)>;
+
+inline std::string_view View(const xmlChar* text) { return text != nullptr ? reinterpret_cast<const char*>(text) : ""; }
+
+inline const xmlChar* Chars(const std::string& text) { return reinterpret_cast<const xmlChar*>(text.c_str()); }
+
+// Copies and frees a text that the library allocated.
+inline std::string Take(xmlChar* text) {
+  const Owned<void> owner(text, xmlFree);
+  return std::string(View(text));
+}
+
+// The error's message, on one line.
+std::string MessageOf(const xmlError& error);
+
+}  // namespace kmr::platform::libxml

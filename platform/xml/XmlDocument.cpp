@@ -1,0 +1,112 @@
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/xmlschemastypes.h>
+
+#include <climits>
+#include <mutex>
+
+#include "platform/runtime/Encoding.h"
+#include "platform/runtime/Text.h"
+#include "platform/xml/Libxml.h"
+#include "platform/xml/Xml.h"
+
+namespace kmr::platform {
+namespace {
+
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_IGNORE_ENC | XML_PARSE_COMPACT;
+constexpr int kLongestQuotedLine = 200;
+
+struct Problem {
+  std::string reason;
+  int line = 0;
+};
+
+void Record(void* parser, std::string reason, int line) noexcept {
+  Problem& problem = *static_cast<Problem*>(static_cast<xmlParserCtxt*>(parser)->_private);
+  if (problem.reason.empty()) problem = {std::move(reason), line};
+}
+
+void OnError(void* parser, xmlError* error) noexcept {
+  // A namespace name that is no URI is reported as an error, but breaks no rule of XML.
+  if (error->level >= XML_ERR_ERROR && error->code != XML_WAR_NS_URI) {
+    Record(parser, libxml::MessageOf(*error), error->line);
+  }
+}
+
+void OnDoctype(void* parser, const xmlChar* /*name*/, const xmlChar* /*id*/, const xmlChar* /*uri*/) noexcept {
+  Record(parser, "DOCTYPE não é permitido", xmlSAX2GetLineNumber(parser));
+  xmlStopParser(static_cast<xmlParserCtxt*>(parser));
+}
+
+// The document, or null with the first problem.
+xmlDoc* Read(std::string_view text, Problem& problem) {
+  InitializeXml();
+  text = WithoutBom(text);
+  // The parser would take a NUL for the end of the text, or for a sign of UTF-16.
+  if (TrimView(text).empty() || text.size() > INT_MAX || text.find('\0') != kNotFound) {
+    problem = {TrimView(text).empty() ? "O documento está vazio" : "O conteúdo não é um texto XML", 1};
+    return nullptr;
+  }
+  const libxml::Owned<xmlParserCtxt> parser(xmlNewParserCtxt(), xmlFreeParserCtxt);
+  if (!parser) throw std::bad_alloc();
+  parser->_private = &problem;
+  parser->sax->serror = OnError;
+  parser->sax->internalSubset = OnDoctype;
+  libxml::Owned<xmlDoc> document(
+      xmlCtxtReadMemory(parser.get(), text.data(), static_cast<int>(text.size()), nullptr, nullptr, kParseOptions),
+      xmlFreeDoc);
+  return problem.reason.empty() ? document.release() : nullptr;
+}
+
+}  // namespace
+
+std::string libxml::MessageOf(const xmlError& error) {
+  // The library cuts long messages by bytes, and quotes whatever bytes it met.
+  return DecodeText(Join(SplitLines(TrimView(error.message != nullptr ? error.message : "")), " "));
+}
+
+void InitializeXml() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    xmlInitParser();
+    xmlSchemaInitTypes();
+  });
+}
+
+EXmlParseError::EXmlParseError(std::string_view why, int line, std::string_view line_text)
+    : EXmlError(ExceptionClass{"EXmlParseError"}, Fmt("%s (linha %d)", why, line)),
+      Reason(why),
+      SourceLine(line_text) {}
+
+XmlDocument XmlDocument::Parse(std::string_view text) {
+  Problem problem;
+  if (xmlDoc* document = Read(text, problem)) return XmlDocument(document);
+  const std::vector<std::string_view> lines = Split(text, "\n");
+  const bool has_line = problem.line >= 1 && problem.line <= std::ssize(lines);
+  throw EXmlParseError(problem.reason, problem.line,
+                       has_line ? DecodeText(LeftStr(TrimView(lines[problem.line - 1]), kLongestQuotedLine)) : "");
+}
+
+std::optional<XmlDocument> XmlDocument::TryParse(std::string_view text) {
+  Problem ignored;
+  if (xmlDoc* document = Read(text, ignored)) return XmlDocument(document);
+  return std::nullopt;
+}
+
+XmlDocument XmlDocument::CopyOf(XmlNode element) {
+  if (!element.IsElement()) throw EXmlError("Somente um elemento pode ser a raiz de um documento");
+  XmlDocument copy(xmlNewDoc(nullptr));
+  // With the source's dictionary, names are shared instead of copied.
+  copy.Native()->dict = element.Native()->doc->dict;
+  xmlDictReference(copy.Native()->dict);
+  xmlDocSetRootElement(copy.Native(), xmlDocCopyNode(element.Native(), copy.Native(), 1));
+  return copy;
+}
+
+XmlNode XmlDocument::Node() const { return XmlNode(reinterpret_cast<xmlNode*>(Native())); }
+
+XmlNode XmlDocument::Root() const { return Node().Child(); }
+
+void XmlDocument::Free::operator()(xmlDoc* document) const { xmlFreeDoc(document); }
+
+}  // namespace kmr::platform

@@ -1,0 +1,129 @@
+#include <libxml/xmlsave.h>
+
+#include "platform/runtime/Text.h"
+#include "platform/xml/Libxml.h"
+#include "platform/xml/Xml.h"
+
+namespace kmr::platform {
+namespace {
+
+using libxml::View;
+
+bool IsElementNamed(const xmlNode* node, std::string_view name) {
+  return node->type == XML_ELEMENT_NODE && (name.empty() || View(node->name) == name);
+}
+
+// Only these node structures have the fields of a name and a namespace.
+bool IsNamed(const xmlNode* node) {
+  return node != nullptr && (node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE);
+}
+
+XmlNode ElementFrom(xmlNode* node, std::string_view name) {
+  while (node != nullptr && !IsElementNamed(node, name)) node = node->next;
+  return XmlNode(node);
+}
+
+// The node after `node` in document order, staying below `top`.
+xmlNode* Following(xmlNode* node, const xmlNode* top) {
+  if (node->children != nullptr) return node->children;
+  while (node != top && node->next == nullptr) node = node->parent;
+  return node == top ? nullptr : node->next;
+}
+
+XmlNode DescendantAfter(xmlNode* node, const xmlNode* top, std::string_view name) {
+  while (node != nullptr && (node = Following(node, top)) != nullptr) {
+    if (IsElementNamed(node, name)) break;
+  }
+  return XmlNode(node);
+}
+
+int AppendTo(void* text, const char* bytes, int count) noexcept {
+  static_cast<std::string*>(text)->append(bytes, count);
+  return count;
+}
+
+std::string Serialised(xmlNode* node) {
+  std::string text;
+  xmlSaveCtxt* writer = xmlSaveToIO(AppendTo, nullptr, &text, "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_AS_XML);
+  xmlSaveTree(writer, node);
+  xmlSaveClose(writer);
+  return text;
+}
+
+// Unless its document names an encoding, the library writes the accents of attributes as numeric references.
+void DeclareUtf8(xmlDoc* document) {
+  if (document->encoding == nullptr) document->encoding = xmlCharStrdup("UTF-8");
+}
+
+}  // namespace
+
+bool XmlNode::IsElement() const { return node_ != nullptr && node_->type == XML_ELEMENT_NODE; }
+
+std::string_view XmlNode::LocalName() const { return IsNamed(node_) ? View(node_->name) : ""; }
+
+std::string_view XmlNode::NamespaceUri() const {
+  return IsNamed(node_) && node_->ns != nullptr ? View(node_->ns->href) : "";
+}
+
+std::string XmlNode::QualifiedName() const {
+  const std::string_view prefix = IsNamed(node_) && node_->ns != nullptr ? View(node_->ns->prefix) : "";
+  return Concat(prefix, prefix.empty() ? "" : ":", LocalName());
+}
+
+std::string XmlNode::Text() const {
+  if (node_ == nullptr) return "";
+  const xmlNode* only = IsNamed(node_) && node_->children == node_->last ? node_->children : nullptr;
+  if (only != nullptr && only->type == XML_TEXT_NODE) return std::string(View(only->content));
+  return libxml::Take(xmlNodeGetContent(node_));
+}
+
+std::string XmlNode::Xml() const {
+  if (node_ == nullptr) return "";
+  if (node_->type == XML_DOCUMENT_NODE) return InnerXml();
+  if (IsElement() && Parent().IsElement()) return XmlDocument::CopyOf(*this).Root().Xml();
+  DeclareUtf8(node_->doc);
+  return node_->type == XML_ATTRIBUTE_NODE ? TrimLeft(Serialised(node_)) : Serialised(node_);
+}
+
+std::string XmlNode::InnerXml() const {
+  std::string text;
+  for (XmlNode child = FirstChild(); child; child = child.NextSibling()) text += child.Xml();
+  return text;
+}
+
+std::optional<std::string> XmlNode::FindAttribute(std::string_view name) const {
+  for (xmlAttr* each = IsElement() ? node_->properties : nullptr; each != nullptr; each = each->next) {
+    if (each->ns == nullptr && View(each->name) == name) return XmlNode(reinterpret_cast<xmlNode*>(each)).Text();
+  }
+  return std::nullopt;
+}
+
+std::vector<std::pair<std::string, std::string>> XmlNode::Attributes() const {
+  std::vector<std::pair<std::string, std::string>> attributes;
+  for (xmlAttr* each = IsElement() ? node_->properties : nullptr; each != nullptr; each = each->next) {
+    const XmlNode attribute(reinterpret_cast<xmlNode*>(each));
+    attributes.emplace_back(attribute.QualifiedName(), attribute.Text());
+  }
+  return attributes;
+}
+
+XmlNode XmlNode::Parent() const { return XmlNode(node_ != nullptr ? node_->parent : nullptr); }
+XmlNode XmlNode::FirstChild() const { return XmlNode(node_ != nullptr ? node_->children : nullptr); }
+XmlNode XmlNode::LastChild() const { return XmlNode(node_ != nullptr ? node_->last : nullptr); }
+XmlNode XmlNode::NextSibling() const { return XmlNode(node_ != nullptr ? node_->next : nullptr); }
+
+XmlNode XmlNode::Child(std::string_view name) const { return ElementFrom(FirstChild().node_, name); }
+
+XmlNode XmlNode::NextElement(std::string_view name) const { return ElementFrom(NextSibling().node_, name); }
+
+XmlElements XmlNode::Children(std::string_view name) const { return {Child(name), name}; }
+
+XmlNode XmlNode::Descendant(std::string_view name) const { return DescendantAfter(node_, node_, name); }
+
+std::vector<XmlNode> XmlNode::Descendants(std::string_view name) const {
+  std::vector<XmlNode> found;
+  for (XmlNode each = Descendant(name); each; each = DescendantAfter(each.node_, node_, name)) found.push_back(each);
+  return found;
+}
+
+}  // namespace kmr::platform

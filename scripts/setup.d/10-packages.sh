@@ -1,0 +1,1 @@
+install_listed_packages
