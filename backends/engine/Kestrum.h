@@ -1,0 +1,51 @@
+// The validation engine: checks each note of a batch against its XSD, verifies its signature and runs a rules
+// script over it. docs/rules.md describes the script language, the settings and the answer.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/runtime/Exception.h"
+
+namespace kmr::engine {
+
+// A call that could reach no verdict: unreadable input, a missing file, or a faulty script (then the message gives
+// the file, the line and the cause).
+KMR_EXCEPTION(EngineError, platform::Exception);
+
+// An object costs next to nothing to make. Its setters are not synchronised; everything else may be called from
+// any number of threads. Every failure is an EngineError.
+class IKestrum {
+ public:
+  virtual ~IKestrum() = default;
+
+  // The INI file that names the XSD of each layout version; used when the settings hold no "XsdFile".
+  virtual std::string MappingXsdFileName() const = 0;
+  virtual void SetMappingXsdFileName(std::string_view file_name) = 0;
+
+  // The folder of the scripts and of the files that they include.
+  virtual void SetPathScript(std::string_view folder) = 0;
+
+  // The root of the schema tree, which holds <VersaoManual>/PLS/<Versao>/, or the folder of one package.
+  virtual void SetPathXsd(std::string_view folder) = 0;
+
+  // Validates every NFe element of `input` with the script `script_out`.txt of the script folder. `script_in` must
+  // be "LoadXML", and `settings` holds lines of name=value. The answer has one piece per note, in document order:
+  //     lines joined by CR LF + "&kmrHandleDlmt;" + handles of the rules that fired + "&kmrDlmt;"
+  virtual std::string Executar(std::string_view script_in, std::string_view script_out, std::string_view input,
+                               std::string_view settings) const = 0;
+
+  // Checks a script's syntax and names, and returns the text to hand to ExecutarCompilado.
+  virtual std::string Compilar(std::string_view script) const = 0;
+
+  // As Executar, for a script given as text. The handle lists of the answer are empty.
+  virtual std::string ExecutarCompilado(std::string_view script, std::string_view input,
+                                        std::string_view settings) const = 0;
+};
+
+struct CoKestrum {
+  static std::unique_ptr<IKestrum> Create();
+};
+
+}  // namespace kmr::engine
