@@ -1,0 +1,138 @@
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+
+#include <thread>
+
+#include "platform/runtime/Cache.h"
+#include "platform/runtime/Descriptor.h"
+#include "platform/runtime/Exception.h"
+#include "platform/runtime/Files.h"
+#include "platform/runtime/IniFile.h"
+#include "platform/runtime/Paths.h"
+#include "platform/runtime/Process.h"
+#include "tests/support/Folders.h"
+#include "tests/support/Thrown.h"
+
+namespace kmr::platform {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+class Files : public testing::Test {
+ protected:
+  test::HostFolder host_;
+};
+
+TEST_F(Files, PathsResolveDespiteSeparatorsAndCase) {
+  const std::string file = host_.Write("Templates/vm60/Nota.xml", "wrong case");
+  EXPECT_EQ(ResolvePath("\\templates\\\\VM60/nota.XML"), file);
+  EXPECT_EQ(ResolvePath("\\TEMPLATES\\New\\"), host_.Path("Templates/New/"));
+  host_.Link("Templates/vm60/nota.xml", host_.Write("other", "exact"));
+  EXPECT_EQ(ReadFile("\\Templates\\VM60\\nota.xml"), "exact");
+  EXPECT_FALSE(FileExists("<NFe>" + std::string(100'000, '/')));
+  EXPECT_THROW(ReadFile(file + std::string("\0x", 2)), EInOutError);
+  EXPECT_EQ(ChangeFileExt("a.v2\\name", ".bin"), "a.v2\\name.bin");
+}
+
+TEST_F(Files, ReplacingKeepsTheModeAndLeavesNoDraft) {
+  const std::string path = host_.Path("secret");
+  WriteFile(path, "one", {.owner_only = true});
+  WriteFile(path, "two", {.durable = true});
+  EXPECT_FALSE(WriteNewFile(path, "three"));
+  struct stat status {};
+  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600U);
+  EXPECT_EQ(ReadFile(path), "two");
+  EXPECT_THAT(ListFiles(host_.Path()), ElementsAre("secret"));
+  EXPECT_THAT(test::Thrown<EInOutError>([&] { WriteFile(host_.Path("no/folder"), ""); }), HasSubstr("no/folder"));
+  EXPECT_THROW(AppendFile("/dev/full", "x"), EInOutError);
+}
+
+TEST_F(Files, WalksAndDeletesFollowNoLinks) {
+  const std::string kept = host_.Write("outside/kept.xml", "");
+  const std::string b = host_.Write("tree/sub/b[1].XML", "");
+  const std::string a = host_.Write("tree/a.xml", "");
+  host_.Write("tree/c.txt", "");
+  const std::string link = host_.Link("tree/link", host_.Path("outside"));
+  EXPECT_THAT(WalkFiles(host_.Path("tree"), "*.xml"), ElementsAre(a, b));
+  EXPECT_THAT(ListFiles(host_.Path("tree/sub"), "B[?].*"), ElementsAre("b[1].XML"));
+  EXPECT_TRUE(IsInsideFolder(host_.Path("tree/new/file"), host_.Path("tree")));
+  for (const char* escape : {"tree/link/kept.xml", "tree/new/../link/x", "tree\\..\\x", "tree2"}) {
+    EXPECT_FALSE(IsInsideFolder(host_.Path(escape), host_.Path("tree"))) << escape;
+  }
+  DeleteTree(host_.Link("second", host_.Path("outside")) + "/");
+  DeleteTree(host_.Path("tree"));
+  EXPECT_FALSE(DirectoryExists(host_.Path("tree")));
+  EXPECT_TRUE(FileExists(kept));
+}
+
+TEST_F(Files, AWaitForALockEnds) {
+  const std::string path = host_.Write("locked", "");
+  chmod(path.c_str(), 0400);
+  EXPECT_FALSE(IsFileLocked(path));
+  const Descriptor holder(open(path.c_str(), O_RDONLY));
+  ASSERT_EQ(flock(holder.Number(), LOCK_EX), 0);
+  EXPECT_THROW(WaitUntilUnlocked(path, 1ms), EInOutError);
+}
+
+TEST_F(Files, IniFilesKeepWhatTheyDoNotKnow) {
+  const std::string path = host_.Write("a.ini", "; top\n[Other]\nx = 1\n[NFE]\n;note\nNome=Jo\xE3o\n\n");
+  IniFile ini = *IniFile::Load(path);
+  EXPECT_EQ(ini.ReadString("nfe", "NOME"), "João");
+  EXPECT_EQ(ini.ReadInteger("nfe", "nome", 7), 7);
+  ini.WriteString("nfe", "Senha", " a\r\n[b]\r\n");
+  ini.Save(path);
+  EXPECT_EQ(ReadFile(path), "; top\r\n[Other]\r\nx = 1\r\n[NFE]\r\n;note\r\nNome=Jo\xE3o\r\nSenha=\" a [b]\"\r\n\r\n");
+  EXPECT_EQ(IniFile::Load(path)->ReadString("NFE", "Senha"), " a [b]");
+}
+
+std::shared_ptr<const std::string> CachedContent(const std::string& path) {
+  return CachedFromFile<std::string>(path,
+                                     [](SourceFile& file) { return std::make_shared<std::string>(file.content); });
+}
+
+TEST_F(Files, TheCacheSharesAValueUntilItsFileChanges) {
+  const std::string path = host_.Write("file", "0");
+  EXPECT_EQ(CachedContent(path), CachedContent(path));
+  // In place and at once, so that neither the inode, the size nor, mostly, the time tells.
+  const Descriptor file(open(path.c_str(), O_WRONLY));
+  for (const char* content : {"1", "2", "3"}) {
+    ASSERT_EQ(pwrite(file.Number(), content, 1, 0), 1);
+    EXPECT_EQ(*CachedContent(path), content);
+  }
+  DeleteFile(path);
+  EXPECT_THROW(CachedContent(path), EInOutError);
+}
+
+TEST_F(Files, TheCacheStaysBoundedUnderConcurrentUse) {
+  const auto number = [](int n) {
+    return CachedByKey<int>(std::to_string(n), [n] { return std::make_shared<int>(n); });
+  };
+  const std::weak_ptr<const int> oldest = number(-1);
+  const std::string path = host_.Write("file", "content");
+  std::vector<std::jthread> threads(8);
+  for (std::jthread& thread : threads) {
+    thread = std::jthread([&] {
+      for (int n = 0; n < 1000; ++n) ASSERT_TRUE(*number(n) == n && *CachedContent(path) == "content");
+    });
+  }
+  threads.clear();
+  EXPECT_TRUE(oldest.expired());
+}
+
+TEST(Process, PassesArgumentsUntouchedAndReportsEveryFailure) {
+  EXPECT_EQ(RunProgram({"printf", "%s|", "a;b", "$HOME *"}), "a;b|$HOME *|");
+  const std::string large(1'000'000, 'x');
+  EXPECT_EQ(RunProgram({"cat"}, {.input = large}), large);
+  EXPECT_EQ(RunProgram({"printenv", "HOME"}, {.environment = {"HOME=/elsewhere"}}), "/elsewhere\n");
+  EXPECT_THAT(test::Thrown<EProcessError>([] { RunProgram({"cat", "/no/such/file"}); }), HasSubstr("/no/such/file"));
+  EXPECT_THROW(RunProgram({"no-such-program"}), EProcessError);
+  EXPECT_THROW(RunProgram({"sleep", "60"}, {.time_out = 20ms}), EProcessError);
+}
+
+}  // namespace
+}  // namespace kmr::platform

@@ -1,0 +1,99 @@
+#include <gmock/gmock.h>
+
+#include <thread>
+
+#include "platform/runtime/Text.h"
+#include "platform/xml/Schema.h"
+#include "platform/xml/Xml.h"
+#include "tests/support/Folders.h"
+#include "tests/support/Thrown.h"
+
+namespace kmr::platform {
+namespace {
+
+using testing::HasSubstr;
+
+TEST(Xml, ANodeCarriesOnlyTheNamespacesThatItUses) {
+  const auto document = XmlDocument::Parse(
+      "<?xml version='1.0' encoding='ISO-8859-1'?>"
+      "<a xmlns='urn:a' xmlns:unused='urn:u'><b x='é'> <c>ação &amp; &lt;</c>\n</b></a><!--end-->");
+  const XmlNode b = document.Root().Child("b");
+  EXPECT_EQ(b.Xml(), "<b xmlns=\"urn:a\" x=\"é\"> <c>ação &amp; &lt;</c>\n</b>");
+  EXPECT_EQ(b.Descendant("c").Text(), "ação & <");
+  EXPECT_EQ(b.Child("absent").Child("deeper").Text(), "");
+  EXPECT_EQ(document.Node().LastChild().Xml(), "<!--end-->");
+}
+
+TEST(Xml, RefusesWhatIsIllFormedOrHasADoctype) {
+  const std::string refused[] = {"",
+                                 "<a>",
+                                 "<a/><b/>",
+                                 "<p:a/>",
+                                 "<a>\xE7</a>",
+                                 std::string("<a/>\0junk", 9),
+                                 "<!DOCTYPE a [<!ENTITY e SYSTEM 'file:///etc/passwd'>]><a>&e;</a>"};
+  for (const std::string& text : refused) {
+    EXPECT_FALSE(XmlDocument::TryParse(text)) << text;
+    EXPECT_THROW(XmlDocument::Parse(text), EXmlParseError) << text;
+  }
+  EXPECT_THAT(test::Thrown([] { XmlDocument::Parse("<a>\n<b></a>"); }), HasSubstr("(linha 2)"));
+}
+
+TEST(Xml, SelectsByXPathWithPrefixes) {
+  const auto document = XmlDocument::Parse("<a xmlns='urn:a'><b n='1'/><c><b n='2'/></c></a>");
+  const auto namespaces = ParseNamespaceDeclarations("xmlns:p='urn:a' xmlns:q=\"urn:q\"");
+  EXPECT_EQ(document.Node().Select("//p:b", namespaces), document.Node().Descendants("b"));
+  EXPECT_EQ(document.Node().SelectFirst("p:a/p:c/p:b/@n", namespaces).Text(), "2");
+  for (const char* bad : {"//[", "//p:b", "count(/)", "nothing()"}) {
+    EXPECT_THROW(document.Node().Select(bad), EXmlError) << bad;
+  }
+}
+
+class Schemas : public testing::Test {
+ protected:
+  static std::string Xsd(std::string_view body) {
+    return Concat("<s:schema xmlns:s='http://www.w3.org/2001/XMLSchema'>", body, "</s:schema>");
+  }
+
+  void WriteType(std::string_view base) {
+    host_.Write("pasta ç%20/types.xsd",
+                Xsd(Concat("<s:simpleType name='T'><s:restriction base='s:", base, "'/></s:simpleType>")));
+  }
+
+  test::HostFolder host_;
+  const std::string path_ =
+      host_.Write("pasta ç%20/main.xsd", Xsd("<s:include schemaLocation='Types.xsd'/><s:element name='a' type='T'/>"));
+};
+
+TEST_F(Schemas, AreSharedUntilAnIncludedFileChanges) {
+  WriteType("int");
+  const auto document = XmlDocument::Parse("<a>x</a>");
+  EXPECT_EQ(LoadSchema(path_), LoadSchema(path_));
+  const auto violations = LoadSchema(path_)->Validate(document);
+  ASSERT_EQ(violations.size(), 1U);
+  EXPECT_EQ(violations[0].element, document.Root());
+  WriteType("string");
+  EXPECT_TRUE(LoadSchema(path_)->Validate(document).empty());
+}
+
+TEST_F(Schemas, NameTheFileThatFails) {
+  const std::string remote = host_.Write("remote.xsd", Xsd("<s:include schemaLocation='http://127.0.0.1:1/x.xsd'/>"));
+  for (const std::string& path : {path_, remote, host_.Path("absent.xsd")}) {
+    EXPECT_THAT(test::Thrown<SchemaError>([&] { LoadSchema(path); }), HasSubstr(path));
+  }
+}
+
+TEST_F(Schemas, ServeConcurrentValidations) {
+  WriteType("int");
+  std::vector<std::jthread> threads(8);
+  for (std::jthread& thread : threads) {
+    thread = std::jthread([&] {
+      for (int i = 0; i < 100; ++i) {
+        ASSERT_EQ(LoadSchema(path_)->Validate(XmlDocument::Parse(i % 2 ? "<a>x</a>" : "<a>1</a>")).size(), i % 2U);
+      }
+    });
+  }
+}
+
+}  // namespace
+}  // namespace kmr::platform
