@@ -1,0 +1,119 @@
+#include "platform/sql/Database.h"
+
+#include "platform/runtime/Finally.h"
+#include "platform/runtime/Paths.h"
+#include "platform/runtime/Regex.h"
+#include "platform/runtime/Text.h"
+#include "platform/sql/firebird/Connection.h"
+
+namespace kmr::platform {
+namespace {
+
+constexpr std::size_t kMaxIdleConnections = 16;
+
+std::vector<std::string> SplitScript(std::string_view script) {
+  static const Regex kSetTerm(R"((?i)^SET\s+TERM\s+(\S+)$)");
+  std::vector<std::string> statements;
+  std::string terminator = ";";
+  std::string pending;
+  bool quoted = false;
+  for (std::size_t at = 0; at < script.size();) {
+    const std::string_view rest = script.substr(at);
+    if (!quoted && rest.starts_with("--")) {
+      at = script.find('\n', at);
+    } else if (!quoted && rest.starts_with(terminator)) {
+      at += terminator.size();
+      const std::string statement = Trim(std::exchange(pending, ""));
+      if (kSetTerm.IsMatch(statement)) {
+        terminator = kSetTerm.Extract(statement);
+      } else {
+        statements.push_back(statement);
+      }
+    } else {
+      if (script[at] == '\'') quoted = !quoted;
+      pending += script[at++];
+    }
+  }
+  if (!TrimView(pending).empty()) throw ESqlError("Comando SQL sem terminador: " + Trim(pending));
+  return statements;
+}
+
+}  // namespace
+
+bool DatabaseAddress::IsEmbedded() const {
+  static const Regex kServer(R"(^(\[[^\]]+\]|[^/\\:]+)(/\w+)?:)");
+  return !kServer.IsMatch(database);
+}
+
+std::string DatabaseAddress::EmbeddedFile() const {
+  const bool rooted = !database.empty() && IsPathSeparator(database.front());
+  return ExpandFileName(rooted ? database : HostFolder() + database);
+}
+
+SqlResult SqlTransaction::Execute(std::string_view sql, const SqlParameters& parameters) {
+  return connection_.Execute(sql, parameters);
+}
+
+Database::Database(DatabaseAddress address) : address_(std::move(address)) {}
+
+Database::~Database() = default;
+
+void Database::Create(const DatabaseAddress& address) { const SqlConnection created(address, SqlConnection::kCreate); }
+
+SqlResult Database::Query(std::string_view sql, const SqlParameters& parameters) {
+  SqlResult result;
+  Release(Connect([&](SqlConnection& connection) { result = connection.Query(sql, parameters); }));
+  return result;
+}
+
+void Database::Transact(const std::function<void(SqlTransaction&)>& work) {
+  auto connection = Connect([](SqlConnection& candidate) { candidate.Begin(); });
+  const Finally release([&] {
+    connection->Rollback();
+    Release(std::move(connection));
+  });
+  SqlTransaction transaction(*connection);
+  work(transaction);
+  connection->Commit();
+}
+
+void Database::RunScript(std::string_view script) {
+  const std::vector<std::string> statements = SplitScript(script);
+  Transact([&](SqlTransaction& transaction) {
+    for (const std::string& statement : statements) transaction.Execute(statement);
+  });
+}
+
+// A connection that died while idle shows it only when used. `first_call` changes no data, so it may be repeated.
+std::unique_ptr<SqlConnection> Database::Connect(const std::function<void(SqlConnection&)>& first_call) {
+  while (true) {
+    auto connection = TakeIdle();
+    const bool was_idle = connection != nullptr;
+    if (!was_idle) connection = std::make_unique<SqlConnection>(address_, SqlConnection::kAttach);
+    try {
+      first_call(*connection);
+      return connection;
+    } catch (const Exception&) {
+      if (connection->IsAlive()) {
+        Release(std::move(connection));
+        throw;
+      }
+      if (!was_idle) throw;
+    }
+  }
+}
+
+std::unique_ptr<SqlConnection> Database::TakeIdle() {
+  const std::lock_guard lock(mutex_);
+  if (idle_.empty()) return nullptr;
+  auto connection = std::move(idle_.back());
+  idle_.pop_back();
+  return connection;
+}
+
+void Database::Release(std::unique_ptr<SqlConnection> connection) {
+  const std::lock_guard lock(mutex_);
+  if (idle_.size() < kMaxIdleConnections) idle_.push_back(std::move(connection));
+}
+
+}  // namespace kmr::platform

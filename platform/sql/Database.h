@@ -1,0 +1,97 @@
+#pragma once
+
+// Firebird databases, embedded or on a server. Values travel as text and are always bound, never written into the SQL.
+// Numbers are exact and have a decimal point ("17.70"). Dates and times are read in the regional form, and may be
+// written in that form or as yyyy-mm-dd. A failure throws ESqlError, and a value that is no date EConvertError.
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/runtime/Exception.h"
+
+namespace kmr::platform {
+
+KMR_EXCEPTION(ESqlError, Exception);
+
+struct DatabaseAddress {
+  // "server:path" or "server/port:path" names a database on a server. Anything else is the path of an embedded one,
+  // which needs no login; a relative path lies under the host program's folder.
+  std::string database;
+  std::string user;
+  std::string password;
+
+  bool operator==(const DatabaseAddress&) const = default;
+  bool IsEmbedded() const;
+  std::string EmbeddedFile() const;
+};
+
+enum class SqlType { kText, kNumber, kDate, kTimestamp };
+
+struct SqlColumn {
+  std::string name;
+  SqlType type = SqlType::kText;
+};
+
+// One value per "?", where nothing stands for NULL.
+using SqlParameters = std::vector<std::optional<std::string>>;
+
+struct SqlResult {
+  // The first column of the first row; empty when there is no row.
+  std::string Scalar() const { return rows.empty() ? "" : rows.front().front(); }
+
+  std::vector<SqlColumn> columns;
+  std::vector<std::vector<std::string>> rows;  // NULL reads as an empty text
+};
+
+class SqlConnection;
+
+// The statements of one transaction; see Database::Transact.
+class SqlTransaction {
+ public:
+  explicit SqlTransaction(SqlConnection& connection) : connection_(connection) {}
+
+  // Runs any statement, and gives the rows of a SELECT or the one row of a RETURNING clause.
+  SqlResult Execute(std::string_view sql, const SqlParameters& parameters = {});
+
+ private:
+  SqlConnection& connection_;
+};
+
+// A pool of connections to one database, shared by all threads. A connection is opened when none is idle, and one
+// that has broken is replaced, so a restart of the server fails only the calls made while it is away.
+class Database {
+ public:
+  explicit Database(DatabaseAddress address);
+  ~Database();
+
+  // Makes an empty UTF-8 database; an existing one is a failure.
+  static void Create(const DatabaseAddress& address);
+
+  const DatabaseAddress& Address() const { return address_; }
+
+  // Reads committed data. It writes nothing to the disk, so it is far cheaper than a transaction.
+  SqlResult Query(std::string_view sql, const SqlParameters& parameters = {});
+
+  // Commits what `work` did, durably, or undoes all of it when `work` throws. Waits up to 30 s for another writer.
+  void Transact(const std::function<void(SqlTransaction&)>& work);
+
+  // Runs, as one transaction, a script that isql-fb would also take: statements that end in ";" or in what "SET TERM"
+  // chose, with "--" comments.
+  void RunScript(std::string_view script);
+
+ private:
+  std::unique_ptr<SqlConnection> Connect(const std::function<void(SqlConnection&)>& first_call);
+  std::unique_ptr<SqlConnection> TakeIdle();
+  void Release(std::unique_ptr<SqlConnection> connection);
+
+  const DatabaseAddress address_;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<SqlConnection>> idle_;
+};
+
+}  // namespace kmr::platform

@@ -1,0 +1,146 @@
+#include "platform/sql/firebird/Connection.h"
+
+#include <ibase.h>
+
+#include <clocale>
+#include <csignal>
+
+#include "platform/runtime/Finally.h"
+#include "platform/sql/EmbeddedEngine.h"
+
+namespace kmr::platform {
+namespace {
+
+constexpr std::size_t kMaxPreparedStatements = 64;
+constexpr char kConnectTimeOutSeconds = 10;
+constexpr char kLockTimeOutSeconds = 30;
+
+// Starting a transaction writes to the disk, so queries share one of the kind that holds back no garbage collection.
+// It does hoard their temporary blobs, which is why it is renewed now and then.
+constexpr char kReadOptions[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version};
+constexpr int kQueriesPerTransaction = 1000;
+
+constexpr char kWriteOptions[] = {isc_tpb_version3,
+                                  isc_tpb_write,
+                                  isc_tpb_read_committed,
+                                  isc_tpb_no_rec_version,
+                                  isc_tpb_wait,
+                                  isc_tpb_lock_timeout,
+                                  1,
+                                  kLockTimeOutSeconds};
+
+std::string AttachOptions(const DatabaseAddress& address, SqlConnection::Mode mode) {
+  std::string options(1, isc_dpb_version1);
+  const auto add = [&options](int tag, std::string_view value) {
+    if (value.size() > 255) throw ESqlError("O usuário ou a senha do banco de dados é longo demais.");
+    options.append({static_cast<char>(tag), static_cast<char>(value.size())}).append(value);
+  };
+  add(isc_dpb_utf8_filename, "");
+  add(isc_dpb_lc_ctype, "UTF8");
+  add(isc_dpb_sql_dialect, std::string{SQL_DIALECT_V6});
+  if (address.IsEmbedded()) {
+    // The file's permissions are the only guard; a fixed name lets whoever passes them own the tables.
+    add(isc_dpb_user_name, "SYSDBA");
+  } else {
+    add(isc_dpb_user_name, address.user);
+    add(isc_dpb_password, address.password);
+    add(isc_dpb_connect_timeout, std::string{kConnectTimeOutSeconds});
+  }
+  if (mode == SqlConnection::kCreate) add(isc_dpb_set_db_charset, "UTF8");
+  return options;
+}
+
+// At its first attachment, even a refused one, the client library takes SIGINT and SIGTERM for itself. They would then
+// stop the engine and leave the program running.
+void StartClientKeepingSignals() {
+  struct sigaction on_interrupt, on_terminate;
+  sigaction(SIGINT, nullptr, &on_interrupt);
+  sigaction(SIGTERM, nullptr, &on_terminate);
+  FirebirdHandle none{};
+  isc_attach_database(FirebirdStatus(), 0, "", &none, 1, nullptr);
+  sigaction(SIGINT, &on_interrupt, nullptr);
+  sigaction(SIGTERM, &on_terminate, nullptr);
+}
+
+}  // namespace
+
+SqlConnection::SqlConnection(const DatabaseAddress& address, Mode mode) {
+  PrepareEmbeddedEngine();
+  const std::string name = address.IsEmbedded() ? address.EmbeddedFile() : address.database;
+  const std::string options = AttachOptions(address, mode);
+  const auto size = static_cast<short>(options.size());
+
+  // Firebird takes the character set of file names from the locale, and in a plain one refuses "/home/joão".
+  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+  const Finally restore([previous = uselocale(utf8)] { uselocale(previous); });
+
+  static std::once_flag started;
+  std::call_once(started, StartClientKeepingSignals);
+
+  FirebirdStatus status;
+  if (mode == kCreate) {
+    isc_create_database(status, 0, name.c_str(), &attachment_, size, options.data(), 0);
+    status.Check("Não foi possível criar o banco de dados " + name);
+  } else {
+    isc_attach_database(status, 0, name.c_str(), &attachment_, size, options.data());
+    status.Check("Não foi possível abrir o banco de dados " + name);
+  }
+}
+
+SqlConnection::~SqlConnection() {
+  prepared_.clear();
+  FirebirdStatus ignored;
+  if (reading_) isc_commit_transaction(ignored, &reading_);
+  isc_detach_database(ignored, &attachment_);
+}
+
+bool SqlConnection::IsAlive() {
+  FirebirdStatus status;
+  return fb_ping(status, &attachment_) == 0;
+}
+
+SqlResult SqlConnection::Query(std::string_view sql, const SqlParameters& parameters) {
+  if (reading_ && ++queries_while_reading_ >= kQueriesPerTransaction) {
+    FirebirdStatus status;
+    isc_commit_transaction(status, &reading_);
+    status.Check();
+    queries_while_reading_ = 0;
+  }
+  if (!reading_) Start(reading_, {kReadOptions, sizeof kReadOptions});
+  return Run(reading_, sql, parameters);
+}
+
+void SqlConnection::Begin() { Start(writing_, {kWriteOptions, sizeof kWriteOptions}); }
+
+SqlResult SqlConnection::Execute(std::string_view sql, const SqlParameters& parameters) {
+  return Run(writing_, sql, parameters);
+}
+
+void SqlConnection::Commit() {
+  FirebirdStatus status;
+  isc_commit_transaction(status, &writing_);
+  status.Check();
+}
+
+void SqlConnection::Rollback() noexcept {
+  FirebirdStatus ignored;
+  if (writing_) isc_rollback_transaction(ignored, &writing_);
+  writing_ = {};
+}
+
+void SqlConnection::Start(FirebirdHandle& transaction, std::string_view options) {
+  FirebirdStatus status;
+  isc_start_transaction(status, &transaction, 1, &attachment_, static_cast<int>(options.size()), options.data());
+  status.Check();
+}
+
+SqlResult SqlConnection::Run(FirebirdHandle& transaction, std::string_view sql, const SqlParameters& parameters) {
+  auto found = prepared_.find(sql);
+  if (found == prepared_.end()) {
+    if (prepared_.size() >= kMaxPreparedStatements) prepared_.clear();
+    found = prepared_.emplace(sql, std::make_unique<SqlStatement>(attachment_, transaction, sql)).first;
+  }
+  return found->second->Run(transaction, parameters);
+}
+
+}  // namespace kmr::platform

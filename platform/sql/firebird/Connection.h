@@ -1,0 +1,44 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/sql/Database.h"
+#include "platform/sql/firebird/Statement.h"
+
+namespace kmr::platform {
+
+// One attachment to a database, with the statements that it has prepared. It serves one thread at a time.
+class SqlConnection {
+ public:
+  enum Mode { kAttach, kCreate };
+
+  SqlConnection(const DatabaseAddress& address, Mode mode);
+  ~SqlConnection();
+  SqlConnection(const SqlConnection&) = delete;
+  SqlConnection& operator=(const SqlConnection&) = delete;
+
+  bool IsAlive();
+
+  // Reads outside the transaction below.
+  SqlResult Query(std::string_view sql, const SqlParameters& parameters);
+
+  void Begin();
+  SqlResult Execute(std::string_view sql, const SqlParameters& parameters);
+  void Commit();
+  void Rollback() noexcept;  // does nothing after Commit
+
+ private:
+  void Start(FirebirdHandle& transaction, std::string_view options);
+  SqlResult Run(FirebirdHandle& transaction, std::string_view sql, const SqlParameters& parameters);
+
+  FirebirdHandle attachment_{};
+  FirebirdHandle reading_{};
+  FirebirdHandle writing_{};
+  int queries_while_reading_ = 0;
+  std::map<std::string, std::unique_ptr<SqlStatement>, std::less<>> prepared_;
+};
+
+}  // namespace kmr::platform
