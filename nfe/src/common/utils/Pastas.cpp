@@ -1,0 +1,91 @@
+#include "nfe/src/common/utils/Pastas.h"
+
+#include <filesystem>
+
+#include "nfe/src/common/kmrNFeException.h"
+#include "platform/runtime/Encoding.h"
+#include "platform/runtime/Files.h"
+#include "platform/runtime/Paths.h"
+#include "platform/runtime/Text.h"
+
+namespace kmr::nfe {
+
+using namespace platform;
+
+namespace {
+
+std::string ComBarraFinal(std::string path) {
+  IncluirBarraFinal(path);
+  return path;
+}
+
+}  // namespace
+
+bool DiretorioExiste(std::string_view path) {
+  std::error_code erro;
+  return std::filesystem::is_directory(ResolvePath(path), erro) || erro == std::errc::permission_denied;
+}
+
+void IncluirBarraFinal(std::string& path) {
+  if (DirectoryExists(path)) path = WithTrailingSeparator(path);
+}
+
+bool CaminhoAbsoluto(std::string_view path) {
+  const bool tem_unidade = path.size() >= 2 && IsLetter(path[0]) && path[1] == ':';
+  return tem_unidade || path.starts_with('/') || path.starts_with("\\\\");
+}
+
+std::string GetDiretorioAtual(std::string_view path_log) {
+  std::string pasta = HostFolder();
+  if (!DiretorioExiste(pasta)) {
+    throw EkmrNFeDirNotFoundException("Não foi possível encontrar o Diretório Atual: " + pasta, path_log);
+  }
+  return pasta;
+}
+
+std::string ResolverCaminhoExecutavel(std::string_view path) {
+  if (!CaminhoAbsoluto(path)) {
+    const std::string candidato = ResolvePath(Concat(GetDiretorioAtual(), path));
+    if (FileExists(candidato) || DirectoryExists(candidato)) return ComBarraFinal(candidato);
+  }
+  return ComBarraFinal(std::string(path));
+}
+
+std::string ResolverCaminho(std::string_view caminho) {
+  if (caminho.empty() || CaminhoAbsoluto(caminho)) return ComBarraFinal(std::string(caminho));
+  return ComBarraFinal(ResolvePath(Concat(GetDiretorioAtual(), caminho)));
+}
+
+void RemoverPastaVersaoManual(std::string& path) {
+  const std::string com_barras = ReplaceAll(path, "\\", "/");
+  for (const std::string_view pasta : {"/VM30", "/VM40", "/VM50", "/VM60"}) {
+    if (const std::size_t posicao = FindText(com_barras, pasta); posicao != kNotFound) {
+      path.resize(posicao);
+      break;
+    }
+  }
+  IncluirBarraFinal(path);
+}
+
+void PercorrerPastas(std::string_view pasta, std::string_view mascara, bool recursivo, StringList& lista,
+                     std::string_view path_log) {
+  try {
+    for (const std::string& nome : ListFiles(pasta, mascara)) lista.Add(JoinPath(pasta, nome));
+    if (!recursivo) return;
+    for (const std::string& nome : ListFolders(pasta)) PercorrerPastas(JoinPath(pasta, nome), mascara, true, lista);
+  } catch (const std::exception& erro) {
+    throw EkmrNFeException(Concat("Não foi possível percorrer os arquivos das pastas ", erro.what()), path_log);
+  }
+}
+
+std::string LerArquivoDeTemplate(std::string_view arquivo, std::string_view path_log) {
+  if (FileExists(arquivo)) return ReadTextFile(arquivo);
+  throw EkmrTemplateNotFoundException(Fmt("Arquivo de template não encontrado: %s", arquivo), path_log);
+}
+
+void SalvarLinhas(std::string_view arquivo, std::string_view texto, TCodificacao codificacao) {
+  if (const std::string pasta = ExtractFilePath(arquivo); !pasta.empty()) ForceDirectories(pasta);
+  WriteFile(arquivo, Concat(codificacao == TCodificacao::TUTF8Encoding ? kUtf8Bom : "", StringList(texto).Text()));
+}
+
+}  // namespace kmr::nfe
