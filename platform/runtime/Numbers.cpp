@@ -124,6 +124,12 @@ double StrToFloat(std::string_view text, char decimal_separator) {
   return Required(TryStrToFloat(text, decimal_separator), text, "decimal");
 }
 
+bool StrToBool(std::string_view text) {
+  if (SameText(text, "True")) return true;
+  if (SameText(text, "False")) return false;
+  return Required(TryStrToFloat(text), text, "lógico") != 0;
+}
+
 std::string FloatToStr(double value, char decimal_separator) {
   Decimal number(value);
   const int power = number.exponent - 1;

@@ -21,6 +21,9 @@ std::int64_t StrToInt64(std::string_view text);
 int StrToInt(std::string_view text);
 double StrToFloat(std::string_view text, char decimal_separator = kDecimalSeparator);
 
+// "True" or "False" in any letter case, or a number, of which only 0 is false. Throws EConvertError for the rest.
+bool StrToBool(std::string_view text);
+
 // The shortest form with at most 15 significant digits: "0,3", "1234", "1E20".
 std::string FloatToStr(double value, char decimal_separator = kDecimalSeparator);
 
