@@ -176,6 +176,11 @@ std::string DecodeText(std::string_view bytes) {
   return IsValidUtf8(bytes) ? std::string(bytes) : AnsiToUtf8(bytes);
 }
 
+std::string EncodeText(std::string_view text) {
+  std::string ansi = Utf8ToAnsi(text);
+  return DecodeText(ansi) == text ? std::move(ansi) : std::string(text);
+}
+
 std::string DecodeMarkedOrAnsi(std::string_view bytes) {
   const bool marked = bytes.starts_with(kUtf8Bom) || bytes.starts_with(kUtf16LeBom) || bytes.starts_with(kUtf16BeBom);
   return marked ? DecodeText(bytes) : AnsiToUtf8(bytes);

@@ -35,7 +35,10 @@ std::string Utf16LeToUtf8(std::string_view bytes);
 // ANSI.
 std::string DecodeText(std::string_view bytes);
 
-// The same for a file that is ANSI unless it has a byte-order mark.
+// The bytes that DecodeText reads back as `text`: ANSI, or UTF-8 when that would lose a character.
+std::string EncodeText(std::string_view text);
+
+// Like DecodeText for a file that is ANSI unless it has a byte-order mark.
 std::string DecodeMarkedOrAnsi(std::string_view bytes);
 
 // --- Bytes as text

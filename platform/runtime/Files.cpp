@@ -171,7 +171,8 @@ bool WriteNewFile(std::string_view path, std::string_view bytes, WriteOptions op
 void AppendFile(std::string_view path, std::string_view bytes) {
   const std::string resolved = Resolved(path);
   Descriptor file(open(resolved.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, kEveryone));
-  if (!file || !WriteAll(file, bytes) || !file.Close()) Fail("gravar o arquivo", resolved);
+  if (!file || !WriteAll(file, bytes)) Fail("gravar o arquivo", resolved);
+  if (!file.Close()) throw EFileCloseError(Fmt("Não foi possível fechar o arquivo %s", resolved));
 }
 
 void CopyFile(std::string_view from, std::string_view to) { WriteFile(to, ReadFile(from)); }

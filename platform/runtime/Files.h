@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "platform/runtime/DateTime.h"
+#include "platform/runtime/Exception.h"
 
 namespace kmr::platform {
+
+KMR_EXCEPTION(EFileCloseError, EInOutError);  // an append was written, but closing the file failed
 
 // Neither throws, and both answer at once for a text that cannot be a path, such as a whole document.
 bool FileExists(std::string_view path);

@@ -58,10 +58,8 @@ std::shared_ptr<const IniFile> IniFile::Load(std::string_view path) {
 }
 
 void IniFile::Save(std::string_view path, WriteOptions options) const {
-  const std::string text = Text();
-  const std::string ansi = Utf8ToAnsi(text);
   options.durable = true;
-  WriteFile(path, DecodeText(ansi) == text ? ansi : text, options);
+  WriteFile(path, EncodeText(Text()), options);
 }
 
 std::string IniFile::Text() const {
