@@ -1,0 +1,85 @@
+#include "platform/xml/TagScanner.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/runtime/Text.h"
+
+namespace kmr::platform {
+
+namespace {
+
+constexpr std::pair<std::string_view, std::string_view> kUnparsedSections[] = {
+    {"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
+
+// The offset of the ">" that ends a tag, or of a "<" that shows that there was no tag, or the end of the text.
+std::size_t FindTagEnd(std::string_view text, std::size_t offset) {
+  char quote = 0;
+  for (; offset < text.size(); ++offset) {
+    const char c = text[offset];
+    if (c == '<' || (c == '>' && quote == 0)) break;
+    if (c == quote) {
+      quote = 0;
+    } else if (quote == 0 && (c == '"' || c == '\'')) {
+      quote = c;
+    }
+  }
+  return offset;
+}
+
+XmlTag ReadTag(std::string_view text, std::size_t begin, std::size_t end) {
+  XmlTag tag{.begin = begin, .end = end};
+  std::string_view inside = text.substr(begin + 1, end - begin - 2);
+  if (inside.starts_with('/')) {
+    tag.kind = XmlTag::Kind::kEnd;
+    inside.remove_prefix(1);
+  } else if (inside.ends_with('/')) {
+    tag.kind = XmlTag::Kind::kEmpty;
+    inside.remove_suffix(1);
+  }
+  const std::string_view name(inside.begin(), std::ranges::find_if(inside, IsBlank));
+  const std::size_t colon = name.find(':');
+  tag.local_name = colon == kNotFound ? name : name.substr(colon + 1);
+  return tag;
+}
+
+}  // namespace
+
+std::size_t SkipUnparsedSection(std::string_view text, std::size_t offset) {
+  for (const auto& [open, close] : kUnparsedSections) {
+    if (!text.substr(offset).starts_with(open)) continue;
+    const std::size_t closing = text.find(close, offset + open.size());
+    return closing == kNotFound ? text.size() : closing + close.size();
+  }
+  return offset;
+}
+
+std::optional<XmlTag> TagScanner::Next() {
+  for (std::size_t begin = 0; (begin = text_.find('<', offset_)) != kNotFound;) {
+    offset_ = SkipUnparsedSection(text_, begin);
+    if (offset_ != begin) continue;
+    offset_ = FindTagEnd(text_, begin + 1);
+    if (offset_ < text_.size() && text_[offset_] == '>') return ReadTag(text_, begin, ++offset_);
+  }
+  return std::nullopt;
+}
+
+std::optional<XmlTag> TagScanner::NextElement(std::string_view local_name) {
+  while (const std::optional<XmlTag> tag = Next()) {
+    if (tag->kind != XmlTag::Kind::kEnd && tag->local_name == local_name) return tag;
+  }
+  return std::nullopt;
+}
+
+std::optional<XmlTag> TagScanner::Close(const XmlTag& start) {
+  if (start.kind == XmlTag::Kind::kEmpty) return start;
+  int depth = 1;
+  while (const std::optional<XmlTag> tag = Next()) {
+    if (tag->local_name != start.local_name) continue;
+    if (tag->kind == XmlTag::Kind::kStart) ++depth;
+    if (tag->kind == XmlTag::Kind::kEnd && --depth == 0) return tag;
+  }
+  return std::nullopt;
+}
+
+}  // namespace kmr::platform
