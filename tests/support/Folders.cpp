@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/crypto/Secrets.h"
 #include "platform/runtime/Exception.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/System.h"
@@ -25,9 +26,15 @@ bool HasCorpus() {
   return false;
 }
 
-HostFolder::HostFolder() : previous_(platform::HostFolder()) { SetHostFolder(Path()); }
+HostFolder::HostFolder() : previous_(platform::HostFolder()), previous_key_file_(SecretKeyFile()) {
+  SetHostFolder(Path());
+  SetSecretKeyFile(Path("secret.key"));
+}
 
-HostFolder::~HostFolder() { SetHostFolder(previous_); }
+HostFolder::~HostFolder() {
+  SetHostFolder(previous_);
+  SetSecretKeyFile(previous_key_file_);
+}
 
 std::string HostFolder::Write(std::string_view name, std::string_view bytes) const {
   ForceDirectories(ExtractFilePath(Path(name)));

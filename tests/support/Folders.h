@@ -25,6 +25,7 @@ bool HasCorpus();
   if (!::kmr::test::HasCorpus()) GTEST_SKIP() << "needs the published NF-e material: set KESTRUM_CORPUS"
 
 // A temporary folder that stands as the host program's folder while it lives, so that logs and settings land in it.
+// It also holds the key of the stored secrets; a child process needs KESTRUM_KEY_FILE to name that file.
 class HostFolder : public platform::TemporaryFolder {
  public:
   HostFolder();
@@ -42,6 +43,7 @@ class HostFolder : public platform::TemporaryFolder {
 
  private:
   std::string previous_;
+  std::string previous_key_file_;
 };
 
 }  // namespace kmr::test

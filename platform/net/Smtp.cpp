@@ -1,0 +1,75 @@
+#include <curl/curl.h>
+
+#include <thread>
+
+#include "platform/net/Mail.h"
+#include "platform/net/Mailbox.h"
+#include "platform/net/Transfer.h"
+#include "platform/runtime/Text.h"
+
+namespace kmr::platform {
+
+namespace {
+
+constexpr int kFirstPermanentReply = 500;
+constexpr std::chrono::milliseconds kPauseBetweenAttempts(250);
+
+std::string ServerUrl(const SmtpAccount& account) {
+  const std::string host = Trim(account.host);
+  if (host.empty() || host.find_first_of("/@?#") != kNotFound) {
+    throw ENetError(Fmt("Servidor SMTP inválido: \"%s\".", host));
+  }
+  const std::string url = Concat(account.security == SmtpSecurity::kImplicitTls ? "smtps://" : "smtp://", host);
+  return account.port > 0 ? Format("%s:%d", url, account.port) : url;
+}
+
+void SetAccount(Transfer& transfer, const SmtpAccount& account) {
+  transfer.SetText(CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+  if (account.security == SmtpSecurity::kRequireStartTls) transfer.SetNumber(CURLOPT_USE_SSL, CURLUSESSL_ALL);
+  if (account.security == SmtpSecurity::kTryStartTls) transfer.SetNumber(CURLOPT_USE_SSL, CURLUSESSL_TRY);
+  if (!account.login) return;
+  transfer.SetText(CURLOPT_USERNAME, account.login->user);
+  if (account.access_token.empty()) {
+    transfer.SetText(CURLOPT_PASSWORD, account.login->password);
+  } else {
+    transfer.SetText(CURLOPT_XOAUTH2_BEARER, account.access_token);
+    transfer.SetText(CURLOPT_LOGIN_OPTIONS, "AUTH=XOAUTH2");
+  }
+}
+
+void SetEnvelope(Transfer& transfer, const MailMessage& message) {
+  transfer.SetText(CURLOPT_MAIL_FROM, ParseMailboxes(message.from).front().address);
+  std::vector<std::string> recipients;
+  for (const std::string* list : {&message.to, &message.cc, &message.bcc}) {
+    for (Mailbox& mailbox : ParseMailboxes(*list)) recipients.push_back(std::move(mailbox.address));
+  }
+  transfer.SetList(CURLOPT_MAIL_RCPT, recipients);
+}
+
+}  // namespace
+
+void SendMail(const SmtpAccount& account, const MailMessage& message) {
+  const std::string url = ServerUrl(account);
+  const std::string content = ComposeMail(message);
+  for (int attempt = 1;; ++attempt) {
+    Transfer transfer(url, account.tls, account.time_out);
+    SetAccount(transfer, account);
+    SetEnvelope(transfer, message);
+    transfer.SetUpload(content);
+    try {
+      transfer.Perform("Não foi possível enviar o e-mail por " + url);
+      return;
+    } catch (const ENetError& error) {
+      const long reply = transfer.Number(CURLINFO_RESPONSE_CODE);
+      if (attempt < account.attempts && reply < kFirstPermanentReply) {
+        std::this_thread::sleep_for(kPauseBetweenAttempts);
+      } else if (reply >= 400) {
+        throw ENetError(Fmt("%s (resposta %d do servidor)", error.Message(), reply));
+      } else {
+        throw;
+      }
+    }
+  }
+}
+
+}  // namespace kmr::platform
