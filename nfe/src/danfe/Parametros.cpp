@@ -1,0 +1,123 @@
+// The print parameters: how the driver's Params reach the print data and the print settings.
+
+#include <functional>
+
+#include "backends/vornalt/kmrVornaltUtils.h"
+#include "nfe/src/common/kmrNFeUtils.h"
+#include "nfe/src/danfe/kmrNFeDanfe.h"
+#include "platform/runtime/Files.h"
+#include "platform/runtime/Numbers.h"
+#include "platform/runtime/Text.h"
+
+namespace kmr::nfe {
+namespace {
+
+using namespace platform;
+using vornalt::TkmrVornaltUtils;
+using Opcoes = TkmrNFeDanfeOpcoes;
+
+template <class T>
+struct Opcao {
+  std::string_view parametro;
+  T Opcoes::*membro;
+};
+
+// Set by every output, so an absent one is emptied.
+constexpr Opcao<std::string> kTextosDaSaida[] = {
+    {"FraseContingencia", &Opcoes::FraseContingencia}, {"FraseHomologacao", &Opcoes::FraseHomologacao},
+    {"ProtocoloDPEC", &Opcoes::ProtocoloDPEC},         {"DataHoraDPEC", &Opcoes::DataHoraDPEC},
+    {"ProtocoloEPEC", &Opcoes::ProtocoloEPEC},         {"DataHoraEPEC", &Opcoes::DataHoraEPEC},
+    {"LineDelimiter", &Opcoes::LineDelimiter},
+};
+
+// Set by every output, and on only for "1".
+constexpr Opcao<bool> kTarjas[] = {
+    {"ImprimirTarjaCancelada", &Opcoes::ImprimirTarjaCancelada},
+    {"ImprimirTarjaDenegada", &Opcoes::ImprimirTarjaDenegada},
+};
+
+// Those of the next three tables keep their last value when absent.
+constexpr Opcao<std::string> kTextos[] = {
+    {"ConfigTextoRodapeEsq", &Opcoes::ConfigTextoRodapeEsq},
+    {"ConfigTextoRodapeDir", &Opcoes::ConfigTextoRodapeDir},
+    {"EmailEmitente", &Opcoes::EmailEmitente},
+};
+
+constexpr Opcao<int> kNumeros[] = {
+    {"InfCplMaxCol", &Opcoes::InfCplMaxCol},
+    {"InfCplMaxRow", &Opcoes::InfCplMaxRow},
+};
+
+constexpr Opcao<bool> kChaves[] = {
+    {"ImprimirVolume", &Opcoes::ImprimirVolume},
+    {"ImprimirDuplicata", &Opcoes::ImprimirDuplicata},
+    {"ImprimirUnidadeTributada", &Opcoes::ImprimirUnidadeTributada},
+    {"MensagemPartilhaAutomatica", &Opcoes::MensagemPartilhaAutomatica},
+    {"MensagemFCP", &Opcoes::MensagemFCP},
+    {"ValidarRegrasNegocio", &Opcoes::ValidarRegrasNegocio},
+    {"ImprimirObsCont", &Opcoes::ImprimirObsCont},
+    {"ImprimirLocalRetiradaEntrega", &Opcoes::ImprimirLocalRetiradaEntrega},
+    {"InfCplQuebrarLinhaAut", &Opcoes::InfCplQuebrarLinhaAut},
+    {"MensagemIcmsDesonerado", &Opcoes::MensagemIcmsDesonerado},
+    {"ImprimirVlrTotalDanfeSimplificado", &Opcoes::ImprimirVlrTotalDanfeSimplificado},
+    {"MensagemIcmsMonofasico", &Opcoes::MensagemIcmsMonofasico},
+    {"ExibirAcrescimoEDesconto", &Opcoes::ExibirAcrescimoEDesconto},
+};
+
+void AplicarOpcoes(std::string_view params, Opcoes& opcoes) {
+  const auto ler = [&](std::string_view nome) { return TkmrVornaltUtils::GetValueParam(params, nome); };
+  const auto aplicar_informadas = [&](const auto& tabela, const auto& converter) {
+    for (const auto& [parametro, membro] : tabela) {
+      if (const std::string valor = ler(parametro); !valor.empty()) opcoes.*membro = converter(valor);
+    }
+  };
+  for (const auto& [parametro, membro] : kTextosDaSaida) opcoes.*membro = ler(parametro);
+  for (const auto& [parametro, membro] : kTarjas) opcoes.*membro = ler(parametro) == "1";
+  aplicar_informadas(kTextos, std::identity());
+  aplicar_informadas(kNumeros, StrToInt);
+  aplicar_informadas(kChaves, StrToBool);
+  opcoes.ImprimirFrenteVerso = StrToOrientacao(UpperCase(ler("ImprimirFrenteVerso")));
+}
+
+report::DuplexMode ModoDuplex(TImprimirFrenteVersoKind frente_verso) {
+  switch (frente_verso) {
+    case TImprimirFrenteVersoKind::fvVertical: return report::DuplexMode::kVertical;
+    case TImprimirFrenteVersoKind::fvHorizontal: return report::DuplexMode::kHorizontal;
+    default: return report::DuplexMode::kOff;
+  }
+}
+
+}  // namespace
+
+std::string TkmrNFeDanfe::Parametro(std::string_view nome) const {
+  return TkmrVornaltUtils::GetValueParam(Params(), nome);
+}
+
+void TkmrNFeDanfe::AplicarParametros() {
+  if (const std::string versao = Parametro("VersaoManual"); !versao.empty()) SetVersao(StrToVersaoManual(versao, ""));
+  AplicarOpcoes(Params(), Dados());
+
+  report::PrintSettings& settings = vornalt_.PrintSettings;
+  if (const std::string copias = Parametro("QtdeCopias"); !copias.empty()) settings.Copies = StrToInt(copias);
+  if (const std::string destino = Parametro("SalvarComo"); !destino.empty()) settings.ExportFile = destino;
+  settings.Format = Parametro("FormatoExportacao") == "2" ? report::ExportFormat::kHtml : report::ExportFormat::kPdf;
+  settings.Duplex = ModoDuplex(dados_->ImprimirFrenteVerso);
+  settings.PrinterName = Parametro("Impressora");
+  const std::string logotipo = Parametro("LogotipoEmitente");
+  settings.LogoFile = FileExists(logotipo) ? logotipo : "";
+}
+
+void TkmrNFeDanfe::AplicarModelo(TipoDocumento tipo, std::string_view documento) {
+  const bool paisagem = TkmrVornaltUtils::GetValueTag("tpImp", documento) == "2";
+  const std::string_view do_danfe = paisagem ? "ModeloPaisagem" : "ModeloRetrato";
+  const std::string modelo = Parametro(tipo == TipoDocumento::kCCe ? "ArquivoRtm" : do_danfe);
+  if (TrimView(modelo).empty()) throw EkmrNFeReportException("Arquivo RTM não definido.", DiretorioLogErro);
+
+  const std::string arquivo = TkmrVornaltUtils::ExpandPath(modelo);
+  if (!FileExists(arquivo)) {
+    throw EkmrNFeReportException(Fmt(R"(Arquivo RTM "%s" não encontrado.)", arquivo), DiretorioLogErro);
+  }
+  vornalt_.PrintSettings.TemplateFile = arquivo;
+}
+
+}  // namespace kmr::nfe

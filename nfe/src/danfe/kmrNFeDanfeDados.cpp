@@ -1,0 +1,137 @@
+#include "nfe/src/danfe/kmrNFeDanfeDados.h"
+
+#include <optional>
+#include <unordered_set>
+
+#include "nfe/src/danfe/carga/CargaDaNota.h"
+#include "nfe/src/danfe/carga/Documento.h"
+#include "nfe/src/danfe/carga/Tabelas.h"
+#include "platform/runtime/Text.h"
+
+namespace kmr::nfe {
+namespace {
+
+using namespace platform;
+using danfe::Tag;
+
+// The nfeProc around a note; null for a bare one.
+XmlNode Envoltorio(XmlNode inf_nfe) {
+  XmlNode acima = inf_nfe.Parent();
+  while (acima && acima.LocalName() != "nfeProc") acima = acima.Parent();
+  return acima;
+}
+
+void ValidarNota(XmlNode inf_nfe, const TkmrNFeDanfeDados& danfe) {
+  const int tipo_emissao = danfe::GetTipoEmissao(inf_nfe, danfe.NivelLayout());
+  const bool normal_ou_scan = tipo_emissao == 1 || tipo_emissao == 3;
+  if (!normal_ou_scan) return;
+
+  const XmlNode protocolo = Envoltorio(inf_nfe).Child("protNFe");
+  if (!protocolo) {
+    throw EkmrNFeReportException("O Xml não é válido para impressão em modo Normal / SCAN", danfe.DiretorioLogErro);
+  }
+  // 301 and 302 deny the note's use; such a note is printed, under a stripe that says so.
+  if (!IsOneOf(Tag(protocolo, "cStat"), {"100", "150", "301", "302"})) {
+    throw EkmrNFeReportException("Danfe não autorizada para Impressão.", danfe.DiretorioLogErro);
+  }
+  if (Tag(protocolo, "nProt").empty()) {
+    throw EkmrNFeReportException("Número de Protocolo não encontrado.", danfe.DiretorioLogErro);
+  }
+}
+
+void ValidarNotas(std::span<const XmlNode> notas, const TkmrNFeDanfeDados& danfe) {
+  if (danfe.NivelLayout() != TVersaoManual::vm202a) {
+    for (const XmlNode inf_nfe : notas) ValidarNota(inf_nfe, danfe);
+  } else if (!Contains(danfe.Xml, "Signature")) {
+    throw EkmrNFeReportException("A Nota não possui Assinatura", danfe.DiretorioLogErro);
+  }
+}
+
+std::unordered_set<std::string> ChavesCanceladas(XmlNode lote) {
+  std::unordered_set<std::string> chaves;
+  for (const XmlNode evento : lote.Descendants("infEvento")) {
+    if (Tag(evento, "tpEvento") == "110111") chaves.insert(Tag(evento, "chNFe"));
+  }
+  return chaves;
+}
+
+// A note with the protocol that its own kind of emission prints.
+danfe::Nota GetNota(XmlNode inf_nfe, const TkmrNFeDanfeDados& danfe) {
+  danfe::Nota nota{.inf_nfe = inf_nfe, .nfe_proc = {}, .dpec = {danfe.ProtocoloDPEC, danfe.DataHoraDPEC}};
+  if (!danfe.ValidarRegrasNegocio) return nota;
+
+  const XmlNode nfe_proc = Envoltorio(inf_nfe);
+  switch (danfe::GetTipoEmissao(inf_nfe, danfe.NivelLayout())) {
+    case 1:
+    case 3:
+    case 6:
+    case 7: nota.nfe_proc = nfe_proc; break;
+    case 4:
+      if (const XmlNode protocolo = nfe_proc.Child("protNFe"); protocolo.Descendant("nProt")) {
+        nota.nfe_proc = nfe_proc;
+        nota.dpec = {Tag(protocolo, "nProt"), Tag(protocolo, "dhRecbto")};
+      }
+      break;
+    default: break;
+  }
+  return nota;
+}
+
+}  // namespace
+
+TkmrNFeDanfeDados::TkmrNFeDanfeDados(TVersaoManual nivel_layout) : nivel_layout_(nivel_layout) {
+  for (const danfe::Tabela& tabela : danfe::TabelasDoDanfe()) {
+    std::unique_ptr<TkmrDataSet>& data_set = data_sets_.emplace_back();
+    if (!tabela.niveis.Inclui(nivel_layout_)) continue;
+    data_set = std::make_unique<TkmrDataSet>(tabela.nome);
+    danfe::DefinirCampos(*data_set, tabela.campos, nivel_layout_);
+    const auto& [mestre, master_fields, index_field_names] = tabela.vinculo;
+    if (!master_fields.empty()) data_set->Vincular(*DataSource(mestre), master_fields, index_field_names);
+  }
+}
+
+TkmrDataSet* TkmrNFeDanfeDados::DataSource(TDataSetDanfe qual) const {
+  return data_sets_[static_cast<std::size_t>(qual)].get();
+}
+
+void TkmrNFeDanfeDados::LimparDataSets() {
+  for (const auto& data_set : data_sets_) {
+    if (data_set) data_set->EmptyDataSet();
+  }
+}
+
+void TkmrNFeDanfeDados::PopulaDataSet() {
+  LimparDataSets();
+  Xml = danfe::PrepararXml(danfe::LerDocumento(Xml));
+  const std::optional<XmlDocument> lote = XmlDocument::TryParse(Xml);
+  if (!lote) throw EkmrNFeExportarPreverDanfeException("XML para exportação do Danfe inválido.", "");
+
+  const std::vector<XmlNode> notas = lote->Root().Descendants("infNFe");
+  if (ValidarRegrasNegocio) ValidarNotas(notas, *this);
+
+  const std::unordered_set<std::string> canceladas = ChavesCanceladas(lote->Root());
+  // Kept aside until the end, so that no note is printed with the protocol of the one before it.
+  danfe::Protocolo ultimo_dpec{ProtocoloDPEC, DataHoraDPEC};
+  for (const XmlNode inf_nfe : notas) {
+    danfe::Nota nota = GetNota(inf_nfe, *this);
+    nota.cancelada = canceladas.contains(danfe::ChaveDaNota(inf_nfe));
+    danfe::CargaDaNota(*this, nota).Popular();
+    if (nota.dpec.numero != ProtocoloDPEC) ultimo_dpec = nota.dpec;
+  }
+  ProtocoloDPEC = ultimo_dpec.numero;
+  DataHoraDPEC = ultimo_dpec.data_hora;
+}
+
+std::string TkmrNFeDanfeDados::GetCodBarraDadosNFe() {
+  if (Xml.empty()) {
+    throw EkmrNFeReportException("XML informado para o cálculo do código de barras está vazio.", DiretorioLogErro);
+  }
+  PopulaDataSet();
+  if (DataSource()->IsEmpty()) {
+    throw EkmrNFeReportException("XML informado para o cálculo do código de barras não contém uma NF-e.",
+                                 DiretorioLogErro);
+  }
+  return DataSource()->Valor("CodBarraDadosNFe");
+}
+
+}  // namespace kmr::nfe
