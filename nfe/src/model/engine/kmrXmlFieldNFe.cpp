@@ -1,0 +1,132 @@
+#include "nfe/src/model/engine/kmrXmlFieldNFe.h"
+
+#include <algorithm>
+
+#include "nfe/src/common/kmrNFeException.h"
+#include "nfe/src/common/utils/Texto.h"
+#include "platform/runtime/Encoding.h"
+
+namespace kmr::nfe {
+
+using namespace platform;
+
+namespace {
+
+constexpr std::string_view kAbreCdata = "<![CDATA[";
+constexpr std::string_view kFechaCdata = "]]>";
+constexpr std::size_t kUltimaPosicaoDoEComercial = 55;
+
+// The mark that leaves an element out.
+bool EhNull(std::string_view valor) { return valor.size() == 4 && SameText(valor, "NULL"); }
+
+bool PedeEscape(char c) { return c == '&' || c == '<' || c == '>' || c == '"' || c == '\'' || c == '\t'; }
+
+bool EhUmaSecaoCdata(std::string_view texto) {
+  return texto.starts_with(kAbreCdata) && texto.find(kFechaCdata) == texto.size() - kFechaCdata.size();
+}
+
+// The bytes of the entity that `texto` starts with, or 0.
+std::size_t TamanhoDaEntidade(std::string_view texto) {
+  if (!texto.starts_with('&')) return 0;
+  const auto fim =
+      std::find_if_not(texto.begin() + 1, texto.end(), [](char c) { return IsLetterOrDigit(c) || c == '#'; });
+  return fim != texto.end() && *fim == ';' ? static_cast<std::size_t>(fim - texto.begin()) + 1 : 0;
+}
+
+std::string_view Cortar(std::string_view texto, std::size_t caracteres) {
+  std::size_t fim = 0;
+  for (; caracteres > 0 && fim < texto.size(); --caracteres) {
+    if (const std::size_t entidade = TamanhoDaEntidade(texto.substr(fim))) {
+      fim += entidade;
+    } else {
+      NextCharacter(texto, fim);
+    }
+  }
+  return texto.substr(0, fim);
+}
+
+// Commas and blanks separate, except between double quotes, where a doubled quote stands for one.
+std::vector<std::string> ItensDelimitados(std::string_view texto) {
+  std::vector<std::string> itens(1);
+  bool entre_aspas = false;
+  char anterior = 0;
+  for (const char c : texto) {
+    if (c == '"') {
+      entre_aspas = !entre_aspas;
+      if (entre_aspas && anterior == '"') itens.back() += c;
+    } else if (!entre_aspas && (c == ',' || IsBlank(c))) {
+      itens.emplace_back();
+    } else {
+      itens.back() += c;
+    }
+    anterior = c;
+  }
+  std::erase(itens, "");
+  return itens;
+}
+
+}  // namespace
+
+std::string EscaparValor(std::string_view valor) {
+  // The brackets go first, because EscaparEntidadesXml spares CDATA sections.
+  return EscaparEntidadesXml(ReplaceEach(valor, {{"<", "&lt;"}, {">", "&gt;"}}));
+}
+
+TXmlFieldNFe::TXmlFieldNFe(std::string nome)
+    : Field(std::move(nome), 0), tamanho_da_tag_(std::min(FieldName().find('_'), FieldName().size())) {}
+
+void TXmlFieldNFe::SetAsString(std::string_view valor) {
+  if (valor.size() <= TamanhoMapeadoDataSet && std::ranges::none_of(valor, PedeEscape))
+    return Field::SetAsString(valor);
+
+  const bool recusado =
+      PermiteEscapar && FieldName() == "xNome_E04" && Pos("&", RemoveChars(valor, "\t")) > kUltimaPosicaoDoEComercial;
+  Field::SetAsString(Normalizar(valor));
+  if (recusado) throw EkmrNFeDataSetException("O campo não suporta o caracter & a partir da posição 55 da String", "");
+}
+
+std::string TXmlFieldNFe::Normalizar(std::string_view valor) const {
+  if (EhNull(valor)) return std::string(valor);
+  if (!PermiteEscapar) return std::string(Cortar(valor, TamanhoMapeadoDataSet));
+
+  const std::string texto = RemoveChars(valor, "\t");
+  if (EhElemento() && EhUmaSecaoCdata(texto)) {
+    const auto tamanho = static_cast<std::ptrdiff_t>(TamanhoMapeadoDataSet);
+    return Concat(kAbreCdata, LeftStr(Between(texto, kAbreCdata, kFechaCdata), tamanho), kFechaCdata);
+  }
+  return std::string(Cortar(EscaparValor(texto), TamanhoMapeadoDataSet));
+}
+
+void TXmlFieldNFe::EscreverXml(std::string& xml, std::string_view valor) const {
+  if ((valor.empty() && !GeraTagVazia) || !Visible || EhNull(valor)) return;
+  if (EhElemento()) {
+    xml.append(1, '<').append(Tag()).append(1, '>').append(valor).append("</").append(Tag()).append(1, '>');
+  } else {
+    xml.append(Tag()).append("=\"").append(valor).append(1, '"');
+  }
+}
+
+void TXmlFieldNFe::SetEnum(std::string_view valores) {
+  for (std::string& item : ItensDelimitados(valores)) enum_.push_back(std::move(item));
+}
+
+std::string TXmlFieldNFe::GetEnumText() const { return enum_.empty() ? "" : Concat(Join(enum_, kCrLf), kCrLf); }
+
+std::string TXmlFieldNFe::TextoDaDica() const { return Dica.empty() ? "" : " Dica: " + Dica; }
+
+void TXmlFieldNFe::ValidarPreenchimento(std::string_view diretorio_log_erro) const {
+  if (!Required || !TrimView(AsString()).empty()) return;
+  throw EkmrDataSetException(
+      Fmt("O Campo [%s] referente a [%s] deve ser preenchido.%s", FieldName(), Rotulo(), TextoDaDica()),
+      diretorio_log_erro);
+}
+
+void TXmlFieldNFe::ValidarConteudo() const {
+  const auto igual_ao_valor = [this](const std::string& item) { return AnsiSameText(item, AsString()); };
+  if (enum_.empty() || IsNull() || std::ranges::any_of(enum_, igual_ao_valor)) return;
+  throw EkmrDataSetException(
+      Fmt("Conteúdo %s é inválido para o campo %s [%s].%s", AsString(), FieldName(), Rotulo(), TextoDaDica()),
+      DiretorioLogErro);
+}
+
+}  // namespace kmr::nfe
