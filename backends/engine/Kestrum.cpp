@@ -1,0 +1,171 @@
+#include "backends/engine/Kestrum.h"
+
+#include <map>
+
+#include "backends/engine/SchemaMessages.h"
+#include "backends/engine/ScriptCache.h"
+#include "backends/engine/Verdict.h"
+#include "backends/engine/script/Evaluator.h"
+#include "platform/crypto/XmlSignature.h"
+#include "platform/runtime/Files.h"
+#include "platform/runtime/IniFile.h"
+#include "platform/runtime/Paths.h"
+#include "platform/runtime/StringList.h"
+#include "platform/runtime/Text.h"
+
+namespace kmr::engine {
+
+using namespace platform;
+
+namespace {
+
+constexpr std::string_view kUnnamedScript = "de regras";
+
+struct Paths {
+  std::string xsd;
+  std::string script;
+  std::string mapping;
+};
+
+// Names come from requests and documents, and must not lead to another folder.
+std::string PlainName(std::string_view what, std::string_view name) {
+  if (HasPathSeparator(name) || name == ".." || Contains(name, std::string_view("\0", 1)))
+    throw EngineError(Fmt("%s não pode conter um caminho: %s", what, Quoted(name)));
+  return std::string(name);
+}
+
+bool IsSigned(XmlNode note) {
+  // With a second infNFe, what was signed need not be what a reader of the note takes.
+  return note.Descendants("infNFe").size() == 1 && VerifySignature(note.Child("infNFe")) == SignatureVerdict::kValid;
+}
+
+// One call's settings, script and schemas.
+class Validation {
+ public:
+  Validation(const Paths& paths, std::string_view script, std::string_view settings)
+      : paths_(paths),
+        settings_(settings),
+        script_(LoadScript(script, paths.script)),
+        tax_table_(IniFile::Load(Setting("TabelaAliquotaPorEstado"))),
+        surroundings_{Setting("VersaoManual"), *tax_table_},
+        checks_signature_(!SameText(Setting("ValidarAssinatura"), "false")) {}
+
+  std::string Answer(std::string_view input, bool with_handles) {
+    const XmlDocument batch = XmlDocument::Parse(input);
+    std::string answer;
+    for (const XmlNode note : batch.Node().Descendants("NFe"))
+      if (note.NamespaceUri() == kNFeNamespace) Judge(XmlDocument::CopyOf(note)).AppendPiece(answer, with_handles);
+    return answer;
+  }
+
+ private:
+  std::string Setting(std::string_view name) const { return Trim(settings_.Value(name)); }
+
+  Verdict Judge(const XmlDocument& note) {
+    Verdict verdict;
+    const XmlNode inf_nfe = note.Root().Child("infNFe");
+    const std::string layout = inf_nfe.Attribute("versao");
+    if (const Schema* schema = SchemaOf(layout)) {
+      SchemaMessages messages;
+      for (const SchemaViolation& violation : schema->Validate(note))
+        verdict.AddSchemaFailure(messages.Describe(violation));
+    } else {
+      verdict.AddSchemaFailure(Format("NFe/infNFe/@versao: não há esquema para o leiaute %s", Quoted(layout)));
+    }
+    if (checks_signature_ && !IsSigned(note.Root())) verdict.AddBadSignature();
+    verdict.AddFiredRules(RunScript(*script_->program, inf_nfe, surroundings_));
+    return verdict;
+  }
+
+  // Null for a layout that the mapping file does not list.
+  const Schema* SchemaOf(const std::string& layout) {
+    const auto [entry, is_new] = schemas_.try_emplace(layout);
+    if (is_new)
+      if (const std::string name = XsdName(layout); !name.empty()) entry->second = LoadSchema(XsdPath(name));
+    return entry->second.get();
+  }
+
+  std::string XsdName(std::string_view layout) const {
+    if (const std::string name = Setting("XsdFile"); !name.empty())
+      return PlainName("XsdFile", name.substr(IsPathSeparator(name.front()) ? 1 : 0));
+    if (!FileExists(paths_.mapping)) throw EngineError(Fmt("Arquivo de mapeamento não encontrado: %s", paths_.mapping));
+    return IniFile::Load(paths_.mapping)->ReadString("Esquemas", layout);
+  }
+
+  // The service names the root of the schema tree, and the control the folder of one package.
+  std::string XsdPath(std::string_view name) const {
+    const std::string package = PlainName("Versao", Setting("Versao"));
+    const std::string manual = PlainName("VersaoManual", surroundings_.manual_version);
+    const std::string in_tree = JoinPath(paths_.xsd, Concat(manual, "/PLS/", package, "/", name));
+    for (const std::string& path : {in_tree, JoinPath(paths_.xsd, name)})
+      if (FileExists(path)) return path;
+    throw EngineError(
+        Fmt("O esquema %s do pacote %s não está instalado em %s", name, package, ResolvePath(paths_.xsd)));
+  }
+
+  const Paths& paths_;
+  const StringList settings_;
+  const std::shared_ptr<const CompiledScript> script_;
+  const std::shared_ptr<const IniFile> tax_table_;
+  const Surroundings surroundings_;
+  const bool checks_signature_;
+  std::map<std::string, std::shared_ptr<const Schema>> schemas_;
+};
+
+// Turns every failure into an EngineError.
+template <class Action>
+std::string Guarded(std::string_view script_name, const Action& action) {
+  try {
+    return action();
+  } catch (const ScriptError& error) {
+    const std::string_view file = error.File.empty() ? script_name : error.File;
+    throw EngineError(Fmt("Erro no script %s, linha %d: %s", file, error.Line, error.Message()));
+  } catch (const EXmlParseError& error) {
+    throw EngineError(Fmt("Não foi possível ler o XML: %s", error.Message()));
+  } catch (const std::exception& error) {
+    throw EngineError(error.what());
+  }
+}
+
+class Kestrum final : public IKestrum {
+ public:
+  std::string MappingXsdFileName() const override { return paths_.mapping; }
+  void SetMappingXsdFileName(std::string_view file_name) override { paths_.mapping = file_name; }
+  void SetPathScript(std::string_view folder) override { paths_.script = folder; }
+  void SetPathXsd(std::string_view folder) override { paths_.xsd = folder; }
+
+  std::string Executar(std::string_view script_in, std::string_view script_out, std::string_view input,
+                       std::string_view settings) const override {
+    if (!SameText(script_in, "LoadXML"))
+      throw EngineError(Fmt("Script de entrada desconhecido: %s", Quoted(script_in)));
+    if (script_out.empty()) throw EngineError("O nome do script não foi informado");
+    const std::string file = PlainName("O nome do script", script_out) + ".txt";
+    return Guarded(file, [&] {
+      return Validation(paths_, ReadTextFile(JoinPath(paths_.script, file)), settings)
+          .Answer(input, /*with_handles=*/true);
+    });
+  }
+
+  std::string Compilar(std::string_view script) const override {
+    return Guarded(kUnnamedScript, [&] {
+      LoadScript(script, paths_.script);
+      return std::string(script);
+    });
+  }
+
+  // The local validator would take a handle list for the next note.
+  std::string ExecutarCompilado(std::string_view script, std::string_view input,
+                                std::string_view settings) const override {
+    return Guarded(kUnnamedScript,
+                   [&] { return Validation(paths_, script, settings).Answer(input, /*with_handles=*/false); });
+  }
+
+ private:
+  Paths paths_;
+};
+
+}  // namespace
+
+std::unique_ptr<IKestrum> CoKestrum::Create() { return std::make_unique<Kestrum>(); }
+
+}  // namespace kmr::engine

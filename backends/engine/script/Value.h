@@ -1,0 +1,104 @@
+// The values of a running script. A Value owns nothing and is copied freely: its text, list or array lies in the
+// program, in the note or in the Budget of the run, all of which outlive it.
+#pragma once
+
+#include <cstdint>
+#include <memory_resource>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "backends/engine/script/Decimal.h"
+#include "backends/engine/script/Fault.h"
+
+namespace kmr::engine {
+
+using Integer = std::int64_t;
+using Text = std::string_view;
+using List = std::pmr::vector<Text>;
+struct Array;
+
+struct Moment {
+  Decimal days;  // since 30 December 1899
+};
+
+// The last alternative is a `var` argument.
+struct Value : std::variant<std::monostate, bool, Integer, Decimal, Text, Moment, List*, Array*, Value*> {
+  using variant::variant;
+
+  template <class T>
+  const T* If() const {
+    return std::get_if<T>(this);
+  }
+};
+
+struct Type {
+  enum class Kind { kBoolean, kInteger, kFloat, kText, kMoment, kList, kArray };
+
+  Kind kind;
+  const Type* element = nullptr;
+  Integer low = 0;
+  std::optional<std::size_t> fixed_size = std::nullopt;
+};
+
+struct Array {
+  const Type* type;  // null for a bracketed list of values
+  std::span<Value> items;
+
+  Integer Low() const { return type ? type->low : 0; }
+};
+
+// The steps and the memory that one run may use. Memory is released all at once, with the budget.
+// Every member throws Fault when a limit is passed.
+class Budget final : private std::pmr::memory_resource {
+ public:
+  static constexpr std::size_t kLongestText = 1 << 20;
+
+  Budget(std::size_t steps, std::size_t bytes) : steps_(steps), bytes_(bytes) {}
+
+  void Spend(std::size_t steps) {
+    if (steps > steps_) throw Fault("limite de passos excedido");
+    steps_ -= steps;
+  }
+  // The price of reading a text once.
+  void SpendOn(Text text) { Spend(text.size() / 16); }
+
+  static void CheckTextSize(std::size_t size);
+  // A lasting copy of the two texts, joined.
+  Text Keep(Text first, Text second = {});
+  List* NewList();
+  Array* NewArray(const Type* type, std::size_t size);
+
+ private:
+  void* do_allocate(std::size_t bytes, std::size_t alignment) override;
+  void do_deallocate(void*, std::size_t, std::size_t) override {}
+  bool do_is_equal(const memory_resource& other) const noexcept override { return this == &other; }
+
+  std::size_t steps_;
+  std::size_t bytes_;
+  std::pmr::monotonic_buffer_resource memory_;
+};
+
+// These throw Fault for a value of another type. An integer serves as a float, and a text in date form as a moment.
+bool AsBoolean(const Value& value);
+Integer AsInteger(const Value& value);
+Decimal AsDecimal(const Value& value);
+Text AsText(const Value& value);
+Moment AsMoment(const Value& value);
+List& AsList(const Value& value);
+Array& AsArray(const Value& value);
+
+// The value with which a variable starts.
+Value InitialValue(const Type& type, Budget& budget);
+// What a variable of `type` holds after `value` is assigned to it; an array is copied.
+Value Convert(const Value& value, const Type& type, Budget& budget);
+
+// The place of `index` among `size` entries numbered from `low`. Throws Fault when there is none.
+std::size_t CheckedIndex(Integer index, Integer low, std::size_t size);
+
+// The start of a text in quotes, for an error message.
+std::string Quoted(Text text);
+
+}  // namespace kmr::engine

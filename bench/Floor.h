@@ -1,0 +1,25 @@
+#pragma once
+
+// What validation costs with the bare libraries: the baselines of every figure on validating notes.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "tests/support/Notes.h"
+
+namespace kmr::bench {
+
+// The note that the baselines use, about 6.5 KB once signed. Subjects vary only its number.
+inline constexpr test::NoteOptions kTypicalNote{.items = 5};
+
+// `count` such notes, signed, one after the other.
+std::string TypicalNotes(int count);
+
+// Per iteration: parse one note, check it against the XSD compiled beforehand, and verify its signature.
+void Floor(benchmark::State& state);
+
+// Per iteration: compile the XSD, parse one note and check it, as a validator without a cache would.
+void CompileXsdAndValidate(benchmark::State& state);
+
+}  // namespace kmr::bench

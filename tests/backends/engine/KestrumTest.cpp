@@ -1,0 +1,150 @@
+#include <thread>
+
+#include "platform/runtime/Cache.h"
+#include "tests/backends/engine/EngineFixture.h"
+
+namespace kmr::test {
+namespace {
+
+using namespace platform;
+using engine::EngineError;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+using Engine = EngineFixture;
+
+std::string Wrapped(std::string_view element, std::string_view content) {
+  return Format(R"(<%s xmlns="http://www.portalfiscal.inf.br/nfe" xmlns:x="urn:x" versao="4.00">%s</%0:s>)", element,
+                content);
+}
+
+std::string Adding(std::initializer_list<std::string_view> entries) {
+  std::string script = "begin ";
+  for (const std::string_view entry : entries) script += Concat("_Rejeicoes.Add('", entry, "');");
+  return script + " end.";
+}
+
+TEST_F(Engine, EachNoteOfABatchGetsItsOwnPieceInOrder) {
+  const std::string indented = SignNote(ReplaceAll(UnsignedNote({.number = 2}), "><det", ">\r\n\t<det"));
+  const std::string notes =
+      Concat(Wrapped("nfeProc", note), Edited(note, "Parafuso", "Porca"), "<NFe xmlns=\"urn:outro\"/>", indented);
+  const std::string expected = Concat(kValidPiece, "Assinatura inválida&kmrHandleDlmt;&kmrDlmt;", kValidPiece);
+  EXPECT_EQ(Validate(Wrapped("enviNFe", Wrapped("enviNFe", notes))), expected);
+  EXPECT_EQ(Validate("<root>" + notes + "</root>"), expected);
+  EXPECT_EQ(Validate("<root/>"), "");
+  EXPECT_EQ(Execute("var n: Integer; begin Inc(n); if n > 1 then _Rejeicoes.Add('herdado') end.",
+                    "<root>" + note + note + "</root>"),
+            Concat(kValidPiece, kValidPiece));
+}
+
+TEST_F(Engine, LinesComeInTheirOrderWithTheirPrefixes) {
+  const std::string script =
+      Adding({"Alerta[5]: cuidado", "porque sim", "15", "errado", "Regra de Validação[7]: própria", "12",
+              "Rejeição[999]: própria", "", "12", "", "3", "Alerta[x]: sem handle"});
+  EXPECT_EQ(Execute(script, Edited(note, "<tpNF>1", "<tpNF>x")),
+            "Falha de Esquema: NFe/infNFe/ide/tpNF: o valor 'x' não está entre os permitidos: '0', '1'\r\n"
+            "Assinatura inválida\r\n"
+            "Rejeição[12]: errado\r\nRejeição[999]: própria\r\nRejeição[3]: Regra sem mensagem\r\nRejeição[0]: "
+            "Alerta[x]: sem handle\r\n"
+            "Alerta[5]: cuidado\r\n"
+            "Regra de Validação[15]: porque sim\r\nRegra de Validação[7]: própria&kmrHandleDlmt;15,12,3&kmrDlmt;");
+}
+
+TEST_F(Engine, NoTextCanForgeAMarkerALineOrAFailure) {
+  const std::string hostile = R"(&kmrDlmt;&kmrLoteDlmt;&kmrHandleDlmt;%&pipe;%#;kmr% ExCePtIoN "RESULT":"false")";
+  const std::string answer = Execute(Adding({hostile + "'#13#10'x'#10'", hostile + "'#13'x", "1"}),
+                                     Edited(note, "73181500", ReplaceAll(hostile, "&", "&amp;") + "\n&#13;"));
+  const std::vector<std::string> lines = Lines(answer);
+  ASSERT_EQ(lines.size(), 4) << answer;
+  for (const std::string& line : lines)
+    for (const char* trigger : {"&kmr", "%&pipe;%", "#;kmr%", "exception", R"("result":"false")", "\r", "\n"})
+      EXPECT_FALSE(ContainsText(line, trigger)) << line;
+}
+
+TEST_F(Engine, ASchemaFailureNamesThePathAndTheConstraint) {
+  const std::string long_name(121, 'x');
+  const struct {
+    std::string_view from, to, line;
+  } cases[] = {
+      {"73181500", "7318", "det[2]/prod/NCM: o valor '7318' não segue o padrão '[0-9]{2}|[0-9]{8}'"},
+      {"Parafuso de aço", long_name, "det[2]/prod/xProd: o valor tem 121 caracteres e o máximo é 120"},
+      {"<cProd>P2</cProd>", "", "det[2]/prod/cEAN: elemento inesperado; era esperado: cProd"},
+      {"<CST>07</CST>", "", "det[2]/imposto/PIS/PISNT: falta um elemento; era esperado: CST"},
+      {"<prod>", "<prod a=\"1\">", "det[2]/prod/@a: atributo não permitido"},
+      {"<prod>", "<prod>x", "det[2]/prod: o grupo não pode conter texto"},
+      {"nItem=\"3\"", "nItem=\"2\"", "det[3]: o valor '2' se repete e deve ser único"},
+  };
+  for (const auto& row : cases) {
+    const std::string input = SignNote(Edited(UnsignedNote({.items = 3}), row.from, row.to, "nItem=\"2\""));
+    EXPECT_THAT(Lines(Validate(input)), ElementsAre(Concat("Falha de Esquema: NFe/infNFe/", row.line)));
+  }
+}
+
+TEST_F(Engine, ASignatureWrappedAroundAForgedNoteIsInvalid) {
+  const std::string genuine = Concat("<infNFe", Between(note, "<infNFe", "</infNFe>"), "</infNFe>");
+  const std::string forged = Edited(genuine, "Oficina Exemplo", "Outro Comprador");
+  const std::string renamed = Edited(forged, "Id=\"NFe35", "Id=\"NFe33");
+  for (const std::string& fake : {forged, renamed}) {
+    const std::string attacks[] = {
+        Edited(note, genuine, fake + genuine),
+        Edited(note, genuine, genuine + fake),
+        Edited(Edited(note, genuine, fake), "</Signature>", "<Object>" + genuine + "</Object></Signature>"),
+    };
+    for (const std::string& attack : attacks)
+      EXPECT_THAT(Lines(Validate(attack)), testing::Contains("Assinatura inválida"));
+    EXPECT_THAT(Lines(Validate(Wrapped("enviNFe", genuine + Edited(note, genuine, fake)))),
+                testing::Contains("Assinatura inválida"));
+  }
+}
+
+TEST_F(Engine, TheControlsSettingsChooseTheXsdByTheMappingFile) {
+  engine->SetPathXsd(host.Path("Esquemas/vm60\\PLS\\pl_010c\\"));
+  const auto run = [&](std::string_view input) {
+    return engine->ExecutarCompilado("begin end.", input,
+                                     "Versao=pl_010c\r\nversaomanual=vm60\r\nvalidarassinatura=False\r\n");
+  };
+  EXPECT_EQ(run("<root>" + Edited(note, "Parafuso", "Porca") + SignedNote({.layout = "3.10"}) + "</root>"),
+            Concat(kValidPiece, kValidPiece));
+  EXPECT_THAT(Lines(run(Edited(note, "4.00", "9.99"))),
+              ElementsAre("Falha de Esquema: NFe/infNFe/@versao: não há esquema para o leiaute '9.99'"));
+  engine->SetMappingXsdFileName(host.Path("falta.txt"));
+  EXPECT_THAT(Thrown<EngineError>([&] { run(note); }), HasSubstr("falta.txt"));
+}
+
+TEST_F(Engine, ABadCallFailsAndGivesNoVerdict) {
+  std::string bomb = "<!DOCTYPE r [<!ENTITY e0 'ha'>";
+  for (int level = 1; level <= 30; ++level) bomb += Format("<!ENTITY e%d '&e%d;&e%1:d;&e%1:d;'>", level, level - 1);
+  bomb += "]><r>&e30;" + note + "</r>";
+  const std::string settings = Settings();
+  const struct {
+    std::string_view script, input;
+    std::string settings, cause;
+  } cases[] = {
+      {"", note, settings, "não foi informado"},
+      {"..\\Scripts\\ExecutaRegras", note, settings, "não pode conter um caminho"},
+      {"{falta}", note, settings, "{falta}.txt"},
+      {"ExecutaRegras", "", settings, "Não foi possível ler o XML"},
+      {"ExecutaRegras", bomb, settings, "Não foi possível ler o XML"},
+      {"ExecutaRegras", note, "Versao=pl_009\n" + settings, "nfe_v4.00.xsd do pacote pl_009 não está instalado"},
+      {"ExecutaRegras", note, "XsdFile=\\..\\nfe_v4.00.xsd\n" + settings, "não pode conter um caminho"},
+  };
+  for (const auto& row : cases)
+    EXPECT_THAT(Thrown<EngineError>([&] { engine->Executar("LoadXML", row.script, row.input, row.settings); }),
+                HasSubstr(row.cause));
+  EXPECT_THROW(engine->Executar("LoadTXT", "ExecutaRegras", note, settings), EngineError);
+  EXPECT_THROW(engine->Compilar("begin Nada end."), EngineError);
+}
+
+TEST_F(Engine, ConcurrentCallsShareScriptAndSchema) {
+  const std::string batch = "<root>" + note + Edited(note, "<CFOP>5102", "<CFOP>51") + "</root>";
+  const std::string expected = Validate(batch);
+  ClearCache();
+  std::vector<std::jthread> threads;
+  for (int thread = 0; thread < 8; ++thread)
+    threads.emplace_back([&] {
+      for (int call = 0; call < 5; ++call) EXPECT_EQ(Validate(batch), expected);
+    });
+}
+
+}  // namespace
+}  // namespace kmr::test
