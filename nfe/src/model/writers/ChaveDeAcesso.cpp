@@ -1,0 +1,63 @@
+#include "nfe/src/model/writers/ChaveDeAcesso.h"
+
+#include <string>
+#include <string_view>
+
+#include "nfe/src/common/kmrNFeException.h"
+#include "nfe/src/common/kmrNFeUtils.h"
+#include "platform/runtime/Text.h"
+
+namespace kmr::nfe {
+namespace {
+
+using namespace platform;
+using enum TVersaoEsquema;
+
+std::size_t DigitosDoCodigo(TVersaoEsquema pacote) { return pacote < pl_006e ? 9 : 8; }
+
+// Whose CNPJ or CPF the key carries: a note that a tax office issues for someone has that office's.
+std::string_view CampoDoEmissor(const TkmrXMLDataSetNFe& nota, TVersaoEsquema pacote) {
+  const bool avulsa = !nota.Campo("CNPJ_D02").IsNull();
+  const auto tem_cpf = [&] { return !nota.Campo("CPF_C02a").IsNull(); };
+  if (avulsa && (pacote >= pl_008a || tem_cpf())) return "CNPJ_D02";
+  return pacote >= pl_009 && tem_cpf() ? "CPF_C02a" : "CNPJ_C02";
+}
+
+std::string MontarChave(const TkmrXMLDataSetNFe& nota, TVersaoEsquema pacote) {
+  const auto valor = [&](std::string_view nome) -> const std::string& { return nota.Campo(nome).AsString(); };
+  const auto montar = [&](std::string_view tp_emis, std::string_view codigo) {
+    return MontarChaveNFe(valor(pacote < pl_008a ? "dEmi_B09" : "dhEmi_B09"), valor("cUF_B02"),
+                          valor(CampoDoEmissor(nota, pacote)), valor("mod_B06"), valor("serie_B07"), valor("nNF_B08"),
+                          tp_emis, codigo, "");
+  };
+  const std::string& codigo = valor("cNF_B03");
+  if (pacote >= pl_006e) return montar(valor("tpEmis_B22"), codigo);
+
+  // In layout 1.10 the place of tpEmis belongs to the first of cNF's nine digits.
+  if (codigo.size() > DigitosDoCodigo(pacote)) {
+    throw EkmrNFeCheckParams(Fmt(
+        "Falha ao montar chave da NFe - Motivo: O Código da nota(cNF) \"%s\", excede o máximo de 9 dígitos", codigo));
+  }
+  if (codigo.size() < DigitosDoCodigo(pacote)) return montar("0", codigo);
+  return montar(codigo.substr(0, 1), codigo.substr(1));
+}
+
+}  // namespace
+
+void GravarChaveDeAcesso(TkmrXMLDataSetNFe& nota, TVersaoEsquema pacote) {
+  TXmlDataSetNFe& atributos = nota.FindDataSet("A");
+  TXmlDataSetNFe& identificacao = nota.FindDataSet("B");
+  identificacao.First();
+  atributos.Edit();
+  const std::string chave = MontarChave(nota, pacote);
+  nota.Campo("Id_A03").SetAsString("NFe" + chave);
+  atributos.Post();
+
+  identificacao.Edit();
+  TXmlFieldNFe& codigo = nota.Campo("cNF_B03");
+  codigo.SetAsString(PadLeft(codigo.AsString(), DigitosDoCodigo(pacote), '0'));
+  nota.Campo("cDV_B23").SetAsString(RightStr(chave, 1));
+  identificacao.Post();
+}
+
+}  // namespace kmr::nfe
