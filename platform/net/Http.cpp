@@ -35,11 +35,14 @@ std::string Shown(std::string_view address) {
   return url.Origin() + url.path;
 }
 
+bool HasBody(const HttpRequest& request) { return !IsOneOf(request.method, {"GET", "HEAD"}); }
+
 std::vector<std::string> HeadersOf(const HttpRequest& request) {
   std::vector<std::string> headers = request.headers;
-  // A header without a value keeps libcurl from adding its own.
-  headers.push_back(TrimRight("Content-Type: " + request.content_type));
-  headers.emplace_back("Expect:");
+  // Left alone, libcurl would call every body a form.
+  if (HasBody(request)) {
+    headers.push_back("Content-Type: " + (request.content_type.empty() ? "application/octet-stream" : request.content_type));
+  }
   if (request.aws_signing) headers.push_back("x-amz-content-sha256: " + EncodeHex(Sha256(request.body)));
   for (const std::string& header : headers) {
     if (header.find_first_of("\r\n") != kNotFound)
@@ -50,8 +53,7 @@ std::vector<std::string> HeadersOf(const HttpRequest& request) {
 
 void SetMethod(Transfer& transfer, const HttpRequest& request) {
   if (!IsLettersAndDigits(request.method)) throw ENetError(Fmt("Método HTTP inválido: \"%s\".", request.method));
-  if (request.method == "GET") return;
-  if (request.method == "HEAD") return transfer.SetNumber(CURLOPT_NOBODY, 1);
+  if (!HasBody(request)) return transfer.SetNumber(CURLOPT_NOBODY, request.method == "HEAD");
   transfer.SetBody(request.body);
   transfer.SetText(CURLOPT_CUSTOMREQUEST, request.method);
 }
@@ -108,7 +110,6 @@ HttpRequest Redirected(HttpRequest request, const HttpResponse& response) {
   if (response.status == 303 || (request.method == "POST" && response.status < 303)) {
     request.method = "GET";
     request.body.clear();
-    request.content_type.clear();
   }
   request.url = response.location;
   return request;
