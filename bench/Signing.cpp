@@ -37,7 +37,8 @@ void SignByName(benchmark::State& state) {
 }
 
 xmlNode* AddSignatureTemplate(xmlDoc* document, const std::string& uri) {
-  xmlNode* signature = xmlSecTmplSignatureCreate(document, xmlSecTransformInclC14NId, xmlSecTransformRsaSha1Id, nullptr);
+  xmlNode* signature =
+      xmlSecTmplSignatureCreate(document, xmlSecTransformInclC14NId, xmlSecTransformRsaSha1Id, nullptr);
   xmlAddChild(xmlDocGetRootElement(document), signature);
   xmlNode* reference = xmlSecTmplSignatureAddReference(signature, xmlSecTransformSha1Id, nullptr,
                                                        reinterpret_cast<const xmlChar*>(uri.c_str()), nullptr);

@@ -41,7 +41,8 @@ std::vector<std::string> HeadersOf(const HttpRequest& request) {
   std::vector<std::string> headers = request.headers;
   // Left alone, libcurl would call every body a form.
   if (HasBody(request)) {
-    headers.push_back("Content-Type: " + (request.content_type.empty() ? "application/octet-stream" : request.content_type));
+    headers.push_back("Content-Type: " +
+                      (request.content_type.empty() ? "application/octet-stream" : request.content_type));
   }
   if (request.aws_signing) headers.push_back("x-amz-content-sha256: " + EncodeHex(Sha256(request.body)));
   for (const std::string& header : headers) {

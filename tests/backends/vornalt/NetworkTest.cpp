@@ -19,7 +19,8 @@ using testing::StartsWith;
 using enum LoopbackServer::Security;
 
 std::string Envelope(std::string_view body) {
-  return Concat(R"(<s:Envelope xmlns:s="http://www.w3.org/2003/05/soap-envelope"><s:Body>)", body, "</s:Body></s:Envelope>");
+  return Concat(R"(<s:Envelope xmlns:s="http://www.w3.org/2003/05/soap-envelope"><s:Body>)", body,
+                "</s:Body></s:Envelope>");
 }
 
 class VornaltNetwork : public testing::Test {
@@ -47,7 +48,8 @@ TEST_F(VornaltNetwork, PostsSoapOverMutualTlsToATrustedServerOnly) {
 
 TEST_F(VornaltNetwork, GivesTheResultElseTheUsualMessageElseTheWholeReply) {
   const std::pair<std::string, std::string> cases[] = {
-      {"<nfeResultMsg><acaoResult xmlns='urn:o'><ret>é</ret></acaoResult></nfeResultMsg>", "<ret xmlns=\"urn:o\">é</ret>"},
+      {"<nfeResultMsg><acaoResult xmlns='urn:o'><ret>é</ret></acaoResult></nfeResultMsg>",
+       "<ret xmlns=\"urn:o\">é</ret>"},
       {"<nfeResultMsg><ret/></nfeResultMsg>", "<ret/>"},
       {"<acaoResult>&lt;ret/&gt;</acaoResult>", "&lt;ret/&gt;"},
       {"<outro/>", Envelope("<outro/>")},

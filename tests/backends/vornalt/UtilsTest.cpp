@@ -57,10 +57,17 @@ TEST(VornaltUtils, GetValueTagScansAnyText) {
       "<cStatX>0</cStatX><cStat x=''>135</cStat><v/><cStat>136</cStat></inf></n:retEvento><x>A &amp; B</x></ret>"
       "<?xml version='1.0'?><outro><a><a>1</a>2</a></outro><aberto>";
   const std::tuple<const char*, const char*, int, const char*> cases[] = {
-      {"cStat", "", 0, "128"},          {"cStat", "retEvento", 0, "135"}, {"cStat", "retEvento", 1, "136"},
-      {"cStat", "retEvento", 2, ""},    {"cStat", "ausente", 0, ""},      {"x", "retEvento", 0, ""},
-      {"x", "", 0, "A &amp; B"},        {"v", "", 0, ""},                 {"a", "outro", 0, "<a>1</a>2"},
-      {"aberto", "", 0, ""},            {"cStat", "", -1, ""},
+      {"cStat", "", 0, "128"},
+      {"cStat", "retEvento", 0, "135"},
+      {"cStat", "retEvento", 1, "136"},
+      {"cStat", "retEvento", 2, ""},
+      {"cStat", "ausente", 0, ""},
+      {"x", "retEvento", 0, ""},
+      {"x", "", 0, "A &amp; B"},
+      {"v", "", 0, ""},
+      {"a", "outro", 0, "<a>1</a>2"},
+      {"aberto", "", 0, ""},
+      {"cStat", "", -1, ""},
   };
   for (const auto& [tag, parent, index, value] : cases) {
     EXPECT_EQ(Utils::GetValueTag(tag, replies, parent, index), value) << parent << "/" << tag << index;
@@ -122,7 +129,10 @@ TEST(VornaltUtils, ACorruptCompressedDocumentIsEmptyAndWritesNothing) {
 TEST(VornaltUtils, FilesLieUnderTheHostFolderInEitherEncoding) {
   const HostFolder host;
   EXPECT_EQ(Utils::LoadFromFile(host.Write("Templates/ansi.txt", "a\xE7\xE3o")), "ação");
-  EXPECT_EQ(Utils::LoadFromFile(host.Write("marked.txt", "\xEF\xBB\xBF" "ação")), "ação");
+  EXPECT_EQ(Utils::LoadFromFile(host.Write("marked.txt",
+                                           "\xEF\xBB\xBF"
+                                           "ação")),
+            "ação");
   EXPECT_EQ(Utils::ExpandPath("templates\\x\\..\\"), host.Path("Templates/"));
   EXPECT_EQ(Utils::ExpandPath("\\Templates\\ANSI.txt"), host.Path("Templates/ansi.txt"));
   EXPECT_EQ(Utils::ExpandPath("/a/b"), "/a/b");
@@ -157,10 +167,12 @@ TEST(VornaltUtils, JsonBecomesTx2WithoutInjectingCommands) {
   const std::string tx2 = Utils::GerarJsonParaTx2(R"({"notas": [{
       "itens": [{"DI": {"nDI_I19": 1}, "vProd_I11": 10.50}], "xNome_C03": "A\r\nSALVAR", "IE_C17": null,
       "cobranca": {"nFat_Y03": "7"}}, {}]})");
-  EXPECT_EQ(Join(SplitLines(tx2), "|"),
-            "INCLUIR|xNome_C03=A SALVAR|INCLUIRITEM|vProd_I11=10.50|INCLUIRPARTE=DI|nDI_I19=1|SALVARPARTE=DI|SALVARITEM|"
-            "INCLUIRCOBRANCA|nFat_Y03=7|SALVARCOBRANCA|SALVAR|INCLUIR|SALVAR");
-  for (const char* bad : {R"({"salvar": 1})", R"({"a\nSALVAR": 1})", R"({"SALVAR=": 1})", R"({"itens": [1]})", "7", "{"}) {
+  EXPECT_EQ(
+      Join(SplitLines(tx2), "|"),
+      "INCLUIR|xNome_C03=A SALVAR|INCLUIRITEM|vProd_I11=10.50|INCLUIRPARTE=DI|nDI_I19=1|SALVARPARTE=DI|SALVARITEM|"
+      "INCLUIRCOBRANCA|nFat_Y03=7|SALVARCOBRANCA|SALVAR|INCLUIR|SALVAR");
+  for (const char* bad :
+       {R"({"salvar": 1})", R"({"a\nSALVAR": 1})", R"({"SALVAR=": 1})", R"({"itens": [1]})", "7", "{"}) {
     EXPECT_THROW(Utils::GerarJsonParaTx2(bad), Exception) << bad;
   }
 }

@@ -22,7 +22,8 @@ TEST(Gzip, RefusesDamageAndBombs) {
   const std::string packed = Gzip(std::string(100'000, 'x'));
   std::string wrong_checksum = packed;
   wrong_checksum[packed.size() - 6] ^= 1;
-  for (const std::string& bad : {std::string(), std::string("text"), packed.substr(0, packed.size() - 1), wrong_checksum}) {
+  for (const std::string& bad :
+       {std::string(), std::string("text"), packed.substr(0, packed.size() - 1), wrong_checksum}) {
     EXPECT_THROW(Gunzip(bad), EArchiveError);
   }
   EXPECT_EQ(Gunzip(packed, 100'000).size(), 100'000U);

@@ -32,7 +32,8 @@ TEST(Certificate, OpenSslReadsAGeneratedOne) {
   EXPECT_EQ(made.CommonName(), "Ação, Ltda");
   EXPECT_EQ(DateTimeToStr(made.ValidFrom()), "09/05/2030 12:00:00");
 
-  const std::string pem = RunProgram({"openssl", "pkcs12", "-passin", "pass:x", "-nokeys"}, {.input = made.Pkcs12("x")});
+  const std::string pem =
+      RunProgram({"openssl", "pkcs12", "-passin", "pass:x", "-nokeys"}, {.input = made.Pkcs12("x")});
   EXPECT_THAT(RunProgram({"openssl", "x509", "-noout", "-startdate"}, {.input = pem}),
               HasSubstr("May  9 15:00:00 2030 GMT"));
 }
@@ -41,7 +42,8 @@ TEST(Certificate, ReadsEveryKindOfFileWithItsChain) {
   const HostFolder host;
   const Certificate& signer = SignerCertificate();
   const std::string pem = host.Write("signer.pem", signer.Pem());
-  const std::string old_ciphers = RunProgram({"openssl", "pkcs12", "-export", "-legacy", "-in", pem, "-passout", "pass:ç1"});
+  const std::string old_ciphers =
+      RunProgram({"openssl", "pkcs12", "-export", "-legacy", "-in", pem, "-passout", "pass:ç1"});
   const std::string issuer_first = AuthorityCertificate().ChainPem() + signer.KeyPem() +
                                    ReplaceFirst(signer.ChainPem(), AuthorityCertificate().ChainPem(), "");
   const std::pair<std::string, std::string> files[] = {

@@ -20,7 +20,8 @@ using testing::HasSubstr;
 using enum SignatureVerdict;
 
 constexpr std::string_view kOpen = R"(<NFe xmlns="http://www.portalfiscal.inf.br/nfe">)";
-constexpr std::string_view kBody = R"(<infNFe versao="4.00" Id="NFe1"><xNome>Ação &amp; Cia</xNome><vNF>10.00</vNF></infNFe>)";
+constexpr std::string_view kBody =
+    R"(<infNFe versao="4.00" Id="NFe1"><xNome>Ação &amp; Cia</xNome><vNF>10.00</vNF></infNFe>)";
 
 std::string Note() { return Concat(kOpen, kBody, "</NFe>"); }
 
@@ -76,7 +77,8 @@ TEST(XmlSignature, ForgeriesAreInvalid) {
   const std::string certificate(Between(note, "<X509Certificate>", "</X509Certificate>"));
   const std::pair<const char*, std::string> cases[] = {
       {"the real one moved aside", Concat(kOpen, forged, signature, "<x>", kBody, "</x></NFe>")},
-      {"the real one under another Id", Concat(kOpen, ReplaceFirst(forged, "NFe1", "NFe2"), signature, kBody, "</NFe>")},
+      {"the real one under another Id",
+       Concat(kOpen, ReplaceFirst(forged, "NFe1", "NFe2"), signature, kBody, "</NFe>")},
       {"the Id claimed by xml:id", Concat(kOpen, "<x xml:id='NFe1'/>", kBody, signature, "</NFe>")},
       {"two signatures", Concat(kOpen, kBody, signature, signature, "</NFe>")},
       {"another value", ReplaceFirst(note, Between(note, "<SignatureValue>", "<").substr(0, 8), "AAAAAAAA")},
@@ -111,12 +113,12 @@ TEST(XmlSignature, SoundSignaturesThatCoverSomethingElseAreInvalid) {
 TEST(XmlSignature, JudgesNotesSignedByOtherSoftware) {
   REQUIRE_CORPUS();
   const std::pair<const char*, SignatureVerdict> notes[] = {
-      {"2.00-signed", kValid},        {"3.10-authorised", kValid},
-      {"4.00-reform-signed", kValid}, {"4.00-reform-regular-signed", kValid},
-      {"3.10-five-items", kInvalid},  {"4.00-six-items", kInvalid},
-      {"4.00-41-items", kInvalid},    {"4.00-cancelled", kInvalid},
+      {"2.00-signed", kValid},         {"3.10-authorised", kValid},
+      {"4.00-reform-signed", kValid},  {"4.00-reform-regular-signed", kValid},
+      {"3.10-five-items", kInvalid},   {"4.00-six-items", kInvalid},
+      {"4.00-41-items", kInvalid},     {"4.00-cancelled", kInvalid},
       {"4.00-schema-error", kInvalid}, {"4.00-reform-indented", kInvalid},
-      {"2.00-unsigned", kAbsent},     {"4.00-unsigned", kAbsent},
+      {"2.00-unsigned", kAbsent},      {"4.00-unsigned", kAbsent},
   };
   for (const auto& [name, verdict] : notes) {
     EXPECT_EQ(VerdictOn(ReadTextFile(CorpusPath(Concat("notes/", name, ".xml")))), verdict) << name;

@@ -23,7 +23,9 @@ using testing::Not;
 using testing::StartsWith;
 using enum LoopbackServer::Security;
 
-Reply RedirectTo(const std::string& url, int status = 302) { return {.status = status, .headers = {{"Location", url}}}; }
+Reply RedirectTo(const std::string& url, int status = 302) {
+  return {.status = status, .headers = {{"Location", url}}};
+}
 
 TEST(Url, TakesOnlyHttpAndHttps) {
   const Url url = ParseUrl("HTTPS://ana:x@nfe.example:8443/a%20b/c?d=1#e");
@@ -46,8 +48,9 @@ TEST(Http, SendsFormsAndBinaryBodiesAsTheyAre) {
   EXPECT_EQ(server.Requests()[0].Header("Content-Type"), kFormContentType);
 
   const std::string bytes = RandomBytes(100'000);
-  EXPECT_EQ(SendHttp({.method = "PUT", .url = server.Url(), .body = bytes, .aws_signing = {{"id", "key", "sa-east-1"}}}).body,
-            bytes);
+  EXPECT_EQ(
+      SendHttp({.method = "PUT", .url = server.Url(), .body = bytes, .aws_signing = {{"id", "key", "sa-east-1"}}}).body,
+      bytes);
   const ReceivedRequest put = server.Requests()[1];
   EXPECT_EQ(put.method, "PUT");
   EXPECT_EQ(put.Header("x-amz-content-sha256"), EncodeHex(Sha256(bytes)));
@@ -119,7 +122,8 @@ TEST(Http, UsesOnlyAnExplicitProxy) {
   const Finally restore([] { unsetenv("http_proxy"); });
 
   EXPECT_EQ(SendHttp({.url = server.Url()}).body, "direct");
-  EXPECT_EQ(SendHttp({.url = server.Url(), .proxy = {Format("127.0.0.1:%d", proxy.Port()), {"ana", "x"}}}).body, "proxy");
+  EXPECT_EQ(SendHttp({.url = server.Url(), .proxy = {Format("127.0.0.1:%d", proxy.Port()), {"ana", "x"}}}).body,
+            "proxy");
   EXPECT_EQ(proxy.Requests().at(0).Header("Proxy-Authorization"), "Basic " + EncodeBase64("ana:x"));
 }
 
