@@ -26,9 +26,12 @@ Owned<xmlSchema> CompileXsd() {
   return {xmlSchemaParse(parser.get()), xmlSchemaFree};
 }
 
+Owned<xmlDoc> Parse(const std::string& note) {
+  return {xmlReadMemory(note.data(), static_cast<int>(note.size()), nullptr, "UTF-8", XML_PARSE_NONET), xmlFreeDoc};
+}
+
 Owned<xmlDoc> ParseAndValidate(const std::string& note, xmlSchema* schema) {
-  Owned<xmlDoc> document(xmlReadMemory(note.data(), static_cast<int>(note.size()), nullptr, "UTF-8", XML_PARSE_NONET),
-                         xmlFreeDoc);
+  Owned<xmlDoc> document = Parse(note);
   const Owned<xmlSchemaValidCtxt> validator(xmlSchemaNewValidCtxt(schema), xmlSchemaFreeValidCtxt);
   if (xmlSchemaValidateDoc(validator.get(), document.get()) != 0)
     throw std::runtime_error("the note breaks the schema");
@@ -66,6 +69,14 @@ void Floor(benchmark::State& state) {
 void CompileXsdAndValidate(benchmark::State& state) {
   const std::string note = TypicalNotes(1);
   for (auto _ : state) ParseAndValidate(note, CompileXsd().get());
+}
+
+void ParseAndCheckUnsigned(benchmark::State& state, const std::string& note) {
+  const Owned<xmlSchema> schema = CompileXsd();
+  const Owned<xmlSchemaValidCtxt> validator(xmlSchemaNewValidCtxt(schema.get()), xmlSchemaFreeValidCtxt);
+  xmlSchemaSetValidStructuredErrors(
+      validator.get(), [](void*, auto) {}, nullptr);
+  for (auto _ : state) benchmark::DoNotOptimize(xmlSchemaValidateDoc(validator.get(), Parse(note).get()));
 }
 
 }  // namespace kmr::bench

@@ -22,4 +22,7 @@ void Floor(benchmark::State& state);
 // Per iteration: compile the XSD, parse one note and check it, as a validator without a cache would.
 void CompileXsdAndValidate(benchmark::State& state);
 
+// Per iteration: parse an unsigned note and check it, which fails only at its end, where the signature is missing.
+void ParseAndCheckUnsigned(benchmark::State& state, const std::string& note);
+
 }  // namespace kmr::bench

@@ -1,0 +1,69 @@
+#include "nfe/src/model/converters/kmrNFeConverter.h"
+
+#include "backends/vornalt/kmrVornaltUtils.h"
+#include "nfe/src/common/kmrNFeException.h"
+#include "nfe/src/model/converters/Arquivos.h"
+#include "nfe/src/model/converters/kmrNFeConvDic.h"
+#include "nfe/src/model/converters/kmrNFeConvTXTDataSet.h"
+#include "nfe/src/model/converters/kmrNFeRecToDs.h"
+#include "platform/runtime/Paths.h"
+
+namespace kmr::nfe {
+
+using vornalt::TkmrVornaltUtils;
+
+void TkmrNFeConverter::SetDiretorioTemplates(std::string_view pasta) {
+  diretorio_templates_ = platform::WithTrailingSeparator(pasta);
+}
+
+std::string TkmrNFeConverter::CaminhoDoDicionario(bool exportacao) const {
+  const std::string_view nome = exportacao ? "NFeDataSets_Exportacao.xml" : "NFeDataSets.xml";
+  return TemplateDoConversor(diretorio_templates_, nome, DiretorioLogErro);
+}
+
+template <class Leitor>
+void TkmrNFeConverter::Configurar(Leitor& leitor, TVersaoEsquema versao_esquema, bool exportacao) const {
+  leitor.VersaoEsquema = versao_esquema;
+  leitor.DiretorioLogErro = DiretorioLogErro;
+  leitor.XMLDicionario = CaminhoDoDicionario(exportacao);
+}
+
+std::string TkmrNFeConverter::ConvertToXml(std::string_view arq_txt, std::string_view versao, TLayoutConvKind layout,
+                                           TVersaoEsquema versao_esquema, bool exportacao,
+                                           TEntradaDoLote entrada) const {
+  const auto texto = [&] {
+    return entrada == TEntradaDoLote::kSomenteTexto ? std::string(arq_txt) : TextoOuArquivo(arq_txt);
+  };
+  switch (layout) {
+    case TLayoutConvKind::lkTXTDataSet:
+    case TLayoutConvKind::lkTXTJson: {
+      TkmrNFeConvTXTDataSet leitor;
+      Configurar(leitor, versao_esquema, exportacao);
+      leitor.SetTexto(layout == TLayoutConvKind::lkTXTJson ? TkmrVornaltUtils::GerarJsonParaTx2(texto()) : texto());
+      return leitor.Converter();
+    }
+    case TLayoutConvKind::lkTXTRec: {
+      TkmrNFeRecToDs leitor;
+      Configurar(leitor, versao_esquema, exportacao);
+      leitor.SetTexto(texto());
+      return leitor.ConverterXML();
+    }
+    case TLayoutConvKind::lkTXTDic: {
+      if (entrada == TEntradaDoLote::kSomenteTexto) break;
+      TkmrNFeConvDic leitor;
+      leitor.SetDiretorioTemplates(TkmrVornaltUtils::ExpandPath("\\Templates"));
+      leitor.Arquivo = arq_txt;
+      return leitor.Converter(versao);
+    }
+  }
+  throw EkmrNFEConvertDateException("Layout de Conversão Inválido.", DiretorioLogErro);
+}
+
+std::string TkmrNFeConverter::GeraNFs_Random(int qtde, std::string_view uf, std::string_view cnpj,
+                                             std::string_view versao) const {
+  TkmrNFeConvDic leitor;
+  leitor.SetDiretorioTemplates(diretorio_templates_);
+  return leitor.GeraNFs_Random(qtde, uf, cnpj, versao);
+}
+
+}  // namespace kmr::nfe

@@ -1,0 +1,61 @@
+#pragma once
+
+// The REC layout (docs/formats.md): one record a line, its id and its values separated by "|".
+
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "nfe/src/model/engine/kmrNFeDataSets.h"
+
+namespace kmr::nfe {
+
+// One value of a record. Its texts last while the handler runs.
+struct TRecElements {
+  std::string_view Group;  // the record's id, in upper case
+  int Index;               // the id itself is position 1
+  std::string_view Value;  // trimmed, and not escaped
+};
+
+// Splits a REC text into records.
+class TkmrRecParser {
+ public:
+  // Hands each record to the handler, in order.
+  void Execute(std::string_view rec) const;
+
+  std::function<void(std::string_view group, std::span<const TRecElements> elements)> OnGroupSelected;
+};
+
+// Fills datasets from a REC text; the dictionary says which field takes each value. A note is saved when the next one
+// starts or the text ends.
+class TkmrNFeRecToDs {
+ public:
+  // The text, or the name of a file that holds it.
+  void SetTXT(std::string_view arquivo_ou_texto);
+  // The same, but never taken for a file's name.
+  void SetTexto(std::string texto) { texto_ = std::move(texto); }
+
+  // Into datasets that have their package and dictionary already. What opening or saving a note, an item or a part
+  // throws passes on; a value that cannot be stored only goes to ErrorList.
+  void Converter(TkmrNFeDataSets& datasets);
+  // The infNFe of each note, followed by CR LF.
+  std::string ConverterXML();
+
+  TVersaoEsquema VersaoEsquema = TVersaoEsquema::pl_010c;
+  std::string XMLDicionario;
+  bool UsarDatasetExportacao = false;  // has no effect: XMLDicionario decides
+  std::string DiretorioLogErro;
+  // The ids of the records to skip, in any case.
+  std::vector<std::string> IgnoreList = {"NOTA FISCAL", "NOTAFISCAL"};
+  // Of the last run: "EXCEPTION, <class>, <message>" for each value that was not stored.
+  std::vector<std::string> ErrorList;
+
+ private:
+  void LerRegistro(TkmrNFeDataSets& datasets, std::string_view id, std::span<const TRecElements> valores);
+
+  std::string texto_;
+};
+
+}  // namespace kmr::nfe
