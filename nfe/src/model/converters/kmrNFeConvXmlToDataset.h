@@ -29,7 +29,7 @@ class TkmrNFeConvXmlToDataset {
   std::string Xml;
   std::string XmlDicionario;
   TVersaoEsquema VersaoEsquema = TVersaoEsquema::pl_010c;
-  bool UsarDatasetExportacao = false;
+  bool UsarDatasetExportacao = false;  // does not outlast the loading of the dictionary, which alone decides
   std::string DiretorioLogErro;
 
  private:
