@@ -39,7 +39,6 @@ constexpr std::pair<std::string_view, std::string_view> kWordings[] = {
     {R"(Element content is not allowed)", "o campo não pode conter elementos"},
     {R"(No matching global declaration)", "o esquema não declara este elemento"},
     {R"(Not all fields of key|Warning: No precomputed value)", "o valor não pode ser conferido quanto à repetição"},
-    {R"((.*))", "o conteúdo não segue o esquema (%s)"},
 };
 
 std::vector<Regex> CompileWordings() {
@@ -56,9 +55,10 @@ std::string Detail(std::string_view text) {
 
 std::string Translate(std::string_view sentence) {
   static const std::vector<Regex> kPatterns = CompileWordings();
-  for (std::size_t i = 0;; ++i)  // the last pattern matches anything
+  for (std::size_t i = 0; i < kPatterns.size(); ++i)
     if (const auto match = kPatterns[i].Find(sentence))
       return Format(kWordings[i].second, Detail((*match)[1]), Detail((*match)[2]));
+  return Format("o conteúdo não segue o esquema (%s)", Detail(sentence));
 }
 
 }  // namespace

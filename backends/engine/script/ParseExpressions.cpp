@@ -139,7 +139,8 @@ const Node* Parser::ParseName() {
 
 const Node* Parser::ParseCall(Routine& routine, const Token& name) {
   // Inside a function, assigning to its name sets its result.
-  if (&routine == routine_ && routine.is_function && At(":=")) return std::get<const Node*>(*Find("result"));
+  if (&routine == routine_ && routine.is_function && At(":="))
+    if (const auto* result = std::get_if<const Node*>(Find("result"))) return *result;
 
   Node* call = NewNode(Kind::kCall);
   call->routine = &routine;
@@ -171,7 +172,7 @@ void Parser::ParseList(Children& items, std::string_view closing) {
 }
 
 void Parser::RequireVariable(const Node& node) {
-  if (!node.variable_type) throw Fault("esperada uma variável que possa ser alterada");
+  if (!node.variable_type) throw Fault("esperava-se uma variável que possa ser alterada");
 }
 
 }  // namespace kmr::engine

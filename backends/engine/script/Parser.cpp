@@ -96,7 +96,7 @@ Token Parser::ExpectName() {
 
 void Parser::Unexpected(std::string_view wanted) const {
   const std::string found = token_.kind == Token::Kind::kEnd ? "o fim do script" : Quoted(token_.spelling);
-  throw Fault("esperado " + std::string(wanted) + ", encontrado " + found);
+  throw Fault("esperava-se " + std::string(wanted) + ", e não " + found);
 }
 
 Node* Parser::NewNode(Kind kind, Children children) {
@@ -194,7 +194,7 @@ Value Parser::ParseTypedConstant(const Type& type) {
 
 Value Parser::ParseConstantValue() {
   const Node* node = ParseExpression();
-  if (node->kind != Kind::kConstant) throw Fault("esperado um valor constante");
+  if (node->kind != Kind::kConstant) throw Fault("esperava-se um valor constante");
   return node->constant;
 }
 
