@@ -5,6 +5,7 @@
 #include "nfe/src/model/converters/Arquivos.h"
 #include "nfe/src/model/converters/kmrNFeConvDic.h"
 #include "nfe/src/model/converters/kmrNFeConvTXTDataSet.h"
+#include "nfe/src/model/converters/kmrNFeConvXmlToDataset.h"
 #include "nfe/src/model/converters/kmrNFeRecToDs.h"
 #include "platform/runtime/Paths.h"
 
@@ -57,6 +58,18 @@ std::string TkmrNFeConverter::ConvertToXml(std::string_view arq_txt, std::string
     }
   }
   throw EkmrNFEConvertDateException("Layout de Conversão Inválido.", DiretorioLogErro);
+}
+
+std::unique_ptr<TkmrNFeDataSets> TkmrNFeConverter::ConvertXmlToDataSet(std::string_view xml,
+                                                                       std::string_view /*versao*/,
+                                                                       TVersaoEsquema versao_esquema,
+                                                                       bool exportacao) const {
+  TkmrNFeConvXmlToDataset leitor;
+  leitor.VersaoEsquema = versao_esquema;
+  leitor.XmlDicionario = CaminhoDoDicionario(exportacao);
+  leitor.DiretorioLogErro = DiretorioLogErro;
+  leitor.Xml = xml;
+  return leitor.ConvertDataset();
 }
 
 std::string TkmrNFeConverter::GeraNFs_Random(int qtde, std::string_view uf, std::string_view cnpj,

@@ -61,6 +61,12 @@ TEST_F(Converter, TheSameNoteAsTx2RecAndJsonGivesIdenticalXml) {
   EXPECT_EQ(Convert(lkTXTRec, Example("rec") + Example("rec")), note + note);
 }
 
+TEST_F(Converter, ReadsItsOwnXmlBackIntoDatasets) {
+  const std::string note = Convert(lkTXTDataSet, Example("tx2"));
+  const auto datasets = converter.ConvertXmlToDataSet(Concat("<NFe>", note, "</NFe>"), "", pl_010c, false);
+  EXPECT_EQ(datasets->TextoDoLote(), note);
+}
+
 TEST_F(Converter, AwkwardTextComesBackUnchanged) {
   const std::string texts[] = {"Pão d'água & cia <1>", std::string(115, 'a') + R"(""""")", "CDATA[</xProd><x>",
                                "a <![CDATA[<b>]]> c", "end_of_line"};
