@@ -7,6 +7,7 @@
 #include "bench/Ratio.h"
 #include "nfe/src/model/converters/kmrNFeConvXmlToDataset.h"
 #include "nfe/src/model/engine/kmrNFeDataSets.h"
+#include "platform/runtime/Cache.h"
 #include "platform/runtime/Text.h"
 #include "tests/support/Folders.h"
 
@@ -78,8 +79,8 @@ double BytesRead() {
 }
 
 double BytesOfSecondComponentOverFirst() {
-  const test::HostFolder host;
-  const std::string dictionary = host.Install(kDictionary);
+  const std::string dictionary = test::StagePath(kDictionary);
+  platform::ClearCache();
   const auto load = [&] {
     const double before = BytesRead();
     TkmrNFeDataSets().SetXMLDicionario(dictionary);
