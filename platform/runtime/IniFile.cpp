@@ -131,6 +131,10 @@ void IniFile::WriteBool(std::string_view section, std::string_view key, bool val
   WriteInteger(section, key, value ? 1 : 0);
 }
 
+void IniFile::EraseSection(std::string_view section) {
+  std::erase_if(sections_, [&](const Section& candidate) { return SameText(candidate.name, section); });
+}
+
 void IniFile::DeleteKey(std::string_view section, std::string_view key) {
   if (!HasSection(section)) return;
   std::vector<Line>& lines = SectionToEdit(section).lines;

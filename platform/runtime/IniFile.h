@@ -42,6 +42,7 @@ class IniFile {
   void WriteInteger(std::string_view section, std::string_view key, int value);
   void WriteBool(std::string_view section, std::string_view key, bool value);
   void DeleteKey(std::string_view section, std::string_view key);
+  void EraseSection(std::string_view section);
 
  private:
   struct Line {

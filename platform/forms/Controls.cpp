@@ -1,0 +1,15 @@
+#include "platform/forms/Controls.h"
+
+#include "platform/runtime/Text.h"
+
+namespace kmr::platform {
+
+TControl* TControl::FindControl(std::string_view name) const {
+  for (const auto& control : controls_) {
+    if (SameText(control->Name, name)) return control.get();
+    if (TControl* below = control->FindControl(name)) return below;
+  }
+  return nullptr;
+}
+
+}  // namespace kmr::platform

@@ -1,0 +1,29 @@
+#include "service/kmrService.h"
+
+#include "service/plugin/kmrKestrumNFeConfig.h"
+#include "service/plugin/kmrKestrumNFeFactory.h"
+#include "service/plugin/kmrKestrumNFePlugin.h"
+#include "service/plugin/kmrPluginManager.h"
+#include "service/workers/Registration.h"
+
+namespace kmr::service {
+namespace {
+
+void RegisterPluginClass() { PluginManager().RegisterClass(PluginClassName(), CreatePlugin<TkmrKestrumNFePlugin>); }
+
+constexpr TStartUpStep kSteps[] = {
+    {RegisterKestrumNFePluginFactory, UnregisterKestrumNFePluginFactory},
+    SingletonStep<TkmrPluginManager>(),
+    SingletonStep<TbzKestrumNFeConfig>(),
+    {RegisterWorkers},
+    {RegisterPluginClass},
+};
+
+constinit TLifecycle lifecycle(kSteps);
+
+}  // namespace
+
+TkmrService::TkmrService() { lifecycle.Acquire(); }
+TkmrService::~TkmrService() { lifecycle.Release(); }
+
+}  // namespace kmr::service

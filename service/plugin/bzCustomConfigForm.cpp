@@ -1,0 +1,139 @@
+#include "service/plugin/bzCustomConfigForm.h"
+
+#include "infra/kmrBoxException.h"
+#include "platform/crypto/Secrets.h"
+#include "platform/runtime/Numbers.h"
+
+namespace kmr::service {
+
+using namespace platform;
+
+namespace {
+
+constexpr TColor kMissingValueColor = Rgb(255, 128, 128);
+
+bool IsTrueText(std::string_view text) { return SameText(text, "true") || TryStrToInt(text).value_or(0) != 0; }
+
+bool IsList(const TkmrFormContainer& field) { return SameText(field.Properties.Value("Kind"), "LIST"); }
+
+std::string RevealSecret(std::string_view stored) {
+  try {
+    return DecryptSecret(stored);
+  } catch (const ECryptoError&) {
+    return "";  // the dialog is where a lost password is typed again, so it must open
+  }
+}
+
+}  // namespace
+
+TkmrFormContainer::TkmrFormContainer(std::string_view item_name, int position, StringList properties)
+    : ItemName(item_name), Position(position), Properties(std::move(properties)) {}
+
+TControl* TkmrFormContainer::AddInput(std::string_view kind) {
+  if (kind == "TEXT" || kind == "PASSWORD") {
+    auto& edit = Add<TEdit>();
+    if (kind == "PASSWORD") edit.PasswordChar = '*';
+    return &edit;
+  }
+  if (kind == "MEMO" || kind == "LIST") {
+    auto& memo = Add<TMemo>();
+    memo.Height = 230;
+    memo.ScrollBars = true;
+    return &memo;
+  }
+  if (kind == "CHECKBOX") {
+    auto& box = Add<TCheckBox>();
+    box.Text = std::exchange(Label.Text, "");
+    return &box;
+  }
+  return nullptr;
+}
+
+void TkmrFormContainer::BuildControl() {
+  const std::string kind = UpperCase(Properties.Value("Kind"));
+  if (kind.empty()) throw EqbDynamicFieldException(Fmt("Campo \"Kind\" não configurado para o item %s", ItemName));
+
+  Label.Font.Bold = SameText(Properties.Value("Required"), "TRUE");
+  Label.Text = Properties.Value("Display") + (Label.Font.Bold ? " *" : "");
+  Label.Align = Align = TAlign::kTop;
+  Top = (Position + 1) * 50;
+  Height = Label.Height + 10;
+
+  Input = AddInput(kind);
+  if (Input) {
+    Input->Name = (kind == "CHECKBOX" ? "ch" : "ed") + ItemName;
+    Input->TabOrder = Position;
+    Input->Align = TAlign::kClient;
+    Name = "cont" + Input->Name;
+    Height += Input->Height;
+  }
+  if (Properties.IndexOfName("Nota") >= 0) {
+    auto& note = Add<TLabel>();
+    note.Name = "lb" + ItemName;
+    note.Text = Properties.Value("Nota");
+    note.Align = TAlign::kBottom;
+    Height += note.Height;
+  }
+}
+
+TbzCustomConfigForm::TbzCustomConfigForm(TkmrPluginConfig& plugin_config) : PluginConfig(plugin_config) {
+  Text = "bzCustomConfigForm";
+  Width = 635;
+  Height = 300;
+}
+
+void TbzCustomConfigForm::CreateConfigView() {
+  const TkmrDAOSectionDic& keys = PluginConfig.Dictionary;
+  for (int position = 0; position < keys.Count(); ++position) {
+    const StringList properties = ParseDescriptor(keys.GetValueOfIndex(position));
+    if (const std::string visible = properties.Value("Visible"); !visible.empty() && !IsTrueText(visible)) continue;
+    auto& panel = Add<TkmrFormContainer>(keys.GetKeyOfIndex(position), position, properties);
+    panel.BuildControl();
+    if (panel.Input) fields_.push_back(&panel);
+  }
+}
+
+void TbzCustomConfigForm::LoadConfig() {
+  const auto file = PluginConfig.LoadFile();
+  for (const TkmrFormContainer* field : fields_) {
+    const std::string section = field->Properties.Value("Section");
+    const std::string fallback = field->Properties.Value("Default");
+    if (auto* box = dynamic_cast<TCheckBox*>(field->Input)) {
+      box->Checked = file->ReadBool(section, field->ItemName, IsTrueText(fallback));
+    } else if (IsList(*field)) {
+      field->Input->Text = PluginConfig.ReadSection(section).Text();
+    } else {
+      const std::string stored = file->ReadString(section, field->ItemName, fallback);
+      field->Input->Text = PluginConfig.IsSecret(field->ItemName) ? RevealSecret(stored) : stored;
+    }
+  }
+}
+
+void TbzCustomConfigForm::CheckConfig() {
+  for (const TkmrFormContainer* field : fields_) {
+    const bool required = field->Properties.Value("Required") == "TRUE" && !dynamic_cast<TCheckBox*>(field->Input);
+    if (required && TrimView(field->Input->Text).empty()) {
+      field->Input->Color = kMissingValueColor;
+      throw EqbDynamicFieldRequiredException("FIELD_REQUIRED");
+    }
+  }
+}
+
+void TbzCustomConfigForm::SaveConfig() {
+  PluginConfig.EditFile([this](IniFile& file) {
+    for (const TkmrFormContainer* field : fields_) {
+      const std::string section = field->Properties.Value("Section");
+      const std::string& text = field->Input->Text;
+      if (const auto* box = dynamic_cast<const TCheckBox*>(field->Input)) {
+        file.WriteBool(section, field->ItemName, box->Checked);
+      } else if (IsList(*field)) {
+        file.EraseSection(section);
+        file = IniFile(Format("%s[%s]\r\n%s", file.Text(), section, text));
+      } else {
+        file.WriteString(section, field->ItemName, PluginConfig.IsSecret(field->ItemName) ? EncryptSecret(text) : text);
+      }
+    }
+  });
+}
+
+}  // namespace kmr::service

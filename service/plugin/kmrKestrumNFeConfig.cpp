@@ -1,0 +1,74 @@
+#include "service/plugin/kmrKestrumNFeConfig.h"
+
+#include "infra/kmrBoxException.h"
+
+namespace kmr::service {
+namespace {
+
+enum class TUse { kRequired, kOptional, kSecret };
+using enum TUse;
+
+struct TSetting {
+  std::string_view key;
+  std::string_view section;
+  TUse use;
+  std::string_view display;  // without commas
+};
+
+constexpr TSetting kSettings[] = {
+    {"PathXsd", "KestrumNFE", kRequired, "Caminho XSD"},
+    {"PathScript", "KestrumNFE", kRequired, "Caminho Scripts"},
+    {"MappingFileName", "KestrumNFE", kRequired, "Caminho Arquivo Map"},
+    {"TabelaAliquotaPorEstado", "KestrumNFE", kRequired, "Caminho para a tabela de aliquota por estado"},
+    {"SalvarXML", "KestrumNFE", kRequired, "Flag para verificar se vai inserir o XML no banco"},
+    {"NomeCertificado", "KestrumNFE", kRequired, "Certificado para assinar o xml ao ser convertido"},
+    {"PathScriptEsquema", "KestrumNFeEsquemas", kRequired, "Path dos scripts de tradução de esquema"},
+    {"PathDicionarioPattern", "KestrumNFeEsquemas", kRequired, "Path dos arquivos DicionarioPattern"},
+    {"BdXsdFileName", "BancoDeDados", kRequired, "Arquivo XSD com a estrtutura do banco"},
+    {"TemplatePascalScript", "BancoDeDados", kRequired, "Arquivo Template de pascal scripts"},
+    {"TemplatePascalScriptDownload", "BancoDeDados", kRequired,
+     "Arquivo Template de pascal scripts para uso do Kestrum Local"},
+    {"UrlHelper", "Helper", kRequired, "Url do Helper"},
+    {"UtilizarHelper", "Helper", kRequired, "Param boolean para utilizar ou nao o helper"},
+    {"UrlTelemetria", "Telemetria", kRequired, "Url da Telemetria"},
+    {"UtilizarTelemetria", "Telemetria", kRequired, "Param boolean para utilizar ou nao a telemetria"},
+    {"QuantidadeExibicoes", "Auditoria", kRequired, "Quantidade de exibições a ser mostrada"},
+    {"AssuntoEmail", "Auditoria", kRequired, "Assunto que será enviado no e-mail"},
+    {"CaminhoHTMLMensagemEmail", "Auditoria", kRequired, "Conteudo que será enviado"},
+    {"CaminhoDiretorioAuditoriaPadrao", "Auditoria", kRequired,
+     "Caminho do diretório padrão que é utilizado para realizar a auditoria exemplo."},
+    {"LoginAuditoria", "Auditoria", kOptional, "Usuário cujas regras a auditoria aplica"},
+    {"SenhaAuditoria", "Auditoria", kSecret, "Senha do usuário da auditoria"},
+    {"UrlImagensAuditoria", "Auditoria", kOptional, "Url das imagens do relatório"},
+    {"DatabaseCobranca", "BancoDeDados", kOptional, "Banco de dados da cobrança"},
+    {"UsuarioCobranca", "BancoDeDados", kOptional, "Usuário do banco da cobrança"},
+    {"SenhaCobranca", "BancoDeDados", kSecret, "Senha do banco da cobrança"},
+    {"UsuarioTelemetria", "Telemetria", kOptional, "Usuário da telemetria"},
+    {"TokenTelemetria", "Telemetria", kSecret, "Token da telemetria"},
+    {"AgenciaCedente", "Auditoria", kOptional, "Agência do cedente"},
+    {"ContaCedente", "Auditoria", kOptional, "Conta do cedente"},
+    {"UrlLogotipoBoleto", "Auditoria", kOptional, "Url do logotipo do boleto"},
+    {"UrlImagensBoleto", "Auditoria", kOptional, "Url das imagens do boleto"},
+    {"RodapeBoleto", "Auditoria", kOptional, "Rodapé do boleto"},
+};
+
+}  // namespace
+
+void TbzKestrumNFeConfig::Setup() {
+  TkmrPluginCfgDelimited::Setup();
+  LineDelimiter = "\\,";
+  PluginName = kPluginName;
+  for (const TSetting& setting : kSettings) {
+    Dictionary.Add(setting.key, platform::Format("Section=%s,Kind=%s,Display=%s,Required=%s", setting.section,
+                                                 setting.use == kSecret ? "PASSWORD" : "TEXT", setting.display,
+                                                 setting.use == kRequired ? "TRUE" : "FALSE"));
+  }
+}
+
+TbzKestrumNFeConfig& GetKestrumNFeConfig() {
+  auto* config = TkmrSingleton::Existing<TbzKestrumNFeConfig>();
+  if (!config) throw EqbException("KestrumNFe ainda não inicializado.");
+  return *config;
+}
+
+}  // namespace kmr::service

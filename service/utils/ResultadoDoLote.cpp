@@ -1,0 +1,43 @@
+#include "service/utils/ResultadoDoLote.h"
+
+#include <algorithm>
+
+#include "platform/runtime/Text.h"
+
+namespace kmr::service {
+
+using namespace platform;
+
+bool LinhaDeErro(std::string_view linha) {
+  return linha.starts_with("Rejeição[") || linha.starts_with("Falha de Esquema:");
+}
+
+bool LinhaDeRegra(std::string_view linha) { return !LinhaDeErro(linha) && ContainsText(linha, "regra de validação"); }
+bool LinhaDeAlerta(std::string_view linha) { return !LinhaDeErro(linha) && ContainsText(linha, "alerta"); }
+
+bool NotaValida(std::string_view mensagens) {
+  const auto linhas = SplitLines(mensagens);
+  return std::ranges::none_of(linhas, LinhaDeErro) &&
+         std::ranges::any_of(linhas, [](std::string_view linha) { return AnsiSameText(TrimView(linha), kXmlValido); });
+}
+
+std::string SepararRegrasDeValidacao(std::string_view mensagens) {
+  std::string corpo;
+  std::string regras;
+  for (const std::string_view linha : SplitLines(mensagens)) {
+    const bool regra = LinhaDeRegra(linha);
+    // The first line keeps its place even when it is a rule.
+    if (!regra || corpo.empty()) corpo.append(linha).append(kCrLf);
+    if (regra && !Contains(regras, linha)) regras.append(linha).append(kCrLf);
+  }
+  return Trim(Concat(TrimView(corpo), kCrLf, TrimView(regras)));
+}
+
+void AcrescentarNota(std::string& resultado, std::string_view id, std::string_view mensagens) {
+  if (!resultado.empty()) resultado += kDelimitadorLote;
+  resultado += Concat("Nota ", RemoveChars(id, "&\r\n"), kDelimitadorLote, kCrLf);
+  resultado += Concat(ReplaceAll(SepararRegrasDeValidacao(mensagens), kMarcadorPipe, "|"), kCrLf);
+  if (NotaValida(mensagens)) resultado += Concat(kMarcaDeValidade, kDelimitador, kXmlValido, kCrLf);
+}
+
+}  // namespace kmr::service

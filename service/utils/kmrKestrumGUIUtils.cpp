@@ -1,0 +1,165 @@
+#include "service/utils/kmrKestrumGUIUtils.h"
+
+#include <cmath>
+
+#include "platform/runtime/Encoding.h"
+#include "platform/runtime/Files.h"
+#include "platform/runtime/Json.h"
+#include "platform/runtime/Paths.h"
+#include "platform/runtime/Regex.h"
+#include "service/utils/ResultadoDoLote.h"
+#include "service/utils/kmrKestrumUtils.h"
+
+namespace kmr::service {
+
+using namespace platform;
+
+namespace {
+
+constexpr int kMinutesToKeepFiles = 10;
+
+struct TNota {
+  std::string_view rotulo;
+  std::string_view mensagens;
+  bool valida = false;
+  std::string validade;
+};
+
+std::vector<TNota> LerNotas(std::string_view resultado) {
+  const auto pedacos = Split(resultado, kDelimitadorLote);
+  std::vector<TNota> notas;
+  for (std::size_t i = 0; i < pedacos.size(); i += 2) {
+    TNota& nota = notas.emplace_back(TNota{.rotulo = pedacos[i]});
+    if (i + 1 == pedacos.size()) break;
+    const auto partes = Split(pedacos[i + 1], kDelimitador);
+    nota.valida = partes.size() > 1 && partes[0].ends_with(kMarcaDeValidade);
+    if (nota.valida) nota.validade = ReplaceAll(partes[1], kCrLf, "");
+    nota.mensagens = nota.valida || partes.size() == 1 ? partes[0] : partes.size() == 3 ? partes[2] : resultado;
+  }
+  return notas;
+}
+
+// Quotes and backslashes are dealt with already; JSON would refuse a control character too.
+std::string EntreAspas(std::string_view linha) {
+  static const Regex kControl(R"([\x00-\x1F])");
+  return Concat("\"", kControl.Replace(RemoveChars(linha, kCrLf), " "), "\"");
+}
+
+std::string Lista(std::string_view linhas) { return TkmrKestrumUtils::RemoveUltimaVirgula(linhas); }
+
+std::string NotaEmJson(const TNota& nota) {
+  const std::string inicio = R"({"ID":)" + EntreAspas(nota.rotulo);
+  if (nota.valida) {
+    const std::string avisos = ContainsText(nota.mensagens, "alerta")
+                                   ? "," + TkmrKestrumGUIUtils::getAlertasERegrasDeValidacao(nota.mensagens, true)
+                                   : "";
+    return Format(R"(%s,"valido":%s%s},)", inicio, EntreAspas(nota.validade), avisos);
+  }
+  std::string erros, regras, alertas;
+  for (const std::string_view linha : Split(nota.mensagens, kCrLf)) {
+    if (linha.empty()) continue;
+    std::string& lista = LinhaDeRegra(linha) ? regras : LinhaDeAlerta(linha) ? alertas : erros;
+    lista += EntreAspas(linha) + ",";
+  }
+  return TkmrKestrumGUIUtils::MontarJsonFinal(inicio, erros, regras, alertas);
+}
+
+std::string NotaEmTexto(const TNota& nota) {
+  if (!nota.valida) return Trim(Concat(TrimView(nota.rotulo), nota.mensagens));
+  const std::string avisos = Contains(nota.mensagens, "Alerta")
+                                 ? TkmrKestrumGUIUtils::getAlertasERegrasDeValidacao(nota.mensagens, false)
+                                 : "";
+  return Trim(Concat(TrimView(nota.rotulo), kCrLf, nota.validade, kCrLf, avisos));
+}
+
+std::string MensagemDoStatus(std::string_view status) {
+  try {
+    return Json::ParseLenient(status)["mensagem"].Text();
+  } catch (const EJsonError&) {
+    return std::string(status);
+  }
+}
+
+}  // namespace
+
+std::string TkmrKestrumGUIUtils::FormatKestrumGUIResponse(const TqbProduct& record, bool use_json) {
+  std::string resultado = record["Resultado"].AsString();
+  // A status object whose message mentions an exception is a finished answer, not one to wrap in another.
+  if (OcorreuException(record) && !resultado.starts_with('{')) return FormatException(resultado, use_json);
+  if (resultado.empty() || ContainsText(resultado, R"("result":"false")")) {
+    return use_json ? resultado : MensagemDoStatus(resultado);
+  }
+  if (!use_json) return MontarRespostaDownload(resultado);
+  return TkmrKestrumUtils::RemoveQuebradeLinha(
+      MontarJSON(resultado, record["Tags"].AsString(), record["DadosHelper"].AsString()));
+}
+
+bool TkmrKestrumGUIUtils::OcorreuException(const TqbProduct& record) {
+  return Contains(record["Resultado"].AsString(), "EXCEPTION");
+}
+
+std::string TkmrKestrumGUIUtils::FormatException(std::string_view message, bool use_json) {
+  std::string linha = ReplaceAll(message, kCrLf, "");
+  if (!use_json) return linha;
+  return Json::Object().Add("result", "false").Add("mensagem", ReplaceFirst(linha, "EXCEPTION,", "")).Dump();
+}
+
+std::string TkmrKestrumGUIUtils::MontarJSON(std::string_view resultado, std::string_view tags,
+                                            std::string_view dados_helper) {
+  const std::string limpo = ReplaceSpecialCharsKestrumGUI(resultado);
+  std::string notas;
+  for (const TNota& nota : LerNotas(limpo)) notas += NotaEmJson(nota);
+  return Format(R"({"notas":[%s],"tags":[%s],"helper":[%s]})", Lista(notas), tags, dados_helper);
+}
+
+std::string TkmrKestrumGUIUtils::MontarJsonFinal(std::string_view inicio, std::string_view erros,
+                                                 std::string_view regras, std::string_view alertas) {
+  return Format(R"(%s,"erros":[%s],"validacao":[%s],"alertas":[%s]},)", inicio, Lista(erros), Lista(regras),
+                Lista(alertas));
+}
+
+std::string TkmrKestrumGUIUtils::MontarRespostaDownload(std::string_view resultado) {
+  std::string texto;
+  for (const TNota& nota : LerNotas(resultado)) texto += Concat(NotaEmTexto(nota), kCrLf, kCrLf);
+  return Trim(texto);
+}
+
+std::string TkmrKestrumGUIUtils::getAlertasERegrasDeValidacao(std::string_view resposta, bool json) {
+  std::string alertas, regras;
+  for (const std::string_view linha : SplitLines(resposta)) {
+    const bool alerta = LinhaDeAlerta(linha);
+    if (!alerta && !LinhaDeRegra(linha)) continue;
+    (alerta ? alertas : regras) += json ? EntreAspas(linha) + "," : Concat(kCrLf, linha);
+  }
+  if (!json) return Trim(Concat(alertas, kCrLf, regras));
+  return Format(R"("alertas":[%s],"validacao":[%s])", Lista(alertas), Lista(regras));
+}
+
+std::string TkmrKestrumGUIUtils::ReplaceSpecialCharsKestrumGUI(std::string_view text) {
+  if (text.ends_with(kCrLf)) text.remove_suffix(kCrLf.size());
+  return ReplaceEach(text, {{"\"", "'"}, {"\\", "\\\\"}});
+}
+
+std::string TkmrKestrumGUIUtils::DecodeParametro(std::string_view xml, bool retirar_quebras_de_linha,
+                                                 TTipoDecode tipo) {
+  std::string texto = tipo == TTipoDecode::tdUTF8 ? DecodeUrl(xml) : "";
+  if (texto.empty() || !IsValidUtf8(texto)) texto = AnsiToUtf8(DecodeUrl(Utf8ToAnsi(xml)));
+  return RemoveChars(texto, retirar_quebras_de_linha ? "\t\r\n" : "\t");
+}
+
+std::string TkmrKestrumGUIUtils::RemoveArquivosKestrumGUI(std::string_view path) {
+  std::string falha;
+  try {
+    for (const std::string& nome : ListFiles(path)) {
+      const std::string arquivo = JoinPath(path, nome);
+      const double minutos = std::floor((Now() - FileModified(arquivo)) * kSecondsPerDay / 60);
+      if (minutos > kMinutesToKeepFiles && !DeleteFile(arquivo))
+        falha = "Não foi possível excluir o arquivo " + arquivo;
+    }
+  } catch (const EInOutError&) {
+    return falha;  // what cannot be listed is not ours to clean
+  }
+  return falha;
+}
+
+}  // namespace kmr::service

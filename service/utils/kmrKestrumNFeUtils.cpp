@@ -1,0 +1,190 @@
+#include "service/utils/kmrKestrumNFeUtils.h"
+
+#include "infra/kmrXMLUtils.h"
+#include "nfe/src/common/utils/Texto.h"
+#include "platform/runtime/Encoding.h"
+#include "platform/runtime/Files.h"
+#include "platform/runtime/Paths.h"
+#include "platform/runtime/Regex.h"
+#include "platform/xml/TagScanner.h"
+#include "service/kmrKestrumNFeException.h"
+#include "service/plugin/kmrPluginManager.h"
+#include "service/utils/ResultadoDoLote.h"
+
+namespace kmr::service {
+
+using namespace platform;
+
+namespace {
+
+constexpr std::pair<std::string_view, std::string_view> kManualDoLayout[] = {
+    {"2.00", "vm50"}, {"3.00", "vm50"}, {"3.10", "vm50a"}, {"4.00", "vm60"}};
+
+TkmrXPath Load(std::string_view xml) {
+  TkmrXPath query;
+  query.SetXml(xml);
+  query.AddNameSpace(Format("xmlns:nfe='%s'", kNFeNamespace));
+  return query;
+}
+
+TkmrXPath Select(std::string_view xml, std::string_view xpath) {
+  TkmrXPath query = Load(xml);
+  query.SelectNodes(xpath);
+  return query;
+}
+
+// Gives each processed note a wrapper of the NF-e namespace, and a text that has no note an NFe around it.
+TkmrXPath SelectNotas(std::string_view lote) {
+  static const Regex kNfeProc("(?i)<nfeProc[^<>]*><NFe");
+  if (Contains(lote, "<NFe")) {
+    const std::string start = Format(R"(<nfeProc xmlns="%s" versao="1.10"><NFe)", kNFeNamespace);
+    return Select(kNfeProc.Replace(lote, start), "/descendant::nfe:NFe");
+  }
+  TkmrXPath query = Load(Format(R"(<NFe xmlns="%s">%s</NFe>)", kNFeNamespace, nfe::RemoverDeclaracaoXml(lote)));
+  if (!query.SelectNodes("/*//nfe:NFe")) query.SelectNodes("/*[nfe:infNFe]");
+  return query;
+}
+
+}  // namespace
+
+void TkmrKestrumNFeUtils::Log(std::string_view message, int level) {
+  const std::string folder = HostFolder() + "Log/";
+  if (!DirectoryExists(folder)) ForceDirectories(folder);
+  GetPlugin<IkmrLogPlugin>("log").Log(message, 0, level, folder + "kmrKestrumNFe.log");
+}
+
+std::string TkmrKestrumNFeUtils::RetornoStatusJson(std::string_view status, std::string_view message) {
+  return Format(R"({"result":"%s","mensagem":"%s"})", status, ReplaceAll(message, kDelimitador, ","));
+}
+
+std::string TkmrKestrumNFeUtils::FormatExceptionString(std::string_view message) {
+  return Concat("EXCEPTION,", message);
+}
+
+bool TkmrKestrumNFeUtils::IsFailureAnswer(std::string_view answer) {
+  return answer.starts_with("EXCEPTION,") || answer.starts_with(R"({"result":"false")");
+}
+
+std::string TkmrKestrumNFeUtils::EscapeToJSON(std::string_view text) {
+  return ReplaceEach(text, {{"\\", "\\\\"}, {"\"", "\\\""}});
+}
+
+std::string TkmrKestrumNFeUtils::EscapeJsonString(std::string_view text) {
+  static const Regex kControl(R"([\x00-\x1F])");
+  return kControl.Replace(EscapeToJSON(text),
+                          [](const RegexMatch& control) { return "\\u00" + UpperCase(EncodeHex(control[0])); });
+}
+
+int TkmrKestrumNFeUtils::getCount(std::string_view text, std::string_view pattern) {
+  return static_cast<int>(Regex(pattern).FindAll(text).size());
+}
+
+bool TkmrKestrumNFeUtils::IsInteger(std::string_view text) { return TryStrToInt(text).has_value(); }
+
+std::string TkmrKestrumNFeUtils::SelecionaXml(std::string_view xml) {
+  try {
+    TkmrXPath query = Load(xml);
+    query.SelectSingleNode(".//nfe:NFe");
+    return query.SelectedNode.Xml();
+  } catch (const Exception&) {
+    return "";
+  }
+}
+
+int TkmrKestrumNFeUtils::GetNumNotasXPath(std::string_view lote) {
+  return static_cast<int>(GetIDsNotasXPath(lote).size());
+}
+
+std::vector<std::string> TkmrKestrumNFeUtils::GetIDsNotasXPath(std::string_view lote) {
+  return WrapFailure<EkmrKestrumNFeGetNumNotasXPathException>("", [&] {
+    const TkmrXPath query = SelectNotas(lote);
+    std::vector<std::string> ids;
+    for (const XmlNode nota : query.SelectedNodes) ids.push_back(nota.Descendant("infNFe").Attribute("Id"));
+    return ids;
+  });
+}
+
+std::string TkmrKestrumNFeUtils::GetNotaXPath(int index, std::string_view lote, bool aprovada) {
+  return WrapFailure<EkmrKestrumNFeGetNotaXPathException>("", [&] {
+    const TkmrXPath query = aprovada ? Select(lote, ".//nfe:nfeProc") : SelectNotas(lote);
+    const auto& notas = query.SelectedNodes;
+    return notas.empty() ? "" : notas[CheckedIndex(index, notas.size())].Xml();
+  });
+}
+
+std::string TkmrKestrumNFeUtils::GetIDNotaXPath(std::string_view nota, bool literal_nfe) {
+  return WrapFailure<EkmrKestrumNFeGetIdNotaXpathException>("", [&] {
+    TkmrXPath query = Load(nota);
+    query.SelectSingleNode(".//nfe:infNFe/@Id");
+    return literal_nfe ? query.SelectedNode.Text() : Copy(query.SelectedNode.Text(), 4, 48);
+  });
+}
+
+std::string TkmrKestrumNFeUtils::InsereCabecalhoDeEnvioDeLote(std::string_view xml, std::string_view versao,
+                                                              int id_lote) {
+  return Format(R"(<enviNFe xmlns="%s" versao="%s"><idLote>%d</idLote>%s</enviNFe>)", kNFeNamespace, versao, id_lote,
+                xml);
+}
+
+std::string TkmrKestrumNFeUtils::GetVersaoXml(std::string_view xml) {
+  // The attribute stands in one of the first tags, so a batch need not be parsed for it.
+  static const Regex kVersao(R"re((?s)\sversao\s*=\s*(["'])(.*?)\1)re");
+  TagScanner tags(xml);
+  while (const auto tag = tags.Next()) {
+    if (const auto versao = kVersao.Find(xml.substr(tag->begin, tag->end - tag->begin)))
+      return CheckVersao((*versao)[2]);
+  }
+  return CheckVersao("");
+}
+
+std::string TkmrKestrumNFeUtils::CheckVersao(std::string_view versao) {
+  const auto numbers = Split(versao, ".");
+  if (numbers.size() != 2 || !IsDigits(numbers[0]) || !IsDigits(numbers[1])) {
+    throw EkmrKestrumNFeException(
+        "Não foi possível identificar a versão do XML, verifique se é um XML válido e contém o atributo versão na tag "
+        "infNFe.");
+  }
+  return std::string(versao);
+}
+
+std::string TkmrKestrumNFeUtils::VmXmltoVmQuarnelo(std::string_view versao) {
+  for (const auto& [layout, manual] : kManualDoLayout) {
+    if (layout == TrimView(versao)) return std::string(manual);
+  }
+  return "";
+}
+
+std::string TkmrKestrumNFeUtils::GetXmlLinearizado(std::string_view xml) { return RemoveChars(xml, "\r\n\t"); }
+std::string TkmrKestrumNFeUtils::GetXmlSemXmlVersion(std::string_view xml) { return nfe::RemoverDeclaracaoXml(xml); }
+
+std::string TkmrKestrumNFeUtils::GetXmlComRoot(std::string_view xml) {
+  return Concat("<root>", GetXmlSemXmlVersion(GetXmlLinearizado(xml)), "</root>");
+}
+
+void TkmrKestrumNFeUtils::PercorrerArquivos(std::string_view directory, std::string_view mask,
+                                            bool search_in_subdirectories, StringList& files) {
+  const auto folders = WrapFailure<EkmrKestrumNFeAuditoriaPercorrerArquivosException>(
+      "Não foi possível percorrer os arquivos das pastas ", [&] {
+        for (const std::string& name : ListFiles(directory, mask)) files.Add(JoinPath(directory, name));
+        return ListFolders(directory);
+      });
+  for (const std::string& name : folders) {
+    if (MatchesMask(name, mask)) files.Add(JoinPath(directory, name));
+  }
+  if (!search_in_subdirectories) return;
+  for (const std::string& name : folders) PercorrerArquivos(JoinPath(directory, name), mask, true, files);
+}
+
+bool TkmrKestrumNFeUtils::DeletarArquivosPastas(std::string_view directory) {
+  return WrapFailure<EkmrKestrumNFeAuditoriaDeletarDiretorioException>("Não foi possível deletar o diretório ", [&] {
+    if (!DirectoryExists(directory)) return false;
+    try {
+      DeleteTree(directory);
+      return true;
+    } catch (const EInOutError&) {
+      return false;
+    }
+  });
+}
+
+}  // namespace kmr::service

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/runtime/StringList.h"
+
+namespace kmr::service {
+
+// The levels of the service log.
+inline constexpr int kLogExceptions = 1;
+inline constexpr int kLogSteps = 2;
+inline constexpr int kLogDetails = 3;
+
+// Stateless, and safe for any thread.
+struct TkmrKestrumNFeUtils {
+  // Hands a line to the host's plug-in "log", for "Log/kmrKestrumNFe.log" under the host program's folder. Throws
+  // EqbException without that plug-in.
+  static void Log(std::string_view message, int level);
+
+  // --- Answers
+
+  // {"result":"<status>","mensagem":"<message>"}, with "&kmrDlmt;" as a comma. The caller escapes the message.
+  static std::string RetornoStatusJson(std::string_view status, std::string_view message);
+
+  // "EXCEPTION," and the message.
+  static std::string FormatExceptionString(std::string_view message);
+
+  // Whether the answer starts as one of the two forms of a failure.
+  static bool IsFailureAnswer(std::string_view answer);
+
+  // Both escape backslashes and double quotes; only the second escapes control characters too, as \u00XX.
+  static std::string EscapeToJSON(std::string_view text);
+  static std::string EscapeJsonString(std::string_view text);
+
+  // The number of matches of a regular expression.
+  static int getCount(std::string_view text, std::string_view pattern);
+
+  static bool IsInteger(std::string_view text);
+
+  // --- Notes. These are the NFe elements of a batch; a bare infNFe counts as one.
+
+  // The first note; empty when there is none or the text is not XML.
+  static std::string SelecionaXml(std::string_view xml);
+
+  // Throws EkmrKestrumNFeGetNumNotasXPathException, as does the next, which gives each note's whole Id in one pass.
+  static int GetNumNotasXPath(std::string_view lote);
+  static std::vector<std::string> GetIDsNotasXPath(std::string_view lote);
+
+  // The note, or with `aprovada` the nfeProc, at a 0-based index; empty when the batch has none. Throws
+  // EkmrKestrumNFeGetNotaXPathException.
+  static std::string GetNotaXPath(int index, std::string_view lote, bool aprovada);
+
+  // The Id of the first infNFe, with or without its leading "NFe"; empty when there is none. Throws
+  // EkmrKestrumNFeGetIdNotaXpathException.
+  static std::string GetIDNotaXPath(std::string_view nota, bool literal_nfe);
+
+  static std::string InsereCabecalhoDeEnvioDeLote(std::string_view xml, std::string_view versao, int id_lote = 111);
+
+  // --- Versions
+
+  // The first attribute "versao". Like CheckVersao, it throws EkmrKestrumNFeException unless that is digits, a point
+  // and digits, and so is safe in a path, in markup and in the engine's settings.
+  static std::string GetVersaoXml(std::string_view xml);
+  static std::string CheckVersao(std::string_view versao);
+
+  // The manual of a layout version: "vm60" for "4.00". Empty for an unknown one.
+  static std::string VmXmltoVmQuarnelo(std::string_view versao);
+
+  // --- XML as text
+
+  static std::string GetXmlLinearizado(std::string_view xml);    // without CR, LF and tabs
+  static std::string GetXmlSemXmlVersion(std::string_view xml);  // without declarations
+  static std::string GetXmlComRoot(std::string_view xml);        // both of these, inside <root>
+
+  // --- Folders
+
+  // Appends the full paths of the files and folders that match the mask, depth first.
+  static void PercorrerArquivos(std::string_view directory, std::string_view mask, bool search_in_subdirectories,
+                                platform::StringList& files);
+
+  // Deletes a folder with all that it holds. False when it does not exist or cannot be deleted.
+  static bool DeletarArquivosPastas(std::string_view directory);
+};
+
+}  // namespace kmr::service

@@ -1,0 +1,71 @@
+#include "service/workers/Preparation.h"
+
+#include <algorithm>
+
+#include "nfe/src/common/utils/Pastas.h"
+#include "platform/runtime/Paths.h"
+#include "service/plugin/kmrKestrumNFeConfig.h"
+
+namespace kmr::service {
+
+using namespace platform;
+
+namespace {
+
+struct TCopiedSetting {
+  std::string_view element;
+  std::string_view key = element;
+};
+
+// All are required, and the first that is missing is reported.
+constexpr TCopiedSetting kCopiedSettings[] = {
+    {"PathXsd"},
+    {"PathScript"},
+    {"MappingFileName"},
+    {"BdXsdFileName"},
+    {"TemplatePascalScript"},
+    {"TemplatePascalScriptDownload"},
+    {"UrlHelper"},
+    {"utilizarHelper"},
+    {"QuantidadeExibicoes"},
+    {"AssuntoEmail"},
+    {"MensagemEmail", "CaminhoHTMLMensagemEmail"},
+    {"SalvarXML"},
+    {"TabelaAliquotaPorEstado"},
+    {"NomeCertificado"},
+};
+
+// The caller may fill these elements, and they go into paths and into the lines of the engine's settings.
+std::string FolderName(const TqbProduct& record, std::string_view element) {
+  std::string name = record[element].AsString();
+  if (HasPathSeparator(name) || name == ".." || std::ranges::any_of(name, IsBlank)) {
+    throw EkmrKestrumNFeConfigException(Fmt("Campo %s inválido: não pode conter separadores", element));
+  }
+  return name;
+}
+
+}  // namespace
+
+void TkmrKestrumNFeLoadConfigWorker::ExecuteWorker(TqbProduct& record) {
+  LogStep("Iniciando configuração do Servidor Kestrum NFe");
+  const TbzKestrumNFeConfig& config = GetKestrumNFeConfig();
+  for (const auto& [element, key] : kCopiedSettings) record[element].SetAsString(config.ReadString(key));
+  for (const auto& [element, key] : kCopiedSettings) {
+    if (record[element].AsString().empty()) {
+      throw EkmrKestrumNFeConfigException(Fmt("Campo %s não informado nas configurações do plugin", element));
+    }
+  }
+
+  const std::string package =
+      Concat(nfe::ResolverCaminho(record["PathXsd"].AsString()), FolderName(record, "VersaoManual"), "\\pls\\",
+             FolderName(record, "VersaoEsquema"));
+  record["PathXsd"].SetAsString(nfe::ResolverCaminho(package));
+  LogStep("Finalizando configuração do Servidor Kestrum NFe com sucesso");
+}
+
+void TkmrKestrumNFeLoadConfigWorker::TranslateFailure(const std::exception& failure) const {
+  LogStep("Não foi possível realizar a configuração do Servidor Kestrum NFe");
+  TkmrGuardedWorker::TranslateFailure(failure);
+}
+
+}  // namespace kmr::service

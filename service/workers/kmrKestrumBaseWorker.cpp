@@ -1,0 +1,50 @@
+#include "service/workers/kmrKestrumBaseWorker.h"
+
+#include "platform/runtime/Json.h"
+#include "service/plugin/kmrPluginManager.h"
+
+namespace kmr::service {
+
+using namespace platform;
+
+namespace {
+
+std::string FailureAnswer(const TqbProduct& record, std::string_view message) {
+  if (!record.Has("Client")) return TkmrKestrumNFeUtils::RetornoStatusJson("false", EscapeJson(message));
+  if (SameText(record["Client"].AsString(), "COMPONENTE")) return TkmrKestrumNFeUtils::FormatExceptionString(message);
+  return Concat(TkmrKestrumNFeUtils::RetornoStatusJson("false", EscapeJson(TrimView(message))), kCrLf);
+}
+
+}  // namespace
+
+bool TkmrKestrumBaseWorker::HasFailed(const TqbProduct& record) {
+  const std::string resultado = record["Resultado"].AsString();
+  return ContainsText(resultado, R"("result":"false")") || ContainsText(resultado, "EXCEPTION");
+}
+
+void TkmrKestrumBaseWorker::DoExecute(TqbProduct& record) {
+  try {
+    if (HasFailed(record)) return;
+    CheckParams(record);
+    Run(record);
+  } catch (const std::exception& failure) {
+    record["Resultado"].SetAsString(FailureAnswer(record, failure.what()));
+  }
+}
+
+void TkmrKestrumBaseWorker::Run(TqbProduct& record) {
+  try {
+    if (LogsStartAndEnd()) LogStep("Iniciando o Worker: " + ClassName());
+    ExecuteWorker(record);
+    if (LogsStartAndEnd()) LogStep("Finalizando o Worker: " + ClassName());
+  } catch (const std::exception& failure) {
+    TranslateFailure(failure);
+    throw;
+  }
+}
+
+void TkmrKestrumBaseWorker::ProcessNestedRequest(TqbProduct& record, std::string_view key) {
+  GetPlugin<IkmrRequestPlugin>(kPluginName).ProcessRequest(record, key);
+}
+
+}  // namespace kmr::service
