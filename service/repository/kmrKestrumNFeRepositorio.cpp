@@ -1,0 +1,93 @@
+#include "service/repository/kmrKestrumNFeRepositorio.h"
+
+#include "platform/runtime/Text.h"
+#include "service/kmrKestrumNFeException.h"
+
+namespace kmr::service {
+namespace {
+
+template <class E>
+void Raise(std::string_view message) {
+  throw E(message);
+}
+
+template <class Action>
+void Guarded(void (*raise)(std::string_view), const Action& action) {
+  try {
+    action();
+  } catch (const std::exception& error) {
+    if (raise) raise(error.what());
+    throw;
+  }
+}
+
+std::string ListName(const TTipoDeRegistro& tipo) { return platform::Concat(tipo.nome, "List"); }
+
+}  // namespace
+
+constexpr TTipoDeRegistro kTkmrRegra = {"TkmrRegra", Raise<EkmrKestrumNFeLoadTkmrRegraBDException>,
+                                        Raise<EkmrKestrumNFeSaveTkmrRegraBDException>};
+constexpr TTipoDeRegistro kTkmrGrupo = {"TkmrGrupo", Raise<EkmrKestrumNFeLoadTkmrGrupoBDException>,
+                                        Raise<EkmrKestrumNFeSaveTkmrGrupoBDException>};
+constexpr TTipoDeRegistro kTkmrProduto = {"TkmrProduto", Raise<EkmrKestrumNFeLoadTkmrProdutoBDException>,
+                                          Raise<EkmrKestrumNFeSaveTkmrProdutoBDException>};
+constexpr TTipoDeRegistro kTkmrUsuario = {"TkmrUsuario", Raise<EkmrKestrumNFeLoadTkmrUsuarioBDException>,
+                                          Raise<EkmrKestrumNFeSaveTkmrUsuarioBDException>};
+constexpr TTipoDeRegistro kTkmrUsuario_TkmrProduto = {"TkmrUsuario_TkmrProduto",
+                                                      Raise<EkmrKestrumNFeLoadTkmrUsuario_TkmrProdutoBDException>,
+                                                      Raise<EkmrKestrumNFeSaveTkmrUsuario_TkmrProdutoBDException>};
+constexpr TTipoDeRegistro kTkmrRegraGrupo = {"TkmrRegra_TkmrGrupo", Raise<EkmrKestrumNFeLoadTkmrRegraGrupoBDException>,
+                                             Raise<EkmrKestrumNFeSaveTkmrRegraGrupoBDException>};
+constexpr TTipoDeRegistro kTkmrGrupoProduto = {"TkmrProduto_TkmrGrupo",
+                                               Raise<EkmrKestrumNFeLoadTkmrGrupoProdutoBDException>,
+                                               Raise<EkmrKestrumNFeSaveTkmrGrupoProdutoBDException>};
+constexpr TTipoDeRegistro kTkmrRegraProduto = {"TkmrRegra_TkmrProduto",
+                                               Raise<EkmrKestrumNFeLoadTkmrRegraProdutoBDException>,
+                                               Raise<EkmrKestrumNFeSaveTkmrRegraProdutoBDException>};
+constexpr TTipoDeRegistro kTkmrFuncoesUsuario = {"TkmrFuncoesUsuario",
+                                                 Raise<EkmrKestrumNFeLoadTkmrFuncoesUsuarioBDException>,
+                                                 Raise<EkmrKestrumNFeSaveTkmrFuncoesUsuarioBDException>};
+constexpr TTipoDeRegistro kTkmrXML = {"TkmrXML", Raise<EkmrKestrumNFeLoadTkmrXMLBDException>,
+                                      Raise<EkmrKestrumNFeSaveTkmrXMLBDException>};
+constexpr TTipoDeRegistro kTkmrVersao = {"TkmrVersao", Raise<EkmrKestrumNFeLoadTkmrVersaoBDException>};
+constexpr TTipoDeRegistro kTkmrStatus = {"TkmrStatus"};
+constexpr TTipoDeRegistro kTkmrTipo = {"TkmrTipo"};
+constexpr TTipoDeRegistro kTkmrVWConsultaRegras = {"TkmrVWConsultaRegras",
+                                                   Raise<EkmrKestrumNFeLoadTkmrVWConsultaRegrasBDException>};
+constexpr TTipoDeRegistro kTkmrVWConsultaHandleProduto = {
+    "TkmrVWConsultaHandleProduto", Raise<EkmrKestrumNFeLoadTkmrVWConsultaHandleProdutoBDException>};
+constexpr TTipoDeRegistro kTkmrVWConsultaGrupoUsuario = {
+    "TkmrVWConsultaGrupoUsuario", Raise<EkmrKestrumNFeLoadTkmrVWConsultaGrupoUsuarioBDException>};
+constexpr TTipoDeRegistro kTkmrVWConsultaProdutoGrupoRegra = {
+    "TkmrVWConsultaProdutoGrupoRegra", Raise<EkmrKestrumNFeLoadTkmrRegraProdutoGrupoBDException>};
+
+std::unique_ptr<TqbProduct> TkmrKestrumNFeRepositorio::CreateProduct(const TTipoDeRegistro& tipo) const {
+  return TkmrBaseBDWorker::CreateProduct(tipo.nome);
+}
+
+std::unique_ptr<TqbProductList> TkmrKestrumNFeRepositorio::CreateProductList(const TTipoDeRegistro& tipo) const {
+  return TkmrBaseBDWorker::CreateProductList(ListName(tipo), tipo.nome);
+}
+
+std::unique_ptr<TqbProductList> TkmrKestrumNFeRepositorio::Load(const TTipoDeRegistro& tipo,
+                                                                const TConsulta& consulta) const {
+  std::unique_ptr<TqbProductList> list;
+  Guarded(tipo.falha_do_load, [&] { TkmrBaseBDWorker::Load(list, ListName(tipo), tipo.nome, consulta); });
+  return list;
+}
+
+void TkmrKestrumNFeRepositorio::Save(const TTipoDeRegistro& tipo, TqbProduct& product) const {
+  Guarded(tipo.falha_do_save, [&] { TkmrBaseBDWorker::Save(product, ListName(tipo), tipo.nome); });
+}
+
+void TkmrKestrumNFeRepositorio::Save(const TTipoDeRegistro& tipo, TqbProduct& product, bool execute_update) const {
+  Guarded(tipo.falha_do_save,
+          [&] { product.CreateElement("PT_Boolean", "ExecuteUpdate").SetAsBoolean(execute_update); });
+  Save(tipo, product);
+}
+
+void TkmrKestrumNFeRepositorio::SaveList(const TTipoDeRegistro& tipo, TqbProductList& list) {
+  Guarded(tipo.falha_do_save, [&] { SaveProductList(list); });
+}
+
+}  // namespace kmr::service
