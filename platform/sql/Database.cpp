@@ -54,6 +54,10 @@ SqlResult SqlTransaction::Execute(std::string_view sql, const SqlParameters& par
   return connection_.Execute(sql, parameters);
 }
 
+void SqlTransaction::RunScript(std::string_view script) {
+  for (const std::string& statement : SplitScript(script)) Execute(statement);
+}
+
 Database::Database(DatabaseAddress address) : address_(std::move(address)) {}
 
 Database::~Database() = default;
@@ -78,10 +82,7 @@ void Database::Transact(const std::function<void(SqlTransaction&)>& work) {
 }
 
 void Database::RunScript(std::string_view script) {
-  const std::vector<std::string> statements = SplitScript(script);
-  Transact([&](SqlTransaction& transaction) {
-    for (const std::string& statement : statements) transaction.Execute(statement);
-  });
+  Transact([&](SqlTransaction& transaction) { transaction.RunScript(script); });
 }
 
 // A connection that died while idle shows it only when used. `first_call` changes no data, so it may be repeated.

@@ -58,6 +58,10 @@ class SqlTransaction {
   // Runs any statement, and gives the rows of a SELECT or the one row of a RETURNING clause.
   SqlResult Execute(std::string_view sql, const SqlParameters& parameters = {});
 
+  // Runs a script that isql-fb would also take: statements that end in ";" or in what "SET TERM" chose, with "--"
+  // comments.
+  void RunScript(std::string_view script);
+
  private:
   SqlConnection& connection_;
 };
@@ -80,8 +84,7 @@ class Database {
   // Commits what `work` did, durably, or undoes all of it when `work` throws. Waits up to 30 s for another writer.
   void Transact(const std::function<void(SqlTransaction&)>& work);
 
-  // Runs, as one transaction, a script that isql-fb would also take: statements that end in ";" or in what "SET TERM"
-  // chose, with "--" comments.
+  // A script as one transaction. A table that it creates can be filled only by a later one.
   void RunScript(std::string_view script);
 
  private:

@@ -1,13 +1,13 @@
--- What a new database starts with. Handles count from 1 in the order of the rows.
+-- What a new database starts with. The handles written here lie below the generated ones.
 
-INSERT INTO TkmrStatus (descricao) VALUES ('Ativo');
-INSERT INTO TkmrStatus (descricao) VALUES ('Inativo');
-INSERT INTO TkmrTipo (descricao) VALUES ('Rejeição');
-INSERT INTO TkmrTipo (descricao) VALUES ('Advertência');
+INSERT INTO TkmrStatus (handle, descricao) VALUES (1, 'Ativo');
+INSERT INTO TkmrStatus (handle, descricao) VALUES (2, 'Inativo');
+INSERT INTO TkmrTipo (handle, descricao) VALUES (1, 'Rejeição');
+INSERT INTO TkmrTipo (handle, descricao) VALUES (2, 'Advertência');
 
 -- A validation runs the rules of product 1 at stage 1.
-INSERT INTO TkmrUsuario (usuario) VALUES ('demo');
-INSERT INTO TkmrProduto (descricao) VALUES ('Validação de NF-e');
+INSERT INTO TkmrUsuario (handle, usuario) VALUES (1, 'demo');
+INSERT INTO TkmrProduto (handle, descricao) VALUES (1, 'Validação de NF-e');
 INSERT INTO TkmrUsuario_TkmrProduto (handle_tkmrusuario, handle_tkmrproduto, idprodutousuario) VALUES (1, 1, 1);
 
 -- Example rules: on the note, on each item and on each reference.

@@ -1,0 +1,85 @@
+#include "host/persistence/Installation.h"
+
+#include "nfe/src/common/utils/Conversoes.h"
+#include "platform/runtime/Files.h"
+#include "platform/runtime/Paths.h"
+#include "platform/runtime/Regex.h"
+#include "platform/runtime/Text.h"
+
+namespace kmr::host {
+
+using namespace platform;
+
+namespace {
+
+// Oldest first. The position is the row's handle, so the newest is last whichever was installed first.
+constexpr std::string_view kManualVersions[] = {"vm50", "vm50a", "vm60"};
+
+std::string ReadDataFile(std::string_view name) { return ReadTextFile(Concat(HostFolder(), "Banco/", name)); }
+
+// A server does not tell a missing database from other failures, but it never creates one over another.
+bool Exists(Database& database) {
+  if (database.Address().IsEmbedded()) return FileExists(database.Address().EmbeddedFile());
+  try {
+    database.Query("SELECT 1 FROM RDB$DATABASE");
+    return true;
+  } catch (const ESqlError&) {
+    return false;
+  }
+}
+
+bool HasRows(Database& database, std::string_view source) {
+  return !database.Query(Concat("SELECT FIRST 1 1 FROM ", source)).rows.empty();
+}
+
+void AddFunctions(SqlTransaction& transaction) {
+  static const Regex kFunction(R"((?ms)^// ([^\n]+)\n(function (\w+).*?)(?=^// |\z))");
+  const std::string text = ReadDataFile("funcoes.txt");
+  for (const RegexMatch& function : kFunction.FindAll(text)) {
+    transaction.Execute("INSERT INTO TkmrFuncoesUsuario (traducao, declaracao, chamada) VALUES (?, ?, ?)",
+                        {Trim(function[1]), Trim(function[2]), Trim(function[3])});
+  }
+}
+
+// Empty when none is installed.
+std::string NewestPackage(std::string_view manual) {
+  for (int index = nfe::kTotalVersoesEsquema - 1; index >= 0; --index) {
+    std::string package = nfe::VersaoEsquemaToStr(static_cast<nfe::TVersaoEsquema>(index));
+    if (DirectoryExists(Concat(HostFolder(), "Esquemas/", manual, "/PLS/", package))) return package;
+  }
+  return "";
+}
+
+void AddVersions(SqlTransaction& transaction) {
+  int handle = 0;
+  for (const std::string_view manual : kManualVersions) {
+    ++handle;
+    const std::string package = NewestPackage(manual);
+    if (package.empty()) continue;
+    transaction.Execute(
+        "INSERT INTO TkmrVersao (handle, versao, versaomanual, datavigor, datavigenciafinal) "
+        "SELECT ?, ?, ?, '2000-01-01', '3000-01-01' FROM RDB$DATABASE "
+        "WHERE NOT EXISTS (SELECT 1 FROM TkmrVersao WHERE versaomanual = ?)",
+        {std::to_string(handle), package, std::string(manual), std::string(manual)});
+  }
+}
+
+}  // namespace
+
+// Each step is one transaction and is taken when its result is missing, so an interrupted run can be completed.
+void InstallRulesDatabase(const DatabaseAddress& address) {
+  Database database(address);
+  if (!Exists(database)) Database::Create(address);
+  if (!HasRows(database, "RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TKMRREGRA'")) {
+    database.RunScript(ReadDataFile("estrutura.sql"));
+  }
+  if (!HasRows(database, "TkmrStatus")) {
+    database.Transact([](SqlTransaction& transaction) {
+      transaction.RunScript(ReadDataFile("exemplos.sql"));
+      AddFunctions(transaction);
+    });
+  }
+  database.Transact(AddVersions);
+}
+
+}  // namespace kmr::host

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+
+#include "host/persistence/RecordStore.h"
+#include "service/plugin/kmrPlugin.h"
+#include "service/plugin/kmrPluginConfig.h"
+#include "service/repository/kmrPersistence.h"
+
+namespace kmr::host {
+
+inline constexpr char kDefaultRulesDatabase[] = "Banco/kestrum.fdb";
+
+// Plugins/Persistence/config.ini under the host program's folder.
+class TkmrPersistenceConfig : public service::TkmrPluginConfig {
+ public:
+  // "Database", "Usuario" and "Senha". Without the first, the embedded default.
+  platform::DatabaseAddress Address() const;
+
+ protected:
+  void Setup() override;
+};
+
+// The host's plug-in "Persistence", on Firebird. It reads its settings at the first call that needs the database.
+class TkmrPersistencePlugin : public service::TkmrBasePlugin, public service::IkmrPersistence {
+ public:
+  ~TkmrPersistencePlugin() override { TkmrSingleton::Destroy<TkmrPersistenceConfig>(); }
+
+  static TkmrPersistenceConfig& Config() { return TkmrSingleton::Instance<TkmrPersistenceConfig>(); }
+
+  void Start() override;
+  std::unique_ptr<service::TbzCustomConfigForm> CreateConfigView() override;
+
+  // No record type has related ones, so a relationship is refused.
+  void Load(TqbProductList& list, std::string_view start, std::string_view limit, std::string_view where,
+            std::string_view campos, std::string_view relationship, std::string_view order, bool reserved) override;
+  void Save(TqbProductList& list) override { Store().Save(list); }
+  void Delete(TqbProductList& list) override { Store().Delete(list); }
+
+ private:
+  RecordStore& Store();
+
+  std::mutex mutex_;
+  std::unique_ptr<RecordStore> store_;
+};
+
+}  // namespace kmr::host

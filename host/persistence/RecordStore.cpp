@@ -1,0 +1,135 @@
+#include "host/persistence/RecordStore.h"
+
+#include "platform/runtime/Regex.h"
+#include "platform/runtime/Text.h"
+#include "platform/sql/Clauses.h"
+
+namespace kmr::host {
+
+using namespace platform;
+
+namespace {
+
+constexpr char kHandle[] = "HANDLE";
+
+// Some columns of one record, with their values.
+struct Row {
+  void Add(const SqlColumn& column, const TqbProduct& item) {
+    const std::string value = item[column.name].AsString();
+    names.push_back(column.name);
+    values.push_back(value.empty() && column.type != SqlType::kText ? std::nullopt : std::optional(value));
+  }
+
+  // "(a, b) VALUES (?, ?)"
+  std::string AsInsertion() const {
+    return Concat("(", Join(names, ", "), ") VALUES (", Join(std::vector<std::string>(names.size(), "?"), ", "), ")");
+  }
+
+  // "a = ?, b = ?"
+  std::string AsEqualities(std::string_view separator) const { return Join(names, Concat(" = ?", separator)) + " = ?"; }
+
+  std::vector<std::string> names;
+  SqlParameters values;
+};
+
+Row AllButHandle(const TqbProduct& item, std::span<const SqlColumn> columns) {
+  Row row;
+  for (const SqlColumn& column : columns) {
+    if (column.name != kHandle && item.Has(column.name)) row.Add(column, item);
+  }
+  return row;
+}
+
+Row KeyOf(const TqbProduct& item, std::span<const SqlColumn> columns) {
+  if (!item.Has(kHandle)) return AllButHandle(item, columns);
+  return {{kHandle}, {item[kHandle].AsString()}};
+}
+
+// Gives the record's handle, or an empty text for a link.
+std::string Store(SqlTransaction& transaction, const std::string& table, const TqbProduct& item, Row row) {
+  if (!item.Has(kHandle)) {
+    return transaction.Execute(Format("UPDATE OR INSERT INTO %s %s", table, row.AsInsertion()), row.values).Scalar();
+  }
+  std::string handle = item[kHandle].AsString();
+  if (handle.empty()) {
+    const std::string insert = Format("INSERT INTO %s %s RETURNING handle", table, row.AsInsertion());
+    return transaction.Execute(insert, row.values).Scalar();
+  }
+  const std::string update =
+      Format("UPDATE %s SET %s WHERE handle = ? RETURNING handle", table, row.AsEqualities(", "));
+  row.values.emplace_back(handle);
+  if (transaction.Execute(update, row.values).Scalar().empty()) {
+    throw ESqlError(Fmt("O registro %s de %s não existe.", handle, table));
+  }
+  return handle;
+}
+
+std::string OrderByHandles(std::span<const SqlColumn> columns) {
+  std::vector<std::string> handles;
+  for (const SqlColumn& column : columns) {
+    if (column.name.starts_with(kHandle)) handles.push_back(column.name);
+  }
+  return Join(handles, ", ");
+}
+
+}  // namespace
+
+void RecordStore::Load(TqbProductList& list, const Selection& selection) {
+  const std::vector<SqlColumn>& columns = ColumnsOf(list.ItensName());
+  const std::vector<std::string> names = ParseColumnList(selection.columns, columns);
+  std::string sql = Concat("SELECT ", Join(names, ", "), " FROM ", list.ItensName());
+  SqlCondition where;
+  if (!TrimView(selection.filter).empty()) {
+    where = ParseFilter(selection.filter, columns, FilterGrammar::kFull);
+    sql += " WHERE " + where.sql;
+  }
+  const std::string order = selection.order.empty() ? OrderByHandles(columns) : ParseOrder(selection.order, columns);
+  if (!order.empty()) sql += " ORDER BY " + order;
+  if (selection.skip > 0) sql += Format(" OFFSET %d ROWS", selection.skip);
+  if (selection.limit > 0) sql += Format(" FETCH FIRST %d ROWS ONLY", selection.limit);
+
+  for (const std::vector<std::string>& row : database_.Query(sql, where.parameters).rows) {
+    TqbProduct& item = list.Items(list.AddProduct());
+    for (std::size_t index = 0; index < names.size(); ++index) {
+      if (item.Has(names[index])) item[names[index]].SetAsString(row[index]);
+    }
+  }
+}
+
+void RecordStore::Save(TqbProductList& list) {
+  const std::vector<SqlColumn>& columns = ColumnsOf(list.ItensName());
+  std::vector<std::string> handles;
+  database_.Transact([&](SqlTransaction& transaction) {
+    for (const TqbProduct* item : list) {
+      handles.push_back(Store(transaction, list.ItensName(), *item, AllButHandle(*item, columns)));
+    }
+  });
+  // Only now do the handles name records.
+  for (int index = 0; index < list.Count(); ++index) {
+    if (!handles[index].empty()) list.Items(index)[kHandle].SetAsString(handles[index]);
+  }
+}
+
+void RecordStore::Delete(const TqbProductList& list) {
+  const std::vector<SqlColumn>& columns = ColumnsOf(list.ItensName());
+  database_.Transact([&](SqlTransaction& transaction) {
+    for (const TqbProduct* item : list) {
+      const Row key = KeyOf(*item, columns);
+      transaction.Execute(Format("DELETE FROM %s WHERE %s", list.ItensName(), key.AsEqualities(" AND ")), key.values);
+    }
+  });
+}
+
+const std::vector<SqlColumn>& RecordStore::ColumnsOf(const std::string& relation) {
+  {
+    const std::lock_guard lock(mutex_);
+    if (const auto known = columns_.find(relation); known != columns_.end()) return known->second;
+  }
+  static const Regex kName(R"(^[A-Za-z][A-Za-z0-9_]*\z)");
+  if (!kName.IsMatch(relation)) throw ESqlError(Fmt("Tipo de registro inválido: \"%s\".", relation));
+  SqlResult described = database_.Query("SELECT FIRST 0 * FROM " + relation);
+  const std::lock_guard lock(mutex_);
+  return columns_.try_emplace(relation, std::move(described.columns)).first->second;
+}
+
+}  // namespace kmr::host

@@ -1,0 +1,137 @@
+#include <gmock/gmock.h>
+
+#include "host/persistence/Installation.h"
+#include "host/persistence/PersistencePlugin.h"
+#include "service/kmrKestrumNFeException.h"
+#include "service/kmrService.h"
+#include "service/plugin/kmrPluginManager.h"
+#include "service/repository/kmrKestrumNFeRepositorio.h"
+#include "tests/support/EngineData.h"
+#include "tests/support/Firebird.h"
+#include "tests/support/RulesDatabase.h"
+#include "tests/support/Thrown.h"
+
+namespace kmr::host {
+namespace {
+
+using namespace platform;
+using namespace service;
+using test::Thrown;
+using testing::HasSubstr;
+
+struct SilentLog : TkmrBasePlugin, IkmrLogPlugin {
+  void Log(std::string_view, int, int, std::string_view) override {}
+};
+
+class Persistence : public testing::Test {
+ protected:
+  Persistence() {
+    test::InstallEngineData(host_);
+    address_ = test::InstallRulesDatabase(host_);
+    PluginManager().RegisterClass("log", CreatePlugin<SilentLog>);
+    PluginManager().RegisterClass("Persistence", CreatePlugin<TkmrPersistencePlugin>);
+    for (const char* name : {"log", "Persistence"}) PluginManager().LoadFromClassName(name, name);
+  }
+
+  // One element of each record, joined by commas.
+  std::string Values(const TTipoDeRegistro& type, std::string_view element, const TConsulta& query = {}) {
+    const auto list = repository_.Load(type, query);
+    std::vector<std::string> values;
+    for (const TqbProduct* item : *list) values.push_back((*item)[element].AsString());
+    return Join(values, ",");
+  }
+
+  std::string SaveGroup(std::string_view handle, std::string_view name) {
+    const auto group = repository_.CreateProduct(kTkmrGrupo);
+    (*group)["handle"].SetAsString(handle);
+    (*group)["nome"].SetAsString(name);
+    (*group)["handleusuario"].SetAsString("1");
+    repository_.Save(kTkmrGrupo, *group, false);
+    return (*group)["handle"].AsString();
+  }
+
+  test::HostFolder host_;
+  TkmrService service_;
+  TkmrKestrumNFeRepositorio repository_;
+  DatabaseAddress address_;
+};
+
+TEST_F(Persistence, EveryElementOfEveryRecordTypeIsAColumn) {
+  for (const TTipoDeRegistro& type :
+       {kTkmrRegra, kTkmrGrupo, kTkmrProduto, kTkmrUsuario, kTkmrFuncoesUsuario, kTkmrXML, kTkmrVersao, kTkmrStatus,
+        kTkmrTipo, kTkmrUsuario_TkmrProduto, kTkmrRegraGrupo, kTkmrGrupoProduto, kTkmrRegraProduto,
+        kTkmrVWConsultaRegras, kTkmrVWConsultaHandleProduto, kTkmrVWConsultaGrupoUsuario,
+        kTkmrVWConsultaProdutoGrupoRegra}) {
+    const auto product = repository_.CreateProduct(type);
+    std::vector<std::string> names;
+    for (const auto& element : product->ElementList) names.push_back(element->Name());
+    EXPECT_NO_THROW(repository_.Load(type, {.campos = Join(names, ",")})) << type.nome;
+  }
+}
+
+TEST_F(Persistence, SavesChangesOrdersPagesAndDeletes) {
+  const std::string first = SaveGroup("", "b <&> 'x'\r\n");
+  SaveGroup("", "c");
+  EXPECT_EQ(SaveGroup(SaveGroup("", "d"), "a"), "3");
+  EXPECT_EQ(Values(kTkmrGrupo, "nome", {.start = "0", .limit = "0"}), "b <&> 'x'\r\n,c,a");
+  EXPECT_EQ(Values(kTkmrGrupo, "handle", {.start = "1", .limit = "1", .order = "nome DESC"}), first);
+  EXPECT_EQ(Values(kTkmrGrupo, "nome", {.campos = "handle"}), ",,");
+  EXPECT_THAT(Thrown<EkmrKestrumNFeSaveTkmrGrupoBDException>([&] { SaveGroup("99", "e"); }), HasSubstr("não existe"));
+
+  repository_.Delete(*repository_.Load(kTkmrGrupo, {.where = "nome <> 'c'"}));
+  EXPECT_EQ(Values(kTkmrGrupo, "nome"), "c");
+  EXPECT_THROW(repository_.Delete(*repository_.CreateProduct(kTkmrGrupo)), EInvalidCast);
+}
+
+TEST_F(Persistence, AListIsSavedWhollyOrNotAtAll) {
+  const std::string group = SaveGroup("", "a");
+  const auto links = repository_.CreateProductList(kTkmrRegraGrupo);
+  for (const char* rule : {"1", "1", "99"}) {
+    TqbProduct& link = links->Items(links->AddProduct());
+    link["handle_tkmrregra"].SetAsString(rule);
+    link["handle_tkmrgrupo"].SetAsString(group);
+  }
+  EXPECT_THROW(repository_.SaveList(kTkmrRegraGrupo, *links), EkmrKestrumNFeSaveTkmrRegraGrupoBDException);
+  EXPECT_EQ(Values(kTkmrRegraGrupo, "handle_tkmrregra"), "");
+  links->RemoveProduct(links->Items(2));
+  repository_.SaveList(kTkmrRegraGrupo, *links);
+  EXPECT_EQ(Values(kTkmrRegraGrupo, "handle_tkmrregra"), "1");
+}
+
+TEST_F(Persistence, AFailedLoadThrowsTheClassOfItsRecordType) {
+  const auto failure = [&](const TConsulta& query) {
+    return Thrown<EkmrKestrumNFeLoadTkmrRegraProdutoGrupoBDException>(
+        [&] { repository_.Load(kTkmrVWConsultaProdutoGrupoRegra, query); });
+  };
+  EXPECT_THAT(failure({.where = "1=1; DROP TABLE TkmrRegra"}), HasSubstr("Filtro inválido"));
+  EXPECT_THAT(failure({.order = "2020-01-01"}), HasSubstr("Coluna desconhecida"));
+  repository_.XSDFileName = host_.Path("nada.xsd");
+  EXPECT_EQ(failure({}), "XSDFileName " + repository_.XSDFileName + " não foi encontrado.");
+}
+
+TEST_F(Persistence, InstallingAgainKeepsEditsAndAddsNewLayoutsInOrder) {
+  Database(address_).RunScript("DELETE FROM TkmrRegra WHERE handle = 2; DELETE FROM TkmrRegra_TkmrProduto;");
+  host_.Write("Esquemas/vm50/PLS/pl_006m/nfe_v2.00.xsd", "");
+  host_.Write("Esquemas/vm50/PLS/pl_006u/nfe_v2.00.xsd", "");
+  InstallRulesDatabase(address_);
+  EXPECT_EQ(Values(kTkmrVersao, "versao"), "pl_006u,pl_008i2,pl_010c");
+  EXPECT_EQ(Values(kTkmrVWConsultaRegras, "handleregra", {.where = "versoes_manuais = 'vm50,vm50a,vm60'"}), "1,3");
+}
+
+TEST_F(Persistence, AConnectionStringSelectsAServer) {
+  const auto server = test::FirebirdServer::Fetch();
+  if (!server) GTEST_SKIP() << "needs to download the Debian package firebird3.0-server";
+  const DatabaseAddress address = server->Address("regras.fdb");
+  TkmrPersistenceConfig& config = TkmrPersistencePlugin::Config();
+  config.WriteString("Database", address.database);
+  config.WriteString("Usuario", address.user);
+  config.WriteString("Senha", address.password);
+  InstallRulesDatabase(config.Address());
+
+  SaveGroup("", "no servidor");
+  EXPECT_EQ(Database(address).Query("SELECT nome FROM TkmrGrupo").Scalar(), "no servidor");
+  EXPECT_FALSE(Contains(ReadFile(config.PluginFilePath()), address.password));
+}
+
+}  // namespace
+}  // namespace kmr::host
