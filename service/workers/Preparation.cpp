@@ -5,6 +5,7 @@
 #include "nfe/src/common/utils/Pastas.h"
 #include "platform/runtime/Paths.h"
 #include "service/plugin/kmrKestrumNFeConfig.h"
+#include "service/repository/kmrKestrumNFeRepositorio.h"
 
 namespace kmr::service {
 
@@ -45,6 +46,13 @@ std::string FolderName(const TqbProduct& record, std::string_view element) {
 }
 
 }  // namespace
+
+void TkmrSetupKestrumWorkers::ExecuteWorker(TqbProduct& record) {
+  if (record.Has("Repositorio")) return;
+  auto repositorio = std::make_unique<TkmrKestrumNFeRepositorio>();
+  repositorio->XSDFileName = GetKestrumNFeConfig().ReadString("BdXsdFileName");
+  record.CreateElement("PT_Object", "Repositorio").SetAsObject(std::move(repositorio));
+}
 
 void TkmrKestrumNFeLoadConfigWorker::ExecuteWorker(TqbProduct& record) {
   LogStep("Iniciando configuração do Servidor Kestrum NFe");

@@ -2,6 +2,7 @@
 
 #include "platform/runtime/Json.h"
 #include "service/plugin/kmrPluginManager.h"
+#include "service/repository/kmrKestrumNFeRepositorio.h"
 
 namespace kmr::service {
 
@@ -41,6 +42,14 @@ void TkmrKestrumBaseWorker::Run(TqbProduct& record) {
     TranslateFailure(failure);
     throw;
   }
+}
+
+TkmrKestrumNFeRepositorio& TkmrKestrumBaseWorker::GetRepositorio() const {
+  return WrapFailure<EkmrBaseRepositorioException>("", [this]() -> TkmrKestrumNFeRepositorio& {
+    TObject* repositorio = Product() ? (*Product())["Repositorio"].AsObject() : nullptr;
+    if (!repositorio) throw Exception("A requisição não tem um repositório.");
+    return As<TkmrKestrumNFeRepositorio>(*repositorio);
+  });
 }
 
 void TkmrKestrumBaseWorker::ProcessNestedRequest(TqbProduct& record, std::string_view key) {

@@ -1,0 +1,28 @@
+#include "service/kmrKestrumNFe.h"
+
+#include "platform/runtime/Text.h"
+
+namespace kmr::service {
+
+using namespace platform;
+
+std::string TkmrKestrumNFe::executarConverter(std::string_view input, const StringList& params) {
+  converter_->SetPathXsd(PathXsd);
+  converter_->SetMappingXsdFileName(MappingXsdFileName);
+  converter_->SetPathScript(PathScript);
+  return converter_->Executar(ScriptIn, ScriptOut, input, params.Text());
+}
+
+std::string TkmrKestrumNFe::executarConverter(std::string_view input, std::string_view versao) {
+  return executarConverter(input, StringList(Concat("Versao=", versao)));
+}
+
+std::string TkmrKestrumNFe::compilarScript(std::string_view script) const {
+  try {
+    return converter_->Compilar(script);
+  } catch (const engine::EngineError& error) {
+    return error.what();
+  }
+}
+
+}  // namespace kmr::service

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "backends/engine/Kestrum.h"
+#include "platform/runtime/StringList.h"
+
+namespace kmr::service {
+
+// The validation engine as the service drives it. The engine sees the five properties at each run.
+class TkmrKestrumNFe {
+ public:
+  std::string PathXsd;
+  std::string MappingXsdFileName;
+  std::string PathScript;
+  std::string ScriptIn;
+  std::string ScriptOut;
+
+  // The engine's answer, given its settings or only the schema package. A run that reaches no verdict throws
+  // engine::EngineError.
+  std::string executarConverter(std::string_view input, const platform::StringList& params);
+  std::string executarConverter(std::string_view input, std::string_view versao);
+
+  // The compiled script, or else the message of the failure.
+  std::string compilarScript(std::string_view script) const;
+
+ private:
+  std::unique_ptr<engine::IKestrum> converter_ = engine::CoKestrum::Create();
+};
+
+}  // namespace kmr::service

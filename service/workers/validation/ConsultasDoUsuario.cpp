@@ -1,0 +1,67 @@
+#include "service/workers/validation/ConsultasDoUsuario.h"
+
+#include "platform/runtime/Json.h"
+#include "service/repository/kmrKestrumNFeRepositorio.h"
+
+namespace kmr::service {
+
+using namespace platform;
+
+void TkmrKestrumLoadHandleUsuarioWorker::CheckParams(TqbProduct& record) {
+  if (record["Login"].IsEmpty()) {
+    throw EkmrKestrumNFeGrupoBDCheckParamsException("Identificador do usuário não pode ser vazio.");
+  }
+}
+
+void TkmrKestrumLoadHandleUsuarioWorker::ExecuteWorker(TqbProduct& record) {
+  const TConsulta consulta{.campos = "handle", .where = Format("(usuario=%s)", QuotedStr(record["Login"].AsString()))};
+  const auto usuarios = ReplaceFailure<EkmrKestrumNFeLoadHandleUsuarioBDException>(
+      "Erro ao procurar handle do usuário.", [&] { return GetRepositorio().Load(kTkmrUsuario, consulta); });
+  if (usuarios->Count() == 0) throw EkmrKestrumNFeLoadHandleUsuarioBDException("Esse usuário não existe.");
+  record["Login"].SetAsString(usuarios->Items(0)["handle"].AsString());
+}
+
+void TkmrKestrumLoadProdutoWorker::VerificarUsuario(const std::string& login) const {
+  const std::string filtro = TkmrKestrumNFeUtils::IsInteger(login) ? "handle=" + login : "usuario=" + QuotedStr(login);
+  LogDetail(Format("Pesquisando usuário. %s ", filtro));
+  const auto usuarios = ReplaceFailure<EkmrKestrumNFeLoadTkmrUsuarioBDException>(
+      "Erro ao verificar usuário", [&] { return GetRepositorio().Load(kTkmrUsuario, {.where = filtro}); });
+  if (usuarios->Count() == 0) {
+    throw EkmrKestrumNFeUsuarioInexistenteBDException("Não existe um usuário com o Login informado.");
+  }
+}
+
+void TkmrKestrumLoadProdutoWorker::ExecuteWorker(TqbProduct& record) {
+  const std::string produto = record["CodProduto"].AsString();
+  if (produto.empty()) return;
+  const std::string login = record["Login"].AsString();
+  VerificarUsuario(login);
+
+  const std::string filtro = Format("(usuario=%s) AND (handleproduto=%s)", QuotedStr(login), QuotedStr(produto));
+  LogDetail("Pesquisando produto com o usuário. SQL: " + filtro);
+  const auto produtos = ReplaceFailure<EkmrKestrumNFeEncontrarProdutoBDException>(
+      "Erro ao procurar produto do usuário.",
+      [&] { return GetRepositorio().Load(kTkmrVWConsultaHandleProduto, {.campos = "handleproduto", .where = filtro}); });
+  if (produtos->Count() == 0) throw EkmrKestrumNFeEncontrarProdutoBDException("Esse produto não existe.");
+  record["CodProduto"].SetAsString(produtos->Items(0)["handleproduto"].AsString());
+  LogStep("Código do produto: " + record["CodProduto"].AsString());
+}
+
+void TkmrCriarJSONFuncoesUsuarioWorker::ExecuteWorker(TqbProduct& record) {
+  const TConsulta consulta{
+      .campos = "*",
+      .where = Format("upper(traducao) like upper(%s)", QuotedStr("%" + record["NomeFuncao"].AsString() + "%")),
+      .order = "traducao",
+  };
+  const auto funcoes = ReplaceFailure<EkmrKestrumNFeListarFuncoesUsuarioBDException>(
+      "Erro ao pesquisar funções de usuário.", [&] { return GetRepositorio().Load(kTkmrFuncoesUsuario, consulta); });
+  Json lista = Json::Array();
+  for (const TqbProduct* funcao : *funcoes) {
+    lista.Add(
+        Json::Object().Add("traducao", (*funcao)["traducao"].AsString()).Add("chamada", (*funcao)["chamada"].AsString()));
+  }
+  record["Resultado"].SetAsString(Json::Object().Add("funcoes", std::move(lista)).Dump());
+  LogStep("JSON contendo as funções de usuario foi criado.");
+}
+
+}  // namespace kmr::service

@@ -1,0 +1,184 @@
+#include "service/workers/validation/Entrada.h"
+
+#include "nfe/src/common/utils/Conversoes.h"
+#include "nfe/src/common/utils/Texto.h"
+#include "platform/runtime/Regex.h"
+#include "platform/xml/Xml.h"
+#include "service/repository/kmrKestrumNFeRepositorio.h"
+#include "service/utils/kmrKestrumUtils.h"
+#include "service/workers/validation/ConversaoEAssinatura.h"
+
+namespace kmr::service {
+
+using namespace platform;
+
+namespace {
+
+struct TEmissao {
+  std::string versao;
+  std::string data;
+};
+
+// Notes of layout 2.00 get a fixed date, at which a schema package of theirs was in force.
+
+TEmissao EmissaoDoTx2(std::string_view tx2) {
+  static const Regex kVersao(R"((?i)versao_a02=([^\r\n]*))");
+  static const Regex kData(R"((?i)dh?emi_b09=([^\r\n]*))");
+  const std::string versao = Trim(kVersao.Extract(tx2));
+  return {versao, versao == "2.00" ? "2013-08-06" : kData.Extract(tx2)};
+}
+
+TEmissao EmissaoDoXml(std::string_view xml) {
+  return {TkmrKestrumNFeUtils::GetVersaoXml(xml),
+          nfe::GetTagContent("dEmi", xml).empty() ? nfe::GetTagContent("dhEmi", xml) : "2014-01-01"};
+}
+
+TEmissao EmissaoDoRec(std::string_view rec) {
+  static const Regex kVersao(R"((?m)^A\|(\d\.\d\d)\|)");
+  // Layout 4.00 has one field less than the others before the date.
+  static const Regex kDataEHora(R"((?m)^B\|(?:[^|\n]*\|){6,7}(\d{4}-\d\d-\d\d)T\d\d:\d\d:\d\d[-+]\d\d:\d\d\|)");
+  static const Regex kData(R"((?m)^B\|(?:[^|\n]*\|){7}(\d{4}-\d\d-\d\d)\|)");
+  TEmissao emissao{.versao = kVersao.Extract(rec)};
+  if (emissao.versao == "2.00") emissao.data = "2014-01-01";
+  if (IsOneOf(emissao.versao, {"3.10", "4.00"})) emissao.data = kDataEHora.Extract(rec);
+  if (emissao.data.empty()) emissao.data = kData.Extract(rec);
+  return emissao;
+}
+
+bool DataValida(std::string_view data) {
+  const auto numero = [&](int inicio, int digitos) { return TryStrToInt(Copy(data, inicio, digitos)).value_or(0); };
+  return TryEncodeDateTime({.year = numero(1, 4), .month = numero(6, 2), .day = numero(9, 2)}).has_value();
+}
+
+bool DestinatarioNoExterior(std::string_view texto, bool tx2) {
+  static const Regex kRecNoExterior(R"(E05\|(?:[^|]*\|){6}EX\|(?:[^|]*\|){3})");
+  return tx2 ? ContainsText(texto, "UF_E12=EX") : kRecNoExterior.IsMatch(texto);
+}
+
+nfe::TVersaoManual ManualDaConversao(std::string_view nome) {
+  const std::string manual = LowerCase(nome);
+  if (manual == "vm50") return nfe::TVersaoManual::vm50;
+  if (manual == "vm50a") return nfe::TVersaoManual::vm50a;
+  if (manual == "vm60") return nfe::TVersaoManual::vm60;
+  throw EkmrKestrumNFeConverterTX2ouRECException(Fmt("A versão de manual %s não permite conversão.", nome));
+}
+
+void GuardarAssinado(TqbProduct& record, std::string_view assinado) {
+  const std::string versao = TkmrKestrumNFeUtils::GetVersaoXml(assinado);
+  record["versao"].SetAsString(versao);
+  record["xml"].SetAsString(TkmrKestrumNFeUtils::InsereCabecalhoDeEnvioDeLote(assinado, versao, 1));
+}
+
+}  // namespace
+
+struct TkmrIdentificaFormatoDeEntradaWorker::TFormato {
+  std::string_view nome;
+  std::string (*sem_envelope)(std::string_view entrada);
+  TEmissao (*emissao)(std::string_view entrada);
+  std::optional<nfe::TLayoutConvKind> layout;  // of the text formats
+};
+
+void TkmrIdentificaFormatoDeEntradaWorker::CheckParams(TqbProduct& record) {
+  const std::string entrada = record.Has("xml") ? record["xml"].AsString() : "";
+  if (entrada.empty()) throw EkmrCheckParamsException("Campo xml deve ser informado");
+  // A TX2 that lacks its header may still mention "xml".
+  if (TkmrKestrumUtils::IsConteudoXML(entrada) && !StartsText(TrimView(entrada), "incluir")) VerificarXML(entrada);
+}
+
+void TkmrIdentificaFormatoDeEntradaWorker::VerificarXML(std::string_view xml) {
+  try {
+    // Line breaks stay: without them an attribute on a line of its own would run into the name of its element.
+    XmlDocument::Parse(Concat("<root>", TkmrKestrumNFeUtils::GetXmlSemXmlVersion(xml), "</root>"));
+  } catch (const EXmlParseError& error) {
+    throw EkmrCheckParamsException(
+        Fmt("O XML é inválido. Erro: \"%s\"", ReplaceEach(error.Message(), {{"\t", " "}, {kCrLf, " "}})));
+  }
+}
+
+void TkmrIdentificaFormatoDeEntradaWorker::ExecuteWorker(TqbProduct& record) {
+  std::string entrada = record["xml"].AsString();
+  const TFormato& formato = NormalizarEntrada(entrada);
+  record["xml"].SetAsString(entrada);
+  IdentificarDataEmissao(record, entrada, formato);
+  PesquisarVersaoEsquema(record);
+
+  if (formato.layout) {
+    Converter(record, TrimView(entrada), formato);
+  } else if (!TkmrKestrumUtils::IsSignedXML(entrada)) {
+    nfe::StrToVersaoEsquema(record["VersaoEsquema"].AsString());  // throws for an unknown package
+    LogDetail("O XML não está assinando. Assinando XML para validação.");
+    GuardarAssinado(record, AssinarXml(TrimView(entrada), record["NomeCertificado"].AsString()));
+  }
+}
+
+auto TkmrIdentificaFormatoDeEntradaWorker::NormalizarEntrada(std::string& entrada) -> const TFormato& {
+  using nfe::TLayoutConvKind;
+  static const TFormato kTx2{"TX2", TkmrKestrumUtils::NormalizeTX2Brisvale, EmissaoDoTx2, TLayoutConvKind::lkTXTDataSet};
+  static const TFormato kRec{"REC", TkmrKestrumUtils::NormalizeRECBrisvale, EmissaoDoRec, TLayoutConvKind::lkTXTRec};
+  static const TFormato kXml{"XML", TkmrKestrumUtils::NormalizeXMLBrisvale, EmissaoDoXml};
+
+  if (!TrimView(entrada).starts_with('<') && ContainsText(entrada, "incluir") && TkmrKestrumUtils::IsXML(entrada)) {
+    entrada.insert(0, "formato=tx2\r\n");
+  }
+  const TFormato& formato = TkmrKestrumUtils::IsTX2(entrada) ? kTx2 : TkmrKestrumUtils::IsXML(entrada) ? kXml : kRec;
+  entrada = formato.sem_envelope(entrada);
+  LogStep(Concat("Normalizando input textual da GUI. Formato identificado: ", formato.nome));
+  return formato;
+}
+
+void TkmrIdentificaFormatoDeEntradaWorker::IdentificarDataEmissao(TqbProduct& record, std::string_view entrada,
+                                                                  const TFormato& formato) {
+  LogStep("Verificando a data de emissão da NFe para utilizar a PL correta...");
+  const TEmissao emissao = formato.emissao(entrada);
+  const std::string data = LeftStr(emissao.data, 10);
+  record.EnsureElement("PT_String", "versao").SetAsString(emissao.versao);
+  record["DataEmissao"].SetAsString(data);
+  if (!DataValida(data)) throw EkmrKestrumNFePesquisarRegrasBDException("Data de emissão vazia ou inválida.");
+  LogDetail("Data de emissão do arquivo é: " + data);
+}
+
+void TkmrIdentificaFormatoDeEntradaWorker::PesquisarVersaoEsquema(TqbProduct& record) const {
+  LogStep("Pesquisando esquema de validação pela data de emissão da NFe.");
+  const std::string em_vigor = Format("(datavigor <= %s AND datavigenciafinal >= %0:s) AND (versaomanual=%s)",
+                                      QuotedStr(record["DataEmissao"].AsString()),
+                                      QuotedStr(TkmrKestrumNFeUtils::VmXmltoVmQuarnelo(record["versao"].AsString())));
+  auto versoes = ReplaceFailure<EkmrKestrumNFeLoadTkmrVersaoBDException>(
+      "Erro ao identificar versão de esquema, verifique a data de emissão do xml",
+      [&] { return GetRepositorio().Load(kTkmrVersao, {.campos = "versao,versaomanual", .where = em_vigor}); });
+  int escolhida = 0;
+  if (versoes->Count() == 0) {
+    versoes = GetRepositorio().Load(kTkmrVersao, {.campos = "versao, versaomanual"});
+    escolhida = versoes->Count() - 1;
+    if (escolhida < 0) throw EkmrKestrumNFeLoadTkmrVersaoBDException("Não há versão de esquema cadastrada.");
+  }
+  const TqbProduct& versao = versoes->Items(escolhida);
+  record["VersaoEsquema"].SetAsString(versao["versao"].AsString());
+  record["VersaoManual"].SetAsString(versao["versaomanual"].AsString());
+  LogStep(Format("Para validar a NFe será utilizado a versão de esquema %s e a versão manual %s",
+                 record["VersaoEsquema"].AsString(), record["VersaoManual"].AsString()));
+}
+
+void TkmrIdentificaFormatoDeEntradaWorker::Converter(TqbProduct& record, std::string_view entrada,
+                                                     const TFormato& formato) {
+  const bool tx2 = formato.layout == nfe::TLayoutConvKind::lkTXTDataSet;
+  if (tx2 && Contains(entrada, "INCLUIR")) entrada.remove_prefix(entrada.find("INCLUIR"));
+  const TConversao conversao{
+      .layout = *formato.layout,
+      .manual = ManualDaConversao(record["VersaoManual"].AsString()),
+      .esquema = nfe::StrToVersaoEsquema(record["VersaoEsquema"].AsString()),
+      .exportacao = DestinatarioNoExterior(entrada, tx2),
+      .diretorio_esquemas = record["PathXsd"].AsString(),
+      .nome_certificado = record["NomeCertificado"].AsString(),
+  };
+  try {
+    if (conversao.exportacao) LogDetail("Usando template de exportação");
+    LogDetail(Format("Transformando o arquivo %s para XML.", formato.nome));
+    GuardarAssinado(record, ConverterEAssinar(entrada, conversao));
+  } catch (const std::exception& error) {
+    LogDetail(Format("Não foi possível transformar o arquivo %s para XML.", formato.nome));
+    throw EkmrKestrumNFeConverterTX2ouRECException(
+        Fmt("%s inválido: %s", formato.nome, Trim(ReplaceEach(error.what(), {{"\r", " "}, {"\n", " "}}))));
+  }
+}
+
+}  // namespace kmr::service

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "service/workers/kmrKestrumBaseWorker.h"
+
+namespace kmr::service {
+
+// Makes signed NF-e XML of whatever "xml" holds: TX2, REC or XML, perhaps inside a document manager's envelope. It
+// sets "versao" and "DataEmissao" from the document, and "VersaoEsquema" and "VersaoManual" from the version table.
+class TkmrIdentificaFormatoDeEntradaWorker : public TkmrKestrumBaseWorker {
+ protected:
+  void CheckParams(TqbProduct& record) override;
+  void ExecuteWorker(TqbProduct& record) override;
+
+ private:
+  struct TFormato;
+
+  static void VerificarXML(std::string_view xml);
+  static const TFormato& NormalizarEntrada(std::string& entrada);
+  static void IdentificarDataEmissao(TqbProduct& record, std::string_view entrada, const TFormato& formato);
+  void PesquisarVersaoEsquema(TqbProduct& record) const;
+  static void Converter(TqbProduct& record, std::string_view entrada, const TFormato& formato);
+};
+
+}  // namespace kmr::service

@@ -1,0 +1,140 @@
+#include "service/workers/validation/ScriptPersonalizado.h"
+
+#include "infra/kmrUtils.h"
+#include "platform/runtime/CommaText.h"
+#include "platform/runtime/Paths.h"
+#include "platform/runtime/System.h"
+#include "service/repository/kmrKestrumNFeRepositorio.h"
+
+namespace kmr::service {
+
+using namespace platform;
+
+namespace {
+
+bool ParaDownload(const TqbProduct& record) {
+  return record.Has("DownloadScript") && record["DownloadScript"].AsBoolean();
+}
+
+std::string LerModelo(std::string_view arquivo) { return std::string(WithoutBom(LoadTextFile(arquivo))); }
+
+// The value of a field, fit to stand between the quotes of a script literal.
+std::string Literal(const TqbProduct& regra, std::string_view campo) {
+  return ReplaceEach(regra[campo].AsString(), {{"'", "''"}, {kCrLf, " "}, {"\r", " "}, {"\n", " "}});
+}
+
+std::string CondicaoDosManuais(std::string_view manuais) {
+  std::vector<std::string> testes;
+  for (const std::string& manual : ParseCommaText(manuais, Blanks::kSeparate)) {
+    testes.push_back(Format("(_versaoManual = %s)", QuotedStr(manual)));
+  }
+  return Concat("(", Join(testes, " or "), ")");
+}
+
+std::string BlocoDaRegra(const TqbProduct& regra) {
+  const std::string identificador = Literal(regra, "identificador");
+  const std::string handle = Literal(regra, "handleregra");
+  const std::string script =
+      ReplaceEach(regra["pascalscript"].AsString(), {{"#;kmr%MensagemRegra;#", Literal(regra, "mensagemregra")},
+                                                     {"#;kmr%RegraDeValidacao;#", Literal(regra, "regradevalidacao")},
+                                                     {"#;kmr%Identificador;#", identificador},
+                                                     {"#;kmr%Handle;#", handle}});
+  return Format("if (BetweenDateTime(_data, %s, %s)) and %s then\r\nbegin\r\n%s\r\nend;",
+                QuotedStr(regra["iniciovigencia"].AsString()), QuotedStr(regra["fimvigencia"].AsString()),
+                CondicaoDosManuais(regra["versoes_manuais"].AsString()),
+                Format("\r\nOutputDebugString('Validando regra: %s, handle: %s');%s", identificador, handle, script));
+}
+
+// The blocks inside the loop that a file of the scripts folder holds.
+std::string NoLaco(const TqbProduct& record, std::string_view arquivo, std::string_view blocos) {
+  return blocos.empty() ? "" : Format(LerModelo(JoinPath(record["PathScript"].AsString(), arquivo)), blocos);
+}
+
+void ApagarScript(std::string_view arquivo) {
+  if (arquivo.empty()) return;
+  DeleteFile(arquivo);
+  DeleteFile(ChangeFileExt(arquivo, ".bin"));
+}
+
+}  // namespace
+
+std::unique_ptr<TqbProductList> TkmrPesquisarRegrasProdutoWorker::CarregarRegras(const TqbProduct& record) const {
+  std::string filtro = "handlestatus = 1";
+  if (ParaDownload(record)) {
+    LogDetail("Configurando a query para realizar a busca dos scripts para download.");
+  } else {
+    filtro += Format(" AND (%sBETWEEN iniciovigencia AND fimvigencia)", QuotedStr(record["DataEmissao"].AsString()));
+  }
+  filtro += " AND (handleproduto=1) AND (handleestagio=1)";
+  LogDetail("SQL para pesquisar as regras de validação no banco: " + filtro);
+
+  const TConsulta consulta{
+      .campos =
+          "handleregra, pascalscript,mensagemregra,regradevalidacao,identificador,iniciovigencia,fimvigencia,"
+          "versoes_manuais",
+      .where = filtro,
+      .order = "handleregra",
+  };
+  auto regras = ReplaceFailure<EkmrKestrumNFePesquisarRegrasBDException>(
+      "Erro ao pesquisar regras do usuário no banco de dados.",
+      [&] { return GetRepositorio().Load(kTkmrVWConsultaRegras, consulta); });
+  if (regras->Count() > 0) return regras;
+
+  if (!record["Identificador"].AsString().empty()) {
+    throw EkmrKestrumNFePesquisarRegrasBDException("Não foi encontrada nenhuma regra para a data de vigência deste xml.");
+  }
+  throw EkmrKestrumNFePesquisarRegrasBDException(
+      Fmt("Usuário não tem regras vinculadas ao produto %s neste estágio.", record["CodProduto"].AsString()));
+}
+
+void TkmrPesquisarRegrasProdutoWorker::ExecuteWorker(TqbProduct& record) {
+  const auto regras = CarregarRegras(record);
+  LogStep("Gerando pascalscript contendo todas as regras que serão utilizadas para a validação...");
+  std::string da_nota, dos_itens, das_referencias;
+  for (const TqbProduct* regra : *regras) {
+    const std::string script = (*regra)["pascalscript"].AsString();
+    std::string& blocos = ContainsText(script, "fu_det_")     ? dos_itens
+                          : ContainsText(script, "fu_NFRef_") ? das_referencias
+                                                              : da_nota;
+    blocos.append(kCrLf).append(BlocoDaRegra(*regra));
+  }
+  record["PascalScriptPersonalizado"].SetAsString(Concat(da_nota, kCrLf, NoLaco(record, "whiledet.txt", dos_itens), kCrLf,
+                                                         NoLaco(record, "whileNFRef.txt", das_referencias)));
+  LogDetail(Format("Pascalscript criado com sucesso. Existem %d regra(s).", regras->Count()));
+}
+
+void TkmrListarFuncoesUsuarioWorker::ExecuteWorker(TqbProduct& record) {
+  record["FuncoesUsuario"].SetAsString("");
+  const auto funcoes = ReplaceFailure<EkmrKestrumNFeListarFuncoesUsuarioBDException>(
+      "Erro ao pesquisar funções de usuário.",
+      [&] { return GetRepositorio().Load(kTkmrFuncoesUsuario, {.campos = "declaracao"}); });
+  LogDetail(Format("Montando funções do usuário. Contém: %d funçoes", funcoes->Count()));
+  std::string declaracoes;
+  for (const TqbProduct* funcao : *funcoes) declaracoes.append((*funcao)["declaracao"].AsString()).append(kCrLf);
+  record["FuncoesUsuario"].SetAsString(declaracoes);
+}
+
+TkmrMontarScriptPersonalizadoWorker::~TkmrMontarScriptPersonalizadoWorker() { ApagarScript(arquivo_gravado_); }
+
+void TkmrMontarScriptPersonalizadoWorker::ExecuteWorker(TqbProduct& record) {
+  const bool download = ParaDownload(record);
+  const std::string modelo = record[download ? "TemplatePascalScriptDownload" : "TemplatePascalScript"].AsString();
+  const std::string script =
+      Format(LerModelo(modelo), record["FuncoesUsuario"].AsString(), record["PascalScriptPersonalizado"].AsString());
+  const std::string arquivo = Format("%s\\{%s}.txt", record["PathScript"].AsString(), NewGuid());
+  record["ScriptFileName"].SetAsString(arquivo);
+  if (download) {
+    record["Resultado"].SetAsString(script);
+  } else {
+    SaveTextFile(script, arquivo);
+    arquivo_gravado_ = arquivo;
+  }
+}
+
+void TkmrDeletarScriptPersonalizadoWorker::ExecuteWorker(TqbProduct& record) {
+  const std::string arquivo = record["ScriptFileName"].AsString();
+  ApagarScript(arquivo);
+  LogDetail("Deletado arquivo: " + arquivo);
+}
+
+}  // namespace kmr::service

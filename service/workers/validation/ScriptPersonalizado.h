@@ -1,0 +1,46 @@
+#pragma once
+
+// The workers that turn the stored rules into one script. With the element "DownloadScript" true, the script has
+// every active rule and becomes the answer; otherwise it has those in force at "DataEmissao" and becomes a file.
+
+#include <string>
+
+#include "service/workers/kmrKestrumBaseWorker.h"
+
+namespace kmr::service {
+
+// Writes each rule into "PascalScriptPersonalizado", guarded by its period and its manual versions.
+class TkmrPesquisarRegrasProdutoWorker : public TkmrGuardedWorker<EkmrPesquisarRegrasProdutoWorkerException> {
+ protected:
+  void ExecuteWorker(TqbProduct& record) override;
+
+ private:
+  std::unique_ptr<TqbProductList> CarregarRegras(const TqbProduct& record) const;
+};
+
+// Writes the declarations of the users' functions into "FuncoesUsuario".
+class TkmrListarFuncoesUsuarioWorker : public TkmrGuardedWorker<EkmrListarFuncoesUsuarioWorkerException> {
+ protected:
+  void ExecuteWorker(TqbProduct& record) override;
+};
+
+// Fills the template with both. The file, named in "ScriptFileName", outlives no request: a failure skips the worker
+// below, so this one deletes what it wrote when the request ends.
+class TkmrMontarScriptPersonalizadoWorker : public TkmrKestrumBaseWorker {
+ public:
+  ~TkmrMontarScriptPersonalizadoWorker() override;
+
+ protected:
+  void ExecuteWorker(TqbProduct& record) override;
+
+ private:
+  std::string arquivo_gravado_;
+};
+
+// Deletes the file "ScriptFileName" and its ".bin" companion.
+class TkmrDeletarScriptPersonalizadoWorker : public TkmrGuardedWorker<EkmrDeletarScriptPersonalizadoWorkerException> {
+ protected:
+  void ExecuteWorker(TqbProduct& record) override;
+};
+
+}  // namespace kmr::service
