@@ -76,6 +76,11 @@ void TkmrFormContainer::BuildControl() {
   }
 }
 
+bool TkmrFormContainer::IsMissing() const {
+  const bool takes_text = Input && !dynamic_cast<TCheckBox*>(Input);
+  return takes_text && Properties.Value("Required") == "TRUE" && TrimView(Input->Text).empty();
+}
+
 TbzCustomConfigForm::TbzCustomConfigForm(TkmrPluginConfig& plugin_config) : PluginConfig(plugin_config) {
   Text = "bzCustomConfigForm";
   Width = 635;
@@ -111,8 +116,7 @@ void TbzCustomConfigForm::LoadConfig() {
 
 void TbzCustomConfigForm::CheckConfig() {
   for (const TkmrFormContainer* field : fields_) {
-    const bool required = field->Properties.Value("Required") == "TRUE" && !dynamic_cast<TCheckBox*>(field->Input);
-    if (required && TrimView(field->Input->Text).empty()) {
+    if (field->IsMissing()) {
       field->Input->Color = kMissingValueColor;
       throw EqbDynamicFieldRequiredException("FIELD_REQUIRED");
     }

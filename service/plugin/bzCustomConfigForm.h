@@ -23,6 +23,9 @@ class TkmrFormContainer : public platform::TPanel {
   // Throws EqbDynamicFieldException when the descriptor has no "Kind".
   void BuildControl();
 
+  // Whether the input is required and blank.
+  bool IsMissing() const;
+
  private:
   platform::TControl* AddInput(std::string_view kind);
 };

@@ -39,9 +39,10 @@ void TkmrKestrumLoadProdutoWorker::ExecuteWorker(TqbProduct& record) {
 
   const std::string filtro = Format("(usuario=%s) AND (handleproduto=%s)", QuotedStr(login), QuotedStr(produto));
   LogDetail("Pesquisando produto com o usuário. SQL: " + filtro);
-  const auto produtos = ReplaceFailure<EkmrKestrumNFeEncontrarProdutoBDException>(
-      "Erro ao procurar produto do usuário.",
-      [&] { return GetRepositorio().Load(kTkmrVWConsultaHandleProduto, {.campos = "handleproduto", .where = filtro}); });
+  const auto produtos =
+      ReplaceFailure<EkmrKestrumNFeEncontrarProdutoBDException>("Erro ao procurar produto do usuário.", [&] {
+        return GetRepositorio().Load(kTkmrVWConsultaHandleProduto, {.campos = "handleproduto", .where = filtro});
+      });
   if (produtos->Count() == 0) throw EkmrKestrumNFeEncontrarProdutoBDException("Esse produto não existe.");
   record["CodProduto"].SetAsString(produtos->Items(0)["handleproduto"].AsString());
   LogStep("Código do produto: " + record["CodProduto"].AsString());
@@ -57,8 +58,9 @@ void TkmrCriarJSONFuncoesUsuarioWorker::ExecuteWorker(TqbProduct& record) {
       "Erro ao pesquisar funções de usuário.", [&] { return GetRepositorio().Load(kTkmrFuncoesUsuario, consulta); });
   Json lista = Json::Array();
   for (const TqbProduct* funcao : *funcoes) {
-    lista.Add(
-        Json::Object().Add("traducao", (*funcao)["traducao"].AsString()).Add("chamada", (*funcao)["chamada"].AsString()));
+    lista.Add(Json::Object()
+                  .Add("traducao", (*funcao)["traducao"].AsString())
+                  .Add("chamada", (*funcao)["chamada"].AsString()));
   }
   record["Resultado"].SetAsString(Json::Object().Add("funcoes", std::move(lista)).Dump());
   LogStep("JSON contendo as funções de usuario foi criado.");

@@ -35,8 +35,8 @@ TEmissao EmissaoDoXml(std::string_view xml) {
 
 TEmissao EmissaoDoRec(std::string_view rec) {
   static const Regex kVersao(R"((?m)^A\|(\d\.\d\d)\|)");
-  // Layout 4.00 has one field less than the others before the date.
-  static const Regex kDataEHora(R"((?m)^B\|(?:[^|\n]*\|){6,7}(\d{4}-\d\d-\d\d)T\d\d:\d\d:\d\d[-+]\d\d:\d\d\|)");
+  // Layout 4.00 has one field less before the date of issue, and the date of departure right after it.
+  static const Regex kDataEHora(R"((?m)^B\|(?:[^|\n]*\|){6,7}?(\d{4}-\d\d-\d\d)T\d\d:\d\d:\d\d[-+]\d\d:\d\d\|)");
   static const Regex kData(R"((?m)^B\|(?:[^|\n]*\|){7}(\d{4}-\d\d-\d\d)\|)");
   TEmissao emissao{.versao = kVersao.Extract(rec)};
   if (emissao.versao == "2.00") emissao.data = "2014-01-01";
@@ -113,7 +113,8 @@ void TkmrIdentificaFormatoDeEntradaWorker::ExecuteWorker(TqbProduct& record) {
 
 auto TkmrIdentificaFormatoDeEntradaWorker::NormalizarEntrada(std::string& entrada) -> const TFormato& {
   using nfe::TLayoutConvKind;
-  static const TFormato kTx2{"TX2", TkmrKestrumUtils::NormalizeTX2Brisvale, EmissaoDoTx2, TLayoutConvKind::lkTXTDataSet};
+  static const TFormato kTx2{"TX2", TkmrKestrumUtils::NormalizeTX2Brisvale, EmissaoDoTx2,
+                             TLayoutConvKind::lkTXTDataSet};
   static const TFormato kRec{"REC", TkmrKestrumUtils::NormalizeRECBrisvale, EmissaoDoRec, TLayoutConvKind::lkTXTRec};
   static const TFormato kXml{"XML", TkmrKestrumUtils::NormalizeXMLBrisvale, EmissaoDoXml};
 

@@ -81,7 +81,8 @@ std::unique_ptr<TqbProductList> TkmrPesquisarRegrasProdutoWorker::CarregarRegras
   if (regras->Count() > 0) return regras;
 
   if (!record["Identificador"].AsString().empty()) {
-    throw EkmrKestrumNFePesquisarRegrasBDException("Não foi encontrada nenhuma regra para a data de vigência deste xml.");
+    throw EkmrKestrumNFePesquisarRegrasBDException(
+        "Não foi encontrada nenhuma regra para a data de vigência deste xml.");
   }
   throw EkmrKestrumNFePesquisarRegrasBDException(
       Fmt("Usuário não tem regras vinculadas ao produto %s neste estágio.", record["CodProduto"].AsString()));
@@ -98,8 +99,8 @@ void TkmrPesquisarRegrasProdutoWorker::ExecuteWorker(TqbProduct& record) {
                                                               : da_nota;
     blocos.append(kCrLf).append(BlocoDaRegra(*regra));
   }
-  record["PascalScriptPersonalizado"].SetAsString(Concat(da_nota, kCrLf, NoLaco(record, "whiledet.txt", dos_itens), kCrLf,
-                                                         NoLaco(record, "whileNFRef.txt", das_referencias)));
+  record["PascalScriptPersonalizado"].SetAsString(Concat(da_nota, kCrLf, NoLaco(record, "whiledet.txt", dos_itens),
+                                                         kCrLf, NoLaco(record, "whileNFRef.txt", das_referencias)));
   LogDetail(Format("Pascalscript criado com sucesso. Existem %d regra(s).", regras->Count()));
 }
 

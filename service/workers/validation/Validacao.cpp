@@ -61,8 +61,8 @@ void TkmrKestrumNFeLoteWorker::ExecuteWorker(TqbProduct& record) {
   record.EnsureElement("PT_String", "versao").SetAsString(versao);
   const std::string lote = TkmrKestrumNFeUtils::InsereCabecalhoDeEnvioDeLote(TrimView(notas), versao);
   const std::vector<std::string> ids = TkmrKestrumNFeUtils::GetIDsNotasXPath(lote);
-  LogDetail(Format("XML contendo %d nota(s) para validar. Horário de ínicio da validação: %s", ids.size(),
-                   tempo.AsString()));
+  LogDetail(
+      Format("XML contendo %d nota(s) para validar. Horário de ínicio da validação: %s", ids.size(), tempo.AsString()));
   if (!ids.empty()) record["xml"].SetAsString(lote);
   record.EnsureElement("PT_Integer", "qtdeNotas").SetAsInteger(static_cast<int>(ids.size()));
 
@@ -88,7 +88,8 @@ void TkmrKestrumNFeLoteWorker::RotularResposta(TqbProduct& record, const std::ve
     LogDetail("Tratando o resultado da Nota: " + ids[k]);
     const auto partes = Split(pedacos[k], kDelimitadorHandle);
     if (partes.size() > 1 && !partes[1].empty()) handles += Concat(partes[1], kDelimitadorLote);
-    WrapFailure<EkmrKestrumNFeSepararRegrasDeValidacaoException>("", [&] { AcrescentarNota(resultado, ids[k], partes[0]); });
+    WrapFailure<EkmrKestrumNFeSepararRegrasDeValidacaoException>(
+        "", [&] { AcrescentarNota(resultado, ids[k], partes[0]); });
   }
   record["Handles"].SetAsString(handles);
   record["Resultado"].SetAsString(resultado);

@@ -1,0 +1,103 @@
+#include <algorithm>
+
+#include "host/LogPlugin.h"
+#include "host/commands/Commands.h"
+#include "host/commands/Terminal.h"
+#include "platform/runtime/Encoding.h"
+#include "platform/runtime/Json.h"
+#include "service/plugin/kmrKestrumNFeFactory.h"
+#include "service/plugin/kmrPluginManager.h"
+#include "service/utils/ResultadoDoLote.h"
+#include "service/utils/kmrKestrumGUIUtils.h"
+
+namespace kmr::host {
+
+using namespace platform;
+using namespace service;
+
+namespace {
+
+// Some workers answer with a general message and leave the cause, such as a database that is down, to the log. The
+// user of the command is the operator, so this listens to the log while it lives.
+class TFailureReport {
+ public:
+  TFailureReport() {
+    log_.OnMessage = [this](std::string_view message, int level) {
+      if (level == kLogExceptions && cause_.empty()) cause_ = ReplaceFirst(Trim(message), "EXCEPTION: ", "");
+    };
+  }
+  ~TFailureReport() { log_.OnMessage = nullptr; }
+  TFailureReport(const TFailureReport&) = delete;
+  TFailureReport& operator=(const TFailureReport&) = delete;
+
+  void Print(std::string_view message) const {
+    PrintFailure(Contains(message, cause_) ? std::string(message) : Concat(message, "\n  causa: ", cause_));
+  }
+
+ private:
+  TkmrLogPlugin& log_ = GetPlugin<TkmrLogPlugin>("log");
+  std::string cause_;
+};
+
+bool Failed(const TqbProduct& record) { return TkmrKestrumNFeUtils::IsFailureAnswer(record["Resultado"].AsString()); }
+
+std::string FailureMessage(const TqbProduct& record) {
+  return TkmrKestrumGUIUtils::FormatKestrumGUIResponse(record, false);
+}
+
+// Throws the message of a failure.
+ExitCode ValidateFile(const TkmrHost& host, std::string_view file, bool json) {
+  const auto record = host.Validate(ReadInput(file));
+  if (Failed(*record)) throw Exception(FailureMessage(*record));
+  const std::size_t notes = (*record)["qtdeNotas"].AsInteger();
+  if (notes == 0) throw Exception("Não foi encontrada nenhuma NF-e no arquivo.");
+
+  PrintAnswer(TkmrKestrumGUIUtils::FormatKestrumGUIResponse(*record, json));
+  const std::size_t valid = CountOccurrences((*record)["Resultado"].AsString(), Concat(kMarcaDeValidade, kDelimitador));
+  return valid == notes ? ExitCode::kSuccess : ExitCode::kRejected;
+}
+
+TFields::value_type ParseField(std::string_view argument) {
+  const std::size_t equals = argument.find('=');
+  if (equals == kNotFound) throw Exception(Fmt("\"%s\" não tem a forma NOME=VALOR.", argument));
+  const std::string_view value = argument.substr(equals + 1);
+  return {std::string(argument.substr(0, equals)),
+          value.starts_with('@') ? ReadInput(value.substr(1)) : DecodeText(value)};
+}
+
+}  // namespace
+
+ExitCode Validar(const TkmrHost& host, const TValidarOptions& options) {
+  ExitCode gravest = ExitCode::kSuccess;
+  for (const std::string& file : options.files) {
+    if (options.files.size() > 1 && !options.json) PrintAnswer(Format("==> %s <==", file));
+    const TFailureReport report;
+    try {
+      gravest = std::max(gravest, ValidateFile(host, file, options.json));
+    } catch (const Exception& error) {
+      // With one line of JSON for each file, a reader can pair them by position.
+      if (options.json)
+        PrintAnswer(TkmrKestrumNFeUtils::RetornoStatusJson("false", EscapeJson(DecodeText(error.Message()))));
+      report.Print(Concat(file, ": ", error.Message()));
+      gravest = ExitCode::kFailure;
+    }
+  }
+  return gravest;
+}
+
+ExitCode Requisicao(const TkmrHost& host, std::string_view key, const std::vector<std::string>& arguments) {
+  if (std::ranges::none_of(RequestTable(), [&](const TRequest& request) { return SameText(request.key, key); })) {
+    throw Exception(Fmt("A requisição \"%s\" não existe; \"kestrum --help\" lista as chaves.", key));
+  }
+  TFields fields;
+  for (const std::string& argument : arguments) fields.push_back(ParseField(argument));
+
+  const TFailureReport report;
+  const auto record = host.Request(key, fields);
+  PrintAnswer((*record)["Resultado"].AsString());
+  if (!Failed(*record)) return ExitCode::kSuccess;
+  report.Print(FailureMessage(*record));
+  return ExitCode::kFailure;
+}
+
+}  // namespace kmr::host

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kmr::host {
+
+// The text of a file, or of the standard input for "-": UTF-8 or Windows-1252, with or without a byte-order mark.
+std::string ReadInput(std::string_view file);
+
+// Writes the text with Unix line ends, and a final one. Throws when the output does not take it.
+void PrintAnswer(std::string_view text);
+
+void PrintFailure(std::string_view message);
+
+// Shows the question and reads one line, without echo when it is a secret. Nothing at the end of the input.
+std::optional<std::string> Prompt(std::string_view question, bool secret);
+
+}  // namespace kmr::host

@@ -1,0 +1,75 @@
+// The `kestrum` command.
+
+#include <CLI/CLI.hpp>
+
+#include "host/commands/Commands.h"
+#include "host/commands/Terminal.h"
+#include "service/plugin/kmrKestrumNFeFactory.h"
+#include "service/plugin/kmrPlugin.h"
+#include "service/repository/kmrPersistence.h"
+
+namespace kmr::host {
+namespace {
+
+constexpr char kExamples[] = R"(Exemplos:
+  kestrum validar examples/nota.xml
+  kestrum validar --json nota1.xml nota2.xml
+  kestrum requisicao kmrlistarregras Login=demo
+  kestrum requisicao kmrkestrumlote XML=@examples/nota.xml
+  kestrum configurar
+
+Códigos de saída: 0 sucesso, com todas as notas válidas; 1 alguma nota rejeitada; 2 falha.
+
+Chaves de requisição:)";
+
+std::string Footer() {
+  std::string footer = kExamples;
+  for (const service::TRequest& request : service::RequestTable()) footer += "\n  " + platform::LowerCase(request.key);
+  return footer;
+}
+
+ExitCode Run(int argc, char** argv) {
+  CLI::App app("Valida notas fiscais eletrônicas (NF-e).", "kestrum");
+  app.set_help_flag();
+  app.set_help_all_flag("-h,--help", "Mostra esta ajuda");
+  app.require_subcommand(1);
+
+  TValidarOptions validation;
+  auto* validar = app.add_subcommand("validar", "Valida notas pelo esquema, pela assinatura e pelas regras");
+  validar->add_flag("--json", validation.json, "Responde em JSON, uma linha por arquivo");
+  validar->add_option("ARQUIVO", validation.files, "Uma nota ou um lote; \"-\" é a entrada padrão")->required();
+
+  std::string key;
+  std::vector<std::string> fields;
+  auto* requisicao = app.add_subcommand("requisicao", "Executa uma requisição do plug-in e mostra o seu Resultado");
+  requisicao->add_option("CHAVE", key, "Uma das chaves de requisição")->required();
+  requisicao->add_option("CAMPO", fields, "NOME=VALOR, ou NOME=@ARQUIVO para o conteúdo de um arquivo");
+
+  bool database = false;
+  auto* configurar = app.add_subcommand("configurar", "Pergunta e grava as configurações do plug-in");
+  configurar->add_flag("--banco", database, "Configura a conexão com o banco de regras");
+
+  app.footer(Footer());  // after the subcommands, which would each inherit it
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    return app.exit(error) == 0 ? ExitCode::kSuccess : ExitCode::kFailure;
+  }
+
+  const TkmrHost host;
+  if (*validar) return Validar(host, validation);
+  if (*requisicao) return Requisicao(host, key, fields);
+  return Configurar(database ? service::kPersistencePluginName : service::kPluginName);
+}
+
+}  // namespace
+}  // namespace kmr::host
+
+int main(int argc, char** argv) {
+  try {
+    return static_cast<int>(kmr::host::Run(argc, argv));
+  } catch (const std::exception& error) {
+    kmr::host::PrintFailure(error.what());
+    return static_cast<int>(kmr::host::ExitCode::kFailure);
+  }
+}
