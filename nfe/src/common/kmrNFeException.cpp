@@ -2,8 +2,8 @@
 
 #include <mutex>
 
+#include "backends/vornalt/kmrVornaltUtils.h"
 #include "platform/runtime/DateTime.h"
-#include "platform/runtime/Files.h"
 #include "platform/runtime/Finally.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/System.h"
@@ -32,9 +32,7 @@ EkmrException::EkmrException(ExceptionClass thrown, const ExceptionMessage& mess
   if (nome_log.empty()) return;
   const std::string linha = Format("[%s] %d - %s : %s", FormatDateTime("dd/mm/yyyy hh:nn:ss:zzz", Now()),
                                    CurrentThreadId(), ClassName(), Message());
-  const std::string pasta = path_log.empty() ? HostFolder() : std::string(path_log);
-  ForceDirectories(pasta);
-  AppendFile(JoinPath(pasta, nome_log), linha + "\r\n");
+  vornalt::TkmrVornaltUtils::AppendToFile(linha, JoinPath(path_log.empty() ? HostFolder() : path_log, nome_log));
 }
 
 void EkmrException::NotificarExcecao() const {

@@ -57,6 +57,16 @@ class EkmrNFeEventosException : public EkmrException {
       : EkmrException(thrown, message, path_log, "nfeeventos_exception.log") {}
 };
 
+// What `acao` returns. Any failure of it becomes an Erro whose message is `padrao` with "%s" filled by the failure's.
+template <class Erro, class Acao>
+decltype(auto) Proteger(std::string_view padrao, std::string_view path_log, const Acao& acao) {
+  try {
+    return acao();
+  } catch (const std::exception& falha) {
+    throw Erro(platform::Fmt(padrao, falha.what()), path_log);
+  }
+}
+
 // --- Notes
 
 KMR_EXCEPTION(EkmrNFeConfigException, EkmrNFeException);

@@ -1,7 +1,7 @@
 #include "nfe/src/common/kmrNFeSettings.h"
 
+#include "backends/vornalt/kmrVornaltUtils.h"
 #include "nfe/src/common/utils/Conversoes.h"
-#include "nfe/src/common/utils/Pastas.h"
 #include "platform/runtime/Text.h"
 
 namespace kmr::nfe {
@@ -11,7 +11,7 @@ using namespace platform;
 namespace {
 
 const std::string& OuInstalado(std::string& modelo, std::string_view arquivo) {
-  if (modelo.empty()) modelo = ResolverCaminho(Concat("Templates\\Vm50a\\Danfe\\", arquivo));
+  if (modelo.empty()) modelo = vornalt::TkmrVornaltUtils::ExpandPath(Concat("Templates\\Vm50a\\Danfe\\", arquivo));
   return modelo;
 }
 

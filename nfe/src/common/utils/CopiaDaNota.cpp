@@ -1,5 +1,6 @@
 #include "nfe/src/common/utils/CopiaDaNota.h"
 
+#include "backends/vornalt/kmrVornaltUtils.h"
 #include "nfe/src/common/kmrNFeException.h"
 #include "nfe/src/common/utils/ChaveAcesso.h"
 #include "nfe/src/common/utils/Logs.h"
@@ -48,8 +49,7 @@ std::string RemontarProtocolo(std::string_view resposta) {
 std::string TkmrNFeXmlDestinatario::GerarXmlDestinatario() {
   const std::string nota = NotaAssinada();
   if (!LogConsRec.empty()) return Concluir(nota, ProtocoloDoRecibo());
-  return Concluir(nota,
-                  ProtocoloDaConsulta(TkmrNFeXMLLogs::AchaInfProtLogConsNF(ChaveNFe, LogConsChave, DiretorioLog)));
+  return Concluir(nota, ProtocoloDaConsulta(TkmrNFeXMLLogs::AchaInfProtLogConsNF(ChaveNFe, LogConsChave, DiretorioLog)));
 }
 
 std::string TkmrNFeXmlDestinatario::GerarXmlDestinatario(std::string_view num_doc, std::string_view path_log) {
@@ -121,7 +121,7 @@ std::string TkmrNFeXmlDestinatario::Concluir(std::string_view nota, std::string_
 }
 
 std::string TkmrNFeXmlDestinatario::Recusar(std::string_view nota, std::string_view protocolo) {
-  SalvarComo = JoinPath(ResolverCaminho(DiretorioXmlDestinatario), "Erro-" + ChaveNFe);
+  SalvarComo = JoinPath(vornalt::TkmrVornaltUtils::ExpandPath(DiretorioXmlDestinatario), "Erro-" + ChaveNFe);
   if (ConferirDigVal(nota, protocolo)) {
     return Format("O xml não está autorizado, cstat de retorno: %s ", GetTagContent("cStat", protocolo));
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "backends/vornalt/kmrVornaltUtils.h"
 #include "nfe/src/common/kmrNFeException.h"
 #include "nfe/src/common/kmrNFeTemplates.h"
 #include "nfe/src/common/utils/Logs.h"
@@ -17,6 +18,7 @@
 namespace kmr::nfe {
 
 using namespace platform;
+using vornalt::TkmrVornaltUtils;
 
 namespace {
 
@@ -30,8 +32,8 @@ constexpr auto ExigirDaManifestacao = Exigir<EkmrNFeEnviarManifestacaoDestinatar
 
 struct TipoDePedido {
   void (*exigir)(bool, std::string_view, std::string_view) = ExigirDoCancelamento;
-  std::string_view assunto;      // as the messages name it
-  std::string_view elemento_id;  // of the request
+  std::string_view assunto;       // as the messages name it
+  std::string_view elemento_id;   // of the request
   bool confere_chave = true;
   std::string_view elemento_ret;  // empty to take the whole return
   std::array<std::string_view, 2> aceitos;
@@ -69,7 +71,7 @@ constexpr std::string_view kRetornoInvalido = "O conteúdo do Log de Retorno de 
 std::string Limpar(std::string_view xml) { return ReplaceAll(RemoverDeclaracaoXml(xml), kCrLf, ""); }
 
 bool IdConfere(const TipoDePedido& tipo, std::string_view id, std::string_view pedido) {
-  const XmlDocument documento = XmlDocument::TryParse(pedido).value_or(XmlDocument());
+  const XmlDocument documento = DocumentoOuVazio(pedido);
   return ContainsText(documento.Node().Descendant(tipo.elemento_id).Attribute("Id"),
                       Concat(Contains(id, "ID") ? "" : "ID", id));
 }
@@ -107,14 +109,14 @@ struct Origem {
 
   std::string Pedido(std::string_view log) const {
     const std::string xml = CaminhoAbsoluto(log) && !FileExists(log) ? "" : Log("pedido", log);
-    ExigirDoCancelamento(XmlDocument::TryParse(xml).has_value(),
+    ExigirDoCancelamento(TkmrVornaltUtils::IsValidXml(xml),
                          Format("O log de pedido de %s deve ser um Xml válido.", assunto), path_log);
     return xml;
   }
 
   std::string Template(std::string_view nome) const {
     if (versao >= TVersaoManual::vm50a) return TkmrNFeTemplates::LoadTemplate(versao, uf, nome);
-    const std::string pasta = ResolverCaminho(JoinPath(diretorio_templates, uf));
+    const std::string pasta = TkmrVornaltUtils::ExpandPath(JoinPath(diretorio_templates, uf));
     return LerArquivoDeTemplate(JoinPath(pasta, nome), path_log);
   }
 };
@@ -133,7 +135,7 @@ std::string GerarCancelamento(std::string_view id, std::string_view pedido, std:
 
 std::string Salvar(std::string copia, std::string_view arquivo) {
   if (arquivo.empty()) return copia;
-  const std::string destino = ResolverCaminho(arquivo);
+  const std::string destino = TkmrVornaltUtils::ExpandPath(arquivo);
   ForceDirectories(ExtractFilePath(destino));
   WriteFile(destino, copia);
   return copia;

@@ -1,8 +1,10 @@
 #include "nfe/src/common/utils/Logs.h"
 
+#include "backends/vornalt/kmrVornaltUtils.h"
 #include "nfe/src/common/kmrNFeException.h"
 #include "nfe/src/common/utils/Pastas.h"
 #include "nfe/src/common/utils/Texto.h"
+#include "nfe/src/common/utils/XmlUtils.h"
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Files.h"
 #include "platform/runtime/Numbers.h"
@@ -19,7 +21,7 @@ constexpr std::string_view kChaveComPrefixo = "A Chave deve ser composta apenas 
 
 // Empty when the log is not well formed.
 XmlDocument LerLog(std::string_view log, std::string_view log_dir) {
-  return XmlDocument::TryParse(TkmrNFeXMLLogs::LoadLog(log, log_dir)).value_or(XmlDocument());
+  return DocumentoOuVazio(TkmrNFeXMLLogs::LoadLog(log, log_dir));
 }
 
 std::string ChaveDaNota(XmlNode inf_nfe) { return Copy(inf_nfe.Attribute("Id"), 4, 48); }
@@ -35,7 +37,7 @@ std::string TkmrNFeXMLLogs::LoadLog(std::string_view log, std::string_view log_d
     if (!FileExists(log)) throw EkmrNFeLogNotFoundException(Fmt("Arquivo de Log %s não existe.", log));
     return ReadTextFile(log);
   }
-  const std::string candidato = JoinPath(ResolverCaminho(log_dir), ExtractFileName(log));
+  const std::string candidato = JoinPath(vornalt::TkmrVornaltUtils::ExpandPath(log_dir), ExtractFileName(log));
   return FileExists(candidato) ? ReadTextFile(candidato) : std::string(WithoutBom(log));
 }
 
@@ -44,10 +46,9 @@ TkmrNFeXMLLogs::NotasPorChave TkmrNFeXMLLogs::NFesAssinadasLogEnvio(std::string_
                                                                     std::string_view path_log) {
   const std::string texto = LoadLog(log_env_lote, log_dir);
   if (texto.empty()) throw EkmrNFeCheckParams("Arquivo de Log Vazio", path_log);
-  const XmlDocument lote = XmlDocument::TryParse(texto).value_or(XmlDocument());
+  const XmlDocument lote = DocumentoOuVazio(texto);
   NotasPorChave notas;
-  for (const XmlNode nota : lote.Node().Descendants("NFe"))
-    notas.emplace(ChaveDaNota(nota.Child("infNFe")), nota.Xml());
+  for (const XmlNode nota : lote.Node().Descendants("NFe")) notas.emplace(ChaveDaNota(nota.Child("infNFe")), nota.Xml());
   if (notas.empty()) throw EkmrNFeCheckParams("Arquivo Log não contém Chave de NFe ou é inválido.", path_log);
   return notas;
 }

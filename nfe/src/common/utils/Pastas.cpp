@@ -67,6 +67,11 @@ void RemoverPastaVersaoManual(std::string& path) {
   IncluirBarraFinal(path);
 }
 
+std::string ForaDaPastaDoManual(std::string pasta, std::string_view nome) {
+  RemoverPastaVersaoManual(pasta);
+  return JoinPath(pasta, nome);
+}
+
 void PercorrerPastas(std::string_view pasta, std::string_view mascara, bool recursivo, StringList& lista,
                      std::string_view path_log) {
   try {

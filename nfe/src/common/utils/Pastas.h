@@ -31,6 +31,9 @@ std::string ResolverCaminho(std::string_view caminho);
 // Cuts the path before its manual-version folder, such as "vm60".
 void RemoverPastaVersaoManual(std::string& path);
 
+// The path of `nome` in the folder so cut.
+std::string ForaDaPastaDoManual(std::string pasta, std::string_view nome);
+
 // Appends the full names of the matching files, those of a folder before those of its subfolders. A failure throws
 // EkmrNFeException.
 void PercorrerPastas(std::string_view pasta, std::string_view mascara, bool recursivo, platform::StringList& lista,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "backends/vornalt/kmrVornaltUtils.h"
 #include "nfe/src/common/kmrNFeException.h"
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Numbers.h"
@@ -105,6 +106,8 @@ std::string EscaparEntidadesXml(std::string_view texto) {
 bool PossuiEntidadesXml(std::string_view texto) {
   return std::ranges::any_of(kEntidades, [texto](std::string_view entidade) { return ContainsText(texto, entidade); });
 }
+
+std::string EscaparXml(std::string_view texto) { return vornalt::TkmrVornaltUtils::Escape(texto); }
 
 std::string MontarTag(std::string_view tag, std::string_view conteudo) {
   return Concat("<", tag, ">", conteudo, "</", tag, ">");

@@ -48,6 +48,10 @@ std::string RemoverDeclaracaoXml(std::string_view xml);
 
 // --- Plain texts and numbers
 
+constexpr std::string_view OuPadrao(std::string_view valor, std::string_view padrao) {
+  return valor.empty() ? padrao : valor;
+}
+
 std::string JuntarTextos(std::string_view separador, const std::vector<std::string>& textos);
 
 // Splits at each of the ASCII `delimitadores`, keeping empty pieces. An empty text has none.

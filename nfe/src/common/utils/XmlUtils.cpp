@@ -2,7 +2,6 @@
 
 #include "nfe/src/common/kmrNFeException.h"
 #include "platform/runtime/Text.h"
-#include "platform/xml/Xml.h"
 
 namespace kmr::nfe {
 
@@ -22,8 +21,6 @@ std::vector<std::string_view> Trechos(std::string_view texto, std::string_view n
   }
   return trechos;
 }
-
-XmlDocument DocumentoOuVazio(std::string_view xml) { return XmlDocument::TryParse(xml).value_or(XmlDocument()); }
 
 std::string_view ElementoDaNota(bool aprovada) { return aprovada ? "nfeProc" : "infNFe"; }
 
@@ -75,6 +72,8 @@ std::string TkmrNFeXmlUtils::GetXMLAttribute(std::string_view xml, std::string_v
     throw EkmrNFeException(Fmt("Problema ao localizar o atributo : %s  na tag: %s do Xml", attribute, tag), path_log);
   }
 }
+
+XmlDocument DocumentoOuVazio(std::string_view xml) { return XmlDocument::TryParse(xml).value_or(XmlDocument()); }
 
 std::vector<std::string> ElementosXml(std::string_view nome, std::string_view xml) {
   const XmlDocument documento = DocumentoOuVazio(xml);

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/xml/Xml.h"
+
 namespace kmr::nfe {
 
 // Questions about the XML of notes and lots. What is absent reads as an empty text, zero or false; indexes start at 0.
@@ -34,6 +36,9 @@ class TkmrNFeXmlUtils {
   static std::string GetXMLAttribute(std::string_view xml, std::string_view tag, std::string_view attribute,
                                      std::string_view path_log = {});
 };
+
+// An empty document, whose nodes are null, when the text is not well formed.
+platform::XmlDocument DocumentoOuVazio(std::string_view xml);
 
 // The XML of each element of that local name, in document order; none when the text is not well formed.
 std::vector<std::string> ElementosXml(std::string_view nome, std::string_view xml);
