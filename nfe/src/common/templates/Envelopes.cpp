@@ -28,21 +28,24 @@ struct Envelope {
   Variante variante = Variante::kComum;
   std::string_view servico;
   Forma forma = kSoap12;
-  std::string_view versao_dados;       // asks for the header with the state code
-  std::string_view cabecalho;          // or for this one, as written
-  std::string_view prefixo_servico;    // declared on the envelope; otherwise the service is the default namespace
-  std::string_view operacao;           // an element around the message
+  std::string_view versao_dados;     // asks for the header with the state code
+  std::string_view cabecalho;        // or for this one, as written
+  std::string_view prefixo_servico;  // declared on the envelope; otherwise the service is the default namespace
+  std::string_view operacao;         // an element around the message
   std::string_view mensagem = "nfeDadosMsg";
 };
 
 constexpr Envelope Layout310(std::string_view nome, std::string_view servico, std::string_view versao_dados = "3.10",
                              Forma forma = kSoap12) {
-  return {.nome = nome, .variante = Variante::kLayout310, .servico = servico, .forma = forma,
-          .versao_dados = versao_dados};
+  return {
+      .nome = nome, .variante = Variante::kLayout310, .servico = servico, .forma = forma, .versao_dados = versao_dados};
 }
 
 constexpr Envelope Layout400(std::string_view nome, std::string_view servico, std::string_view prefixo) {
-  return {.nome = nome, .servico = servico, .forma = kSoapSemDeclaracao, .cabecalho = "<soap:Header/>",
+  return {.nome = nome,
+          .servico = servico,
+          .forma = kSoapSemDeclaracao,
+          .cabecalho = "<soap:Header/>",
           .prefixo_servico = prefixo};
 }
 
@@ -110,8 +113,8 @@ std::string Montar(const Envelope& envelope) {
   if (!envelope.prefixo_servico.empty()) xml += Concat(" xmlns:", envelope.prefixo_servico, "=\"", servico, "\"");
   xml += Concat(">", envelope.cabecalho);
   if (!envelope.versao_dados.empty()) {
-    xml += MontarTag(soap("Header"),
-                     do_servico("nfeCabecMsg", Campos(Concat("cUF versaoDados=", envelope.versao_dados))));
+    xml +=
+        MontarTag(soap("Header"), do_servico("nfeCabecMsg", Campos(Concat("cUF versaoDados=", envelope.versao_dados))));
   }
   const std::string corpo = envelope.operacao.empty()
                                 ? do_servico(envelope.mensagem, "%s")

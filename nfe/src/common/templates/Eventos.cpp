@@ -84,8 +84,9 @@ constexpr Evento kEventos[] = {
 // `final` is further XML that closes detEvento.
 std::string InfEvento(const Evento& evento, std::string_view final = {}, std::string_view orgao = "%s",
                       std::string_view sequencia = "%s") {
-  const std::string cabecalho = Concat("cOrgao=", orgao, " tpAmb ", evento.autor, " chNFe dhEvento tpEvento=",
-                                       evento.tipo, " nSeqEvento=", sequencia, " verEvento=1.00");
+  const std::string cabecalho =
+      Concat("cOrgao=", orgao, " tpAmb ", evento.autor, " chNFe dhEvento tpEvento=", evento.tipo,
+             " nSeqEvento=", sequencia, " verEvento=1.00");
   return Concat(R"(<infEvento Id="%s">)", Campos(cabecalho), R"(<detEvento versao="1.00">)",
                 MontarTag("descEvento", evento.descricao), Campos(evento.detalhe), final, "</detEvento></infEvento>");
 }

@@ -17,11 +17,11 @@ namespace {
 using Nomes = std::span<const std::string_view>;
 
 constexpr std::string_view kEsquemas[] = {
-    "pl_005a", "pl_005b", "pl_005c",  "pl_005d",  "pl_005f", "pl_006e", "pl_006f", "pl_006g", "pl_006i",
-    "pl_006j", "pl_006m", "pl_006n",  "pl_006p",  "pl_006q", "pl_006r", "pl_006s", "pl_006t", "pl_006u",
-    "pl_006v", "pl_008a", "pl_008b",  "pl_008c",  "pl_008d", "pl_008e", "pl_008f", "pl_008g", "pl_008h",
-    "pl_008i", "pl_008i1", "pl_008i2", "pl_009", "pl_009g", "pl_009i", "pl_009j", "pl_009k", "pl_009m",
-    "pl_009n", "pl_009o", "pl_009p",  "pl_009q",  "pl_010a", "pl_010b", "pl_010c"};
+    "pl_005a", "pl_005b",  "pl_005c",  "pl_005d", "pl_005f", "pl_006e", "pl_006f", "pl_006g", "pl_006i",
+    "pl_006j", "pl_006m",  "pl_006n",  "pl_006p", "pl_006q", "pl_006r", "pl_006s", "pl_006t", "pl_006u",
+    "pl_006v", "pl_008a",  "pl_008b",  "pl_008c", "pl_008d", "pl_008e", "pl_008f", "pl_008g", "pl_008h",
+    "pl_008i", "pl_008i1", "pl_008i2", "pl_009",  "pl_009g", "pl_009i", "pl_009j", "pl_009k", "pl_009m",
+    "pl_009n", "pl_009o",  "pl_009p",  "pl_009q", "pl_010a", "pl_010b", "pl_010c"};
 static_assert(std::ssize(kEsquemas) == kTotalVersoesEsquema);
 
 constexpr std::string_view kManuais[] = {"2.0.2a", "3.0", "4.0", "5.0", "5.0a", "6.0"};

@@ -49,7 +49,8 @@ std::string RemontarProtocolo(std::string_view resposta) {
 std::string TkmrNFeXmlDestinatario::GerarXmlDestinatario() {
   const std::string nota = NotaAssinada();
   if (!LogConsRec.empty()) return Concluir(nota, ProtocoloDoRecibo());
-  return Concluir(nota, ProtocoloDaConsulta(TkmrNFeXMLLogs::AchaInfProtLogConsNF(ChaveNFe, LogConsChave, DiretorioLog)));
+  return Concluir(nota,
+                  ProtocoloDaConsulta(TkmrNFeXMLLogs::AchaInfProtLogConsNF(ChaveNFe, LogConsChave, DiretorioLog)));
 }
 
 std::string TkmrNFeXmlDestinatario::GerarXmlDestinatario(std::string_view num_doc, std::string_view path_log) {

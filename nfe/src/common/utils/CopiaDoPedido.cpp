@@ -32,8 +32,8 @@ constexpr auto ExigirDaManifestacao = Exigir<EkmrNFeEnviarManifestacaoDestinatar
 
 struct TipoDePedido {
   void (*exigir)(bool, std::string_view, std::string_view) = ExigirDoCancelamento;
-  std::string_view assunto;       // as the messages name it
-  std::string_view elemento_id;   // of the request
+  std::string_view assunto;      // as the messages name it
+  std::string_view elemento_id;  // of the request
   bool confere_chave = true;
   std::string_view elemento_ret;  // empty to take the whole return
   std::array<std::string_view, 2> aceitos;

@@ -48,7 +48,8 @@ TkmrNFeXMLLogs::NotasPorChave TkmrNFeXMLLogs::NFesAssinadasLogEnvio(std::string_
   if (texto.empty()) throw EkmrNFeCheckParams("Arquivo de Log Vazio", path_log);
   const XmlDocument lote = DocumentoOuVazio(texto);
   NotasPorChave notas;
-  for (const XmlNode nota : lote.Node().Descendants("NFe")) notas.emplace(ChaveDaNota(nota.Child("infNFe")), nota.Xml());
+  for (const XmlNode nota : lote.Node().Descendants("NFe"))
+    notas.emplace(ChaveDaNota(nota.Child("infNFe")), nota.Xml());
   if (notas.empty()) throw EkmrNFeCheckParams("Arquivo Log não contém Chave de NFe ou é inválido.", path_log);
   return notas;
 }
