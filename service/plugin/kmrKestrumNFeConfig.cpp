@@ -50,6 +50,12 @@ constexpr TSetting kSettings[] = {
     {"UrlLogotipoBoleto", "Auditoria", kOptional, "Url do logotipo do boleto"},
     {"UrlImagensBoleto", "Auditoria", kOptional, "Url das imagens do boleto"},
     {"RodapeBoleto", "Auditoria", kOptional, "Rodapé do boleto"},
+    {"UrlArmazenamento", "KestrumNFE", kOptional, "Url do armazenamento S3 dos XML (vazia: a pasta Armazenamento)"},
+    {"RegiaoArmazenamento", "KestrumNFE", kOptional, "Região do armazenamento"},
+    {"BucketArmazenamento", "KestrumNFE", kOptional, "Bucket do armazenamento"},
+    {"ChaveArmazenamento", "KestrumNFE", kOptional, "Identificador da chave de acesso ao armazenamento"},
+    {"SegredoArmazenamento", "KestrumNFE", kSecret, "Segredo da chave de acesso ao armazenamento"},
+    {"UrlPublicaArmazenamento", "KestrumNFE", kOptional, "Prefixo do endereço público dos XML armazenados"},
 };
 
 }  // namespace

@@ -2,6 +2,15 @@
 
 #include "service/plugin/kmrKestrumNFeFactory.h"
 #include "service/workers/Preparation.h"
+#include "service/workers/reporting/Armazenamento.h"
+#include "service/workers/reporting/Tags.h"
+#include "service/workers/reporting/Telemetria.h"
+#include "service/workers/rules/Download.h"
+#include "service/workers/rules/Expressao.h"
+#include "service/workers/rules/Grupos.h"
+#include "service/workers/rules/Produtos.h"
+#include "service/workers/rules/Regras.h"
+#include "service/workers/rules/Vinculos.h"
 #include "service/workers/validation/ConsultasDoUsuario.h"
 #include "service/workers/validation/Entrada.h"
 #include "service/workers/validation/ScriptPersonalizado.h"
@@ -34,6 +43,40 @@ constexpr TWorkerClass kWorkers[] = {
     Row<TkmrCriarJSONFuncoesUsuarioWorker>("WK_kmrCriarJSONFuncoesUsuario"),
     Row<TkmrKestrumLoadProdutoWorker>("WK_kmrKestrumLoadProduto"),
     Row<TkmrKestrumLoadHandleUsuarioWorker>("WK_kmrLoadHandleUsuario"),
+
+    Row<TkmrPesquisarTagsWorker>("WK_kmrPesquisarTags"),
+    Row<TkmrConsumirHelperWorker>("WK_kmrConsumirHelper"),
+    Row<TkmrGetTagsHelperWorker>("WK_kmrGetTagsHelper"),
+    Row<TkmrSalvarXMLWorker>("WK_kmrSalvarXML"),
+    Row<TkmrListarXMLWorker>("WK_kmrListarXML"),
+    Row<TkmrArmazenarDadosTelemetriaWorker>("WK_kmrArmazenarDadosTelemetria"),
+
+    Row<TkmrGerarScripts>("WK_kmrGerarScripts"),
+    Row<TkmrCheckParamsInsercaoRegraWorker>("WK_kmrCheckParamsInsercaoRegra"),
+    Row<TkmrVerificarDuplicidadeRegraWorker>("WK_kmrVerificarDuplicidadeRegra"),
+    Row<TkmrVerificarDuplicidadeTagsWorker>("WK_kmrVerificarDuplicidadeTags"),
+    Row<TkmrTraduzirExpressaoEmPascalScriptWorker>("WK_kmrTraduzirExpressaoEmPascalScript"),
+    Row<TkmrSalvarRegraBDWorker>("WK_kmrSaveRegra"),
+    Row<TkmrListarRegrasWorker>("WK_kmrListarRegras"),
+    Row<TkmrDeletarRegraWorker>("WK_DeletarRegra"),
+
+    Row<TkmrSalvarGrupoBDWorker>("WK_kmrSaveGrupo"),
+    Row<TkmrDeletarGrupoBDWorker>("WK_kmrDeletarGrupo"),
+    Row<TkmrEditarGrupoBDWorker>("WK_kmrEditarGrupo"),
+    Row<TkmrListarGruposWorker>("WK_kmrListarGrupos"),
+
+    Row<TkmrLoadMaxIdProdutoUsuarioWorker>("WK_kmrLoadMaxIdProdutoUsuario"),
+    Row<TkmrSalvarProdutoUsuarioWorker>("WK_kmrInserirProdutoUsuario"),
+    Row<TkmrListarProdutosUsuarioJSONWorker>("WK_ListarProdutosUsuario"),
+    Row<TkmrDeletarProdutoUsuarioWorker>("WK_kmrDeletaProdutoUsuario"),
+    Row<TkmrAtualizarProdutoUsuarioWorker>("WK_kmrAtualizarProdutoUsuario"),
+
+    Row<TkmrConsutaAssociacaoProdutoGrupoRegra>("WK_kmrConsultaAssociacaoProdutoGrupoRegra"),
+    Row<TkmrSalvarRegraGrupo>("WK_kmrSalvaRegraGrupo"),
+    Row<TkmrSalvarGrupoProduto>("WK_kmrSalvaGrupoProduto"),
+    Row<TkmrSalvarProdutoRegra>("WK_kmrSalvarProdutoRegra"),
+    Row<TkmrUpdateRegra>("WK_kmrUpdateRegra"),
+    Row<TkmrDeletaRelacionamentoProdutoGrupoRegra>("WK_kmrDeletaRelacionamentoProdutoGrupoRegra"),
 };
 
 }  // namespace

@@ -45,8 +45,8 @@ class TkmrKestrumBaseWorker : public TqbWorker {
 };
 
 // A worker whose failures become a `Failure` with the same message, but for those of exactly the family's root class.
-template <class Failure>
-class TkmrGuardedWorker : public TkmrKestrumBaseWorker {
+template <class Failure, class Base = TkmrKestrumBaseWorker>
+class TkmrGuardedWorker : public Base {
  protected:
   void TranslateFailure(const std::exception& failure) const override {
     if (!platform::IsExactly<EkmrKestrumNFeException>(failure)) throw Failure(failure.what());

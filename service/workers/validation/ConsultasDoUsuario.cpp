@@ -1,7 +1,7 @@
 #include "service/workers/validation/ConsultasDoUsuario.h"
 
 #include "platform/runtime/Json.h"
-#include "service/repository/kmrKestrumNFeRepositorio.h"
+#include "service/workers/rules/Dono.h"
 
 namespace kmr::service {
 
@@ -21,21 +21,11 @@ void TkmrKestrumLoadHandleUsuarioWorker::ExecuteWorker(TqbProduct& record) {
   record["Login"].SetAsString(usuarios->Items(0)["handle"].AsString());
 }
 
-void TkmrKestrumLoadProdutoWorker::VerificarUsuario(const std::string& login) const {
-  const std::string filtro = TkmrKestrumNFeUtils::IsInteger(login) ? "handle=" + login : "usuario=" + QuotedStr(login);
-  LogDetail(Format("Pesquisando usuário. %s ", filtro));
-  const auto usuarios = ReplaceFailure<EkmrKestrumNFeLoadTkmrUsuarioBDException>(
-      "Erro ao verificar usuário", [&] { return GetRepositorio().Load(kTkmrUsuario, {.where = filtro}); });
-  if (usuarios->Count() == 0) {
-    throw EkmrKestrumNFeUsuarioInexistenteBDException("Não existe um usuário com o Login informado.");
-  }
-}
-
 void TkmrKestrumLoadProdutoWorker::ExecuteWorker(TqbProduct& record) {
   const std::string produto = record["CodProduto"].AsString();
   if (produto.empty()) return;
   const std::string login = record["Login"].AsString();
-  VerificarUsuario(login);
+  VerificarUsuario(GetRepositorio(), login);
 
   const std::string filtro = Format("(usuario=%s) AND (handleproduto=%s)", QuotedStr(login), QuotedStr(produto));
   LogDetail("Pesquisando produto com o usuário. SQL: " + filtro);

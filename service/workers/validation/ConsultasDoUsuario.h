@@ -17,9 +17,6 @@ class TkmrKestrumLoadHandleUsuarioWorker : public TkmrGuardedWorker<EkmrKestrumL
 class TkmrKestrumLoadProdutoWorker : public TkmrGuardedWorker<EkmrKestrumLoadProdutoWorkerException> {
  protected:
   void ExecuteWorker(TqbProduct& record) override;
-
- private:
-  void VerificarUsuario(const std::string& login) const;
 };
 
 // Answers {"funcoes":[{"traducao":...,"chamada":...}]} with the functions whose description holds "NomeFuncao".

@@ -1,0 +1,111 @@
+#include "service/workers/reporting/Armazenamento.h"
+
+#include "nfe/src/common/utils/Texto.h"
+#include "platform/runtime/Encoding.h"
+#include "platform/runtime/Paths.h"
+#include "platform/runtime/System.h"
+#include "platform/xml/Xml.h"
+#include "service/plugin/kmrKestrumNFeConfig.h"
+#include "service/workers/rules/Pesquisa.h"
+
+namespace kmr::service {
+
+using namespace platform;
+
+namespace {
+
+// Account, bucket, key and content; gives null, or the reason of a failure.
+using TUploadObject = const char16_t*(const char16_t*, const char16_t*, const char16_t*, const char16_t*);
+
+constexpr std::string_view kPastaDosObjetos = "Producao/";
+
+std::string PastaLocal() { return HostFolder() + "Armazenamento"; }
+
+std::string Conta(const TbzKestrumNFeConfig& config) {
+  return Format("AccountName=%s\r\nAccountKey=%s\r\nEndpoint=%s\r\nRegion=%s\r\nFolder=%s",
+                config.ReadString("ChaveArmazenamento"), config.ReadString("SegredoArmazenamento"),
+                config.ReadString("UrlArmazenamento"), config.ReadString("RegiaoArmazenamento"), PastaLocal());
+}
+
+std::string Bucket(const TbzKestrumNFeConfig& config) {
+  const std::string bucket = config.ReadString("BucketArmazenamento");
+  return bucket.empty() ? "kestrum" : bucket;
+}
+
+// Without a public address, where the objects were put.
+std::string PrefixoDosEnderecos(const TbzKestrumNFeConfig& config) {
+  if (std::string publico = config.ReadString("UrlPublicaArmazenamento"); !publico.empty()) return publico;
+  const std::string url = config.ReadString("UrlArmazenamento");
+  return JoinPath(url.empty() ? PastaLocal() : url, Concat(Bucket(config), "/", kPastaDosObjetos));
+}
+
+DynamicLibrary CarregarDll(const std::string& nome_dll) {
+  return ReplaceFailure<Exception>("Não foi possível carregar a DLL. Verifique o nome da DLL informada.",
+                                   [&] { return DynamicLibrary(nome_dll); });
+}
+
+TUploadObject& CarregarFuncaoDll(const DynamicLibrary& dll, const std::string& nome_dll, const char* nome_funcao) {
+  auto* const funcao = dll.Find<TUploadObject>(nome_funcao);
+  if (!funcao) throw Exception(Concat("Não encontrou a função ", nome_funcao, " na DLL ", nome_dll));
+  return *funcao;
+}
+
+}  // namespace
+
+std::string TkmrSalvarXMLWorker::UploadXml(std::string_view conteudo, std::string_view nome) {
+  const TbzKestrumNFeConfig& config = GetKestrumNFeConfig();
+  const std::string nome_dll = HostFolder() + "kmrS3Lib.so";
+  const DynamicLibrary dll = CarregarDll(nome_dll);
+  TUploadObject& upload = CarregarFuncaoDll(dll, nome_dll, "UploadObject");
+  const char16_t* falha = upload(Utf8ToUtf16(Conta(config)).c_str(), Utf8ToUtf16(Bucket(config)).c_str(),
+                                 Utf8ToUtf16(Concat(kPastaDosObjetos, nome)).c_str(), Utf8ToUtf16(conteudo).c_str());
+  if (falha) throw Exception("Não foi possível armazenar o XML: " + Utf16ToUtf8(falha));
+  return Concat(PrefixoDosEnderecos(config), nome);
+}
+
+std::string TkmrSalvarXMLWorker::GetIdNota(std::string_view xml) {
+  const XmlDocument documento = XmlDocument::Parse(TrimView(xml));
+  std::string id = ReplaceAll(documento.Node().SelectFirst("//*[local-name()='infNFe']/@Id").Text(), "NFe", "");
+  std::erase_if(id, [](char c) { return !IsLetterOrDigit(c); });
+  return id;
+}
+
+std::string TkmrSalvarXMLWorker::GetCNPJ(std::string_view xml) { return nfe::GetTagContentInTag("emit", "CNPJ", xml); }
+
+void TkmrSalvarXMLWorker::ExecuteWorker(TqbProduct& record) {
+  if (record["SalvarXML"].AsString() != "true") return;
+  const auto registro = GetRepositorio().CreateProduct(kTkmrXML);
+  const auto preencher = [&](std::string_view coluna, std::string_view valor) {
+    (*registro)[coluna].SetAsString(valor);
+  };
+  const std::string xml = record["xml"].AsString();
+  const std::string usuario = record["Login"].AsString();
+  const std::string cnpj = GetCNPJ(xml);
+  const TDateTime agora = Now();
+
+  preencher("data", DateTimeToStr(agora));
+  preencher("cnpj", cnpj);
+  preencher("resultado", record["Resultado"].AsString());
+  preencher("pl", record["VersaoEsquema"].AsString());
+  preencher("usuario", usuario);
+  preencher("tempoexecucao", TimeToStr(record["TempoExecucao"].AsDateTime()));
+  if (record.Has("EmailDestinatarioAuditoria")) {
+    preencher("emailauditoria", record["EmailDestinatarioAuditoria"].AsString());
+  }
+  preencher("xml", UploadXml(xml, Concat(GetIdNota(xml), "-", FormatDateTime("yyyy-mm-dd-hh-nn-ss", agora), ".xml")));
+  GetRepositorio().Save(kTkmrXML, *registro);
+  LogDetail(Format("Armazenado o xml de validação do usuario: %s. (CNPJ: %s)", usuario, cnpj));
+}
+
+void TkmrListarXMLWorker::ExecuteWorker(TqbProduct& record) {
+  TFiltro filtro;
+  if (const std::string login = record["Login"].AsString(); !login.empty()) filtro.Texto("usuario", login);
+  filtro.Condicao(record["Filtro"].AsString());
+  const auto registros =
+      Pesquisar(GetRepositorio(), kTkmrXML, {.filtro = filtro, .campos = "xml", .falha = "Erro ao listar xml: %s"});
+  std::vector<std::string> enderecos;
+  for (const TqbProduct* registro : *registros) enderecos.push_back((*registro)["xml"].AsString());
+  record["Resultado"].SetAsString(Join(enderecos, kCrLf));
+}
+
+}  // namespace kmr::service

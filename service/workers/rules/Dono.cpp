@@ -1,0 +1,35 @@
+#include "service/workers/rules/Dono.h"
+
+#include "service/kmrKestrumNFeException.h"
+#include "service/utils/kmrKestrumNFeUtils.h"
+#include "service/workers/rules/Pesquisa.h"
+
+namespace kmr::service {
+
+void VerificarUsuario(const TkmrKestrumNFeRepositorio& repositorio, std::string_view login) {
+  const TFiltro filtro =
+      TkmrKestrumNFeUtils::IsInteger(login) ? TFiltro().Handle("handle", login) : TFiltro().Texto("usuario", login);
+  TkmrKestrumNFeUtils::Log(platform::Format("Pesquisando usuário. %s ", filtro.Sql()), kLogDetails);
+  if (Pesquisar(repositorio, kTkmrUsuario, {.filtro = filtro, .falha = "Erro ao verificar usuário"})->Count() == 0) {
+    throw EkmrKestrumNFeUsuarioInexistenteBDException("Não existe um usuário com o Login informado.");
+  }
+}
+
+void ExigirDono(const TkmrKestrumNFeRepositorio& repositorio, const TPosse& posse, std::string_view handle,
+                std::string_view handle_usuario) {
+  const TFiltro filtro = TFiltro().Handle(posse.coluna_do_handle, handle).Handle("handleusuario", handle_usuario);
+  if (Pesquisar(repositorio, posse.tipo, {.filtro = filtro, .campos = "handleusuario"})->Count() == 0) {
+    posse.tipo.falha_do_load(posse.inexistente);
+  }
+}
+
+void ExigirDonoDoLogin(const TkmrKestrumNFeRepositorio& repositorio, const TPosse& posse, std::string_view handle,
+                       const TqbProduct& record) {
+  const std::string login = record["Login"].AsString();
+  if (login.empty()) return;
+  const auto usuarios = Pesquisar(repositorio, kTkmrUsuario, {.filtro = TFiltro().Texto("usuario", login)});
+  if (usuarios->Count() == 0) posse.tipo.falha_do_load(posse.inexistente);
+  ExigirDono(repositorio, posse, handle, usuarios->Items(0)["handle"].AsString());
+}
+
+}  // namespace kmr::service

@@ -1,0 +1,91 @@
+#include "service/workers/rules/Pesquisa.h"
+
+#include "platform/runtime/Text.h"
+#include "platform/sql/Clauses.h"
+
+namespace kmr::service {
+
+using namespace platform;
+
+namespace {
+
+std::vector<SqlColumn> ColunasDe(const TqbProduct& registro) {
+  std::vector<SqlColumn> colunas;
+  for (const auto& elemento : registro.ElementList) colunas.push_back({elemento->Name()});
+  return colunas;
+}
+
+}  // namespace
+
+TFiltro& TFiltro::Handle(std::string_view coluna, std::string_view handle) {
+  condicoes_.push_back(Concat(coluna, " = ", HandleVerificado(handle)));
+  return *this;
+}
+
+TFiltro& TFiltro::OutroHandle(std::string_view coluna, std::string_view handle) {
+  condicoes_.push_back(Concat(coluna, " <> ", HandleVerificado(handle)));
+  return *this;
+}
+
+TFiltro& TFiltro::Handles(std::string_view coluna, std::string_view lista) {
+  std::vector<std::string_view> handles;
+  for (const std::string_view handle : Split(lista, ",")) handles.push_back(HandleVerificado(handle));
+  condicoes_.push_back(Concat(coluna, " IN (", Join(handles, ","), ")"));
+  return *this;
+}
+
+TFiltro& TFiltro::Texto(std::string_view coluna, std::string_view texto) {
+  condicoes_.push_back(Concat(coluna, " = ", QuotedStr(texto)));
+  return *this;
+}
+
+TFiltro& TFiltro::TextoSemCaixa(std::string_view coluna, std::string_view texto) {
+  condicoes_.push_back(Format("lower(%s) = lower(%s)", coluna, QuotedStr(texto)));
+  return *this;
+}
+
+TFiltro& TFiltro::Condicao(std::string_view condicao) {
+  if (TrimView(condicao).empty()) return *this;
+  condicoes_do_chamador_.emplace_back(condicao);
+  condicoes_.push_back(Concat("(", condicao, ")"));
+  return *this;
+}
+
+std::string TFiltro::Sql() const { return Join(condicoes_, " AND "); }
+
+void TFiltro::Verificar(const TqbProduct& registro) const {
+  if (!handles_recusados_.empty())
+    throw EConvertError(Fmt("\"%s\" não é um identificador.", handles_recusados_.front()));
+  // Each is parsed alone: inside its parentheses, "1=1) OR (1=1" would pass.
+  for (const std::string& condicao : condicoes_do_chamador_) {
+    ParseFilter(condicao, ColunasDe(registro), FilterGrammar::kComparisons);
+  }
+}
+
+std::string_view TFiltro::HandleVerificado(std::string_view handle) {
+  if (!IsDigits(TrimView(handle))) handles_recusados_.emplace_back(handle);
+  return TrimView(handle);
+}
+
+std::unique_ptr<TqbProductList> Pesquisar(const TkmrKestrumNFeRepositorio& repositorio, const TTipoDeRegistro& tipo,
+                                          const TPesquisa& pesquisa) {
+  try {
+    const auto registro = repositorio.CreateProduct(tipo);
+    pesquisa.filtro.Verificar(*registro);
+    ParseColumnList(pesquisa.campos, ColunasDe(*registro));
+    return repositorio.Load(tipo, {.campos = pesquisa.campos, .where = pesquisa.filtro.Sql(), .order = pesquisa.ordem});
+  } catch (const std::exception& erro) {
+    tipo.falha_do_load(Format(pesquisa.falha, erro.what()));
+    throw;
+  }
+}
+
+std::unique_ptr<TqbProductList> PesquisarUnico(const TkmrKestrumNFeRepositorio& repositorio,
+                                               const TTipoDeRegistro& tipo, const TPesquisa& pesquisa,
+                                               std::string_view nenhum, std::string_view varios) {
+  auto registros = Pesquisar(repositorio, tipo, pesquisa);
+  if (registros->Count() != 1) tipo.falha_do_load(registros->Count() == 0 ? nenhum : varios);
+  return registros;
+}
+
+}  // namespace kmr::service

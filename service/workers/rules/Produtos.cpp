@@ -1,0 +1,123 @@
+#include "service/workers/rules/Produtos.h"
+
+#include "service/workers/rules/Dono.h"
+#include "service/workers/rules/Pesquisa.h"
+#include "service/workers/rules/Resposta.h"
+
+namespace kmr::service {
+
+using namespace platform;
+
+namespace {
+
+using EParametro = EkmrKestrumNFeGrupoBDCheckParamsException;
+
+constexpr std::string_view kDescricaoVazia = "Descrição do produto não pode ser vazio.";
+
+bool UsuarioTemProduto(const TkmrKestrumNFeRepositorio& repositorio, const TqbProduct& record, TFiltro filtro) {
+  filtro.Handle("handleusuario", record["Login"].AsString());
+  const TPesquisa pesquisa = {.filtro = filtro, .falha = "Erro ao verificar produtos do usuário"};
+  return Pesquisar(repositorio, kTkmrVWConsultaHandleProduto, pesquisa)->Count() > 0;
+}
+
+}  // namespace
+
+void TkmrLoadMaxIdProdutoUsuarioWorker::ExecuteWorker(TqbProduct& record) {
+  const std::string login = record["Login"].AsString();
+  VerificarUsuario(GetRepositorio(), login);
+  const TPesquisa pesquisa = {.filtro = TFiltro().Handle("handle_tkmrusuario", login),
+                              .campos = "idprodutousuario",
+                              .ordem = "idprodutousuario"};
+  const auto numeros = ReplaceFailure<EkmrKestrumNFeLoadMaxIdProdutoUsuarioBDException>(
+      "Erro ao procurar produto do usuário.",
+      [&] { return Pesquisar(GetRepositorio(), kTkmrUsuario_TkmrProduto, pesquisa); });
+  const int total = numeros->Count();
+  const std::string maior = total == 0 ? "0" : numeros->Items(total - 1)["idprodutousuario"].AsString();
+  record["IdProdutoUsuario"].SetAsString(maior);
+  LogStep("O maior idprodutousuario é " + maior);
+}
+
+void TkmrBaseCrudProdutoBDWorker::CheckParams(TqbProduct& record) {
+  ExigirElemento<EParametro>(record, "Login", kUsuarioVazio);
+}
+
+void TkmrBaseCrudProdutoBDWorker::CheckDuplicidadeDescricao(const TqbProduct& record) const {
+  const TFiltro filtro = TFiltro().TextoSemCaixa("descricao", record["DescricaoProduto"].AsString());
+  if (UsuarioTemProduto(GetRepositorio(), record, filtro)) {
+    throw EkmrKestrumNFeDuplicidadeProdutoBDCheckParamsException(
+        "Já existe um produto com a mesma descrição para este usuário.");
+  }
+}
+
+void TkmrBaseCrudProdutoBDWorker::CheckExisteProduto(const TqbProduct& record) const {
+  if (!UsuarioTemProduto(GetRepositorio(), record,
+                         TFiltro().Handle("handleproduto", record["CodProduto"].AsString()))) {
+    throw EkmrKestrumNFeHandleInexistenteProdutoBDCheckParamsException(
+        "Não existe um produto com o identificador informado.");
+  }
+}
+
+std::string TkmrBaseCrudProdutoBDWorker::SalvarProduto(const TqbProduct& record, std::string_view handle) const {
+  const auto produto = GetRepositorio().CreateProduct(kTkmrProduto);
+  (*produto)["handle"].SetAsString(handle);
+  (*produto)["descricao"].SetAsString(record["DescricaoProduto"].AsString());
+  GetRepositorio().Save(kTkmrProduto, *produto, false);
+  return (*produto)["handle"].AsString();
+}
+
+void TkmrSalvarProdutoUsuarioWorker::CheckParams(TqbProduct& record) {
+  TkmrBaseCrudProdutoBDWorker::CheckParams(record);
+  ExigirElemento<EParametro>(record, "DescricaoProduto", kDescricaoVazia);
+}
+
+void TkmrSalvarProdutoUsuarioWorker::ExecuteWorker(TqbProduct& record) {
+  CheckDuplicidadeDescricao(record);
+  const auto vinculo = GetRepositorio().CreateProduct(kTkmrUsuario_TkmrProduto);
+  (*vinculo)["handle_tkmrusuario"].SetAsString(record["Login"].AsString());
+  (*vinculo)["idprodutousuario"].SetAsInteger(record["IdProdutoUsuario"].AsInteger() + 1);
+  (*vinculo)["handle_tkmrproduto"].SetAsString(SalvarProduto(record, ""));
+  GetRepositorio().Save(kTkmrUsuario_TkmrProduto, *vinculo, false);
+  ResponderSucesso(record, (*vinculo)["idprodutousuario"].AsString());
+}
+
+void TkmrDeletarProdutoUsuarioWorker::ExecuteWorker(TqbProduct& record) {
+  const std::string handle = record["CodProduto"].AsString();
+  const auto produto =
+      PesquisarUnico(GetRepositorio(), kTkmrProduto,
+                     {.filtro = TFiltro().Handle("handle", handle), .falha = "Erro ao pesquisar produto do usuário"},
+                     kPosseDoProduto.inexistente, "Existe mais de um produto com este código");
+  GetRepositorio().Delete(*produto);
+  ResponderSucesso(record, "Produto deletado com sucesso.");
+  LogDetail(Format("O produto com código: %s foi deletado com sucesso. ", handle));
+}
+
+void TkmrListarProdutosUsuarioJSONWorker::ExecuteWorker(TqbProduct& record) {
+  const std::string login = record["Login"].AsString();
+  const TFiltro filtro = TFiltro().Texto("usuario", login).Condicao(record["Filtro"].AsString());
+  LogDetail(Format("Consultando os produtos do usuário %s. SQL%s", login, filtro.Sql()));
+  const auto produtos = Pesquisar(GetRepositorio(), kTkmrVWConsultaHandleProduto,
+                                  {.filtro = filtro,
+                                   .campos = "handleproduto,idprodutousuario,descricao",
+                                   .falha = "Erro ao pesquisar produtos do usuário"});
+  LogDetail(Format("Encontrado %d produto(s).", produtos->Count()));
+  ResponderJson(record, "produtos",
+                ListarEmJson(*produtos, {{"id", Json::String, "handleproduto"}, {"descricao", Json::String}}));
+}
+
+void TkmrAtualizarProdutoUsuarioWorker::CheckParams(TqbProduct& record) {
+  TkmrBaseCrudProdutoBDWorker::CheckParams(record);
+  if (record["CodProduto"].AsString().empty()) {
+    throw EkmrKestrumNFeAtualizarProdutoExceptionException("Código do produto não pode ser vazio.");
+  }
+  ExigirElemento<EParametro>(record, "DescricaoProduto", kDescricaoVazia);
+}
+
+void TkmrAtualizarProdutoUsuarioWorker::ExecuteWorker(TqbProduct& record) {
+  CheckDuplicidadeDescricao(record);
+  CheckExisteProduto(record);
+  const std::string handle = SalvarProduto(record, record["CodProduto"].AsString());
+  ResponderSucesso(record, "Produto atualizado com sucesso.");
+  LogStep(Format("O produto com handle: %s foi atualizado com sucesso. ", handle));
+}
+
+}  // namespace kmr::service

@@ -1,0 +1,182 @@
+#include "service/workers/rules/Regras.h"
+
+#include <unordered_set>
+
+#include "platform/runtime/Regex.h"
+#include "service/plugin/kmrPluginManager.h"
+#include "service/workers/rules/Dono.h"
+#include "service/workers/rules/Pesquisa.h"
+#include "service/workers/rules/Resposta.h"
+
+namespace kmr::service {
+
+using namespace platform;
+
+namespace {
+
+bool Preenchido(std::string_view valor) { return !valor.empty(); }
+bool UmOuDois(std::string_view valor) { return valor == "1" || valor == "2"; }
+
+bool NomeValido(std::string_view nome) {
+  static const Regex kNome(R"(^[a-zA-Z0-9 ñÑãÃÁáàÂâÊêÍíÚúÕõÉéÜüÇç]*\z)");
+  return kNome.IsMatch(nome);
+}
+
+struct TExigencia {
+  std::string_view elemento;
+  bool (*atendida)(std::string_view valor);
+  std::string_view mensagem;
+};
+
+constexpr TExigencia kExigencias[] = {
+    {"identificador", Preenchido, "A regra deve ter nome como identificador"},
+    {"identificador", NomeValido,
+     "Nome inválido para identificação da regra, o nome deve ter apenas letras ou números."},
+    {"mensagemregra", Preenchido, "A regra deve ter uma mensagem de exibição"},
+    {"regradevalidacao", Preenchido, "A regra deve ter uma explicação"},
+    {"iniciovigencia", Preenchido, "A regra deve ter uma data de início de aplicabilidade"},
+    {"handletipo", UmOuDois, "A regra deve ser uma rejeição ou uma advertência"},
+    {"handlestatus", UmOuDois, "A regra deve ter status ativo(1) ou inativo(2)"},
+    {"Login", Preenchido, "A regra não contem um usuário vínculado"},
+};
+
+struct TCampoDaRegra {
+  std::string_view coluna;
+  std::string_view elemento = coluna;
+};
+
+constexpr TCampoDaRegra kCamposDaRegra[] = {
+    {"handle", "handleregra"},
+    {"handleusuario", "Login"},
+    {"mensagemregra"},
+    {"regradevalidacao"},
+    {"embasamentolegal"},
+    {"pascalScript"},
+    {"expressao"},
+    {"handleregraowner"},
+    {"identificador"},
+    {"iniciovigencia"},
+    {"fimvigencia"},
+    {"handletipo"},
+    {"handlestatus"},
+    {"tags"},
+    {"handleestagio"},
+};
+
+// The clauses of a stored expression object. Any other text is listed as a string.
+Json ClausulasDaExpressao(std::string_view texto) {
+  if (!TrimView(texto).starts_with("{")) return TextoEmUmaLinha(texto);
+  try {
+    const Json expressao = Json::ParseLenient(texto);
+    return expressao["expressao"].IsArray() ? expressao["expressao"] : TextoEmUmaLinha(texto);
+  } catch (const EJsonError&) {
+    return TextoEmUmaLinha(texto);
+  }
+}
+
+}  // namespace
+
+void TkmrCheckParamsInsercaoRegraWorker::ExecuteWorker(TqbProduct& record) {
+  for (const auto& [elemento, atendida, mensagem] : kExigencias) {
+    if (!atendida(Trim(record[elemento].AsString()))) throw EkmrKestrumNFeCheckParamsSaveRegraBDException(mensagem);
+  }
+  if (record["PascalScript"].IsEmpty() && record["expressao"].IsEmpty()) {
+    throw EkmrKestrumNFeCheckParamsSaveRegraBDException("A regra não possui expressão nem script");
+  }
+  if (record["fimvigencia"].IsEmpty()) record["fimvigencia"].SetAsString("01/01/3000");
+}
+
+void TkmrVerificarDuplicidadeRegraWorker::ExecuteWorker(TqbProduct& record) {
+  using EDuplicidade = EkmrKestrumNFeVerificarDuplicidadeRegraBDException;
+  if (!record["handleregra"].AsString().empty()) return;
+  TFiltro filtro;
+  for (const char* coluna : {"identificador", "iniciovigencia", "fimvigencia"}) {
+    filtro.Texto(coluna, record[coluna].AsString());
+  }
+  LogDetail("Verificando se a regra já existe. SQL: " + filtro.Sql());
+  const auto iguais = ReplaceFailure<EDuplicidade>("Erro ao verificar duplicidade de regras.", [&] {
+    return Pesquisar(GetRepositorio(), kTkmrVWConsultaRegras, {.filtro = filtro, .campos = "*"});
+  });
+  if (iguais->Count() > 0) throw EDuplicidade("Já existe uma regra com o mesmo nome e a mesma data de vigência");
+}
+
+void TkmrVerificarDuplicidadeTagsWorker::ExecuteWorker(TqbProduct& record) {
+  const std::string texto = record["tags"].AsString();
+  std::vector<std::string_view> tags;
+  std::unordered_set<std::string_view> vistas;
+  for (const std::string_view tag : Split(texto, ";")) {
+    if (vistas.insert(tag).second) tags.push_back(tag);
+  }
+  record["tags"].SetAsString(Join(tags, ";"));
+}
+
+void TkmrSalvarRegraBDWorker::ExecuteWorker(TqbProduct& record) {
+  const TkmrKestrumNFeRepositorio& repositorio = GetRepositorio();
+  const std::string substituida = record["handleregra"].AsString();
+  if (!substituida.empty()) ExigirDono(repositorio, kPosseDaRegra, substituida, record["Login"].AsString());
+
+  const auto regra = repositorio.CreateProduct(kTkmrRegra);
+  for (const auto& [coluna, elemento] : kCamposDaRegra) (*regra)[coluna].SetAsString(record[elemento].AsString());
+  repositorio.Save(kTkmrRegra, *regra, false);
+
+  const std::string handle = (*regra)["handle"].AsString();
+  const std::string produto = record["CodProduto"].AsString();
+  if (!produto.empty()) {
+    WrapFailure<EkmrKestrumNFeException>("Não foi possível salvar o relacionamento regra com produto",
+                                         [&] { VincularAoProduto(produto, handle); });
+  }
+  ResponderSucesso(record, handle);
+  LogStep(Format("A regra %s foi salva com sucesso. HANDLE: %s", record["identificador"].AsString(), handle));
+}
+
+void TkmrSalvarRegraBDWorker::VincularAoProduto(std::string_view produto, std::string_view regra) {
+  const auto pedido = As<TqbProduct>(GetPlugin<IkmrPlugin>(kPluginName).CreateComponent("PD_KestrumNFe", "", ""));
+  pedido->CreateElement("PT_String", "handleProduto").SetAsString(produto);
+  pedido->CreateElement("PT_String", "handleRegra").SetAsString(regra);
+  ProcessNestedRequest(*pedido, "kmrSalvarProdutoRegra");
+  const std::string resposta = (*pedido)["Resultado"].AsString();
+  if (TkmrKestrumNFeUtils::IsFailureAnswer(resposta)) throw Exception(Json::Parse(resposta)["mensagem"].Text());
+}
+
+void TkmrListarRegrasWorker::CheckParams(TqbProduct& record) {
+  ExigirElemento<EkmrKestrumNFeCheckParamsPesquisarRegraBDException>(
+      record, "Login", "Para pesquisar as regras deve-se informar o nome do usuário.");
+}
+
+void TkmrListarRegrasWorker::ExecuteWorker(TqbProduct& record) {
+  static const std::vector<TMembro> kMembros = {{"handleregra"},
+                                                {"mensagemregra"},
+                                                {"regradevalidacao"},
+                                                {"embasamentolegal"},
+                                                {"pascalscript"},
+                                                {"expressao", ClausulasDaExpressao},
+                                                {"handleregraowner"},
+                                                {"identificador"},
+                                                {"handlestatus"},
+                                                {"handletipo"},
+                                                {"iniciovigencia"},
+                                                {"fimvigencia"},
+                                                {"tags"},
+                                                {"handleusuario"},
+                                                {"handleestagio"}};
+  const auto regras = Pesquisar(
+      GetRepositorio(), kTkmrVWConsultaRegras,
+      {.filtro = TFiltro().Handle("handleusuario", record["Login"].AsString()).Condicao(record["Filtro"].AsString()),
+       .campos = record["Campos"].IsEmpty() ? "*" : record["Campos"].AsString(),
+       .ordem = "handleregra",
+       .falha = "Erro ao listar regras: %s"});
+  ResponderJson(record, "Regras", ListarEmJson(*regras, kMembros));
+}
+
+void TkmrDeletarRegraWorker::ExecuteWorker(TqbProduct& record) {
+  const TkmrKestrumNFeRepositorio& repositorio = GetRepositorio();
+  const std::string handle = record["handleregra"].AsString();
+  const auto regra = PesquisarUnico(repositorio, kTkmrRegra,
+                                    {.filtro = TFiltro().Handle("handle", handle), .falha = "Erro ao pesquisar regra"},
+                                    kPosseDaRegra.inexistente, "Existe mais de uma regra com este código");
+  ExigirDonoDoLogin(repositorio, kPosseDaRegra, handle, record);
+  repositorio.Delete(*regra);
+  ResponderSucesso(record, "Regra deletada com sucesso.");
+}
+
+}  // namespace kmr::service

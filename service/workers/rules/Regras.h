@@ -1,0 +1,49 @@
+#pragma once
+
+// The workers that add, list and delete a user's rules.
+
+#include "service/workers/kmrKestrumBaseWorker.h"
+
+namespace kmr::service {
+
+// Refuses a rule with a missing or bad field, and gives one without an end "01/01/3000".
+class TkmrCheckParamsInsercaoRegraWorker : public TkmrGuardedWorker<EkmrCheckParamsInsercaoRegraWorkerException> {
+ protected:
+  void ExecuteWorker(TqbProduct& record) override;
+};
+
+// Refuses a new rule with the name and period of another, whoever owns that.
+class TkmrVerificarDuplicidadeRegraWorker : public TkmrGuardedWorker<EkmrVerificarDuplicidadeRegraWorkerException> {
+ protected:
+  void ExecuteWorker(TqbProduct& record) override;
+};
+
+// Keeps the first of each of the ";"-separated "tags".
+class TkmrVerificarDuplicidadeTagsWorker : public TkmrKestrumBaseWorker {
+ protected:
+  void ExecuteWorker(TqbProduct& record) override;
+};
+
+// Stores a new rule, or replaces the user's rule "handleregra", links it to "CodProduto" when that is given, and
+// answers its handle. "Login" is the user's handle by now.
+class TkmrSalvarRegraBDWorker : public TkmrGuardedWorker<EkmrSalvarRegraBDWorkerException> {
+ protected:
+  void ExecuteWorker(TqbProduct& record) override;
+
+ private:
+  static void VincularAoProduto(std::string_view produto, std::string_view regra);
+};
+
+// Answers {"Regras":[...]}, narrowed by "Campos" and "Filtro". "Login" is the user's handle by now.
+class TkmrListarRegrasWorker : public TkmrGuardedWorker<EkmrListarRegrasWorkerException> {
+ protected:
+  void CheckParams(TqbProduct& record) override;
+  void ExecuteWorker(TqbProduct& record) override;
+};
+
+class TkmrDeletarRegraWorker : public TkmrGuardedWorker<EkmrDeletarRegraWorkerException> {
+ protected:
+  void ExecuteWorker(TqbProduct& record) override;
+};
+
+}  // namespace kmr::service
