@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "backends/report/TemplateRenderer.h"
+
 namespace kmr::report {
 
 namespace {
@@ -13,8 +15,7 @@ std::shared_ptr<Renderer> replacement;
 
 std::shared_ptr<Renderer> CurrentRenderer() {
   const std::lock_guard lock(renderer_mutex);
-  if (!replacement) throw EReportError("Nenhum gerador de relatórios está instalado.");
-  return replacement;
+  return replacement ? replacement : std::make_shared<TemplateRenderer>();
 }
 
 void SetRenderer(std::shared_ptr<Renderer> renderer) {

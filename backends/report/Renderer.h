@@ -39,7 +39,7 @@ class Renderer {
   virtual void Edit(const PrintSettings& settings) = 0;  // opens the template
 };
 
-// Never null; throws EReportError when the process has no renderer.
+// Never null: a TemplateRenderer, unless it was replaced.
 std::shared_ptr<Renderer> CurrentRenderer();
 
 // Replaces the renderer of the whole process; null restores the default.

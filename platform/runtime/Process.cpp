@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <optional>
 #include <span>
 #include <system_error>
 #include <thread>
@@ -82,24 +83,31 @@ pid_t Start(const std::vector<std::string>& arguments, const RunOptions& options
   return child;
 }
 
-void Kill(pid_t child) {
-  kill(child, SIGKILL);
+void Reap(pid_t child) {
   while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) continue;
 }
 
-int WaitForExit(pid_t child, std::string_view program, std::chrono::milliseconds time_out) {
+void Kill(pid_t child) {
+  kill(child, SIGKILL);
+  Reap(child);
+}
+
+// The exit code, or nothing while the child is still running at the time-out.
+std::optional<int> WaitForExit(pid_t child, std::string_view program, std::chrono::milliseconds time_out) {
   const auto start = std::chrono::steady_clock::now();
   int status = 0;
   for (pid_t ended = 0; (ended = waitpid(child, &status, WNOHANG)) != child;) {
     if (ended < 0) throw EProcessError(Fmt("Não foi possível aguardar o fim de \"%s\"", program));
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    if (elapsed > time_out) {
-      Kill(child);
-      throw EProcessError(Fmt("\"%s\" não terminou a tempo", program));
-    }
+    if (elapsed > time_out) return std::nullopt;
     std::this_thread::sleep_for(std::clamp<std::chrono::nanoseconds>(elapsed / 100, 100us, 20ms));
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : kSignalExitBase + WTERMSIG(status);
+}
+
+void RequireSuccess(std::string_view program, int exit_code, std::string_view errors) {
+  if (exit_code == 0) return;
+  throw EProcessError(Fmt("\"%s\" terminou com o código %d: %s", program, exit_code, TrimView(errors)));
 }
 
 }  // namespace
@@ -107,18 +115,29 @@ int WaitForExit(pid_t child, std::string_view program, std::chrono::milliseconds
 ProgramResult CaptureProgram(const std::vector<std::string>& arguments, const RunOptions& options) {
   const Stream streams[] = {Stream(options.input), Stream(), Stream()};
   const pid_t child = Start(arguments, options, streams);
-  return {.exit_code = WaitForExit(child, arguments.front(), options.time_out),
-          .output = streams[STDOUT_FILENO].Content(),
-          .errors = streams[STDERR_FILENO].Content()};
+  const std::optional<int> exit_code = WaitForExit(child, arguments.front(), options.time_out);
+  if (!exit_code) {
+    Kill(child);
+    throw EProcessError(Fmt("\"%s\" não terminou a tempo", arguments.front()));
+  }
+  return {
+      .exit_code = *exit_code, .output = streams[STDOUT_FILENO].Content(), .errors = streams[STDERR_FILENO].Content()};
 }
 
 std::string RunProgram(const std::vector<std::string>& arguments, const RunOptions& options) {
   ProgramResult result = CaptureProgram(arguments, options);
-  if (result.exit_code != 0) {
-    throw EProcessError(
-        Fmt("\"%s\" terminou com o código %d: %s", arguments.front(), result.exit_code, TrimView(result.errors)));
-  }
+  RequireSuccess(arguments.front(), result.exit_code, result.errors);
   return std::move(result.output);
+}
+
+void LaunchProgram(const std::vector<std::string>& arguments, std::chrono::milliseconds patience) {
+  const Stream streams[] = {Stream(), Stream(), Stream()};
+  const pid_t child = Start(arguments, {}, streams);
+  if (const std::optional<int> exit_code = WaitForExit(child, arguments.front(), patience)) {
+    RequireSuccess(arguments.front(), *exit_code, streams[STDERR_FILENO].Content());
+  } else {
+    std::thread(Reap, child).detach();
+  }
 }
 
 BackgroundProgram::BackgroundProgram(const std::vector<std::string>& arguments, const RunOptions& options) {

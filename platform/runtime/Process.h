@@ -27,6 +27,9 @@ ProgramResult CaptureProgram(const std::vector<std::string>& arguments, const Ru
 // The same, giving the standard output; a failed exit throws too, with what the program said.
 std::string RunProgram(const std::vector<std::string>& arguments, const RunOptions& options = {});
 
+// Starts a program that may outlive us. A failed exit within `patience` throws; after that the program is left alone.
+void LaunchProgram(const std::vector<std::string>& arguments, std::chrono::milliseconds patience);
+
 // A program that runs beside us, with our standard output and error. Destruction kills it.
 class BackgroundProgram {
  public:

@@ -1,0 +1,74 @@
+#pragma once
+
+// Finished pages, as the layout hands them to a writer. Lengths are in points, from the top left corner.
+
+#include <string>
+#include <vector>
+
+namespace kmr::report {
+
+inline constexpr double kMillimetre = 72 / 25.4;
+
+// In multiples of the font's size.
+inline constexpr double kLineHeight = 1.15;
+inline constexpr double kAscent = 0.92;
+
+inline constexpr double kRuleWidth = 0.5;
+inline constexpr double kDashedRuleWidth = 0.25;
+inline constexpr double kDashLength = 1.5;
+inline constexpr double kDashLightness = 0.4;
+
+struct Font {
+  double size = 0;
+  bool bold = false;
+};
+
+struct Shape {
+  enum class Kind {
+    kRule,        // from (x, y) across the width or down the height
+    kDashedRule,  // the same
+    kFill,
+    kText,  // one line, exactly as wide as the shape
+    kLogo,
+  };
+
+  Kind kind = Kind::kRule;
+  double x = 0;
+  double y = 0;
+  double width = 0;
+  double height = 0;
+  double angle = 0;      // in radians, anticlockwise about (x, y)
+  double lightness = 0;  // from black to 1, white
+  Font font;
+  std::string text;
+};
+
+// Shapes in the order in which they are painted.
+struct Drawing {
+  // Adds another drawing with its origin at (x, y), turned about that point.
+  void Add(Drawing other, double x, double y, double angle = 0);
+
+  // Removes and gives what fits in `room`; the rest moves up, or goes if it is only an empty frame. No line of text
+  // is cut, so this drawing keeps its height when its first line does not fit.
+  Drawing TakeTop(double room);
+
+  std::vector<Shape> shapes;
+  double height = 0;
+};
+
+struct Picture {
+  std::string png;  // empty for none
+  int width = 0;    // in pixels
+  int height = 0;
+};
+
+struct Document {
+  std::string title;
+  std::string font;
+  double width = 0;
+  double height = 0;
+  Picture logo;
+  std::vector<Drawing> pages;
+};
+
+}  // namespace kmr::report

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "backends/report/Data.h"
+#include "backends/report/Drawing.h"
+#include "backends/report/Typesetter.h"
+#include "backends/report/template/Template.h"
+
+namespace kmr::report {
+
+bool AllHold(std::span<const Condition> conditions, const Scope& scope);
+
+// Turns the elements of a template into drawings. Each grows to hold its content, so nothing is clipped or overlaps.
+class Composer {
+ public:
+  // The first two must outlive this object.
+  Composer(Typesetter& typesetter, const Picture& logo, bool datasets_required)
+      : typesetter_(typesetter), logo_(logo), datasets_required_(datasets_required) {}
+
+  // Empty when the element's conditions do not hold.
+  Drawing Compose(const Element& element, const Scope& scope, double width, double least_height = 0);
+
+  // The element for each record, side by side and all of one height.
+  Drawing ComposeAcross(const Element& element, const Scope& master, std::span<const Record> records,
+                        double each_width);
+
+  // Pale lines of text along the diagonal of a page.
+  Drawing ComposeStripe(std::string_view text, double width, double height);
+
+  // Those of the first dataset that exists among the comma-separated `names`. When none does there are no records, or,
+  // if datasets are required, an EReportError.
+  std::span<const Record> Records(std::string_view names, const Scope& scope) const;
+
+ private:
+  struct Block;
+
+  void Expand(const Element& element, const Scope& scope, std::vector<Block>& blocks) const;
+  void Measure(Block& block, double width);
+  double MeasureRow(Block& row, double width);
+  void Draw(const Block& block, double x, double y, double height, Drawing& drawing) const;
+  void DrawContent(const Block& block, const Shape& area, Drawing& drawing) const;
+
+  Typesetter& typesetter_;
+  const Picture& logo_;
+  bool datasets_required_;
+};
+
+}  // namespace kmr::report
