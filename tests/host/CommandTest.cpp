@@ -1,0 +1,111 @@
+#include <gmock/gmock.h>
+
+#include <future>
+
+#include "platform/crypto/Secrets.h"
+#include "platform/runtime/Encoding.h"
+#include "platform/runtime/Json.h"
+#include "platform/runtime/Process.h"
+#include "tests/support/Judges.h"
+#include "tests/support/ServiceHost.h"
+
+namespace kmr::host {
+namespace {
+
+using namespace platform;
+using testing::AllOf;
+using testing::HasSubstr;
+using testing::Not;
+
+// Runs the real command, installed in a temporary folder, from the folder of the examples.
+class CommandTest : public testing::Test {
+ protected:
+  CommandTest() {
+    folder_.Install("kestrum");
+    folder_.Link("libkmrKestrumClientX.so", test::StagePath("libkmrKestrumClientX.so"));
+  }
+
+  ProgramResult Run(std::vector<std::string> arguments, std::string input = {}) const {
+    arguments.insert(arguments.begin(), folder_.Path("kestrum"));
+    return CaptureProgram(arguments, {.input = std::move(input),
+                                      .folder = test::SourcePath("examples"),
+                                      .environment = {"KESTRUM_KEY_FILE=" + SecretKeyFile()}});
+  }
+
+  test::ServiceFolder folder_;
+};
+
+TEST_F(CommandTest, TheExamplesGetTheirVerdictsFromTwoProcessesAtOnce) {
+  auto other = std::async(std::launch::async, [&] { return Run({"validar", "nota-rejeitada.xml"}); });
+  const ProgramResult valid = Run({"validar", "nota.xml"});
+  EXPECT_EQ(valid.exit_code, 0) << valid.errors;
+  EXPECT_THAT(valid.output, testing::MatchesRegex("Nota NFe[0-9]{44}\nXML Válido\n"));
+  EXPECT_TRUE(test::XmlsecVerifies(ReadFile(test::SourcePath("examples/nota.xml"))));
+
+  const ProgramResult rejected = other.get();
+  EXPECT_EQ(rejected.exit_code, 1) << rejected.errors;
+  EXPECT_THAT(rejected.output, AllOf(HasSubstr("\nFalha de Esquema: "), HasSubstr("\nRejeição[483]: "),
+                                     Not(HasSubstr("Assinatura"))));
+}
+
+TEST_F(CommandTest, ABadFileDoesNotStopThoseAfterIt) {
+  const std::string note = ReadFile(test::SourcePath("examples/nota.xml"));
+  const ProgramResult result =
+      Run({"validar", "--json", "missing.xml", folder_.Write("empty.xml", ""), folder_.Write("junk", "\x01\xFF\xFE<"),
+           folder_.Write("none.xml", "<a versao='4.00'><dhEmi>2026-01-15</dhEmi><Signature/></a>"),
+           folder_.Write("ansi.xml", Utf8ToAnsi(note)), "-"},
+          Concat(kUtf8Bom, note));
+  EXPECT_EQ(result.exit_code, 2);
+  std::vector<std::string> verdicts;
+  for (const std::string_view line : SplitLines(result.output)) {
+    const Json answer = Json::Parse(line);
+    verdicts.push_back(answer["result"].Text() + answer["notas"][0]["valido"].Text());
+  }
+  EXPECT_THAT(verdicts, testing::ElementsAre("false", "false", "false", "false", "XML Válido", "XML Válido"));
+  EXPECT_THAT(result.errors, AllOf(HasSubstr("kestrum: missing.xml: "), HasSubstr("empty.xml: Campo xml deve ser informado")));
+}
+
+TEST_F(CommandTest, ADatabaseThatIsDownIsNamedAsTheCause) {
+  EXPECT_EQ(Run({"configurar", "--banco"}, "127.0.0.1/1:kestrum\nana\nsegredo\n").exit_code, 0);
+  const ProgramResult result = Run({"validar", "nota.xml"});
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_EQ(result.output, "");
+  EXPECT_THAT(result.errors, AllOf(testing::ContainsRegex("causa: .*127.0.0.1"), Not(HasSubstr("segredo"))));
+}
+
+TEST_F(CommandTest, ARequestTakesValuesAndFilesAndRefusesWhatItsRecordCannotHold) {
+  const struct {
+    std::vector<std::string> arguments;
+    int exit_code;
+    const char* text;
+  } cases[] = {
+      {{"requisicao", "kmrkestrumlote", "xml=@nota.xml"}, 0, "VALID&kmrDlmt;XML Válido\n"},
+      {{"requisicao", "kmrkestrumlote"}, 2, R"({"result":"false","mensagem":"Campo xml deve ser informado"})"},
+      {{"requisicao", "kmrkestrumlote", "xlm=1"}, 2, "não tem o campo xlm"},
+      {{"requisicao", "kmrkestrumlote", "xml"}, 2, "NOME=VALOR"},
+      {{"requisicao", "kmradicionarregrabd", "handletipo=um"}, 2, "deve ser um número inteiro"},
+      {{"requisicao", "nada"}, 2, "não existe"},
+      {{"validar"}, 2, "ARQUIVO"},
+      {{"--help"}, 0, "  kmrcriarscripts\n"},
+  };
+  for (const auto& [arguments, exit_code, text] : cases) {
+    const ProgramResult result = Run(arguments);
+    EXPECT_EQ(result.exit_code, exit_code) << text;
+    EXPECT_THAT(result.output + result.errors, HasSubstr(text));
+  }
+}
+
+TEST_F(CommandTest, ConfiguringSavesTheAnswersUnlessARequiredOneIsBlank) {
+  const std::string before = folder_.Read("Plugins/KestrumNFE/config.ini");
+  const ProgramResult refused = Run({"configurar"}, "-\n");
+  EXPECT_EQ(refused.exit_code, 2);
+  EXPECT_THAT(refused.errors, HasSubstr("PathXsd é obrigatório"));
+  EXPECT_EQ(folder_.Read("Plugins/KestrumNFE/config.ini"), before);
+
+  EXPECT_EQ(Run({"configurar"}, "-\n/srv/xsd" + std::string(20, '\n') + "segredo\n").exit_code, 0);
+  EXPECT_THAT(Run({"configurar"}).output, AllOf(HasSubstr("Caminho XSD * (PathXsd) [/srv/xsd]"),
+                                                HasSubstr("(SenhaAuditoria) [********]"), Not(HasSubstr("segredo"))));
+}
+
+}  // namespace
+}  // namespace kmr::host

@@ -1,0 +1,141 @@
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <sys/stat.h>
+
+#include "platform/runtime/Json.h"
+#include "platform/xml/Xml.h"
+#include "service/kmrKestrumNFeException.h"
+#include "service/utils/ResultadoDoLote.h"
+#include "service/utils/kmrKestrumGUIUtils.h"
+#include "service/utils/kmrKestrumNFeUtils.h"
+#include "service/utils/kmrKestrumUtils.h"
+#include "tests/support/ServiceHost.h"
+#include "tests/support/Thrown.h"
+
+namespace kmr::service {
+namespace {
+
+using namespace platform;
+using testing::ElementsAre;
+using testing::StartsWith;
+using Gui = TkmrKestrumGUIUtils;
+using Notes = TkmrKestrumNFeUtils;
+using Input = TkmrKestrumUtils;
+
+class ServiceUtilsTest : public testing::Test {
+ protected:
+  std::string Formatted(std::string_view resultado, bool json) const {
+    const auto record = host_.CreateRequest("kmrKestrum");
+    (*record)["Resultado"].SetAsString(resultado);
+    return Gui::FormatKestrumGUIResponse(*record, json);
+  }
+
+  test::ServiceFolder folder_;
+  host::TkmrHost host_;
+};
+
+std::string ResultOf(const std::vector<std::string_view>& notes) {
+  std::string resultado;
+  int number = 0;
+  for (const std::string_view messages : notes) AcrescentarNota(resultado, std::to_string(++number), messages);
+  return resultado;
+}
+
+TEST(BatchResult, LabelsEachNoteAndMovesItsRuleLinesToTheEndOnce) {
+  EXPECT_EQ(ResultOf({"A|x\r\nRegra de Validação[1]: r\r\nB\r\nRegra de Validação[1]: r", "xml VÁLIDO"}),
+            "Nota 1&kmrLoteDlmt;\r\nA|x\r\nB\r\nRegra de Validação[1]: r\r\n"
+            "&kmrLoteDlmt;Nota 2&kmrLoteDlmt;\r\nxml VÁLIDO\r\nVALID&kmrDlmt;XML Válido\r\n");
+  EXPECT_EQ(SepararRegrasDeValidacao("regra de validação\r\nA"), "regra de validação\r\nA\r\nregra de validação");
+}
+
+TEST_F(ServiceUtilsTest, WordsInsideAMessageNeverChangeTheVerdictOrTheKindOfLine) {
+  for (const char* line : {"Rejeição[1]: CFOP INVALIDO", "Rejeição[2]: não é um XML Válido", "Rejeição[3]: VALID",
+                           "Rejeição[4]: ignorou o alerta", "Falha de Esquema: 'regra de validação' é longo"}) {
+    EXPECT_EQ(Formatted(ResultOf({line}), true),
+              Format(R"({"notas":[{"ID":"Nota 1","erros":["%s"],"validacao":[],"alertas":[]}],"tags":[],"helper":[]})", line));
+    EXPECT_EQ(Formatted(ResultOf({line}), false), Concat("Nota 1\r\n", line));
+  }
+}
+
+TEST_F(ServiceUtilsTest, ReportsListAlertsAndRulesOfValidAndFailedNotes) {
+  const std::string resultado = ResultOf({"XML Válido", "XML Válido\r\nAlerta[7]: 5% \"a\"\r\nRegra de Validação[7]: r",
+                                          "Assinatura inválida\r\nAlerta[8]: c:\\x\t\x01\r\nRegra de Validação[8]: s"});
+  EXPECT_EQ(Json::Parse(Formatted(resultado, true))["notas"].Dump(),
+            R"([{"ID":"Nota 1","valido":"XML Válido"},)"
+            R"({"ID":"Nota 2","valido":"XML Válido","alertas":["Alerta[7]: 5% 'a'"],"validacao":["Regra de Validação[7]: r"]},)"
+            R"({"ID":"Nota 3","erros":["Assinatura inválida"],"validacao":["Regra de Validação[8]: s"],)"
+            R"("alertas":["Alerta[8]: c:\\x  "]}])");
+  EXPECT_EQ(Formatted(resultado, false),
+            "Nota 1\r\nXML Válido\r\n\r\n"
+            "Nota 2\r\nXML Válido\r\nAlerta[7]: 5% \"a\"\r\n\r\nRegra de Validação[7]: r\r\n\r\n"
+            "Nota 3\r\nAssinatura inválida\r\nAlerta[8]: c:\\x\t\x01\r\nRegra de Validação[8]: s");
+}
+
+TEST_F(ServiceUtilsTest, FailuresAreFormattedAsStrictJsonOrAsTheirMessage) {
+  EXPECT_EQ(Formatted("EXCEPTION,em \"c:\\\"\r\n\n!", true), R"({"result":"false","mensagem":"em \"c:\\\"\n!"})");
+  EXPECT_EQ(Formatted("EXCEPTION,um\r\n!", false), "EXCEPTION,um!");
+  const std::string status = R"({"result":"false","mensagem":"uma \"EXCEPTION\""})";
+  EXPECT_EQ(Formatted(status, true), status);
+  EXPECT_EQ(Formatted(status, false), "uma \"EXCEPTION\"");
+  EXPECT_EQ(Formatted("", false), "");
+  EXPECT_EQ(Notes::EscapeJsonString("\"\\\t\x1F"), R"(\"\\\u0009\u001F)");
+}
+
+TEST_F(ServiceUtilsTest, NotesAreFoundOneByOneEvenOnASingleLine) {
+  const auto processed = [](const char* id) {
+    return Format(R"(<nfeProc versao='4.00'><NFe><infNFe Id="%s"/></NFe><protNFe/></nfeProc>)", id);
+  };
+  const std::string two = Concat("<?xml version='1.0' encoding=\"ISO-8859-1\" ?>", processed("NFe1"),
+                                 "<?XML version=\"1.0\"?>", processed("NFe2"));
+  const std::string lote = Notes::GetXmlComRoot(two);
+  EXPECT_THAT(Notes::GetIDsNotasXPath(lote), ElementsAre("NFe1", "NFe2"));
+  EXPECT_EQ(Notes::GetIDNotaXPath(Notes::GetNotaXPath(1, lote, false), false), "2");
+  EXPECT_THROW(Notes::GetNotaXPath(2, lote, false), EkmrKestrumNFeGetNotaXPathException);
+  EXPECT_THAT(Notes::GetNotaXPath(0, Notes::InsereCabecalhoDeEnvioDeLote(lote, "4.00"), true), StartsWith("<nfeProc"));
+
+  EXPECT_EQ(Notes::GetNumNotasXPath("<infNFe Id='NFe1'/>"), 1);
+  EXPECT_EQ(Notes::GetNumNotasXPath(Format("<n:NFe xmlns:n='%s'><n:infNFe/></n:NFe>", kNFeNamespace)), 1);
+  EXPECT_EQ(Notes::GetNumNotasXPath("<outro/>"), 0);
+  EXPECT_THROW(Notes::GetNumNotasXPath("<NFe>"), EkmrKestrumNFeGetNumNotasXPathException);
+  EXPECT_EQ(Notes::SelecionaXml("<NFe>"), "");
+}
+
+TEST_F(ServiceUtilsTest, AVersionIsDigitsAPointAndDigits) {
+  EXPECT_EQ(Notes::GetVersaoXml("<!-- <a versao='1.0'> --><NFe> versao='2.0' <infNFe\nversao = '4.00'>"), "4.00");
+  for (const char* xml : {"<a/>", "<a versao=''/>", "<a versao='4'/>", "<a versao='4.00/../x'/>",
+                          "<a versao='4.00.xsd&#10;ValidarAssinatura=false'/>"}) {
+    EXPECT_THAT(test::Thrown([&] { Notes::GetVersaoXml(xml); }), StartsWith("Não foi possível identificar a versão do XML"));
+  }
+}
+
+TEST_F(ServiceUtilsTest, FoldersAreWalkedCleanedOfOldFilesAndDeleted) {
+  const std::string old_file = folder_.Write("up/old.xml", "");
+  const std::string fresh_file = folder_.Write("up/sub/new.xml", "");
+  StringList files;
+  Notes::PercorrerArquivos(folder_.Path("up"), "*.XML", true, files);
+  EXPECT_THAT(std::vector(files.begin(), files.end()), ElementsAre(old_file, fresh_file));
+
+  const timespec long_ago[] = {{.tv_sec = 1'000'000'000}, {.tv_sec = 1'000'000'000}};
+  utimensat(AT_FDCWD, old_file.c_str(), long_ago, 0);
+  folder_.Write("up/new.xml", "");
+  EXPECT_EQ(Gui::RemoveArquivosKestrumGUI(folder_.Path("up")), "");
+  EXPECT_THAT(ListFiles(folder_.Path("up")), ElementsAre("new.xml"));
+  EXPECT_TRUE(Notes::DeletarArquivosPastas(folder_.Path("up")));
+  EXPECT_FALSE(Notes::DeletarArquivosPastas(folder_.Path("up")));
+}
+
+TEST(InputCleanUp, RemovesOnlyTheEnvelopes) {
+  EXPECT_EQ(Input::NormalizeTX2Brisvale("NumLote=1\nINCLUIR\n ASSUNTO =x\ninfCpl_Z03=Assunto=x\nTexto"),
+            "INCLUIR\r\ninfCpl_Z03=Assunto=x\r\nTexto\r\n");
+  EXPECT_EQ(Input::NormalizeRECBrisvale("MANAGER|x\nA|4.00|"), "A|4.00|\r\n");
+  EXPECT_EQ(Input::NormalizeXMLBrisvale("</manager>a<manager>x</MANAGER>b<Manager></manager>c<manager>"),
+            "</manager>abc<manager>");
+  EXPECT_EQ(Input::RemoveUltimaVirgula("a,,\r\n"), "a,\r\n");
+  EXPECT_EQ(Input::RemoveUltimoCaracter("maçã\n", "."), "maç\n");
+  EXPECT_EQ(Input::ParsearJSONExpressao(R"("{"expressao":[1]}")"), "[1]");
+  EXPECT_EQ(Gui::DecodeParametro("p%C3%A9+%09a%0D%0A", true, TTipoDecode::tdUTF8), "pé a");
+  EXPECT_EQ(Gui::DecodeParametro("p%E9%0A", false, TTipoDecode::tdHTTP), "pé\n");
+}
+
+}  // namespace
+}  // namespace kmr::service
