@@ -47,6 +47,15 @@ DynamicLibrary::DynamicLibrary(std::string_view path)
 
 DynamicLibrary::~DynamicLibrary() { dlclose(handle_); }
 
-void* DynamicLibrary::FindSymbol(const char* name) const { return dlsym(handle_, name); }
+void* DynamicLibrary::FindSymbol(const char* name) const {
+  // dlsym also searches the libraries that this one depends on.
+  void* symbol = dlsym(handle_, name);
+  void* own = nullptr;
+  void* exporter = nullptr;
+  Dl_info unused;
+  const bool is_own = symbol && dlinfo(handle_, RTLD_DI_LINKMAP, &own) == 0 &&
+                      dladdr1(symbol, &unused, &exporter, RTLD_DL_LINKMAP) != 0 && exporter == own;
+  return is_own ? symbol : nullptr;
+}
 
 }  // namespace kmr::platform

@@ -59,16 +59,16 @@ TEST_F(ServiceUtilsTest, WordsInsideAMessageNeverChangeTheVerdictOrTheKindOfLine
 
 TEST_F(ServiceUtilsTest, ReportsListAlertsAndRulesOfValidAndFailedNotes) {
   const std::string resultado = ResultOf({"XML Válido", "XML Válido\r\nAlerta[7]: 5% \"a\"\r\nRegra de Validação[7]: r",
-                                          "Assinatura inválida\r\nAlerta[8]: c:\\x\t\x01\r\nRegra de Validação[8]: s"});
+                                          "Assinatura inválida\r\nAlerta[8]: c:\\x\t\x01!\r\nRegra de Validação[8]: s"});
   EXPECT_EQ(Json::Parse(Formatted(resultado, true))["notas"].Dump(),
             R"([{"ID":"Nota 1","valido":"XML Válido"},)"
             R"({"ID":"Nota 2","valido":"XML Válido","alertas":["Alerta[7]: 5% 'a'"],"validacao":["Regra de Validação[7]: r"]},)"
             R"({"ID":"Nota 3","erros":["Assinatura inválida"],"validacao":["Regra de Validação[8]: s"],)"
-            R"("alertas":["Alerta[8]: c:\\x  "]}])");
+            R"("alertas":["Alerta[8]: c:\\x  !"]}])");
   EXPECT_EQ(Formatted(resultado, false),
             "Nota 1\r\nXML Válido\r\n\r\n"
             "Nota 2\r\nXML Válido\r\nAlerta[7]: 5% \"a\"\r\n\r\nRegra de Validação[7]: r\r\n\r\n"
-            "Nota 3\r\nAssinatura inválida\r\nAlerta[8]: c:\\x\t\x01\r\nRegra de Validação[8]: s");
+            "Nota 3\r\nAssinatura inválida\r\nAlerta[8]: c:\\x\t\x01!\r\nRegra de Validação[8]: s");
 }
 
 TEST_F(ServiceUtilsTest, FailuresAreFormattedAsStrictJsonOrAsTheirMessage) {

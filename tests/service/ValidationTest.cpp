@@ -78,7 +78,7 @@ TEST_F(ValidationTest, ThreeNotesOnOneLineGetTheirOwnVerdicts) {
 
   EXPECT_EQ(ReplaceAll(Report(batch), "\"", "'"),
             Concat("Nota ", NoteId({.number = 1}), "\r\n", schema_error, "\r\n\r\n", Valid({.number = 2}),
-                   "\r\nAlerta[9101]: Valor total acima de R$ 1.000.000,00\r\n\r\nRegra de Validação[9101]: Confira.\r\n\r\n"
+                   "\r\nAlerta[9101]: Valor total acima de R$ 1.000.000,00\r\n\r\nRegra de Validação[1]: Confira.\r\n\r\n"
                    "Nota ",
                    NoteId({.number = 3}), "\r\nRejeição[2]: CFOP INVALIDO\r\nRegra de Validação[2]: Troque | o CFOP."));
 }
