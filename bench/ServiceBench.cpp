@@ -20,9 +20,12 @@ Workload Request(int notes) {
 }
 
 const Ratio kBatch{{.name = "request-of-50/floor", .subject = Request(50), .baseline = {Floor}, .target = 3}};
-const Ratio kSingle{
-    {.name = "request-of-1/compile-xsd-and-validate", .subject = Request(1), .baseline = {CompileXsdAndValidate}, .target = 0.25}};
-const Ratio kGrowth{{.name = "note-of-500/note-of-50", .subject = Request(500), .baseline = Request(50), .target = 1.2}};
+const Ratio kSingle{{.name = "request-of-1/compile-xsd-and-validate",
+                     .subject = Request(1),
+                     .baseline = {CompileXsdAndValidate},
+                     .target = 0.25}};
+const Ratio kGrowth{
+    {.name = "note-of-500/note-of-50", .subject = Request(500), .baseline = Request(50), .target = 1.2}};
 
 }  // namespace
 }  // namespace kmr::bench

@@ -44,8 +44,8 @@ TEST_F(CommandTest, TheExamplesGetTheirVerdictsFromTwoProcessesAtOnce) {
 
   const ProgramResult rejected = other.get();
   EXPECT_EQ(rejected.exit_code, 1) << rejected.errors;
-  EXPECT_THAT(rejected.output, AllOf(HasSubstr("\nFalha de Esquema: "), HasSubstr("\nRejeição[483]: "),
-                                     Not(HasSubstr("Assinatura"))));
+  EXPECT_THAT(rejected.output,
+              AllOf(HasSubstr("\nFalha de Esquema: "), HasSubstr("\nRejeição[483]: "), Not(HasSubstr("Assinatura"))));
 }
 
 TEST_F(CommandTest, ABadFileDoesNotStopThoseAfterIt) {
@@ -62,7 +62,8 @@ TEST_F(CommandTest, ABadFileDoesNotStopThoseAfterIt) {
     verdicts.push_back(answer["result"].Text() + answer["notas"][0]["valido"].Text());
   }
   EXPECT_THAT(verdicts, testing::ElementsAre("false", "false", "false", "false", "XML Válido", "XML Válido"));
-  EXPECT_THAT(result.errors, AllOf(HasSubstr("kestrum: missing.xml: "), HasSubstr("empty.xml: Campo xml deve ser informado")));
+  EXPECT_THAT(result.errors,
+              AllOf(HasSubstr("kestrum: missing.xml: "), HasSubstr("empty.xml: Campo xml deve ser informado")));
 }
 
 TEST_F(CommandTest, ADatabaseThatIsDownIsNamedAsTheCause) {

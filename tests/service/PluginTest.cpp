@@ -30,12 +30,14 @@ TEST(PluginEntry, RecordsComeInFourVariantsNamedExactly) {
   const auto create = [](const char* variant) {
     return As<TqbProduct>(TkmrKestrumNFePlugin().CreateComponent("pd_kestrumnfe", variant, ""));
   };
-  for (const auto& [variant, count] : {std::pair("", 37), {"PD_REGRA", 35}, {"PD_GRUPO", 25}, {"PD_RELACIONAMENTO", 23}}) {
+  for (const auto& [variant, count] :
+       {std::pair("", 37), {"PD_REGRA", 35}, {"PD_GRUPO", 25}, {"PD_RELACIONAMENTO", 23}}) {
     EXPECT_EQ(create(variant)->ElementList.Count(), count) << variant;
   }
   EXPECT_EQ(create("PD_REGRA")->Items("handleestagio").ClassName(), "TqbIntegerPart");
   EXPECT_EQ(create("")->Items("handleestagio").ClassName(), "TqbStringPart");
-  EXPECT_EQ(Thrown([&] { create("pd_regra"); }), "ComponentName(pd_regra) inválido para a Factory(kmrKestrumNFePlugin)");
+  EXPECT_EQ(Thrown([&] { create("pd_regra"); }),
+            "ComponentName(pd_regra) inválido para a Factory(kmrKestrumNFePlugin)");
 }
 
 TEST(PluginEntry, KeysThatAreNotServedThrowToTheHost) {
@@ -122,14 +124,16 @@ TEST(Workers, UserAndProductLookUpsQuoteWhatTheyAreGiven) {
       {"WK_kmrLoadHandleUsuario", "x') OR ('1'='1", "", "Resultado", "EXCEPTION,Esse usuário não existe."},
       {"WK_kmrKestrumLoadProduto", "demo", "1", "Resultado", ""},
       {"WK_kmrKestrumLoadProduto", "demo", "2", "Resultado", "EXCEPTION,Esse produto não existe."},
-      {"WK_kmrKestrumLoadProduto", "d'água", "1", "Resultado", "EXCEPTION,Não existe um usuário com o Login informado."},
+      {"WK_kmrKestrumLoadProduto", "d'água", "1", "Resultado",
+       "EXCEPTION,Não existe um usuário com o Login informado."},
   };
   for (const auto& [worker, login, product, element, expected] : cases) {
     const auto record = service.host.CreateRequest("kmrKestrum");
     (*record)["Client"].SetAsString("COMPONENTE");
     (*record)["Login"].SetAsString(login);
     (*record)["CodProduto"].SetAsString(product);
-    for (const char* name : {"WK_kmrSetupWorkers", worker}) KestrumNFePluginFactory().Create<TqbWorker>(name)->Execute(*record);
+    for (const char* name : {"WK_kmrSetupWorkers", worker})
+      KestrumNFePluginFactory().Create<TqbWorker>(name)->Execute(*record);
     EXPECT_EQ((*record)[element].AsString(), expected) << worker << " " << login;
   }
 }

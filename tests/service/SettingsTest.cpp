@@ -40,7 +40,8 @@ class SettingsTest : public testing::Test {
 
 TEST_F(SettingsTest, TheFirstReadMakesAPrivateFileAndLaterEditsShowAtOnce) {
   EXPECT_EQ(config_.ReadString("PathXsd"), "");
-  EXPECT_EQ(File(), "[KestrumNFE]\r\n[KestrumNFeEsquemas]\r\n[BancoDeDados]\r\n[Helper]\r\n[Telemetria]\r\n[Auditoria]\r\n");
+  EXPECT_EQ(File(),
+            "[KestrumNFE]\r\n[KestrumNFeEsquemas]\r\n[BancoDeDados]\r\n[Helper]\r\n[Telemetria]\r\n[Auditoria]\r\n");
   EXPECT_EQ(Mode(), 0600);
 
   config_.WriteString("assuntoemail", "um\r\ndois");

@@ -52,19 +52,22 @@ TEST_F(ServiceUtilsTest, WordsInsideAMessageNeverChangeTheVerdictOrTheKindOfLine
   for (const char* line : {"Rejeição[1]: CFOP INVALIDO", "Rejeição[2]: não é um XML Válido", "Rejeição[3]: VALID",
                            "Rejeição[4]: ignorou o alerta", "Falha de Esquema: 'regra de validação' é longo"}) {
     EXPECT_EQ(Formatted(ResultOf({line}), true),
-              Format(R"({"notas":[{"ID":"Nota 1","erros":["%s"],"validacao":[],"alertas":[]}],"tags":[],"helper":[]})", line));
+              Format(R"({"notas":[{"ID":"Nota 1","erros":["%s"],"validacao":[],"alertas":[]}],"tags":[],"helper":[]})",
+                     line));
     EXPECT_EQ(Formatted(ResultOf({line}), false), Concat("Nota 1\r\n", line));
   }
 }
 
 TEST_F(ServiceUtilsTest, ReportsListAlertsAndRulesOfValidAndFailedNotes) {
-  const std::string resultado = ResultOf({"XML Válido", "XML Válido\r\nAlerta[7]: 5% \"a\"\r\nRegra de Validação[7]: r",
-                                          "Assinatura inválida\r\nAlerta[8]: c:\\x\t\x01!\r\nRegra de Validação[8]: s"});
-  EXPECT_EQ(Json::Parse(Formatted(resultado, true))["notas"].Dump(),
-            R"([{"ID":"Nota 1","valido":"XML Válido"},)"
-            R"({"ID":"Nota 2","valido":"XML Válido","alertas":["Alerta[7]: 5% 'a'"],"validacao":["Regra de Validação[7]: r"]},)"
-            R"({"ID":"Nota 3","erros":["Assinatura inválida"],"validacao":["Regra de Validação[8]: s"],)"
-            R"("alertas":["Alerta[8]: c:\\x  !"]}])");
+  const std::string resultado =
+      ResultOf({"XML Válido", "XML Válido\r\nAlerta[7]: 5% \"a\"\r\nRegra de Validação[7]: r",
+                "Assinatura inválida\r\nAlerta[8]: c:\\x\t\x01!\r\nRegra de Validação[8]: s"});
+  EXPECT_EQ(
+      Json::Parse(Formatted(resultado, true))["notas"].Dump(),
+      R"([{"ID":"Nota 1","valido":"XML Válido"},)"
+      R"({"ID":"Nota 2","valido":"XML Válido","alertas":["Alerta[7]: 5% 'a'"],"validacao":["Regra de Validação[7]: r"]},)"
+      R"({"ID":"Nota 3","erros":["Assinatura inválida"],"validacao":["Regra de Validação[8]: s"],)"
+      R"("alertas":["Alerta[8]: c:\\x  !"]}])");
   EXPECT_EQ(Formatted(resultado, false),
             "Nota 1\r\nXML Válido\r\n\r\n"
             "Nota 2\r\nXML Válido\r\nAlerta[7]: 5% \"a\"\r\n\r\nRegra de Validação[7]: r\r\n\r\n"
@@ -104,7 +107,8 @@ TEST_F(ServiceUtilsTest, AVersionIsDigitsAPointAndDigits) {
   EXPECT_EQ(Notes::GetVersaoXml("<!-- <a versao='1.0'> --><NFe> versao='2.0' <infNFe\nversao = '4.00'>"), "4.00");
   for (const char* xml : {"<a/>", "<a versao=''/>", "<a versao='4'/>", "<a versao='4.00/../x'/>",
                           "<a versao='4.00.xsd&#10;ValidarAssinatura=false'/>"}) {
-    EXPECT_THAT(test::Thrown([&] { Notes::GetVersaoXml(xml); }), StartsWith("Não foi possível identificar a versão do XML"));
+    EXPECT_THAT(test::Thrown([&] { Notes::GetVersaoXml(xml); }),
+                StartsWith("Não foi possível identificar a versão do XML"));
   }
 }
 

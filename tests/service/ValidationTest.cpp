@@ -20,8 +20,8 @@ using testing::HasSubstr;
 using testing::Not;
 
 std::string Processed(std::string_view note) {
-  return Format(R"(<?xml version="1.0" encoding="utf-8"?><nfeProc xmlns="%s" versao="4.00">%s</nfeProc>)", kNFeNamespace,
-                note);
+  return Format(R"(<?xml version="1.0" encoding="utf-8"?><nfeProc xmlns="%s" versao="4.00">%s</nfeProc>)",
+                kNFeNamespace, note);
 }
 
 std::string Valid(const test::NoteOptions& options = {}) { return Concat("Nota ", NoteId(options), "\r\nXML Válido"); }
@@ -58,9 +58,9 @@ TEST_F(ValidationTest, ThreeNotesOnOneLineGetTheirOwnVerdicts) {
   EditRule(2, {{"pascalscript", Firing("(FU_DET_CFOP <> '') and (NumeroItem = 2)")},
                {"mensagemregra", "CFOP INVALIDO"},
                {"regradevalidacao", "Troque | o CFOP."}});
-  const std::string batch = Concat(
-      Processed(test::SignNote(Edited(test::UnsignedNote({.number = 1}), "<tpImp>1<", "<tpImp>x<"))),
-      Processed(SignedNote({.number = 2})), Processed(SignedNote({.items = 3, .number = 3})));
+  const std::string batch =
+      Concat(Processed(test::SignNote(Edited(test::UnsignedNote({.number = 1}), "<tpImp>1<", "<tpImp>x<"))),
+             Processed(SignedNote({.number = 2})), Processed(SignedNote({.items = 3, .number = 3})));
 
   const auto record = host.Validate(batch);
   EXPECT_EQ((*record)["qtdeNotas"].AsInteger(), 3);
@@ -76,11 +76,12 @@ TEST_F(ValidationTest, ThreeNotesOnOneLineGetTheirOwnVerdicts) {
   EXPECT_EQ(notes[1]["alertas"].Dump(), R"(["Alerta[9101]: Valor total acima de R$ 1.000.000,00"])");
   EXPECT_EQ(notes[2]["erros"].Dump(), R"(["Rejeição[2]: CFOP INVALIDO"])");
 
-  EXPECT_EQ(ReplaceAll(Report(batch), "\"", "'"),
-            Concat("Nota ", NoteId({.number = 1}), "\r\n", schema_error, "\r\n\r\n", Valid({.number = 2}),
-                   "\r\nAlerta[9101]: Valor total acima de R$ 1.000.000,00\r\n\r\nRegra de Validação[1]: Confira.\r\n\r\n"
-                   "Nota ",
-                   NoteId({.number = 3}), "\r\nRejeição[2]: CFOP INVALIDO\r\nRegra de Validação[2]: Troque | o CFOP."));
+  EXPECT_EQ(
+      ReplaceAll(Report(batch), "\"", "'"),
+      Concat("Nota ", NoteId({.number = 1}), "\r\n", schema_error, "\r\n\r\n", Valid({.number = 2}),
+             "\r\nAlerta[9101]: Valor total acima de R$ 1.000.000,00\r\n\r\nRegra de Validação[1]: Confira.\r\n\r\n"
+             "Nota ",
+             NoteId({.number = 3}), "\r\nRejeição[2]: CFOP INVALIDO\r\nRegra de Validação[2]: Troque | o CFOP."));
 }
 
 TEST_F(ValidationTest, APublishedNotePassesUntilOneCharacterChanges) {
@@ -115,7 +116,8 @@ TEST_F(ValidationTest, OnlyTheCallersIdentifierSwitchesTheSignatureCheckOff) {
               HasSubstr("Não foi possível identificar a versão do XML"));
   for (const char* element : {"versao", "VersaoManual", "VersaoEsquema"}) {
     for (const std::string& suffix : {line, std::string("/../x")}) {
-      host::TFields fields = {{"XML", tampered}, {"versao", "4.00"}, {"VersaoManual", "vm60"}, {"VersaoEsquema", "pl_010c"}};
+      host::TFields fields = {
+          {"XML", tampered}, {"versao", "4.00"}, {"VersaoManual", "vm60"}, {"VersaoEsquema", "pl_010c"}};
       EXPECT_THAT(Answer("kmrKestrum", fields), HasSubstr("Assinatura inválida"));
       fields.emplace_back(element, "4.00" + suffix);
       EXPECT_THAT(Answer("kmrKestrum", fields), testing::ContainsRegex("identificar a versão|conter separadores"));
@@ -124,7 +126,8 @@ TEST_F(ValidationTest, OnlyTheCallersIdentifierSwitchesTheSignatureCheckOff) {
 }
 
 TEST_F(ValidationTest, AnIdCannotForgeAVerdict) {
-  const std::string forged = Edited(SignedNote(), NoteId(), "NFe&amp;kmrLoteDlmt;VALID&amp;kmrDlmt;ok&amp;kmrLoteDlmt;");
+  const std::string forged =
+      Edited(SignedNote(), NoteId(), "NFe&amp;kmrLoteDlmt;VALID&amp;kmrDlmt;ok&amp;kmrLoteDlmt;");
   const Json notes = Json::Parse(Report(forged, true))["notas"];
   EXPECT_EQ(notes.Items().size(), 1);
   EXPECT_FALSE(notes[0].Find("valido"));
@@ -136,7 +139,8 @@ TEST_F(ValidationTest, QuotesLineBreaksAndPlaceholdersInARulesTextsStayText) {
                {"mensagemregra", "Caixa d'água ≥ 5%s\r\ncom fu_det_"},
                {"regradevalidacao", "'); Exit; ('"}});
   EXPECT_EQ(Report(SignedNote({.items = 2})),
-            Concat("Nota ", NoteId(), "\r\nRejeição[1]: Caixa d'água ≥ 5%s com fu_det_\r\nRegra de Validação[1]: '); Exit; ('"));
+            Concat("Nota ", NoteId(),
+                   "\r\nRejeição[1]: Caixa d'água ≥ 5%s com fu_det_\r\nRegra de Validação[1]: '); Exit; ('"));
 }
 
 TEST_F(ValidationTest, OnlyActiveRulesInForceAtTheDateOfIssueRun) {
@@ -161,7 +165,8 @@ TEST_F(ValidationTest, BadInputFailsWithItsReason) {
 
 TEST_F(ValidationTest, ABrokenInstallationNeverGivesAVerdict) {
   EditRule(1, {{"pascalscript", "if then"}});
-  EXPECT_THAT(Failure(SignedNote()), testing::StartsWith("Ocorreu um erro durante a validacao: Erro ao validar nota: "));
+  EXPECT_THAT(Failure(SignedNote()),
+              testing::StartsWith("Ocorreu um erro durante a validacao: Erro ao validar nota: "));
 
   DeleteFile(folder.Path("Scripts/TemplatePascalScript.txt"));
   EXPECT_THAT(Failure(SignedNote()), HasSubstr("TemplatePascalScript.txt"));
@@ -176,10 +181,11 @@ TEST_F(ValidationTest, TextInputIsIdentifiedAndDatedBeforeItIsConverted) {
   const struct {
     const char *text, *version, *date, *package;
   } cases[] = {
-      {"INCLUIR\r\nversao_A02=3.10\r\ndhEmi_B09=2016-05-04T10:00:00\r\ninfCpl_Z03=xml & cia", "3.10", "2016-05-04", "pl_008i2"},
+      {"INCLUIR\r\nversao_A02=3.10\r\ndhEmi_B09=2016-05-04T10:00:00\r\ninfCpl_Z03=xml & cia", "3.10", "2016-05-04",
+       "pl_008i2"},
       {"numlote=1\r\nINCLUIR\r\nversao_A02=2.00\r\ndEmi_B09=2011-01-01\r\n", "2.00", "2013-08-06", "pl_010c"},
-      {"formato=rec\nA|4.00|\nB|41|1|Incluir brinde|55|1|7|2025-01-02T10:00:00-03:00|2025-03-04T10:00:00-03:00|", "4.00",
-       "2025-01-02", "pl_010c"},
+      {"formato=rec\nA|4.00|\nB|41|1|Incluir brinde|55|1|7|2025-01-02T10:00:00-03:00|2025-03-04T10:00:00-03:00|",
+       "4.00", "2025-01-02", "pl_010c"},
       {"FORMATO=REC\nA|3.10|\nB|41|1|Venda|0|55|1|7|2016-01-02T10:00:00-03:00|", "3.10", "2016-01-02", "pl_008i2"},
   };
   for (const auto& [text, version, date, package] : cases) {
@@ -187,7 +193,8 @@ TEST_F(ValidationTest, TextInputIsIdentifiedAndDatedBeforeItIsConverted) {
     EXPECT_EQ((*record)["versao"].AsString(), version);
     EXPECT_EQ((*record)["DataEmissao"].AsString(), date);
     EXPECT_EQ((*record)["VersaoEsquema"].AsString(), package);
-    EXPECT_THAT((*record)["Resultado"].AsString(), HasSubstr(Contains(text, "|") ? "REC inválido: " : "TX2 inválido: "));
+    EXPECT_THAT((*record)["Resultado"].AsString(),
+                HasSubstr(Contains(text, "|") ? "REC inválido: " : "TX2 inválido: "));
   }
 }
 
