@@ -1,0 +1,191 @@
+#include "backends/engine/Kestrum.h"
+#include "infra/kmrUtils.h"
+#include "tests/service/rules/RulesFixture.h"
+
+namespace kmr::service {
+namespace {
+
+using namespace platform;
+using test::kAwkward;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+class Rules : public test::RulesFixture {
+ protected:
+  Json Listed(const std::string& handle) const {
+    return Ask("kmrlistarregras", {{"Login", "demo"}, {"Filtro", "handleregra = " + handle}})["Regras"][0];
+  }
+};
+
+TEST_F(Rules, AnAddedRuleRejectsTheNextNoteUntilItIsDeleted) {
+  const std::string cheap = test::SignNote(ReplaceEach(
+      test::UnsignedNote(), {{">100.00<", ">99.00<"}, {">50.00<", ">49.50<"}, {">18.00</vICMS", ">17.82</vICMS"}}));
+  ASSERT_THAT(cheap, HasSubstr("<vNF>99.00<"));
+  const std::string handle = AddRule();
+
+  EXPECT_THAT(Report(cheap), HasSubstr("XML Válido"));
+  const Json verdict = Verdict(10);
+  EXPECT_EQ(verdict["notas"][0]["erros"].Dump(), Format(R"(["Rejeição[%s]: Caixa d'água cara"])", handle));
+  EXPECT_EQ(verdict["tags"].Dump(), R"(["icms","st"])");
+
+  EXPECT_EQ(Done("deletarregra", {{"handleregra", handle}, {"Login", "demo"}}), "Regra deletada com sucesso.");
+  EXPECT_THAT(Report(cheap), HasSubstr("XML Válido"));
+  EXPECT_TRUE(Passes(10));
+  EXPECT_EQ(Refused("deletarregra", {{"handleregra", handle}}), "Esta regra não existe");
+  EXPECT_EQ(Refused("deletarregra", {{"handleregra", "1 OR 1=1"}}), "Erro ao pesquisar regra");
+}
+
+TEST_F(Rules, RefusesARuleWithABadFieldAndStoresNothing) {
+  const char* const kBadName = "Nome inválido para identificação da regra, o nome deve ter apenas letras ou números.";
+  const char* const kBadExpression = "A expressão deve ser um objeto cuja lista \"expressao\" tem ao menos uma cláusula.";
+  const std::tuple<std::string, std::string, std::string> cases[] = {
+      {"identificador", " ", "A regra deve ter nome como identificador"},
+      {"identificador", "a_b", kBadName},
+      {"identificador", "Código", kBadName},
+      {"mensagemregra", "", "A regra deve ter uma mensagem de exibição"},
+      {"regradevalidacao", "", "A regra deve ter uma explicação"},
+      {"iniciovigencia", "", "A regra deve ter uma data de início de aplicabilidade"},
+      {"iniciovigencia", "31/02/2020", "Erro ao verificar duplicidade de regras."},
+      {"handletipo", "3", "A regra deve ser uma rejeição ou uma advertência"},
+      {"handlestatus", "", "A regra deve ter status ativo(1) ou inativo(2)"},
+      {"Login", "", "A regra não contem um usuário vínculado"},
+      {"expressao", "", "A regra não possui expressão nem script"},
+      {"expressao", R"({"expressao":[]})", kBadExpression},
+      {"expressao", R"({"expressao":["x"]})", kBadExpression},
+      {"CodProduto", "2", "Esse produto não existe."},
+      {"handleregra", "99", "Esta regra não existe"},
+  };
+  for (const auto& [name, value, message] : cases) {
+    EXPECT_EQ(Refused("kmradicionarregrabd", Rule({{name, value}})), message) << name << "=" << value;
+  }
+  EXPECT_EQ(database.Query("SELECT COUNT(*) FROM TkmrRegra").Scalar(), "3");
+}
+
+TEST_F(Rules, ANameMayRepeatOnlyForAnotherPeriodOrInAnEdit) {
+  const std::string handle = AddRule();
+  EXPECT_EQ(Refused("kmradicionarregrabd", Rule({{"Login", "ana"}, {"CodProduto", ""}, {"iniciovigencia", "2020-02-01"}})),
+            "Já existe uma regra com o mesmo nome e a mesma data de vigência");
+  EXPECT_NE(AddRule({{"iniciovigencia", "01/01/2999"}}), handle);
+  EXPECT_EQ(AddRule({{"handleregra", handle}, {"handlestatus", "2"}}), handle);
+  EXPECT_TRUE(Passes(2));
+}
+
+TEST_F(Rules, TranslatesClausesBackwardsIntoAScriptThatRuns) {
+  EXPECT_EQ(Listed(AddRule({{"CodProduto", ""}}))["pascalscript"].Text(),
+            "if  (fu_NFe_total > '100')  then begin _Rejeicoes.Add('#;kmr%MensagemRegra;#'); "
+            "_Rejeicoes.Add('#;kmr%RegraDeValidacao;#'); _Rejeicoes.Add('#;kmr%Handle;#'); end;");
+  const std::string handle = AddRule({{"identificador", "Três"}, {"expressao", R"({"expressao":[
+      {"funcao":"fu_det_CFOP","operadorrelacional":"ExisteEm","valor":"5101,5102","operadorlogico":"undefined"},
+      {"funcao":"fu_det_valor","operadorrelacional":"<","valor":"FU_nfe_total","operadorlogico":"and"},
+      {"funcao":"fu_det_descricao","operadorrelacional":"=","valor":"5%s d'a\nb","operadorlogico":"or"}]})"}});
+  EXPECT_THAT(Listed(handle)["pascalscript"].Text(),
+              StartsWith("if  (fu_det_descricao = '5%s d''a'#10'b') or (fu_det_valor < FU_nfe_total) and "
+                         "(ExisteEm(fu_det_CFOP,'5101,5102'))  then"));
+  EXPECT_TRUE(Passes(1));
+  EXPECT_FALSE(Passes(2));
+}
+
+TEST_F(Rules, ListsEachRuleOnceAsItWasStored) {
+  const std::string handle = AddRule({{"mensagemregra", kAwkward}, {"tags", "x;y;x;;X;;"}});
+  Done("kmrsalvarprodutoregra", {{"handleProduto", "2"}, {"handleRegra", handle}});
+  const Json rules = Ask("kmrlistarregras", {{"Login", "demo"}, {"Filtro", "tags LIKE '%;X' AND NOT handletipo = 2"}});
+  ASSERT_EQ(rules["Regras"].Items().size(), 1);
+  const Json& rule = rules["Regras"][0];
+  EXPECT_EQ(Join(rule.Names(), " "),
+            "handleregra mensagemregra regradevalidacao embasamentolegal pascalscript expressao handleregraowner "
+            "identificador handlestatus handletipo iniciovigencia fimvigencia tags handleusuario handleestagio");
+  EXPECT_EQ(rule["mensagemregra"].Text(), "d'água \"é\" a\\bfim");
+  EXPECT_EQ(rule["expressao"][0]["valor"].Text(), "100");
+  EXPECT_EQ(rule["iniciovigencia"].Text() + " " + rule["fimvigencia"].Text(), "01/02/2020 01/01/3000");
+  EXPECT_EQ(rule["tags"].Text(), "x;y;;X");
+
+  Done("kmrupdateregra", {{"handleregra", handle}, {"tags", "a;a"}});
+  EXPECT_EQ(Listed(handle).Dump(), ReplaceAll(rule.Dump(), "x;y;;X", "a;a"));
+  const Json narrow = Ask("kmrlistarregras", {{"Login", "demo"}, {"Campos", "handleregra, tags"}})["Regras"][3];
+  EXPECT_EQ(narrow["tags"].Text() + narrow["identificador"].Text(), "a;a");
+}
+
+TEST_F(Rules, AnotherUserCanNeitherSeeNorChangeARule) {
+  const std::string handle = AddRule();
+  const std::string stored = Listed(handle).Dump();
+  EXPECT_EQ(Answer("kmrlistarregras", {{"Login", "ana"}, {"Filtro", "1=1 OR 1=1"}}), R"({"Regras":[]})");
+  for (const char* filter : {"1=1) OR (1=1", "1=1; --", "lower(tags) = 'a'", "usuario = 'demo'"}) {
+    EXPECT_THAT(Refused("kmrlistarregras", {{"Login", "ana"}, {"Filtro", filter}}), StartsWith("Erro ao listar regras: "));
+  }
+  Refused("kmrlistarregras", {{"Login", "ana"}, {"Campos", "* FROM TkmrRegra --"}});
+
+  const std::pair<std::string, host::TFields> attempts[] = {
+      {"kmradicionarregrabd", Rule({{"handleregra", handle}, {"CodProduto", "2"}})},
+      {"deletarregra", {{"handleregra", handle}}},
+      {"kmrupdateregra", {{"handleregra", handle}, {"tags", "dela"}}},
+      {"kmrsalvarprodutoregra", {{"handleRegra", handle}, {"handleProduto", "2"}}},
+      {"kmrdeletarelacionamentoprodutogruporegra", {{"handlesregras", handle}, {"handlesprodutos", "1"}}},
+  };
+  for (auto [key, fields] : attempts) {
+    fields.emplace_back("Login", "ana");
+    EXPECT_EQ(Refused(key, fields), "Esta regra não existe") << key;
+  }
+  EXPECT_EQ(Refused("deletarregra", {{"handleregra", handle}, {"Login", "ninguém"}}), "Esta regra não existe");
+  EXPECT_EQ(Listed(handle).Dump(), stored);
+  EXPECT_FALSE(Passes(2));
+}
+
+TEST_F(Rules, AProductLinkThatFailsIsNoSuccess) {
+  Sql("ALTER TABLE TkmrRegra_TkmrProduto ADD CONSTRAINT cheia CHECK (handle_tkmrregra < 4);");
+  EXPECT_THAT(Refused("kmradicionarregrabd", Rule()),
+              AllOf(StartsWith("Não foi possível salvar o relacionamento regra com produto"), HasSubstr("CHEIA")));
+}
+
+TEST_F(Rules, EveryOfferedFunctionRunsAndTheExampleRulesFire) {
+  const Json functions = Ask("kmrcriarjsonfuncoesusuario", {})["funcoes"];
+  ASSERT_GT(functions.Items().size(), 40);
+  std::map<std::string, std::string> conditions;  // by the loop that the function needs
+  for (const Json& function : functions.Items()) {
+    const std::string& call = function["chamada"].Text();
+    conditions[call.substr(0, 7)] += Format("(%s = %0:s) and ", call);
+  }
+  for (const auto& [prefix, condition] : conditions) {
+    AddRule({{"identificador", RemoveChars(prefix, "_")},
+             {"expressao", ""},
+             {"pascalScript", Format("if %s True then begin _Rejeicoes.Add('%s!'); _Rejeicoes.Add('0'); end;", condition, prefix)}});
+  }
+  std::string note = test::UnsignedNote({.items = 2});
+  note = test::Edited(note, "</ide>", Format("<NFref><refNFe>%s</refNFe></NFref></ide>", test::NoteId({.items = 2}).substr(3)));
+  note = test::Edited(note, "<indTot>", "<vDesc>101.00</vDesc><indTot>");
+  note = test::Edited(note, "<vNF>", "<vNF>9999");
+  const std::string report = Report(test::SignNote(note));
+  for (const char* fired : {"fu_NFe_!", "fu_det_!", "fu_NFRe!", "Alerta[9101]", "Rejeição[483]", "Alerta[9102]"}) {
+    EXPECT_THAT(report, HasSubstr(fired));
+  }
+}
+
+TEST_F(Rules, TheDownloadedScriptStandsAloneAndGivesTheSameVerdicts) {
+  AddRule({{"mensagemregra", "Sem exceção"}, {"regradevalidacao", "No exception"}});
+  const std::string script = DecodeBase64Utf16(Ask("kmrdownloadscripts", {})["Script"].Text());
+  const auto engine = engine::CoKestrum::Create();
+  engine->SetPathXsd(folder.Path("Esquemas/"));
+  engine->SetPathScript(folder.Path("vazia"));
+  const std::string compiled = engine->Compilar(script);
+
+  const std::string wrong_cfop = test::SignNote(test::Edited(test::UnsignedNote(), "5102", "1102", "<CFOP>"));
+  const std::pair<std::string, std::string> cases[] = {
+      {test::SignedNote(), "XML Válido"}, {test::SignedNote({.items = 2}), "Rejeição[4]: Sem exceção"}, {wrong_cfop, "Rejeição[518]"}};
+  for (const auto& [note, verdict] : cases) {
+    EXPECT_THAT(Report(note), HasSubstr(verdict));
+    EXPECT_THAT(engine->ExecutarCompilado(compiled, "<root>" + note + "</root>",
+                                          "Versao=pl_010c\r\nVersaoManual=vm60\r\nXsdFile=nfe_v4.00.xsd"),
+                StartsWith(verdict));
+  }
+}
+
+TEST_F(Rules, ADownloadThatFailsAnswersTheFailureAndNoScript) {
+  DeleteFile(folder.Path("Esquemas/DefineMensagem.txt"));
+  EXPECT_THAT(Refused("kmrdownloadscripts", {}),
+              StartsWith("Não foi possível gerar o script. Ocorreu um problema ao criar os scripts: "));
+  Sql("UPDATE TkmrRegra SET handlestatus = 2;");
+  EXPECT_THAT(Refused("kmrdownloadscripts", {}), StartsWith("Usuário não tem regras"));
+  EXPECT_THAT(Answer("kmrdownloadscripts", {{"Client", "COMPONENTE"}}), StartsWith("EXCEPTION,Usuário não tem regras"));
+}
+
+}  // namespace
+}  // namespace kmr::service
