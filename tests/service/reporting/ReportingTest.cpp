@@ -109,8 +109,9 @@ TEST_F(StoredXml, GoesToALocalFolderAndIsListedForItsUser) {
 
   const std::string file = folder.Path("Armazenamento/kestrum/Producao/" + name_);
   EXPECT_EQ(ReadFile(file), record->Items("xml").AsString());
-  EXPECT_THAT(database.Query("SELECT data, cnpj, pl, tempoexecucao, resultado FROM TkmrXML WHERE handle = 1").rows.at(0),
-              ElementsAre("01/02/2026 10:20:30", "11222333000181", "pl_010c", "00:00:00", HasSubstr("XML Válido")));
+  EXPECT_THAT(
+      database.Query("SELECT data, cnpj, pl, tempoexecucao, resultado FROM TkmrXML WHERE handle = 1").rows.at(0),
+      ElementsAre("01/02/2026 10:20:30", "11222333000181", "pl_010c", "00:00:00", HasSubstr("XML Válido")));
   EXPECT_THAT(SplitLines(Stored()), ElementsAre(file, Not(file)));
   EXPECT_EQ(Answer("kmrlistarxmls", {{"Login", "demo"}, {"Filtro", "data > '31/01/2026' OR usuario = 'ana'"}}), file);
   EXPECT_THAT(Refused("kmrlistarxmls", {{"Filtro", "1=1;"}}), StartsWith("Erro ao listar xml: "));

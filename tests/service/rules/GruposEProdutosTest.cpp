@@ -31,8 +31,9 @@ TEST_F(GroupsAndProducts, AGroupNameIsUniqueForItsUserInAnyCase) {
                  {{"Login", "demo"}, {"HandleGrupo", first}, {"NomeGrupo", "ação"}, {"DescricaoGrupo", kAwkward}}),
             "Grupo alterado com sucesso.");
   EXPECT_EQ(Done("kmrdeletargrupo", {{"Login", "demo"}, {"HandleGrupo", second}}), "Grupo deletado com sucesso.");
-  EXPECT_EQ(Answer("kmrlistargrupos", {{"Login", "demo"}}),
-            R"({"Grupos":[{"handlegrupo":"1","nomegrupo":"ação","descricaogrupo":"d'água \"é\" a\\bfim","usuario":"demo"}]})");
+  EXPECT_EQ(
+      Answer("kmrlistargrupos", {{"Login", "demo"}}),
+      R"({"Grupos":[{"handlegrupo":"1","nomegrupo":"ação","descricaogrupo":"d'água \"é\" a\\bfim","usuario":"demo"}]})");
 }
 
 TEST_F(GroupsAndProducts, AProductGetsTheUsersNextNumber) {
@@ -43,7 +44,8 @@ TEST_F(GroupsAndProducts, AProductGetsTheUsersNextNumber) {
   EXPECT_EQ(listed["produtos"][0]["descricao"].Text(), kAwkward);
 
   for (const std::string& product : {id, std::string("2")}) {
-    EXPECT_EQ(Done("deletarprodutousuario", {{"Login", "ana"}, {"CodProduto", product}}), "Produto deletado com sucesso.");
+    EXPECT_EQ(Done("deletarprodutousuario", {{"Login", "ana"}, {"CodProduto", product}}),
+              "Produto deletado com sucesso.");
   }
   EXPECT_EQ(Answer("listarprodutosusuario", {{"Login", "ana"}}), R"({"produtos":[]})");
   EXPECT_EQ(Done("kmrinserirprodutousuario", {{"Login", "ana"}, {"DescricaoProduto", "Novo"}}), "1");
@@ -104,7 +106,8 @@ TEST_F(GroupsAndProducts, LinksArePairedByPositionAndShownOnceEach) {
 
   Done("kmrsalvaregragrupo", {{"handleRegra", rule + "," + rule + ","}, {"handleGrupo", "1,2,99"}});
   Done("kmrsalvarprodutoregra", {{"handleRegra", rule + "," + rule}, {"handleProduto", "1,2"}});
-  const std::string groups = R"({"handlegrupo":"1","nomegrupo":"d'água \"é\" a\\bfim"},{"handlegrupo":"2","nomegrupo":"B"})";
+  const std::string groups =
+      R"({"handlegrupo":"1","nomegrupo":"d'água \"é\" a\\bfim"},{"handlegrupo":"2","nomegrupo":"B"})";
   const std::string answer =
       R"({"AssociacaoProdutoGrupoRegra":[{"Regra":[{"handleregra":"4","nomeregra":"Total acima de 100"}]},{"grupos":[%s]},)"
       R"({"produtos":[{"handleproduto":"1","descricao":"Validação de NF-e"},{"handleproduto":"2","descricao":"Da Ana"}]}]})";

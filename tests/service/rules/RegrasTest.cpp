@@ -37,7 +37,8 @@ TEST_F(Rules, AnAddedRuleRejectsTheNextNoteUntilItIsDeleted) {
 
 TEST_F(Rules, RefusesARuleWithABadFieldAndStoresNothing) {
   const char* const kBadName = "Nome inválido para identificação da regra, o nome deve ter apenas letras ou números.";
-  const char* const kBadExpression = "A expressão deve ser um objeto cuja lista \"expressao\" tem ao menos uma cláusula.";
+  const char* const kBadExpression =
+      "A expressão deve ser um objeto cuja lista \"expressao\" tem ao menos uma cláusula.";
   const std::tuple<std::string, std::string, std::string> cases[] = {
       {"identificador", " ", "A regra deve ter nome como identificador"},
       {"identificador", "a_b", kBadName},
@@ -63,8 +64,9 @@ TEST_F(Rules, RefusesARuleWithABadFieldAndStoresNothing) {
 
 TEST_F(Rules, ANameMayRepeatOnlyForAnotherPeriodOrInAnEdit) {
   const std::string handle = AddRule();
-  EXPECT_EQ(Refused("kmradicionarregrabd", Rule({{"Login", "ana"}, {"CodProduto", ""}, {"iniciovigencia", "2020-02-01"}})),
-            "Já existe uma regra com o mesmo nome e a mesma data de vigência");
+  EXPECT_EQ(
+      Refused("kmradicionarregrabd", Rule({{"Login", "ana"}, {"CodProduto", ""}, {"iniciovigencia", "2020-02-01"}})),
+      "Já existe uma regra com o mesmo nome e a mesma data de vigência");
   EXPECT_NE(AddRule({{"iniciovigencia", "01/01/2999"}}), handle);
   EXPECT_EQ(AddRule({{"handleregra", handle}, {"handlestatus", "2"}}), handle);
   EXPECT_TRUE(Passes(2));
@@ -110,7 +112,8 @@ TEST_F(Rules, AnotherUserCanNeitherSeeNorChangeARule) {
   const std::string stored = Listed(handle).Dump();
   EXPECT_EQ(Answer("kmrlistarregras", {{"Login", "ana"}, {"Filtro", "1=1 OR 1=1"}}), R"({"Regras":[]})");
   for (const char* filter : {"1=1) OR (1=1", "1=1; --", "lower(tags) = 'a'", "usuario = 'demo'"}) {
-    EXPECT_THAT(Refused("kmrlistarregras", {{"Login", "ana"}, {"Filtro", filter}}), StartsWith("Erro ao listar regras: "));
+    EXPECT_THAT(Refused("kmrlistarregras", {{"Login", "ana"}, {"Filtro", filter}}),
+                StartsWith("Erro ao listar regras: "));
   }
   Refused("kmrlistarregras", {{"Login", "ana"}, {"Campos", "* FROM TkmrRegra --"}});
 
@@ -147,10 +150,12 @@ TEST_F(Rules, EveryOfferedFunctionRunsAndTheExampleRulesFire) {
   for (const auto& [prefix, condition] : conditions) {
     AddRule({{"identificador", RemoveChars(prefix, "_")},
              {"expressao", ""},
-             {"pascalScript", Format("if %s True then begin _Rejeicoes.Add('%s!'); _Rejeicoes.Add('0'); end;", condition, prefix)}});
+             {"pascalScript",
+              Format("if %s True then begin _Rejeicoes.Add('%s!'); _Rejeicoes.Add('0'); end;", condition, prefix)}});
   }
   std::string note = test::UnsignedNote({.items = 2});
-  note = test::Edited(note, "</ide>", Format("<NFref><refNFe>%s</refNFe></NFref></ide>", test::NoteId({.items = 2}).substr(3)));
+  note = test::Edited(note, "</ide>",
+                      Format("<NFref><refNFe>%s</refNFe></NFref></ide>", test::NoteId({.items = 2}).substr(3)));
   note = test::Edited(note, "<indTot>", "<vDesc>101.00</vDesc><indTot>");
   note = test::Edited(note, "<vNF>", "<vNF>9999");
   const std::string report = Report(test::SignNote(note));
@@ -168,8 +173,9 @@ TEST_F(Rules, TheDownloadedScriptStandsAloneAndGivesTheSameVerdicts) {
   const std::string compiled = engine->Compilar(script);
 
   const std::string wrong_cfop = test::SignNote(test::Edited(test::UnsignedNote(), "5102", "1102", "<CFOP>"));
-  const std::pair<std::string, std::string> cases[] = {
-      {test::SignedNote(), "XML Válido"}, {test::SignedNote({.items = 2}), "Rejeição[4]: Sem exceção"}, {wrong_cfop, "Rejeição[518]"}};
+  const std::pair<std::string, std::string> cases[] = {{test::SignedNote(), "XML Válido"},
+                                                       {test::SignedNote({.items = 2}), "Rejeição[4]: Sem exceção"},
+                                                       {wrong_cfop, "Rejeição[518]"}};
   for (const auto& [note, verdict] : cases) {
     EXPECT_THAT(Report(note), HasSubstr(verdict));
     EXPECT_THAT(engine->ExecutarCompilado(compiled, "<root>" + note + "</root>",
