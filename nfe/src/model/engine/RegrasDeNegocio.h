@@ -18,12 +18,7 @@ struct PedidoDeRegras {
 };
 
 // Runs the rules that the request selects, and throws EkmrNFeRuleException at the first that fails.
-using AplicadorDeRegras = void (*)(const PedidoDeRegras& pedido);
-
-// Sets the routine for the whole process, and gives the one that it replaces. Safe from any thread.
-AplicadorDeRegras InstalarRegrasDeNegocio(AplicadorDeRegras aplicador);
-
-// Throws EkmrNFeException when no routine is installed, so that a note is never taken for checked.
+// Defined in nfe/src/rules: the linker joins the two, so there is nothing to install at start-up.
 void AplicarRegrasNegocio(const PedidoDeRegras& pedido);
 
 }  // namespace kmr::nfe

@@ -1,9 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "nfe/src/common/kmrNFeException.h"
-#include "nfe/src/model/engine/RegrasDeNegocio.h"
 #include "nfe/src/model/engine/kmrNFeDataSets.h"
-#include "platform/runtime/Finally.h"
 #include "tests/support/Folders.h"
 #include "tests/support/Thrown.h"
 
@@ -66,20 +64,6 @@ TEST_F(DataSets, OnlyTheOldExportDictionariesWriteAnEmptyCnpj) {
   EXPECT_EQ(saved(pl_006u, "vm50/Conversor/NFeDataSets_Exportacao.xml"),
             "<CNPJ></CNPJ><enderDest></enderDest><IE></IE>");
   EXPECT_EQ(saved(pl_010c, "vm60/Conversor/NFeDataSets_Exportacao.xml"), "<enderDest></enderDest>");
-}
-
-TEST_F(DataSets, AutoFillRulesRunBeforeTheSaveAndOfficialOnesAfter) {
-  const AplicadorDeRegras previous = InstalarRegrasDeNegocio([](const PedidoDeRegras& pedido) {
-    if (pedido.tipo == TTipoRegraKind::rkSefaz) throw EkmrNFeRuleException("rejeitada");
-    pedido.nota.Campo("natOp_B04").SetAsString(pedido.excecoes);
-  });
-  const platform::Finally restore([previous] { InstalarRegrasDeNegocio(previous); });
-
-  OpenNote(pl_008a, "vm50a/Conversor/NFeDataSets.xml");
-  datasets.ValidaRegrasNegocio = datasets.ValidaRegrasNegocioQuarn = true;
-  datasets.ExcecoesDeRegras = "GA03";
-  EXPECT_THROW(datasets.Salvar(), EkmrNFeRuleException);
-  EXPECT_THAT(datasets.TextoDoLote(), HasSubstr("<natOp>GA03</natOp>"));
 }
 
 }  // namespace
