@@ -55,10 +55,9 @@ void UsePackage(TkmrNFeDataSets& datasets, TVersaoEsquema package) {
 }
 
 void FillSale(TkmrNFeDataSets& datasets, std::string_view changes, int items) {
-  const std::string script =
-      Concat(kSale, datasets.VersaoEsquema() < TVersaoEsquema::pl_008a ? kLayout200 : kLayout310,
-             Format("vBC_W03=%0:d.00 vProd_W07=%0:d.00 vNF_W16=%0:d.00 vICMS_W04=%1:d.00 ", 100 * items, 18 * items),
-             changes);
+  const std::string script = Concat(
+      kSale, datasets.VersaoEsquema() < TVersaoEsquema::pl_008a ? kLayout200 : kLayout310,
+      Format("vBC_W03=%0:d.00 vProd_W07=%0:d.00 vNF_W16=%0:d.00 vICMS_W04=%1:d.00 ", 100 * items, 18 * items), changes);
   datasets.Incluir();
   Apply(datasets, script, 0);
   for (int item = 1; item <= items; ++item) {

@@ -155,8 +155,9 @@ TEST_F(Regras, AWrongCheckDigitIsRejected) {
 
 TEST_F(Regras, AControllerWithoutANoteSaysSo) {
   for (TTipoRegraKind kind : {TTipoRegraKind::rkQuarn, TTipoRegraKind::rkSefaz}) {
-    EXPECT_EQ(Thrown<EkmrNFeRuleException>([&] { TkmrControllerRulesNFe{.VersaoEsquema = pl_006e}.AplicarRegras(kind); }),
-              "DataSet não configurado para validação da NFe.");
+    EXPECT_EQ(
+        Thrown<EkmrNFeRuleException>([&] { TkmrControllerRulesNFe{.VersaoEsquema = pl_006e}.AplicarRegras(kind); }),
+        "DataSet não configurado para validação da NFe.");
   }
 }
 
