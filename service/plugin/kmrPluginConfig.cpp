@@ -54,8 +54,8 @@ bool TkmrPluginConfig::IsSecret(std::string_view key) const {
   return descriptor && SameText(ParseDescriptor(*descriptor).Value("Kind"), "PASSWORD");
 }
 
-std::string TkmrPluginConfig::ReadString(std::string_view key) const {
-  const std::string stored = LoadFile()->ReadString(SectionOf(key), key);
+std::string TkmrPluginConfig::StringIn(const IniFile& file, std::string_view key) const {
+  const std::string stored = file.ReadString(SectionOf(key), key);
   return IsStoredSecret(stored) && IsSecret(key) ? DecryptSecret(stored) : stored;
 }
 
@@ -90,8 +90,8 @@ StringList TkmrPluginConfig::ReadSection(std::string_view section) const {
 
 // A secret needs no delimiter, and may hold one by chance.
 
-std::string TkmrPluginCfgDelimited::ReadString(std::string_view key) const {
-  const std::string value = TkmrPluginConfig::ReadString(key);
+std::string TkmrPluginCfgDelimited::StringIn(const IniFile& file, std::string_view key) const {
+  const std::string value = TkmrPluginConfig::StringIn(file, key);
   return ContainsText(value, LineDelimiter) && !IsSecret(key) ? ReplaceAllText(value, LineDelimiter, kCrLf) : value;
 }
 

@@ -31,7 +31,7 @@ class TkmrPluginConfig : public TkmrSingleton {
   std::string PluginFilePath() const;
 
   // The defaults are the empty text, -1 and false.
-  virtual std::string ReadString(std::string_view key) const;
+  std::string ReadString(std::string_view key) const { return StringIn(*LoadFile(), key); }
   int ReadInteger(std::string_view key) const;
   bool ReadBool(std::string_view key) const;
 
@@ -52,6 +52,9 @@ class TkmrPluginConfig : public TkmrSingleton {
   std::shared_ptr<const platform::IniFile> LoadFile() const;
   void EditFile(const std::function<void(platform::IniFile&)>& edit);
 
+  // ReadString from a file already loaded, so that many keys come from one state of it.
+  virtual std::string StringIn(const platform::IniFile& file, std::string_view key) const;
+
  protected:
   void Init() override { Setup(); }
 
@@ -70,7 +73,7 @@ class TkmrPluginCfgDelimited : public TkmrPluginConfig {
  public:
   std::string LineDelimiter;
 
-  std::string ReadString(std::string_view key) const override;
+  std::string StringIn(const platform::IniFile& file, std::string_view key) const override;
   void WriteString(std::string_view key, std::string_view value) override;
 };
 

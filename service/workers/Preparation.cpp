@@ -57,7 +57,8 @@ void TkmrSetupKestrumWorkers::ExecuteWorker(TqbProduct& record) {
 void TkmrKestrumNFeLoadConfigWorker::ExecuteWorker(TqbProduct& record) {
   LogStep("Iniciando configuração do Servidor Kestrum NFe");
   const TbzKestrumNFeConfig& config = GetKestrumNFeConfig();
-  for (const auto& [element, key] : kCopiedSettings) record[element].SetAsString(config.ReadString(key));
+  const auto file = config.LoadFile();
+  for (const auto& [element, key] : kCopiedSettings) record[element].SetAsString(config.StringIn(*file, key));
   for (const auto& [element, key] : kCopiedSettings) {
     if (record[element].AsString().empty()) {
       throw EkmrKestrumNFeConfigException(Fmt("Campo %s não informado nas configurações do plugin", element));

@@ -5,6 +5,7 @@
 #include "host/persistence/PersistencePlugin.h"
 #include "platform/runtime/Json.h"
 #include "platform/xml/Xml.h"
+#include "service/plugin/kmrKestrumNFeFactory.h"
 #include "service/repository/kmrKestrumNFeRepositorio.h"
 #include "tests/support/Notes.h"
 #include "tests/support/ServiceHost.h"
@@ -170,6 +171,16 @@ TEST_F(ValidationTest, ABrokenInstallationNeverGivesAVerdict) {
 
   DeleteFile(folder.Path("Scripts/TemplatePascalScript.txt"));
   EXPECT_THAT(Failure(SignedNote()), HasSubstr("TemplatePascalScript.txt"));
+}
+
+TEST_F(ValidationTest, TheScriptsCompanionIsFoundUnderAFolderWithADot) {
+  const auto record = host.CreateRequest("kmrKestrum");
+  (*record)["ScriptFileName"].SetAsString(folder.Write("app.v2/{1}.txt", ""));
+  folder.Write("app.v2/{1}.bin", "");
+  const std::string neighbour = folder.Write("app.bin", "");
+  KestrumNFePluginFactory().Create<TqbWorker>("WK_kmrDeletarScriptPersonalizado")->Execute(*record);
+  EXPECT_THAT(ListFiles(folder.Path("app.v2")), testing::IsEmpty());
+  EXPECT_TRUE(FileExists(neighbour));
 }
 
 TEST_F(ValidationTest, AnUnreachableDatabaseNeverGivesAVerdict) {

@@ -50,11 +50,7 @@ std::string NoLaco(const TqbProduct& record, std::string_view arquivo, std::stri
   return blocos.empty() ? "" : Format(LerModelo(JoinPath(record["PathScript"].AsString(), arquivo)), blocos);
 }
 
-void ApagarScript(std::string_view arquivo) {
-  if (arquivo.empty()) return;
-  DeleteFile(arquivo);
-  DeleteFile(ChangeFileExt(arquivo, ".bin"));
-}
+void ApagarCompilado(std::string_view script) { DeleteFile(ChangeFileExt(script, ".bin")); }
 
 }  // namespace
 
@@ -115,7 +111,9 @@ void TkmrListarFuncoesUsuarioWorker::ExecuteWorker(TqbProduct& record) {
   record["FuncoesUsuario"].SetAsString(declaracoes);
 }
 
-TkmrMontarScriptPersonalizadoWorker::~TkmrMontarScriptPersonalizadoWorker() { ApagarScript(arquivo_gravado_); }
+TkmrMontarScriptPersonalizadoWorker::~TkmrMontarScriptPersonalizadoWorker() {
+  if (DeleteFile(arquivo_gravado_)) ApagarCompilado(arquivo_gravado_);
+}
 
 void TkmrMontarScriptPersonalizadoWorker::ExecuteWorker(TqbProduct& record) {
   const bool download = ParaDownload(record);
@@ -134,7 +132,8 @@ void TkmrMontarScriptPersonalizadoWorker::ExecuteWorker(TqbProduct& record) {
 
 void TkmrDeletarScriptPersonalizadoWorker::ExecuteWorker(TqbProduct& record) {
   const std::string arquivo = record["ScriptFileName"].AsString();
-  ApagarScript(arquivo);
+  DeleteFile(arquivo);
+  ApagarCompilado(arquivo);
   LogDetail("Deletado arquivo: " + arquivo);
 }
 
