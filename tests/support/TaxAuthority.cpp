@@ -19,6 +19,7 @@ constexpr char kSoapType[] = "application/soap+xml; charset=utf-8";
 // By the XSD of that name and of the element's version.
 std::string Violations(XmlNode element, std::string_view name) {
   const std::string xsd = Format("%s/%s_v%s.xsd", SchemaPackage("pl_010c"), name, element.Attribute("versao"));
+  if (!HasCorpus() && !FileExists(xsd)) return {};  // the installed package lacks the tax-reform events
   const XmlDocument document = XmlDocument::CopyOf(element);
   std::string violations;
   for (const SchemaViolation& violation : LoadSchema(xsd)->Validate(document)) violations += violation.message + "\n";

@@ -161,6 +161,7 @@ TEST_P(Templates, RequestsLotsAndCopiesPassTheirXsd) {
 }
 
 TEST_P(Templates, EventsPassTheXsdOfTheLotAndOfTheirKind) {
+  REQUIRE_CORPUS();
   const auto item = [](std::string_view grupo, std::string_view estoque, std::string_view resto = {}) {
     return Format(R"(<%s nItem="1"><vIBS>1</vIBS><vCBS>1</vCBS><gControleEstoque>%s</gControleEstoque>%s</%0:s>)",
                   grupo, estoque, resto);

@@ -195,6 +195,7 @@ class CadaTipo : public Eventos, public testing::WithParamInterface<Caso> {
 };
 
 TEST_P(CadaTipo, IsValidUnderBothManualsWithEveryValueInItsPlace) {
+  REQUIRE_CORPUS();
   Listar("SP", "nfeRecepcaoEvento");
   for (const auto& [versao, servico_listado] :
        {std::pair{TVersaoManual::vm60, "nfeRecepcaoEvento4"}, {TVersaoManual::vm50a, "nfeRecepcaoEvento"}}) {
