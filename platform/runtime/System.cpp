@@ -14,6 +14,8 @@
 
 namespace kmr::platform {
 
+std::int64_t CurrentProcessId() { return getpid(); }
+
 std::int64_t CurrentThreadId() { return gettid(); }
 
 std::string EnvironmentVariable(const char* name) {

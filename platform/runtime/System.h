@@ -9,6 +9,7 @@
 
 namespace kmr::platform {
 
+std::int64_t CurrentProcessId();
 std::int64_t CurrentThreadId();
 
 // Empty when the variable is not set.

@@ -22,6 +22,14 @@ def replace(source, target):
     draft.replace(target)
 
 
+def link_folders(stage, runtime):
+    # Whatever stands in a link's place is someone's own copy of the folder.
+    for source in stage.rglob("*"):
+        target = runtime / source.relative_to(stage)
+        if source.is_symlink() and source.is_dir() and not (target.is_symlink() or target.exists()):
+            target.symlink_to(source.readlink())
+
+
 def install(stage, runtime):
     manifest = runtime / ".installed.json"
     installed = json.loads(manifest.read_text()) if manifest.exists() else {}
@@ -38,6 +46,7 @@ def install(stage, runtime):
             replace(source, target)
         installed[name] = wanted
     manifest.write_text(json.dumps(installed, indent=0))
+    link_folders(stage, runtime)
 
 
 if __name__ == "__main__":

@@ -45,7 +45,8 @@ std::string HostFolder::Write(std::string_view name, std::string_view bytes) con
 std::string HostFolder::Install(std::string_view name) const {
   using std::filesystem::copy_options;
   ForceDirectories(ExtractFilePath(Path(name)));
-  std::filesystem::copy(StagePath(name), Path(name), copy_options::recursive | copy_options::overwrite_existing);
+  std::filesystem::copy(StagePath(name), Path(name),
+                        copy_options::recursive | copy_options::overwrite_existing | copy_options::copy_symlinks);
   return Path(name);
 }
 

@@ -1,15 +1,33 @@
 #include "service/workers/validation/ConversaoEAssinatura.h"
 
-#include "platform/runtime/Exception.h"
+#include "nfe/src/component/kmrNFe.h"
+#include "platform/runtime/Paths.h"
 
 namespace kmr::service {
 
-std::string ConverterEAssinar(std::string_view, const TConversao&) {
-  throw platform::Exception("A conversão para XML ainda não está disponível: envie o XML assinado.");
+namespace {
+
+void Preparar(nfe::TkmrNFe& componente, std::string_view nome_certificado) {
+  componente.NomeCertificado().SetText(nome_certificado);
+  componente.SetUF("PR");
+  componente.SetDiretorioTemplates(platform::HostFolder() + "Templates/");
 }
 
-std::string AssinarXml(std::string_view, std::string_view) {
-  throw platform::Exception("A assinatura de XML ainda não está disponível: envie o XML assinado.");
+}  // namespace
+
+std::string ConverterEAssinar(std::string_view texto, const TConversao& conversao) {
+  nfe::TkmrNFe componente;
+  Preparar(componente, conversao.nome_certificado);
+  componente.SetVersaoManual(conversao.manual);
+  componente.SetDiretorioEsquemas(conversao.diretorio_esquemas);
+  return componente.AssinarNota(componente.ConverterLoteParaXml(
+      texto, conversao.layout, conversao.esquema, conversao.exportacao, nfe::TEntradaDoLote::kSomenteTexto));
+}
+
+std::string AssinarXml(std::string_view xml, std::string_view nome_certificado) {
+  nfe::TkmrNFe componente;
+  Preparar(componente, nome_certificado);
+  return componente.AssinarNota(xml);
 }
 
 }  // namespace kmr::service

@@ -1,0 +1,137 @@
+// The component's life, and the helpers that it makes on first use and hands its settings to.
+
+#include "backends/vornalt/kmrVornalt.h"
+#include "backends/vornalt/kmrVornaltUtils.h"
+#include "nfe/src/common/utils/Pastas.h"
+#include "nfe/src/component/kmrCustomNFe.h"
+#include "nfe/src/component/kmrNFeInterface.h"
+#include "nfe/src/danfe/kmrNFeDanfe.h"
+#include "platform/runtime/Paths.h"
+#include "platform/runtime/Text.h"
+
+namespace kmr::nfe {
+
+using namespace platform;
+using vornalt::TkmrVornalt;
+using vornalt::TkmrVornaltUtils;
+
+TkmrCustomNFe::TkmrCustomNFe() {
+  nome_certificado_.OnSetText = [this](std::string_view text) { NomeCertificadoSetText(text); };
+}
+
+TkmrCustomNFe::~TkmrCustomNFe() = default;
+
+TkmrVornalt& TkmrCustomNFe::GetVornalt() {
+  if (!vornalt_) {
+    vornalt_ = std::make_unique<TkmrVornalt>();
+    vornalt_->SignerSettings.SigningOption = 3;
+    vornalt_->OnCheckCertificate = [this](std::string_view certificate_name) {
+      std::string copia(certificate_name);
+      if (OnCheckCertificate) OnCheckCertificate(copia);
+    };
+    TipoCertificado = TCertificadoKind::ckFile;
+  }
+  AplicarConfiguracoesEmail();
+  AplicarConfiguracoesHttp();
+  AjustarInterfaceNFe();
+  return *vornalt_;
+}
+
+void TkmrCustomNFe::AplicarConfiguracoesEmail() {
+  vornalt_->EmailSettings = {.Server = EmailSettings.ServidorSmtp,
+                             .Port = EmailSettings.Porta,
+                             .Security = static_cast<SmtpSecurity>(EmailSettings.UseTLS),
+                             .TimeOut = EmailSettings.TimeOut,
+                             .Attempts = EmailSettings.QtdeTentativas,
+                             .Authenticate = EmailSettings.Autenticacao,
+                             .User = EmailSettings.Usuario,
+                             .Password = EmailSettings.Senha,
+                             .UseSecureBlackBox = EmailSettings.UseSecureBlackBox,
+                             .From = EmailSettings.EmailRemetente,
+                             .Cc = EmailSettings.CC,
+                             .Bcc = EmailSettings.CCo,
+                             .Subject = EmailSettings.Assunto,
+                             .Message = EmailSettings.Mensagem,
+                             .Html = EmailSettings.ConteudoHtml,
+                             .UseOAuth2 = EmailSettings.UseOAuth2,
+                             .OAuthProvider = EmailSettings.ProvedorOAuth,
+                             .ClientId = EmailSettings.ClientId,
+                             .ClientSecret = EmailSettings.ClientSecret,
+                             .TenantId = EmailSettings.TenantId,
+                             .AuthorizationEndpoint = Enderecos.OAuth2Autorizacao,
+                             .TokenEndpoint = Enderecos.OAuth2Token,
+                             .AccessToken = EmailSettings.AccessToken,
+                             .RefreshToken = EmailSettings.RefreshToken,
+                             .ExpireIn = EmailSettings.ExpireIn};
+}
+
+void TkmrCustomNFe::AplicarConfiguracoesHttp() {
+  vornalt::IHttpSettings& http = vornalt_->HttpSettings;
+  http.Proxy = Proxy;
+  http.ProxyUser = Usuario;
+  http.ProxyPassword = Senha;
+  http.TimeOut = TimeOut;
+  http.IgnoreInvalidCertificates = IgnoreInvalidCertificates;
+  http.SecureConnection = ConexaoSegura;
+  http.Certificate.Kind = static_cast<vornalt::CertificateKind>(TipoCertificado);
+  http.Certificate.PinCode = PinCode;
+  if (!CaminhoCertificado.empty()) http.Certificate.File = CaminhoCertificado;
+  if (!SenhaCertificado.empty()) http.Certificate.Password = SenhaCertificado;
+  if (!nome_certificado_.IsEmpty()) http.Certificate.Name = nome_certificado_.Text();
+  vornalt_->SignerSettings.Certificate = http.Certificate;
+
+  std::string templates = DiretorioTemplates();
+  RemoverPastaVersaoManual(templates);
+  vornalt_->SignerSettings.AllowedElementsFile = JoinPath(templates, "elementospermitidos.bin");
+
+  if (TrimView(HttpLibs).empty()) HttpLibs = "wininet,sbb";
+  vornalt_->Configure("HttpLibs", HttpLibs);
+}
+
+void TkmrCustomNFe::AjustarInterfaceNFe() {
+  if (!interface_ || !interface_->Atende(versao_manual_)) {
+    interface_ = CriarInterfaceNFe(versao_manual_, nfe_data_, *vornalt_);
+  }
+}
+
+void TkmrCustomNFe::SetVersaoManual(TVersaoManual versao) {
+  versao_manual_ = versao;
+  if (danfe_) danfe_->SetVersao(versao);
+  if (vornalt_) AjustarInterfaceNFe();
+}
+
+TkmrNFEInterface& TkmrCustomNFe::GetInterfaceNFe() {
+  if (!interface_) throw EkmrNFeConfigException("Versão do Manual não definida", DiretorioLogErro());
+  const std::string arquivo = ArquivoServidores();
+  const std::string_view ambiente = Ambiente == TAmbienteKind::akProducao ? "produção" : "homologação";
+  if (arquivo.empty()) {
+    throw EkmrNFeConfigException(Concat("Arquivo de servidores de ", ambiente, " não informado"), DiretorioLogErro());
+  }
+  if (!FileExists(arquivo)) {
+    throw EkmrNFeConfigException(Concat("Arquivo \"", arquivo, "\" de servidores de ", ambiente, " não encontrado"),
+                                 DiretorioLogErro());
+  }
+  interface_->DiretorioLogErro = DiretorioLogErro();
+  interface_->EnderecoGTIN = Enderecos.ServicoGTIN;
+  return *interface_;
+}
+
+TkmrVornaltUtils& TkmrCustomNFe::GetUtils() {
+  if (!utils_) utils_ = std::make_unique<TkmrVornaltUtils>();
+  utils_->SaveLogToFile = SalvarLogsEmDisco;
+  utils_->OnLog = OnLog ? std::ref(OnLog) : TOnLogEventNFe();
+  utils_->OnLogContent = OnLogContent ? std::ref(OnLogContent) : TOnLogContentEventNFe();
+  return *utils_;
+}
+
+TkmrNFeDanfe& TkmrCustomNFe::GetDanfeNFe() {
+  if (!danfe_) {
+    danfe_ = std::make_unique<TkmrNFeDanfe>();
+    danfe_->SetVersao(versao_manual_);
+  }
+  danfe_->DiretorioLogErro = DiretorioLogErro();
+  danfe_->SetValidarSubreport(ValidarSubreport);
+  return *danfe_;
+}
+
+}  // namespace kmr::nfe

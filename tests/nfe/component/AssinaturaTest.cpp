@@ -1,0 +1,182 @@
+#include "nfe/src/common/kmrNFeUtils.h"
+#include "nfe/src/model/engine/kmrNFeDataSets.h"
+#include "platform/runtime/Encoding.h"
+#include "platform/runtime/Process.h"
+#include "tests/nfe/component/Componente.h"
+#include "tests/support/EngineData.h"
+#include "tests/support/FixedClock.h"
+#include "tests/support/Judges.h"
+
+namespace kmr::nfe {
+namespace {
+
+using namespace platform;
+using namespace test;
+using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
+using enum TLayoutConvKind;
+using enum TVersaoEsquema;
+
+using Conversao = Componente;
+using Assinatura = Componente;
+using Chaves = Componente;
+
+std::string Tx2() { return ReadTextFile(SourcePath("examples/nota.tx2")); }
+
+std::string Emitida(std::string_view tp_emis, std::string_view contingencia = {}) {
+  const std::string nota = Edited(UnsignedNote(), "<tpEmis>1", Concat("<tpEmis>", tp_emis));
+  return Edited(nota, "</ide>", Concat(contingencia, "</ide>"));
+}
+
+TEST_F(Conversao, EachNoteOfAConvertedLotVerifiesAndPassesTheSchema) {
+  const std::string lote = Tx2() + Edited(Tx2(), "nNF_B08=1042", "nNF_B08=1043");
+  const std::string assinadas = nfe.AssinarNota(nfe.ConverterLoteParaXml(lote, lkTXTDataSet, pl_010c));
+
+  EXPECT_EQ(assinadas.find_first_of("\r\n"), kNotFound);
+  const std::vector<std::string> notas = ElementosXml("NFe", MontarTag("lote", assinadas));
+  ASSERT_EQ(notas.size(), 2U);
+  for (const std::string& nota : notas) {
+    EXPECT_TRUE(XmlsecVerifies(nota));
+    EXPECT_TRUE(XmllintValidates(nota, SchemaPackage("pl_010c") + "/nfe_v4.00.xsd"));
+  }
+}
+
+TEST_F(Conversao, AFileNameIsReadOnlyForCallersThatAllowIt) {
+  const std::string arquivo = host.Write("nota.tx2", Tx2());
+  EXPECT_THAT(nfe.ConverterLoteParaXml(arquivo, lkTXTDataSet, pl_010c), HasSubstr("<nNF>1042</nNF>"));
+
+  std::string resultado;
+  resultado += Thrown([&] {
+    resultado = nfe.ConverterLoteParaXml(arquivo, lkTXTDataSet, pl_010c, false, TEntradaDoLote::kSomenteTexto);
+  });
+  EXPECT_THAT(resultado, Not(HasSubstr("<nNF>")));
+}
+
+TEST_F(Conversao, ThePackageMustBelongToTheManual) {
+  nfe.SetVersaoManual(TVersaoManual::vm40);
+  EXPECT_EQ(Thrown<EkmrNFeVersaoEsquemaException>([&] { nfe.ConverterLoteParaXml(Tx2(), lkTXTDataSet, pl_010c); }),
+            "Versão esquema não condiz com a versão manual definida, utilize ( pl_006e, pl_006f, pl_006g, pl_006i, "
+            "pl_006j ).");
+  EXPECT_THAT(host.Read("LogErro/nfe_exception.log"), HasSubstr("pl_006j"));
+}
+
+TEST_F(Conversao, AnOldManualConvertsAndSignsWithTheInstalledFileTemplates) {
+  REQUIRE_CORPUS();
+  nfe.SetVersaoManual(TVersaoManual::vm50);
+  const std::string nota =
+      nfe.AssinarNota(nfe.ConverterLoteParaXml(CorpusPath("rec/sample-2.00.txt"), lkTXTRec, pl_006u));
+  EXPECT_THAT(nota, HasSubstr(R"(versao="2.00")"));
+  EXPECT_TRUE(XmlsecVerifies(nota));
+
+  host.Write("Outros/vm50/SP/pedido_enviarnota.xml", "<enviNFe>%s%s%s</enviNFe>");
+  nfe.SetDiretorioTemplates("Outros");
+  EXPECT_THAT(Thrown([&] { nfe.ConverterLoteParaXml("", lkTXTRec, pl_006u); }), HasSubstr(R"(atributo "versao")"));
+  EXPECT_EQ(Thrown<EkmrTemplateNotFoundException>([&] { nfe.AssinarNota(UnsignedNote()); }),
+            "Arquivo de template não encontrado: " + host.Path("Outros/vm50/SP/assinar_nota.xml"));
+}
+
+TEST_F(Conversao, XmlIsReadWithThePackageAndDictionaryOfItsOwnLayout) {
+  const auto datasets = nfe.ConverteXmlParaDataSet(host.Write("nota.xml", UnsignedNote({.layout = "3.10"})));
+  EXPECT_EQ(datasets->VersaoEsquema(), pl_008i2);
+  EXPECT_THAT(datasets->XMLDicionario(), HasSubstr("/vm50a/"));
+  EXPECT_THAT(datasets->TextoDoLote(), HasSubstr("<cProd>P1</cProd>"));
+
+  EXPECT_THAT(Thrown<EkmrNFeDataSetException>([&] { nfe.ConverteXmlParaDataSet("ausente.xml"); }),
+              StartsWith("Ocorreu um erro durante a conversão do XML com a seguinte mensagem: "));
+}
+
+TEST_F(Assinatura, AnIndentedLotVerifiesWhateverItsLineBreaks) {
+  for (const std::string_view quebra : {"\r\n", "\n"}) {
+    std::string nota = Edited(UnsignedNote(), "</infNFe>", "</infNFe><infNFeSupl><qrCode>x</qrCode></infNFeSupl>");
+    nota = Edited(nota, "<infNFe ", Concat("<infNFe", quebra));
+    nota = Edited(nota, "<natOp>", "<natOp>Ação 1º & ");
+    const std::string lote = ReplaceAll(Concat("<enviNFe>", nota, "</enviNFe>"), "><", Concat(">", quebra, "  <"));
+
+    const std::string assinada = nfe.AssinarNota(lote);
+    EXPECT_THAT(assinada, StartsWith("<NFe xmlns="));
+    EXPECT_THAT(assinada, HasSubstr("<natOp>Acao 1o &amp; "));
+    EXPECT_EQ(assinada.find_first_of("\r\n"), kNotFound);
+    EXPECT_TRUE(XmlsecVerifies(assinada));
+  }
+}
+
+TEST_F(Assinatura, TheCsrtHashIsThatOfOpensslAndReplacesAnOldOne) {
+  nfe.IdCSRT = "01";
+  nfe.CSRT = "G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO";
+  const std::string entrada = host.Write("csrt.txt", nfe.CSRT + Chave());
+  const std::string hash = EncodeBase64(RunProgram({"openssl", "dgst", "-sha1", "-binary", entrada}));
+
+  const auto com_responsavel = [](std::string_view antigos) {
+    return Edited(UnsignedNote(), "</infNFe>", Concat("<infRespTec><fone>1</fone>", antigos, "</infRespTec></infNFe>"));
+  };
+  for (const auto* antigos : {"", "<idCSRT>07</idCSRT><hashCSRT>velho</hashCSRT>", "<hashCSRT/>"}) {
+    const std::string assinada = nfe.AssinarNota(com_responsavel(antigos));
+    EXPECT_EQ(GetTagContent("infRespTec", assinada),
+              "<fone>1</fone><idCSRT>01</idCSRT><hashCSRT>" + hash + "</hashCSRT>");
+    EXPECT_TRUE(XmlsecVerifies(assinada));
+  }
+
+  nfe.CSRT.pop_back();
+  EXPECT_NO_THROW(nfe.AssinarNota(UnsignedNote()));
+  EXPECT_EQ(Thrown([&] { nfe.AssinarNota(com_responsavel("")); }), "aCSRT inválida para gerar a HashCSRT.");
+}
+
+TEST_F(Assinatura, ABadLotIsRefusedWhole) {
+  const std::string boa = UnsignedNote();
+  std::string cinquenta;
+  for (int i = 0; i < 50; ++i) cinquenta += boa;
+  EXPECT_EQ(CountOccurrences(nfe.AssinarNota(cinquenta), "<SignatureValue>"), 50U);
+
+  const std::pair<std::string, std::string_view> casos[] = {
+      {"", "XML informado está vazio ou inválido"},
+      {"<a/>", "Não foi possível encontrar notas fiscais no arquivo"},
+      {cinquenta + boa, "O Lote não pode possuir mais de 50 notas."},
+      {boa + boa.substr(0, 500), "XML informado está vazio ou inválido"},
+      {boa + Edited(boa, "NFe35", "NFe3A"), "Chave inválida"},
+      {Edited(boa, "NFe35", "NFe3"), "Chave inválida"},
+      {Edited(boa, " Id=", " Ib="), "Campo Id não encontrado para nota fiscal"},
+      {Emitida("1", "<dhCont>x</dhCont>"), "556 - Rejeição"},
+      {Emitida("5"), "557 - Rejeição"},
+      {Emitida("5", "<xJust>Catorze letras</xJust>"), "A justificativa para entrada em contingência deve ter"},
+      {Emitida("9"), "Tipo de Emissão 9 é válido."},
+  };
+  for (const auto& caso : casos) {
+    EXPECT_THAT(Thrown<EkmrNFeException>([&] { nfe.AssinarNota(caso.first); }), StartsWith(std::string(caso.second)));
+  }
+}
+
+TEST_F(Assinatura, AContingencyModeDemandsItsEmissionKind) {
+  nfe.ModoOperacao = TModoOperacao::moSVCAN;
+  EXPECT_EQ(Thrown<EkmrNFeModoOperacaoException>([&] { nfe.AssinarNota(UnsignedNote()); }),
+            "No Modo Operação SVCAN (SVC-AN), o tipo emissão (tpEmis) deve ser igual a 6.");
+  EXPECT_NO_THROW(nfe.AssinarNota(Emitida("6", "<xJust>Quinze letras..</xJust>")));
+
+  nfe.SetVersaoManual(TVersaoManual::vm30);  // which asks for no justification
+  EXPECT_NO_THROW(nfe.AssinarNota(Emitida("6")));
+}
+
+TEST_F(Chaves, IdentifiersFollowTheManual) {
+  const FixedClock relogio({2026, 3, 1});
+  EXPECT_EQ(nfe.CalculaChaveNFe("2026-01-15", "35", nfe.CNPJ, "55", "1", "1", Copy(Chave(), 36, 8), "1"), Chave());
+  EXPECT_EQ(nfe.GerarIdCCe(Chave(), 1), "ID110110" + Chave() + "01");
+  EXPECT_THROW(nfe.GerarIdCCe(Chave(), 0), EkmrNFeGerarIdCCeException);
+  EXPECT_EQ(nfe.CalculaChaveInutilizacao("26", "52998224725", "55", "1", "1", "10"),
+            "35260005299822472555001000000001000000010");
+
+  const auto falha = [&](std::string_view ano, std::string_view serie) {
+    return Thrown<EkmrNFeException>([&] { nfe.CalculaChaveInutilizacao(ano, nfe.CNPJ, "55", serie, "1", "10"); });
+  };
+  EXPECT_THAT(falha("", "1"), StartsWith("Os Campos: Ano de inutilização =  \rCNPJ/CPF do Emitente = 112"));
+  EXPECT_EQ(falha("26", "abc"), R"(A Série do Documento Fiscal "abc" deve ser um número Inteiro.)");
+  EXPECT_EQ(falha("27", "1"), "O Ano da Inutilização deve ser entre 06 e 26");
+  EXPECT_EQ(falha("26", "1000"), "A Série do Documento Fiscal não pode ser maior que 999");
+  EXPECT_THAT(falha("6", "1"), HasSubstr("exatamente 2 dígitos"));
+
+  nfe.SetVersaoManual(TVersaoManual::vm30);
+  EXPECT_EQ(nfe.CalculaChaveInutilizacao("6", nfe.CNPJ, "55", "1", "1", "10"),
+            "351122233300018155001000000001000000010");
+}
+
+}  // namespace
+}  // namespace kmr::nfe
