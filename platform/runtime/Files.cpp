@@ -48,7 +48,10 @@ std::string Resolved(std::string_view path) {
 std::optional<Status> StatusOf(std::string_view path) {
   Status status{};
   errno = ENOENT;
-  if (!CanBePath(path) || stat(ResolvePath(path).c_str(), &status) != 0) return std::nullopt;
+  if (!CanBePath(path)) return std::nullopt;
+  // Most paths are right as written, and resolving one would examine it a second time.
+  if (path.find('\\') == std::string_view::npos && stat(std::string(path).c_str(), &status) == 0) return status;
+  if (stat(ResolvePath(path).c_str(), &status) != 0) return std::nullopt;
   return status;
 }
 
