@@ -20,6 +20,8 @@ constexpr char kLockTimeOutSeconds = 30;
 constexpr char kReadOptions[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version};
 constexpr int kQueriesPerTransaction = 1000;
 
+constexpr char kSnapshotOptions[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency};
+
 constexpr char kWriteOptions[] = {isc_tpb_version3,
                                   isc_tpb_write,
                                   isc_tpb_read_committed,
@@ -107,13 +109,29 @@ SqlResult SqlConnection::Query(std::string_view sql, const SqlParameters& parame
     queries_while_reading_ = 0;
   }
   if (!reading_) Start(reading_, {kReadOptions, sizeof kReadOptions});
-  return Run(reading_, sql, parameters);
+  SqlStatement& statement = Prepared(reading_, sql);
+  return statement.ReadsBlobs() ? QueryBlobs(statement, parameters) : statement.Run(reading_, parameters);
+}
+
+// In the shared transaction, a blob that a writer replaces may vanish, or give its id to another, between the fetch of
+// its row and its own. A snapshot prevents that but costs some thirty readings, so it is taken only when two disagree.
+SqlResult SqlConnection::QueryBlobs(SqlStatement& statement, const SqlParameters& parameters) {
+  try {
+    SqlResult result = statement.Run(reading_, parameters);
+    if (statement.Run(reading_, parameters).rows == result.rows) return result;
+  } catch (const ESqlError&) {
+    // Any other cause fails again below.
+  }
+  FirebirdHandle snapshot{};
+  Start(snapshot, {kSnapshotOptions, sizeof kSnapshotOptions});
+  const Finally end([&] { isc_commit_transaction(FirebirdStatus(), &snapshot); });
+  return statement.Run(snapshot, parameters);
 }
 
 void SqlConnection::Begin() { Start(writing_, {kWriteOptions, sizeof kWriteOptions}); }
 
 SqlResult SqlConnection::Execute(std::string_view sql, const SqlParameters& parameters) {
-  return Run(writing_, sql, parameters);
+  return Prepared(writing_, sql).Run(writing_, parameters);
 }
 
 void SqlConnection::Commit() {
@@ -134,13 +152,13 @@ void SqlConnection::Start(FirebirdHandle& transaction, std::string_view options)
   status.Check();
 }
 
-SqlResult SqlConnection::Run(FirebirdHandle& transaction, std::string_view sql, const SqlParameters& parameters) {
+SqlStatement& SqlConnection::Prepared(FirebirdHandle transaction, std::string_view sql) {
   auto found = prepared_.find(sql);
   if (found == prepared_.end()) {
     if (prepared_.size() >= kMaxPreparedStatements) prepared_.clear();
     found = prepared_.emplace(sql, std::make_unique<SqlStatement>(attachment_, transaction, sql)).first;
   }
-  return found->second->Run(transaction, parameters);
+  return *found->second;
 }
 
 }  // namespace kmr::platform

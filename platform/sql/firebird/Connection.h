@@ -32,7 +32,8 @@ class SqlConnection {
 
  private:
   void Start(FirebirdHandle& transaction, std::string_view options);
-  SqlResult Run(FirebirdHandle& transaction, std::string_view sql, const SqlParameters& parameters);
+  SqlResult QueryBlobs(SqlStatement& statement, const SqlParameters& parameters);
+  SqlStatement& Prepared(FirebirdHandle transaction, std::string_view sql);
 
   FirebirdHandle attachment_{};
   FirebirdHandle reading_{};

@@ -125,6 +125,7 @@ class SqlStatement::Fields {
   XSQLDA* Native() { return reinterpret_cast<XSQLDA*>(storage_.data()); }
   std::size_t Count() { return Native()->sqld; }
   const std::vector<SqlColumn>& Columns() const { return columns_; }
+  bool HasBlobs() const { return has_blobs_; }
 
   void Bind(FirebirdHandle transaction, const SqlParameters& values) {
     if (values.size() != Count())
@@ -164,7 +165,9 @@ class SqlStatement::Fields {
     if (IsDate(TypeOf(field))) {
       field.sqltype = SQL_TIMESTAMP;
       field.sqllen = sizeof(ISC_TIMESTAMP);
-    } else if (BaseType(field) != SQL_BLOB) {
+    } else if (BaseType(field) == SQL_BLOB) {
+      has_blobs_ = true;
+    } else {
       field.sqltype = SQL_VARYING;
       field.sqlsubtype = kUtf8;
       field.sqlscale = 0;
@@ -199,6 +202,7 @@ class SqlStatement::Fields {
   std::vector<SqlColumn> columns_;
   std::vector<std::vector<char>> buffers_;
   std::vector<short> nulls_;
+  bool has_blobs_ = false;
 };
 
 SqlStatement::SqlStatement(FirebirdHandle attachment, FirebirdHandle transaction, std::string_view sql)
@@ -224,6 +228,8 @@ void SqlStatement::Prepare(FirebirdHandle transaction, std::string_view sql) {
   input_ = std::make_unique<Fields>(attachment_, handle_, isc_dsql_describe_bind);
   output_ = std::make_unique<Fields>(attachment_, handle_, isc_dsql_describe);
 }
+
+bool SqlStatement::ReadsBlobs() const { return output_->HasBlobs(); }
 
 SqlResult SqlStatement::Run(FirebirdHandle transaction, const SqlParameters& parameters) {
   input_->Bind(transaction, parameters);

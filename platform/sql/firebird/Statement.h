@@ -16,6 +16,7 @@ class SqlStatement {
   SqlStatement(const SqlStatement&) = delete;
   SqlStatement& operator=(const SqlStatement&) = delete;
 
+  bool ReadsBlobs() const;
   SqlResult Run(FirebirdHandle transaction, const SqlParameters& parameters);
 
  private:

@@ -106,6 +106,19 @@ TEST_F(EmbeddedDatabase, ConcurrentWritersGetDistinctKeys) {
   EXPECT_EQ(Count(database_), "8");
 }
 
+TEST_F(EmbeddedDatabase, ConcurrentReadersNeverLoseABlobThatIsBeingReplaced) {
+  database_.RunScript("INSERT INTO item (body) SELECT FIRST 300 'texto' FROM RDB$RELATION_FIELDS;");
+  std::vector<std::jthread> readers;
+  for (int count = 0; count < 3; ++count) {
+    readers.emplace_back([&](const std::stop_token& stop) {
+      while (!stop.stop_requested()) {
+        ASSERT_NO_THROW(EXPECT_EQ(database_.Query("SELECT body FROM item ORDER BY name").rows.back()[0], "texto"));
+      }
+    });
+  }
+  for (int count = 0; count < 100; ++count) database_.RunScript("UPDATE item SET body = 'texto' WHERE id > 290;");
+}
+
 TEST_F(EmbeddedDatabase, NeverReplacesOrInventsAFile) {
   EXPECT_THROW(Database::Create(database_.Address()), ESqlError);
   EXPECT_THAT(Thrown([] { Database({.database = "nada.fdb"}).Query("SELECT 1 FROM RDB$DATABASE"); }),
