@@ -1,8 +1,17 @@
 #include "tests/support/Firebird.h"
 
+#include <dlfcn.h>
+
+#include <filesystem>
+
 #include "platform/runtime/Text.h"
 #include "platform/sql/EmbeddedEngine.h"
 #include "tests/support/Ports.h"
+
+// ThreadSanitizer cannot see the atomics of Firebird, which is not built with it, and would report false races there.
+extern "C" const char* __tsan_default_suppressions() {
+  return "called_from_lib:libEngine12.so\ncalled_from_lib:libfbclient.so\n";
+}
 
 namespace kmr::test {
 
@@ -17,6 +26,10 @@ constexpr char kServerPassword[] = "senha-de-teste";
 void PrepareFirebird() {
   static const TemporaryFolder folder;
   PrepareEmbeddedEngine(folder.Path());
+#ifdef __SANITIZE_THREAD__
+  // The sanitizer aborts when a library that it ignores is unloaded.
+  dlopen(std::filesystem::canonical(folder.Path("plugins/libEngine12.so")).c_str(), RTLD_LAZY | RTLD_NODELETE);
+#endif
 }
 
 std::unique_ptr<FirebirdServer> FirebirdServer::Fetch() {
