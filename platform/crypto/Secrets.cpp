@@ -1,10 +1,7 @@
 #include "platform/crypto/Secrets.h"
 
 #include <openssl/evp.h>
-#include <pwd.h>
-#include <unistd.h>
 
-#include <array>
 #include <mutex>
 
 #include "platform/crypto/OpenSsl.h"
@@ -32,16 +29,6 @@ std::mutex key_file_mutex;
 std::string replaced_key_file;
 
 // A service may run without HOME.
-std::string HomeFolder() {
-  if (std::string home = EnvironmentVariable("HOME"); !home.empty()) return home;
-  passwd entry{};
-  passwd* found = nullptr;
-  std::array<char, 4096> buffer{};
-  getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found);
-  if (!found) throw ECryptoError("O usuário não tem pasta pessoal para a chave dos segredos; defina KESTRUM_KEY_FILE.");
-  return entry.pw_dir;
-}
-
 std::string ReadKey(const std::string& path) {
   std::string key = FileExists(path) ? ReadFile(path) : "";
   if (key.size() != kKeySize)
@@ -113,8 +100,7 @@ std::string SecretKeyFile() {
     if (!replaced_key_file.empty()) return replaced_key_file;
   }
   if (const std::string named = EnvironmentVariable("KESTRUM_KEY_FILE"); !named.empty()) return ExpandFileName(named);
-  const std::string configuration = EnvironmentVariable("XDG_CONFIG_HOME");
-  return JoinPath(configuration.empty() ? JoinPath(HomeFolder(), ".config") : configuration, "kestrum/secret.key");
+  return UserSettingsFolder() + "secret.key";
 }
 
 void SetSecretKeyFile(std::string_view path) {

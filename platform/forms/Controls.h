@@ -38,6 +38,11 @@ class TControl {
   TAlign Align = TAlign::kNone;
   TColor Color = Rgb(255, 255, 255);
   TFont Font;
+  bool Visible = true;
+
+  // Whether the control stands on a design surface. Setting it sets the children too.
+  bool Designing() const { return designing_; }
+  void SetDesigning(bool designing);
 
   // Makes a child, which this control owns.
   template <class T, class... Args>
@@ -53,6 +58,7 @@ class TControl {
 
  private:
   std::vector<std::unique_ptr<TControl>> controls_;
+  bool designing_ = false;
 };
 
 struct TLabel : TControl {

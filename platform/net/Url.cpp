@@ -19,6 +19,11 @@ std::string PieceOf(CURLU* url, CURLUPart piece) {
   return text ? text : "";
 }
 
+std::string LoginOf(CURLU* url) {
+  const std::string user = PieceOf(url, CURLUPART_USER);
+  return user.empty() ? "" : Concat(user, ":", PieceOf(url, CURLUPART_PASSWORD), "@");
+}
+
 }  // namespace
 
 std::string Url::Origin() const { return Concat(scheme, "://", host, port.empty() ? "" : ":", port); }
@@ -29,6 +34,7 @@ std::optional<Url> TryParseUrl(std::string_view text) {
   if (!parser || text.find('\0') != kNotFound) return std::nullopt;
   if (curl_url_set(parser.get(), CURLUPART_URL, std::string(text).c_str(), 0) != CURLUE_OK) return std::nullopt;
   Url url{.scheme = LowerCase(PieceOf(parser.get(), CURLUPART_SCHEME)),
+          .login = LoginOf(parser.get()),
           .host = PieceOf(parser.get(), CURLUPART_HOST),
           .port = PieceOf(parser.get(), CURLUPART_PORT),
           .path = PieceOf(parser.get(), CURLUPART_PATH),

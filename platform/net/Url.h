@@ -14,6 +14,7 @@ struct Url {
   std::string Origin() const;
 
   std::string scheme;  // in lower case
+  std::string login;   // "user:password@", or empty
   std::string host;
   std::string port;   // empty when none was written
   std::string path;   // at least "/"

@@ -1,9 +1,11 @@
 #include "platform/runtime/System.h"
 
 #include <dlfcn.h>
+#include <pwd.h>
 #include <sys/random.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 
@@ -13,6 +15,19 @@
 #include "platform/runtime/Text.h"
 
 namespace kmr::platform {
+namespace {
+
+std::string HomeFolder() {
+  if (std::string home = EnvironmentVariable("HOME"); !home.empty()) return home;
+  passwd entry{};
+  passwd* found = nullptr;
+  std::array<char, 4096> buffer{};
+  getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found);
+  if (!found) throw EInOutError("O usuário não tem pasta pessoal; defina HOME ou XDG_CONFIG_HOME.");
+  return entry.pw_dir;
+}
+
+}  // namespace
 
 std::int64_t CurrentProcessId() { return getpid(); }
 
@@ -21,6 +36,11 @@ std::int64_t CurrentThreadId() { return gettid(); }
 std::string EnvironmentVariable(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? value : "";
+}
+
+std::string UserSettingsFolder() {
+  const std::string configuration = EnvironmentVariable("XDG_CONFIG_HOME");
+  return JoinPath(configuration.empty() ? JoinPath(HomeFolder(), ".config") : configuration, "kestrum/");
 }
 
 std::string RandomBytes(std::size_t count) {

@@ -15,6 +15,10 @@ std::int64_t CurrentThreadId();
 // Empty when the variable is not set.
 std::string EnvironmentVariable(const char* name);
 
+// "kestrum/" in the user's configuration folder (~/.config); it need not exist. Throws EInOutError for a user without
+// one.
+std::string UserSettingsFolder();
+
 // Unpredictable bytes, fit for keys.
 std::string RandomBytes(std::size_t count);
 
