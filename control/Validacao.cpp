@@ -1,0 +1,128 @@
+// ValidarXml in both modes, and the download of rules.
+
+#include "backends/vornalt/CertificateStore.h"
+#include "control/Formulario.h"
+#include "control/RegrasLocais.h"
+#include "control/Resposta.h"
+#include "control/kmrKestrumClientException.h"
+#include "control/kmrKestrumClientX.h"
+#include "control/local/kmrKestrumLocal.h"
+#include "infra/kmrCriptografia.h"
+#include "platform/net/Http.h"
+#include "platform/runtime/Files.h"
+#include "platform/runtime/Text.h"
+
+namespace kmr::control {
+
+using namespace platform;
+
+namespace {
+
+constexpr std::string_view kMarcaDeExcecao = "EXCEPTION,";
+
+std::string EnderecoDasRegras(std::string_view servidor) {
+  Url url = ParseUrl(servidor);
+  url.host.insert(0, url.login);
+  return url.Origin() + "/kestrumgui/downloadscripts";
+}
+
+}  // namespace
+
+std::string TkmrKestrumClientX::ValidarXml(std::string_view xml, std::string_view delimitador) {
+  if (xml.empty()) throw EkmrKestrumClientXMLVazioException("Deve ser informado um XML para validação");
+  const std::string_view documento = TrimView(xml);
+  std::string resposta =
+      modo_operacao_ == TModoOperacao::moLocal ? ValidarLocalmente(documento) : ValidarNoServidor(documento);
+
+  if (TipoResposta == TResposta::trTexto) {
+    resposta = FormatTextResult(resposta, TrimView(delimitador).empty() ? "|" : delimitador, ExibirRegrasValidacao);
+    TotalRejeicao = std::to_string(CountTextRejections(resposta));
+  } else {
+    TotalRejeicao = std::to_string(CountJsonRejections(resposta));
+  }
+  if (Contains(resposta, kMarcaDeExcecao))
+    throw EkmrKestrumClientValidarException(ReplaceFirst(resposta, kMarcaDeExcecao, ""));
+  return resposta;
+}
+
+// --- Client mode
+
+std::string TkmrKestrumClientX::BuildPostBody(std::string_view documento) {
+  FixarProdutoEEstagio();
+  return Format("txtXML=%s&Login=%s&Senha=%s&Client=COMPONENTE&CodProduto=%d&handleestagio=%d&TipoResposta=%d",
+                CodificarCampo(documento), CodificarCampo(Login), CodificarCampo(TkmrCriptografia::Encrypt(Senha)),
+                CodigoProduto, static_cast<int>(Estagio), static_cast<int>(TipoResposta));
+}
+
+HttpRequest TkmrKestrumClientX::NovoPost(std::string_view endereco, std::string_view corpo) const {
+  HttpRequest post = FormPost(endereco, {});
+  post.body = corpo;
+  post.time_out = std::chrono::milliseconds(TimeOut);
+  if (const std::string autoridades = HostFolder().append(vornalt::kAuthoritiesFile); FileExists(autoridades))
+    post.tls.ca_file = ResolvePath(autoridades);
+  return post;
+}
+
+std::string TkmrKestrumClientX::ValidarNoServidor(std::string_view documento) {
+  HttpRequest post = NovoPost(Servidor(), BuildPostBody(documento));
+  try {
+    const std::string destino = TextoDaResposta(SendHttp(post));
+    // The form holds the password and the invoice.
+    const Url url = ParseUrl(destino);
+    if (!IsSafeRedirect(post.url, destino))
+      throw ENetError(Fmt("O servidor indicou um endereço sem criptografia: %s", url.Origin()));
+    post.url = destino;
+    return TextoDaResposta(SendHttp(post));
+  } catch (const std::exception& erro) {
+    throw EkmrKestrumClientValidarException(Concat("Ocorreu um erro durante a validação: ", erro.what()));
+  }
+}
+
+// --- Local mode
+
+std::string TkmrKestrumClientX::BuildLocalParams(std::string_view documento) {
+  FixarProdutoEEstagio();
+  return Format(
+      "txtXML=%s\r\nLogin=%s\r\nSenha=%s\r\nClient=COMPONENTE\r\nCodProduto=%d\r\nhandleestagio=%d\r\nTipoResposta=%d",
+      CodificarCampo(documento), Login, Senha, CodigoProduto, static_cast<int>(Estagio),
+      static_cast<int>(TipoResposta));
+}
+
+std::string TkmrKestrumClientX::ValidarLocalmente(std::string_view documento) {
+  const std::string pedido = BuildLocalParams(documento);
+  try {
+    const std::string script = AtualizarRegrasAutomaticamente ? BaixarScript() : ScriptGuardado();
+    TkmrKestrumLocal validador(diretorio_templates_, diretorio_esquemas_, diretorio_regras_, diretorio_log_erro_);
+    validador.SenhaCertificado = SenhaDoCertificado();
+    return validador.ValidarXml(pedido, script);
+  } catch (const std::exception& erro) {
+    // A message that has the whole path already keeps it.
+    const std::string_view arquivo = arquivo_regras_.empty() ? kArquivoRegras : arquivo_regras_;
+    throw EkmrKestrumClientValidarException("Ocorreu um erro durante a validação local: " +
+                                            ReplaceEach(erro.what(), {{arquivo, arquivo}, {kArquivoRegras, arquivo}}));
+  }
+}
+
+std::string TkmrKestrumClientX::ScriptGuardado() const {
+  if (!FileExists(arquivo_regras_)) {
+    throw EkmrKestrumClientValidarException(
+        "É necessário realizar o download do arquivo regras.txt, pois ele não existe no diretório de regras: " +
+        diretorio_regras_);
+  }
+  return GetRegrasLocais().Ler(arquivo_regras_);
+}
+
+std::string TkmrKestrumClientX::BaixarScript() const {
+  if (diretorio_regras_.empty()) throw Exception("O caminho onde irá ser salvo as regras locais deve ser informado");
+  try {
+    HttpRequest post = NovoPost(EnderecoDasRegras(Servidor()),
+                                Format("login=%s&senha=%s", CodificarCampo(Login), CodificarCampo(Senha)));
+    if (PortaProxy != 0) post.proxy = {Format("%s:%d", ServidorProxy, PortaProxy), {UsuarioProxy, SenhaProxy}};
+    return GetRegrasLocais().Guardar(TextoDaResposta(SendHttp(post)), arquivo_regras_);
+  } catch (const std::exception& erro) {
+    if (FileExists(arquivo_regras_)) return GetRegrasLocais().Ler(arquivo_regras_);
+    throw Exception(Concat("Não foi possível fazer o download do script de regras. Erro: ", erro.what()));
+  }
+}
+
+}  // namespace kmr::control

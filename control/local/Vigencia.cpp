@@ -1,0 +1,58 @@
+#include "control/local/Vigencia.h"
+
+#include "platform/runtime/Cache.h"
+#include "platform/runtime/CommaText.h"
+#include "platform/runtime/Encoding.h"
+#include "platform/runtime/Files.h"
+#include "platform/runtime/Text.h"
+#include "service/utils/kmrKestrumNFeUtils.h"
+
+namespace kmr::control {
+
+using namespace platform;
+
+namespace {
+
+enum Coluna { kInicio, kFim, kPacote, kManual };
+using TLinhas = std::vector<StringList>;
+
+std::shared_ptr<const TLinhas> Interpretar(const SourceFile& arquivo) {
+  auto linhas = std::make_shared<TLinhas>();
+  const std::string texto = TrimRight(DecodeMarkedOrAnsi(arquivo.content));
+  for (const std::string_view linha : SplitLines(texto)) linhas->push_back(ParseCommaText(linha, Blanks::kSeparate));
+  return linhas;
+}
+
+std::string Pacote(const TLinhas& linhas, TDateTime emissao, std::string_view manual) {
+  if (linhas.empty()) throw Exception("Não foi possível identificar a versão esquema do XML.");
+  for (const StringList& linha : std::span(linhas).subspan(1)) {
+    if (LerData(linha[kInicio]) <= emissao && emissao <= LerData(linha[kFim]) && linha[kManual] == manual)
+      return linha[kPacote];
+  }
+  return linhas.back()[kPacote];
+}
+
+}  // namespace
+
+std::string BuscarVersaoEsquema(std::string_view arquivo, TDateTime emissao, std::string_view leiaute,
+                                std::string_view diretorio_log_erro) {
+  if (!FileExists(arquivo)) {
+    throw EkmrCarregarArquivoVigenciaException("Arquivo de vigencia informado não existe: " + QuotedStr(arquivo),
+                                               diretorio_log_erro);
+  }
+  const auto linhas = CachedFromFile<TLinhas>(arquivo, Interpretar);
+  try {
+    return Pacote(*linhas, emissao, service::TkmrKestrumNFeUtils::VmXmltoVmQuarnelo(leiaute));
+  } catch (const Exception& erro) {
+    throw EkmrVersaoEsquemaInvalidaException(
+        Concat("Não foi possível identificar a versão esquema do XML: ", erro.Message()), diretorio_log_erro);
+  }
+}
+
+TDateTime LerData(std::string_view texto) {
+  const auto data = TryParseIsoDateTime(texto);
+  if (!data) throw EConvertError(Fmt("\"%s\" não é uma data válida.", texto));
+  return DateOf(data->wall_clock);
+}
+
+}  // namespace kmr::control

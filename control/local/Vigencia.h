@@ -1,0 +1,28 @@
+#pragma once
+
+// The validity file. After a heading, each line has the first and the last day on which a schema package holds, its
+// name and its manual version:
+//
+//   2019-01-01,2019-12-31,pl_009,vm60
+
+#include <string>
+#include <string_view>
+
+#include "nfe/src/common/kmrNFeException.h"
+#include "platform/runtime/DateTime.h"
+
+namespace kmr::control {
+
+inline constexpr std::string_view kArquivoVigencia = "vigencia.csv";
+
+KMR_EXCEPTION(EkmrVersaoEsquemaInvalidaException, nfe::EkmrException);
+KMR_EXCEPTION(EkmrCarregarArquivoVigenciaException, nfe::EkmrException);  // the file does not exist
+
+// The package of the first line for that day and for the manual of that layout version, or else of the last line.
+std::string BuscarVersaoEsquema(std::string_view arquivo, platform::TDateTime emissao, std::string_view leiaute,
+                                std::string_view diretorio_log_erro);
+
+// Reads "yyyy-mm-dd". Throws EConvertError.
+platform::TDateTime LerData(std::string_view texto);
+
+}  // namespace kmr::control

@@ -1,0 +1,113 @@
+#include "control/local/kmrKestrumLocal.h"
+
+#include "control/Formulario.h"
+#include "control/kmrKestrumClientException.h"
+#include "control/local/Vigencia.h"
+#include "control/local/kmrKestrumLocalConversorEntrada.h"
+#include "nfe/src/common/utils/Conversoes.h"
+#include "platform/runtime/Files.h"
+#include "platform/runtime/StringList.h"
+#include "service/plugin/kmrKestrumNFeFactory.h"
+#include "service/utils/ResultadoDoLote.h"
+#include "service/utils/kmrKestrumGUIUtils.h"
+#include "service/utils/kmrKestrumNFeUtils.h"
+
+namespace kmr::control {
+
+using namespace platform;
+using namespace service;
+
+namespace {
+
+// As "vm50a" for "pl_008i2".
+std::string NomeDoManual(std::string_view versao_esquema) {
+  const nfe::TVersaoManual manual = nfe::VersaoEsquemaToVersaoManual(nfe::StrToVersaoEsquema(versao_esquema));
+  return "vm" + RemoveChars(nfe::VersaoManualToStr(manual), ".");
+}
+
+std::string Relatorio(std::string_view resultado, bool json) {
+  const auto registro = KestrumNFePluginFactory().Create<TqbProduct>("PD_KestrumNFe");
+  (*registro)["Resultado"].SetAsString(resultado);
+  return TkmrKestrumGUIUtils::FormatKestrumGUIResponse(*registro, json);
+}
+
+}  // namespace
+
+TkmrKestrumLocal::TkmrKestrumLocal(std::string_view diretorio_templates, std::string_view diretorio_esquemas,
+                                   std::string_view diretorio_regras, std::string_view diretorio_log_erro)
+    : diretorio_templates_(diretorio_templates),
+      diretorio_esquemas_(diretorio_esquemas),
+      diretorio_regras_(diretorio_regras),
+      diretorio_log_erro_(diretorio_log_erro),
+      tabela_aliquotas_(diretorio_regras_ + "Aliquota ICMS por Estado.ini"),
+      arquivo_certificado_(Concat(diretorio_esquemas, kArquivoCertificado)),
+      kestrum_(engine::CoKestrum::Create()) {}
+
+std::string TkmrKestrumLocal::ValidarXml(std::string_view pedido, std::string_view script) {
+  const StringList campos(pedido);
+  const TLote lote = Normalizar(DecodificarCampo(campos.Value("txtXml")));
+  const std::string parametros = ConfigurarMotor(lote.versao_esquema);
+  ConferirArquivos();
+  try {
+    const std::string resposta = kestrum_->ExecutarCompilado(kestrum_->Compilar(script), lote.xml, parametros);
+    return Relatorio(RotularNotas(resposta, lote.ids), campos.Value("TipoResposta") == "1");
+  } catch (const std::exception& erro) {
+    throw EkmrKestrumClientLocalScriptInvalidoException(
+        Concat("Ocorreu um erro durante a execução do script. Erro: ", erro.what()));
+  }
+}
+
+TkmrKestrumLocal::TLote TkmrKestrumLocal::Normalizar(std::string_view entrada) const {
+  TkmrKestrumLocalConversorEntrada conversor{.DiretorioTemplates = diretorio_templates_,
+                                             .DiretorioLogErro = diretorio_log_erro_,
+                                             .CaminhoArquivoVigencia = Concat(diretorio_regras_, kArquivoVigencia),
+                                             .CaminhoCertificado = arquivo_certificado_,
+                                             .SenhaCertificado = SenhaCertificado};
+  try {
+    conversor.Processa(entrada);
+  } catch (const nfe::EkmrCertStoreException&) {
+    throw EkmrKestrumClientValidarException("Certificado informado no campo NomeCertificado é inválido");
+  }
+
+  // Without this, a document of another kind would get an empty report and no rejection.
+  std::vector<std::string> ids = TkmrKestrumNFeUtils::GetIDsNotasXPath(conversor.Xml);
+  if (ids.empty()) throw Exception("Não foi encontrada nenhuma NF-e no arquivo.");
+  return {std::move(conversor.Xml), conversor.VersaoEsquema, std::move(ids)};
+}
+
+std::string TkmrKestrumLocal::ConfigurarMotor(const std::string& versao_esquema) {
+  const std::string manual = NomeDoManual(versao_esquema);
+  kestrum_->SetPathXsd(Concat(diretorio_esquemas_, manual, "/PLS/", versao_esquema, "/"));
+  kestrum_->SetPathScript(diretorio_regras_);
+  kestrum_->SetMappingXsdFileName(JoinPath(diretorio_esquemas_, manual + "/MappingKestrum.txt"));
+
+  StringList parametros;
+  parametros.SetValue("Versao", versao_esquema);
+  parametros.SetValue("versaomanual", manual);
+  parametros.SetValue("TabelaAliquotaPorEstado", tabela_aliquotas_);
+  parametros.SetValue("PathDicionarioPattern", diretorio_esquemas_ + "\\DicionarioPattern\\");
+  parametros.SetValue("ValidarAssinatura", "false");
+  return parametros.Text();
+}
+
+void TkmrKestrumLocal::ConferirArquivos() const {
+  for (const std::string& arquivo : {kestrum_->MappingXsdFileName(), tabela_aliquotas_, arquivo_certificado_})
+    if (!FileExists(arquivo)) throw Exception(Fmt("O arquivo não existe: \"%s\"", arquivo));
+  for (const std::string& diretorio : {diretorio_esquemas_, diretorio_templates_, diretorio_regras_})
+    if (!DirectoryExists(diretorio)) throw Exception(Fmt("O diretório não existe: \"%s\"", diretorio));
+}
+
+std::string RotularNotas(std::string_view resposta_do_motor, const std::vector<std::string>& ids) {
+  const std::string resposta = ReplaceEach(resposta_do_motor, {{Concat(kDelimitadorHandle, kDelimitador), kDelimitador},
+                                                               {kDelimitadorHandle, kDelimitador}});
+  std::vector<std::string_view> blocos = Split(resposta, kDelimitador);
+  if (blocos.back().empty()) blocos.pop_back();
+  if (blocos.size() < ids.size()) throw Exception(Fmt("Há %d notas e apenas %d respostas.", ids.size(), blocos.size()));
+
+  std::string resultado;
+  for (std::size_t i = 0; i < ids.size(); ++i)
+    if (!TrimView(blocos[i]).empty()) AcrescentarNota(resultado, ids[i], blocos[i]);
+  return resultado;
+}
+
+}  // namespace kmr::control

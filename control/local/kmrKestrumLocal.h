@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "backends/engine/Kestrum.h"
+
+namespace kmr::control {
+
+// The PKCS #12 file in the schema folder with which unsigned notes are signed, only so that the schema accepts them.
+inline constexpr std::string_view kArquivoCertificado = "KestrumLocal.pfx";
+
+// Validates without a server. It needs the service started, for its request record and its answer formatter.
+class TkmrKestrumLocal {
+ public:
+  // The folders end in a separator; ValidarXml checks them.
+  TkmrKestrumLocal(std::string_view diretorio_templates, std::string_view diretorio_esquemas,
+                   std::string_view diretorio_regras, std::string_view diretorio_log_erro);
+
+  std::string SenhaCertificado;  // in the clear or as a stored secret
+
+  // The report, as a server would answer it. `pedido` has the lines "txtXML=" with the input as a form value and
+  // "TipoResposta=", where 1 asks for JSON. Signatures are not verified. Passes on the normaliser's failures, and
+  // throws EkmrKestrumClientLocalScriptInvalidoException for the engine's.
+  std::string ValidarXml(std::string_view pedido, std::string_view script);
+
+ private:
+  struct TLote {
+    std::string xml;
+    std::string versao_esquema;
+    std::vector<std::string> ids;
+  };
+
+  TLote Normalizar(std::string_view entrada) const;
+  std::string ConfigurarMotor(const std::string& versao_esquema);  // gives the settings text
+  void ConferirArquivos() const;
+
+  const std::string diretorio_templates_;
+  const std::string diretorio_esquemas_;
+  const std::string diretorio_regras_;
+  const std::string diretorio_log_erro_;
+  const std::string tabela_aliquotas_;
+  const std::string arquivo_certificado_;
+  const std::unique_ptr<engine::IKestrum> kestrum_;
+};
+
+// The engine's answer with each note's block under its Id, as the formatter reads it. An empty block is left out.
+// Throws when there are fewer blocks than notes.
+std::string RotularNotas(std::string_view resposta_do_motor, const std::vector<std::string>& ids);
+
+}  // namespace kmr::control

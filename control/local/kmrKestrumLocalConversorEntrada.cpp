@@ -1,0 +1,151 @@
+#include "control/local/kmrKestrumLocalConversorEntrada.h"
+
+#include "control/local/Vigencia.h"
+#include "infra/kmrXMLUtils.h"
+#include "nfe/src/common/kmrNFeUtils.h"
+#include "nfe/src/component/kmrNFe.h"
+#include "platform/crypto/Secrets.h"
+#include "platform/runtime/Regex.h"
+#include "platform/runtime/Text.h"
+#include "service/utils/kmrKestrumUtils.h"
+
+namespace kmr::control {
+
+using namespace platform;
+using enum enumTipoEntrada;
+
+namespace {
+
+using TConversor = TkmrKestrumLocalConversorEntrada;
+
+enumTipoEntrada Reconhecer(std::string_view entrada) {
+  if (service::TkmrKestrumUtils::IsTX2(entrada)) return teTX2;
+  return service::TkmrKestrumUtils::IsXML(entrada) ? teXML : teREC;
+}
+
+std::string ComRaiz(std::string_view notas) { return Concat("<root>", notas, "</root>"); }
+std::string Preparar(std::string_view notas) { return ComRaiz(nfe::RemoverDeclaracaoXml(nfe::EscaparXml(notas))); }
+
+// --- XML. Notes of layout 2.00, in any format, all count as issued on one fixed day.
+
+std::string EmissaoDoXml(std::string_view xml) {
+  return nfe::GetTagContent("dEmi", xml).empty() ? nfe::GetTagContent("dhEmi", xml) : "2014-01-01";
+}
+
+std::string LeiauteDoXml(std::string_view xml) {
+  TkmrXPath documento;
+  documento.SetXml(Preparar(xml));
+  if (!documento.SelectSingleNode("(//@versao)[1]") || documento.SelectedNode.Text().empty()) {
+    throw Exception(
+        "Não foi possível identificar a versão do XML, verifique se é um XML válido e contém o atributo versão na tag "
+        "infNFe.");
+  }
+  return documento.SelectedNode.Text();
+}
+
+// --- REC
+
+std::string VersaoDaLinhaA(std::string_view rec) {
+  static const Regex kLinhaA(R"(\nA\|(\d\.\d\d)\|)");
+  return kLinhaA.Extract(rec);
+}
+
+std::string EmissaoDoRec(std::string_view rec) {
+  static const Regex kDataHora(R"(\nB\|(?:[^|\n]*\|){7}(\d{4}-\d\d-\d\d)T\d\d:\d\d:\d\d[-+]\d\d:\d\d\|)");
+  static const Regex kData(R"(\nB\|(?:[^|\n]*\|){7}(\d{4}-\d\d-\d\d)\|)");
+  const std::string versao = VersaoDaLinhaA(rec);
+  if (versao == "2.00") return "2014-01-01";
+  if (versao == "3.10") return kDataHora.Extract(rec);
+  return versao.empty() ? kData.Extract(rec) : "";
+}
+
+std::string LeiauteDoRec(std::string_view rec) {
+  const std::string versao = VersaoDaLinhaA(rec);
+  return versao.empty() ? "3.10" : versao;
+}
+
+// --- TX2
+
+std::string LeiauteDoTx2(std::string_view tx2) {
+  static const Regex kVersao(R"((?i)versao_a02=([^\r\n]*))");
+  return Trim(kVersao.Extract(tx2));
+}
+
+std::string EmissaoDoTx2(std::string_view tx2) {
+  static const Regex kDataHora(R"((?i)dh?emi_b09=(\d{4}-\d\d-\d\d)t\d\d:\d\d:\d\d[-+]\d\d:\d\d)");
+  static const Regex kQualquerData(R"((?i)dh?emi_b09=([^\r\n]+))");
+  const std::string versao = LeiauteDoTx2(tx2);
+  if (versao == "2.00") return "2013-08-06";
+  if (!IsOneOf(versao, {"", "3.10", "4.00"})) return "";
+  const std::string data = kDataHora.Extract(tx2);
+  return data.empty() ? kQualquerData.Extract(tx2) : data;
+}
+
+// --- Conversion and signing
+
+struct TFormato {
+  std::string_view nome;
+  std::string (*emissao)(std::string_view entrada);
+  std::string (*leiaute)(std::string_view entrada);
+};
+
+// In the order of enumTipoEntrada.
+constexpr TFormato kFormatos[] = {
+    {"XML", EmissaoDoXml, LeiauteDoXml},
+    {"REC", EmissaoDoRec, LeiauteDoRec},
+    {"TX2", EmissaoDoTx2, LeiauteDoTx2},
+};
+
+const TFormato& FormatoDe(const TConversor& conversor) { return kFormatos[static_cast<int>(conversor.TipoEntrada)]; }
+
+void Configurar(nfe::TkmrNFe& componente, const TConversor& conversor) {
+  componente.SetUF("PR");
+  componente.SetDiretorioTemplates(conversor.DiretorioTemplates);
+  if (conversor.TipoEntrada == teXML) return;
+  componente.SetVersaoManual(conversor.VersaoManual == "2.00"   ? nfe::TVersaoManual::vm50
+                             : conversor.VersaoManual == "3.10" ? nfe::TVersaoManual::vm50a
+                                                                : nfe::TVersaoManual::vm60);
+}
+
+std::string Converter(const TConversor& conversor, std::string_view entrada) {
+  static const Regex kExportacaoNoRec(R"(E05\|(?:[^|]*\|){6}EX\|(?:[^|]*\|){3})");
+  const bool tx2 = conversor.TipoEntrada == teTX2;
+  const bool exportacao = tx2 ? ContainsText(entrada, "UF_E12=EX") : kExportacaoNoRec.IsMatch(entrada);
+  if (const std::size_t inicio = entrada.find("INCLUIR"); tx2 && inicio != kNotFound) entrada.remove_prefix(inicio);
+
+  const nfe::TVersaoEsquema pacote = nfe::StrToVersaoEsquema(conversor.VersaoEsquema);
+  try {
+    nfe::TkmrNFe componente;
+    Configurar(componente, conversor);
+    return componente.ConverterLoteParaXml(entrada,
+                                           tx2 ? nfe::TLayoutConvKind::lkTXTDataSet : nfe::TLayoutConvKind::lkTXTRec,
+                                           pacote, exportacao, nfe::TEntradaDoLote::kSomenteTexto);
+  } catch (const std::exception& erro) {
+    throw Exception(
+        Fmt("%s inválido: %s", FormatoDe(conversor).nome, Trim(ReplaceEach(erro.what(), {{"\r", " "}, {"\n", " "}}))));
+  }
+}
+
+std::string Assinar(const TConversor& conversor) {
+  nfe::TkmrNFe componente;
+  Configurar(componente, conversor);
+  componente.CaminhoCertificado = conversor.CaminhoCertificado;
+  componente.SenhaCertificado = DecryptSecret(conversor.SenhaCertificado);
+  return ComRaiz(componente.AssinarNota(conversor.Xml));
+}
+
+}  // namespace
+
+void TkmrKestrumLocalConversorEntrada::Processa(std::string_view entrada) {
+  TipoEntrada = Reconhecer(entrada);
+  DataEmissao = LeftStr(FormatoDe(*this).emissao(entrada), 10);
+  const auto emissao = TryParseIsoDateTime(DataEmissao);
+  if (!emissao) throw Exception("Data de emissão vazia ou inválida.");
+
+  VersaoManual = FormatoDe(*this).leiaute(entrada);
+  VersaoEsquema = BuscarVersaoEsquema(CaminhoArquivoVigencia, emissao->wall_clock, VersaoManual, DiretorioLogErro);
+  Xml = TipoEntrada == teXML ? Preparar(entrada) : Preparar(Converter(*this, entrada));
+  if (GetXPathTagValue("Signature", Xml).empty()) Xml = Assinar(*this);
+}
+
+}  // namespace kmr::control

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kmr::control {
+
+enum class enumTipoEntrada { teXML, teREC, teTX2 };
+
+// Turns the input of a local validation into the XML that the engine takes, and finds its schema package.
+struct TkmrKestrumLocalConversorEntrada {
+  std::string DiretorioTemplates;  // both folders end in a separator
+  std::string DiretorioLogErro;
+  std::string CaminhoArquivoVigencia;
+  std::string CaminhoCertificado;
+  std::string SenhaCertificado;  // in the clear or as a stored secret
+
+  // Sets the members below, in their order, as far as it gets. The input is always text, never the name of a file.
+  // Throws the exceptions of Vigencia.h, EkmrCertStoreException when it cannot sign, and Exception for bad input.
+  void Processa(std::string_view entrada);
+
+  enumTipoEntrada TipoEntrada = enumTipoEntrada::teXML;
+  std::string DataEmissao;    // yyyy-mm-dd
+  std::string VersaoManual;   // the layout version, such as "4.00"
+  std::string VersaoEsquema;  // such as "pl_010c"
+  std::string Xml;            // the notes inside <root>; all signed here, unless one was signed already
+};
+
+}  // namespace kmr::control

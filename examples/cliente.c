@@ -1,0 +1,123 @@
+// Validates a file through the control, as any automation client would: it loads the library, creates the control and
+// calls its members by name. The settings come from NfeConfig.ini beside this program, then from the arguments.
+//
+//   runtime/cliente runtime/libkmrKestrumClientX.so examples/nota.xml ModoOperacao=0
+//
+// Texts are UTF-8. The exit code is 0 without rejections, 1 with some and 2 after a failure.
+
+#include <dlfcn.h>
+#include <locale.h>
+#include <stdio.h>
+
+#include "control/automation/KestrumClientX.h"
+
+static _Noreturn void Fail(const char* what, const char* detail) {
+  fprintf(stderr, "cliente: %s: %s\n", what, detail);
+  exit(2);
+}
+
+// --- Texts
+
+static VARIANT Text(const char* text) {
+  size_t left = strlen(text) + 1;
+  char16_t* units = calloc(left, sizeof *units);
+  if (!units) Fail("memória", "esgotada");
+  mbstate_t state = {0};
+  uint32_t length = 0;
+  for (size_t read; (read = mbrtoc16(&units[length], text, left, &state)) != 0; ++length) {
+    if (read == (size_t)-3) continue;  // the second half of a pair
+    if (read > left) Fail("texto", "não está em UTF-8");
+    text += read;
+    left -= read;
+  }
+  const VARIANT result = {.vt = VT_BSTR, .bstrVal = SysAllocStringLen(units, length)};
+  free(units);
+  return result;
+}
+
+static VARIANT FileText(const char* path) {
+  FILE* file = fopen(path, "rb");
+  char* content = NULL;
+  size_t size = 0;
+  if (!file || getdelim(&content, &size, '\0', file) < 0) Fail(path, "não foi possível ler");
+  const VARIANT result = Text(content);
+  free(content);
+  fclose(file);
+  return result;
+}
+
+static void PrintAndFree(BSTR text, FILE* stream) {
+  mbstate_t state = {0};
+  for (uint32_t i = 0; i < SysStringLen(text); ++i) {
+    char bytes[16];
+    const size_t count = c16rtomb(bytes, text[i], &state);
+    if (count <= sizeof bytes) fwrite(bytes, 1, count, stream);
+  }
+  fputc('\n', stream);
+  SysFreeString(text);
+}
+
+// --- The control
+
+static IDispatch* CreateControl(void* library) {
+  HRESULT (*get_class_object)(const GUID*, const GUID*, void**) = NULL;
+  *(void**)&get_class_object = dlsym(library, "DllGetClassObject");
+  if (!get_class_object) Fail("dlsym", dlerror());
+
+  void* factory = NULL;
+  void* control = NULL;
+  if (get_class_object(&CLSID_kmrKestrumClientX, &IID_IClassFactory, &factory) < 0 ||
+      ((IClassFactory*)factory)->lpVtbl->CreateInstance(factory, NULL, &IID_IDispatch, &control) < 0) {
+    Fail("kmrKestrumClientX", "não foi possível criar o controle");
+  }
+  ComRelease(factory);
+  return control;
+}
+
+// Calls a member that gives a text or nothing. The arguments are texts, the last one first, and are freed here.
+static BSTR Call(IDispatch* control, const char* member, uint16_t kind, VARIANT* arguments, uint32_t count) {
+  BSTR name = Text(member).bstrVal;
+  const char16_t* names[] = {name};
+  DISPID id = DISPID_UNKNOWN;
+  DISPID value_of_property = DISPID_PROPERTYPUT;
+  const DISPPARAMS parameters = {arguments, &value_of_property, count, kind == DISPATCH_PROPERTYPUT};
+  VARIANT result = {0};
+  EXCEPINFO failure = {0};
+
+  HRESULT outcome = control->lpVtbl->GetIDsOfNames(control, NULL, names, 1, 0, &id);
+  if (outcome >= 0) outcome = control->lpVtbl->Invoke(control, id, NULL, 0, kind, &parameters, &result, &failure, NULL);
+  SysFreeString(name);
+  for (uint32_t i = 0; i < count; ++i) SysFreeString(arguments[i].bstrVal);
+  if (outcome >= 0) return result.vt == VT_BSTR ? result.bstrVal : NULL;
+
+  fprintf(stderr, "cliente: %s falhou com 0x%08X: ", member, (unsigned)(failure.scode ? failure.scode : outcome));
+  PrintAndFree(failure.bstrDescription, stderr);
+  SysFreeString(failure.bstrSource);
+  ComRelease(control);
+  exit(2);
+}
+
+int main(int argc, char** argv) {
+  if (argc < 3) Fail("uso", "cliente BIBLIOTECA ARQUIVO [Propriedade=valor]...");
+  setlocale(LC_CTYPE, "C.UTF-8");
+  void* library = dlopen(argv[1], RTLD_NOW);
+  if (!library) Fail("dlopen", dlerror());
+  IDispatch* control = CreateControl(library);
+
+  Call(control, "LoadConfig", DISPATCH_METHOD, (VARIANT[]){Text("")}, 1);
+  for (int i = 3; i < argc; ++i) {
+    char* equals = strchr(argv[i], '=');
+    if (!equals) Fail(argv[i], "não tem a forma Propriedade=valor");
+    *equals = '\0';
+    Call(control, argv[i], DISPATCH_PROPERTYPUT, (VARIANT[]){Text(equals + 1)}, 1);
+  }
+
+  PrintAndFree(Call(control, "ValidarXml", DISPATCH_METHOD, (VARIANT[]){Text("|"), FileText(argv[2])}, 2), stdout);
+  BSTR total = Call(control, "TotalRejeicao", DISPATCH_PROPERTYGET, NULL, 0);
+  const int rejected = total[0] != u'0';
+  fputs("Rejeições: ", stdout);
+  PrintAndFree(total, stdout);
+
+  ComRelease(control);
+  return rejected;
+}
