@@ -17,6 +17,8 @@ enum class ExitCode { kSuccess = 0, kRejected = 1, kFailure = 2 };
 struct TValidarOptions {
   std::vector<std::string> files;  // "-" is the standard input
   bool json = false;
+  bool local = false;  // through the control in local mode, in place of the plug-in
+  std::string html;    // the file for a page on all the notes; empty for none
 };
 
 // A file that fails does not stop those after it.

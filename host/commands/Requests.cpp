@@ -2,6 +2,7 @@
 
 #include "host/LogPlugin.h"
 #include "host/commands/Commands.h"
+#include "host/commands/Report.h"
 #include "host/commands/Terminal.h"
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Json.h"
@@ -46,15 +47,16 @@ std::string FailureMessage(const TqbProduct& record) {
 }
 
 // Throws the message of a failure.
-ExitCode ValidateFile(const TkmrHost& host, std::string_view file, bool json) {
-  const auto record = host.Validate(ReadInput(file));
+TReport ValidateWithPlugin(const TkmrHost& host, std::string_view document) {
+  const auto record = host.Validate(document);
   if (Failed(*record)) throw Exception(FailureMessage(*record));
   const std::size_t notes = (*record)["qtdeNotas"].AsInteger();
   if (notes == 0) throw Exception("Não foi encontrada nenhuma NF-e no arquivo.");
 
-  PrintAnswer(TkmrKestrumGUIUtils::FormatKestrumGUIResponse(*record, json));
   const std::size_t valid = CountOccurrences((*record)["Resultado"].AsString(), Concat(kMarcaDeValidade, kDelimitador));
-  return valid == notes ? ExitCode::kSuccess : ExitCode::kRejected;
+  return {.text = TkmrKestrumGUIUtils::FormatKestrumGUIResponse(*record, false),
+          .json = TkmrKestrumGUIUtils::FormatKestrumGUIResponse(*record, true),
+          .all_valid = valid == notes};
 }
 
 TFields::value_type ParseField(std::string_view argument) {
@@ -69,19 +71,26 @@ TFields::value_type ParseField(std::string_view argument) {
 
 ExitCode Validar(const TkmrHost& host, const TValidarOptions& options) {
   ExitCode gravest = ExitCode::kSuccess;
+  TReportPage page;
   for (const std::string& file : options.files) {
     if (options.files.size() > 1 && !options.json) PrintAnswer(Format("==> %s <==", file));
-    const TFailureReport report;
+    const TFailureReport failures;
     try {
-      gravest = std::max(gravest, ValidateFile(host, file, options.json));
+      const std::string document = ReadInput(file);
+      const TReport report = options.local ? ValidateWithControl(document) : ValidateWithPlugin(host, document);
+      PrintAnswer(options.json ? report.json : report.text);
+      if (!options.html.empty()) page.Add(report);
+      if (!report.all_valid) gravest = std::max(gravest, ExitCode::kRejected);
     } catch (const Exception& error) {
       // With one line of JSON for each file, a reader can pair them by position.
       if (options.json)
         PrintAnswer(TkmrKestrumNFeUtils::RetornoStatusJson("false", EscapeJson(DecodeText(error.Message()))));
-      report.Print(Concat(file, ": ", error.Message()));
+      failures.Print(Concat(file, ": ", error.Message()));
+      page.AddFailure(file, error.Message());
       gravest = ExitCode::kFailure;
     }
   }
+  if (!options.html.empty()) page.Write(options.html);
   return gravest;
 }
 

@@ -14,6 +14,7 @@ namespace {
 constexpr char kExamples[] = R"(Exemplos:
   kestrum validar examples/nota.xml
   kestrum validar --json nota1.xml nota2.xml
+  kestrum validar --local --html relatorio.html examples/nota.tx2
   kestrum requisicao kmrlistarregras Login=demo
   kestrum requisicao kmrkestrumlote XML=@examples/nota.xml
   kestrum configurar
@@ -37,6 +38,9 @@ ExitCode Run(int argc, char** argv) {
   TValidarOptions validation;
   auto* validar = app.add_subcommand("validar", "Valida notas pelo esquema, pela assinatura e pelas regras");
   validar->add_flag("--json", validation.json, "Responde em JSON, uma linha por arquivo");
+  validar->add_flag("--local", validation.local,
+                    "Valida pelo controle, com as regras de regras.txt e sem conferir a assinatura");
+  validar->add_option("--html", validation.html, "Grava também o relatório como uma página")->type_name("PÁGINA");
   validar->add_option("ARQUIVO", validation.files, "Uma nota ou um lote; \"-\" é a entrada padrão")->required();
 
   std::string key;

@@ -166,9 +166,9 @@ typedef struct IDispatchVtbl {
   IUnknownVtbl unknown;
   HRESULT (*GetTypeInfoCount)(void* self, uint32_t* count);
   HRESULT (*GetTypeInfo)(void* self, uint32_t index, uint32_t locale, IkmrTypeInfo** result);
-  HRESULT (*GetIDsOfNames)
+  HRESULT(*GetIDsOfNames)
   (void* self, const GUID* reserved, const char16_t* const* names, uint32_t count, uint32_t locale, DISPID* ids);
-  HRESULT (*Invoke)
+  HRESULT(*Invoke)
   (void* self, DISPID id, const GUID* reserved, uint32_t locale, uint16_t flags, const DISPPARAMS* arguments,
    VARIANT* result, EXCEPINFO* failure, uint32_t* bad_argument);
 } IDispatchVtbl;

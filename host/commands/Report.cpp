@@ -1,0 +1,53 @@
+#include "host/commands/Report.h"
+
+#include "backends/presenter/kmrPresenterDialogX.h"
+#include "control/kmrKestrumClientX.h"
+#include "platform/runtime/Encoding.h"
+#include "platform/runtime/Files.h"
+#include "platform/runtime/Finally.h"
+#include "platform/runtime/Text.h"
+
+namespace kmr::host {
+
+using namespace platform;
+
+TReport ValidateWithControl(std::string_view document) {
+  control::TkmrKestrumClientX client;
+  client.LoadConfig("");
+  client.SetModoOperacao(control::TModoOperacao::moLocal);
+  client.TipoResposta = control::TResposta::trJSON;
+  TReport report{.json = client.ValidarXml(document, "")};
+
+  const Json answer = Json::ParseLenient(report.json);
+  if (!answer.Find("notas")) throw Exception(answer["mensagem"].Text());
+
+  // The control's own text answer is delimited for programs; people get the same lines as from the plug-in.
+  for (const Json& note : answer["notas"].Items()) {
+    const std::string& valid = note["valido"].Text();
+    report.all_valid = report.all_valid && !valid.empty();
+    report.text += Concat(report.text.empty() ? "" : "\n\n", note["ID"].Text(), valid.empty() ? "" : "\n", valid);
+    for (const std::string_view list : {"erros", "alertas", "validacao"})
+      for (const Json& message : note[list].Items()) report.text += "\n" + message.Text();
+  }
+  return report;
+}
+
+void TReportPage::Add(const TReport& report) {
+  const Json answer = Json::ParseLenient(report.json);
+  for (const Json& note : answer["notas"].Items()) notes_.Add(note);
+}
+
+void TReportPage::AddFailure(std::string_view file, std::string_view message) {
+  notes_.Add(
+      Json::Object().Add("ID", DecodeText(file)).Add("erros", Json::Array().Add(Json::String(DecodeText(message)))));
+}
+
+void TReportPage::Write(std::string_view path) const {
+  control::TkmrKestrumClientX client;
+  client.LoadConfig("");
+  presenter::SetViewer([path](std::string_view page) { WriteFile(path, page); });
+  const Finally restore([] { presenter::SetViewer({}); });
+  client.ShowHtml(Json::Object().Add("notas", notes_).Dump());
+}
+
+}  // namespace kmr::host

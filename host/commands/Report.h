@@ -1,0 +1,36 @@
+#pragma once
+
+// The report of `kestrum validar`, and the two uses that the command makes of the control.
+
+#include <string>
+#include <string_view>
+
+#include "platform/runtime/Json.h"
+
+namespace kmr::host {
+
+struct TReport {
+  std::string text;
+  std::string json;
+  bool all_valid = true;
+};
+
+// In local mode, with the settings of NfeConfig.ini. Throws the control's failures.
+TReport ValidateWithControl(std::string_view document);
+
+// The notes of several files, as one page.
+class TReportPage {
+ public:
+  void Add(const TReport& report);
+
+  // A file that got no verdict is shown as a rejected note, so that the page cannot look better than the run.
+  void AddFailure(std::string_view file, std::string_view message);
+
+  // In the page language of NfeConfig.ini.
+  void Write(std::string_view path) const;
+
+ private:
+  platform::Json notes_ = platform::Json::Array();
+};
+
+}  // namespace kmr::host

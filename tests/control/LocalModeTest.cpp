@@ -1,0 +1,208 @@
+#include <gmock/gmock.h>
+
+#include <future>
+
+#include "control/kmrKestrumClientException.h"
+#include "control/kmrKestrumClientX.h"
+#include "control/local/Vigencia.h"
+#include "control/local/kmrKestrumLocal.h"
+#include "control/local/kmrKestrumLocalConversorEntrada.h"
+#include "host/ControlInstallation.h"
+#include "platform/crypto/Secrets.h"
+#include "platform/runtime/Encoding.h"
+#include "platform/runtime/Process.h"
+#include "tests/support/Notes.h"
+#include "tests/support/Thrown.h"
+#include "tests/support/ValidationServer.h"
+
+namespace kmr::control {
+namespace {
+
+using namespace platform;
+using test::Edited;
+using test::Thrown;
+using testing::AllOf;
+using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
+
+std::string Example(std::string_view name) { return ReadFile(test::SourcePath(Concat("examples/", name))); }
+
+class LocalMode : public testing::Test {
+ protected:
+  LocalMode() {
+    client_.LoadConfig("");
+    client_.SetModoOperacao(TModoOperacao::moLocal);
+  }
+
+  // Without the words that start every failure.
+  std::string Failure(std::string_view input) {
+    return ReplaceFirst(Thrown<EkmrKestrumClientValidarException>([&] { client_.ValidarXml(input, ""); }),
+                        "Ocorreu um erro durante a validação local: ", "");
+  }
+
+  test::ControlHost service_;
+  const test::HostFolder& folder_ = service_.folder;
+  TkmrKestrumClientX client_;
+};
+
+TEST_F(LocalMode, DownloadedRulesGiveTheServersVerdictsWithTheServerStopped) {
+  const std::string good = ReplaceAll(Example("nota.tx2"), "\n", kCrLf);
+  const std::string bad =
+      Edited(Edited(good, "nNF_B08=1042", "nNF_B08=1043"), "SALVARITEM", "vDesc_I17=9999.00\r\nSALVARITEM");
+  service_.InstallSigningCertificate();
+  DeleteFile(folder_.Path("Scripts/regras.txt"));
+
+  std::string text, json;
+  const auto validate = [&](TResposta kind) {
+    client_.TipoResposta = kind;
+    return client_.ValidarXml(good + bad, "|");
+  };
+  {
+    const test::ValidationServer server(service_.host);
+    client_.SetServidor(server.Url());
+    client_.SetModoOperacao(TModoOperacao::moCliente);
+    EXPECT_EQ(Thrown([&] { validate(TResposta::trTexto); }), "Usuário não encontrado");
+    client_.Senha = test::ValidationServer::kPassword;
+    text = validate(TResposta::trTexto);
+    json = validate(TResposta::trJSON);
+    client_.DownloadRegras();
+  }
+  EXPECT_THAT(text, testing::ContainsRegex(R"(^\|Nota NFe[0-9]*1042[0-9]*\|XML Válido\|)"));
+  EXPECT_THAT(text, testing::ContainsRegex(R"(\|Nota NFe[0-9]*1043[0-9]*\|Rejeição\[483\])"));
+  const std::string rejections = client_.TotalRejeicao;
+
+  client_.SetModoOperacao(TModoOperacao::moLocal);
+  client_.AtualizarRegrasAutomaticamente = true;
+  EXPECT_EQ(validate(TResposta::trTexto), text);
+  EXPECT_EQ(client_.TotalRejeicao, rejections);
+  EXPECT_EQ(Between(validate(TResposta::trJSON), "{", "\"tags\""), Between(json, "{", "\"tags\""));
+}
+
+TEST_F(LocalMode, XmlOfBothLayoutsIsValidSignedOrNotAlsoFromConcurrentControls) {
+  const auto validate = [](const test::NoteOptions& options) {
+    TkmrKestrumClientX client;
+    client.LoadConfig("");
+    client.SetModoOperacao(TModoOperacao::moLocal);
+    for (const std::string& note : {test::SignedNote(options), test::UnsignedNote(options)}) {
+      EXPECT_EQ(client.ValidarXml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + note, ""),
+                "|Nota " + test::NoteId(options) + "|XML Válido|");
+    }
+  };
+  const auto other = std::async(std::launch::async, validate, test::NoteOptions{.layout = "3.10"});
+  validate({});
+}
+
+TEST_F(LocalMode, BadInputAndMissingFilesGiveNoVerdict) {
+  const std::string note = test::SignedNote();
+  EXPECT_EQ(Failure(" "), "Data de emissão vazia ou inválida.");
+  EXPECT_EQ(Failure(Example("nota.rec")), "Data de emissão vazia ou inválida.");
+  EXPECT_EQ(Failure(Edited(note, "2026-01-15", "2026-02-30")), "Data de emissão vazia ou inválida.");
+  EXPECT_THAT(Failure("<a><dhEmi>2026-01-15</dhEmi></a>"), StartsWith("Não foi possível identificar a versão do XML"));
+  EXPECT_EQ(Failure("<a versao=\"4.00\"><dhEmi>2026-01-15</dhEmi><Signature>x</Signature></a>"),
+            "Não foi encontrada nenhuma NF-e no arquivo.");
+  EXPECT_THAT(Failure(Edited(Example("nota.tx2"), "cUF_B02", "naoExiste")), StartsWith("TX2 inválido: "));
+
+  folder_.Write("Scripts/regras.txt", Utf8ToUtf16Le("Data=2026-01-01\r\nbegin if end."));
+  EXPECT_THAT(Failure(note), StartsWith("Ocorreu um erro durante a execução do script. Erro: "));
+  DeleteFile(folder_.Path("Esquemas/KestrumLocal.pfx"));
+  EXPECT_EQ(Failure(note), "O arquivo não existe: \"\\Esquemas\\KestrumLocal.pfx\"");
+  EXPECT_EQ(Failure(test::UnsignedNote()), "Certificado informado no campo NomeCertificado é inválido");
+  DeleteFile(folder_.Path("Scripts/regras.txt"));
+  EXPECT_THAT(Failure(note), StartsWith("É necessário realizar o download do arquivo \\Scripts\\regras.txt, pois"));
+}
+
+TEST_F(LocalMode, TheLayoutOfTextInputChoosesItsPackage) {
+  const std::string validity =
+      folder_.Write("v.csv",
+                    "de,até,pacote,manual\n2010-01-01,2030-01-01,pl_006s,vm50\n"
+                    "2010-01-01,2030-01-01,pl_008i2,vm50a\n2010-01-01,2030-01-01,pl_010c,vm60\n"
+                    "2010-01-01,2030-01-01,pl_009,vm60\n");
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"formato=tx2\r\nINCLUIR\r\nversao_A02=3.10\r\nId_A03=\r\ndhEmi_B09=2016-05-10T08:00:00-03:00\r\n",
+       "2016-05-10 3.10 pl_008i2"},
+      {"INCLUIR\r\nversao_A02=4.00 \r\ndEmi_B09=2023-05-10\r\n", "2023-05-10 4.00 pl_010c"},
+      {"INCLUIR\r\ndEmi_B09=2023-05-10\r\n", "2023-05-10  pl_009"},
+      {"INCLUIR\nversao_A02=2.00\ndEmi_B09=2012-01-01\n", "2013-08-06 2.00 pl_006s"},
+      {"INCLUIR\nversao_A02=1.10\ndEmi_B09=2012-01-01\n", "  "},
+      {"formato=rec\r\nA|2.00|\r\n", "2014-01-01 2.00 pl_006s"},
+      {"formato=rec\r\nA|3.10|\r\nB|41|1|V|0|55|1|7|2016-01-15T10:00:00-03:00|\r\n", "2016-01-15 3.10 pl_008i2"},
+  };
+  for (const auto& [input, expected] : cases) {
+    TkmrKestrumLocalConversorEntrada normaliser{.CaminhoArquivoVigencia = validity};
+    Thrown([&] { normaliser.Processa(input); });  // these stop short of a whole note
+    EXPECT_EQ(Concat(normaliser.DataEmissao, " ", normaliser.VersaoManual, " ", normaliser.VersaoEsquema), expected);
+  }
+}
+
+TEST_F(LocalMode, ARecOfLayout310IsConvertedAndSigned) {
+  const std::string rec =
+      "formato=rec\nNOTAFISCAL|1|\nA|3.10||\nB|41|73519046|Venda|0|55|1|7|2016-01-15T10:00:00-03:00||1|1|4106902|1|1||"
+      "2|1|0|1|0|K|||\n"
+      "C|Loja||1234567890||||3|\nC02|11222333000181|\n";
+  EXPECT_THAT(client_.ValidarXml(rec, ""), StartsWith("|Nota NFe4116011122233300018155001000000007"));
+}
+
+TEST_F(LocalMode, SetUpAgainKeepsWhatWasEdited) {
+  EXPECT_EQ(
+      folder_.Read("Scripts/vigencia.csv"),
+      "inicio,fim,pacote,manual\r\n2000-01-01,3000-01-01,pl_008i2,vm50a\r\n2000-01-01,3000-01-01,pl_010c,vm60\r\n");
+  client_.Login = "ana";
+  client_.SaveConfig("");
+  folder_.Write("Scripts/vigencia.csv", "minha");
+  folder_.Write("Scripts/regras.txt", "minhas");
+  const auto state = [&] {
+    return Concat(folder_.Read("NfeConfig.ini"), folder_.Read("Esquemas/KestrumLocal.pfx"),
+                  folder_.Read("Scripts/vigencia.csv"), folder_.Read("Scripts/regras.txt"));
+  };
+  const std::string before = state();
+  host::InstallControlSettings();
+  host::InstallControlRules(service_.host);
+  EXPECT_EQ(state(), before);
+}
+
+TEST(Validity, TheFirstLineOfTheDayAndManualWinsOrElseTheLast) {
+  const test::HostFolder host;
+  const std::string file =
+      host.Write("v.csv", "t\r\n2019-01-01,2019-12-31,pl_009,vm60\r\n2020-01-01,2020-12-31,pl_009i,vm60\r\n");
+  EXPECT_EQ(BuscarVersaoEsquema(file, EncodeDate(2019, 12, 31), "4.00", ""), "pl_009");
+  EXPECT_EQ(BuscarVersaoEsquema(file, EncodeDate(2018, 12, 31), "4.00", ""), "pl_009i");
+  EXPECT_EQ(BuscarVersaoEsquema(file, EncodeDate(2019, 6, 1), "3.10", ""), "pl_009i");
+  EXPECT_THROW(BuscarVersaoEsquema(host.Write("v.csv", "t\nontem,hoje"), 0, "4.00", ""),
+               EkmrVersaoEsquemaInvalidaException);
+  EXPECT_THROW(BuscarVersaoEsquema(host.Path("x"), 0, "4.00", ""), EkmrCarregarArquivoVigenciaException);
+}
+
+TEST(EngineAnswer, EachBlockGoesUnderItsOwnNote) {
+  EXPECT_EQ(RotularNotas("&kmrDlmt;a|b\r\nnão é XML Válido&kmrHandleDlmt;&kmrDlmt;xml válido&kmrHandleDlmt;resto",
+                         {"1", "2", "3"}),
+            "Nota 2&kmrLoteDlmt;\r\na|b\r\nnão é XML Válido\r\n"
+            "&kmrLoteDlmt;Nota 3&kmrLoteDlmt;\r\nxml válido\r\nVALID&kmrDlmt;XML Válido\r\n");
+  EXPECT_THROW(RotularNotas("XML Válido&kmrDlmt;", {"1", "2"}), Exception);
+}
+
+TEST(LocalCommand, ValidatesAfterSetUpWithNoDatabaseAndWritesThePage) {
+  const test::ServiceFolder folder;
+  folder.Link("libkmrKestrumClientX.so", test::StagePath("libkmrKestrumClientX.so"));
+  const RunOptions options{.folder = test::SourcePath("examples"),
+                           .environment = {"KESTRUM_KEY_FILE=" + SecretKeyFile()}};
+  RunProgram({folder.Install("kestrum-control")}, options);
+  const std::string kestrum = folder.Install("kestrum");
+  const ProgramResult plugin = CaptureProgram({kestrum, "validar", "nota.xml", "nota-rejeitada.xml"}, options);
+  DeleteTree(folder.Path("Banco"));
+
+  const ProgramResult local =
+      CaptureProgram({kestrum, "validar", "--local", "nota.xml", "nota-rejeitada.xml"}, options);
+  EXPECT_EQ(local.exit_code, 1) << local.errors;
+  EXPECT_EQ(local.output, plugin.output);
+  EXPECT_THAT(RunProgram({kestrum, "validar", "--local", "nota.tx2"}, options), HasSubstr("\nXML Válido\n"));
+
+  const std::vector<std::string> with_page = {
+      kestrum, "validar", "--local", "--html", folder.Path("p.html"), "nota-rejeitada.xml", "falta.xml"};
+  EXPECT_EQ(CaptureProgram(with_page, options).exit_code, 2);
+  EXPECT_THAT(folder.Read("p.html"),
+              AllOf(HasSubstr("Rejeição[483]"), HasSubstr("falta.xml"), Not(HasSubstr("file://"))));
+}
+
+}  // namespace
+}  // namespace kmr::control
