@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "backends/boleto/Codes.h"
+#include "platform/sql/Database.h"
+
+namespace kmr::service {
+
+// The sales of complete audit reports, in the table COBRANCA of the billing database. Each object has a connection of
+// its own, opened by its first statement. Failures of the database and of the boleto pass on, and change no row.
+class TBoletoDirect {
+ public:
+  TBoletoDirect() : database_(EnderecoDoBanco()) {}
+
+  // From the plug-in's settings; by default the embedded Banco/cobranca.fdb.
+  static platform::DatabaseAddress EnderecoDoBanco();
+
+  static boleto::Cents PrecoDoRelatorio(int qtde_xml);
+
+  // Gives the handle of the new record.
+  int GravarRelatorio(std::string_view id_licenca, std::string_view relatorio, int qtde_xml);
+
+  // Records the payer under a new boleto number and gives the page; empty when there is no such report.
+  std::string GerarBoletoHtml(int id_relatorio, std::string_view sacado_cnpj, std::string_view sacado_nome,
+                              std::string_view sacado_email);
+
+  // These belong to the back office, and always throw.
+  static bool BaixarBoleto(std::string_view num_boleto, platform::TDateTime data_baixa, boleto::Cents valor_baixa);
+  static bool EnviarEmail(std::string_view email_dest, std::string_view assunto, std::string_view mensagem,
+                          std::string_view anexo);
+
+ private:
+  platform::Database database_;
+};
+
+}  // namespace kmr::service

@@ -1,0 +1,101 @@
+#include "service/workers/audit/Envio.h"
+
+#include <mutex>
+
+#include "infra/kmrQuarnFactory.h"
+#include "platform/runtime/Json.h"
+#include "platform/runtime/Numbers.h"
+#include "platform/runtime/Text.h"
+#include "service/billing/kmrBoletoDirect.h"
+#include "service/plugin/kmrKestrumNFeConfig.h"
+#include "service/plugin/kmrPluginManager.h"
+#include "service/workers/audit/Paginas.h"
+
+namespace kmr::service {
+
+using namespace platform;
+
+namespace {
+
+constinit std::mutex trava_do_relatorio;
+constinit std::mutex trava_do_boleto;
+
+std::string IdDaLicenca() {
+  const std::string configurada = GetKestrumNFeConfig().ReadString("LicencaAuditoria");
+  return configurada.empty() ? "0000000040" : configurada;
+}
+
+void PreencherEmail(TqbProduct& email, const TqbProduct& auditoria, std::string_view mensagem) {
+  const auto texto = [&](std::string_view nome, std::string_view valor = {}) {
+    email.CreateElement("PT_String", nome).SetAsString(valor);
+  };
+  texto("ConfigPath");
+  texto("Profile", "DEFAULT");
+  texto("Result");
+  texto("Enviado");
+  texto("DataEnvio");
+  texto("EmailDestinatario", auditoria["email"].AsString());
+  texto("Anexos");
+  texto("CC");
+  texto("CCo");
+  email.CreateElement("PT_Boolean", "isHTML").SetAsBoolean(true);
+  texto("Assunto", auditoria["AssuntoEmail"].AsString());
+  texto("Mensagem", mensagem);
+}
+
+}  // namespace
+
+int TkmrEnviarAuditoriaViaEmail::GravarRelatorioCobranca(std::string_view id_licenca, std::string_view arquivo_html,
+                                                         std::string_view colecao, std::string_view resumo) {
+  return WrapFailure<EkmrKestrumNFeAuditoriaGetHandleBoletoException>("Não foi possível pegar o handle do boleto: ", [&] {
+    const std::string relatorio = TPaginasDaAuditoria(arquivo_html).GerarRelatorioCompleto(colecao);
+    const int notas = StrToInt(Json::ParseLenient(resumo)["auditoria"][0]["notas"].Text());
+    TBoletoDirect cobranca;
+    const std::lock_guard trava(trava_do_relatorio);
+    return cobranca.GravarRelatorio(id_licenca, relatorio, notas);
+  });
+}
+
+void TkmrEnviarAuditoriaViaEmail::ExecuteWorker(TqbProduct& record) {
+  const auto email = ComponentFactories().Items("THubService").Create<TqbProduct>("PD_HubRequest");
+  const std::string modelo = record["MensagemEmail"].AsString();
+  const std::string endereco = record["hostgui"].AsString();
+  const std::string resumo = record["ResultadoAuditoria"].AsString();
+
+  const int handle =
+      GravarRelatorioCobranca(IdDaLicenca(), modelo, record["ResultadoAuditoriaCompleta"].AsString(), resumo);
+  LogDetail(Format("O handle do boleto é: %d", handle));
+
+  PreencherEmail(*email, record,
+                 TPaginasDaAuditoria(modelo).GerarMensagemEmail(resumo, endereco, std::to_string(handle)));
+  const std::string destinatario = record["email"].AsString();
+  LogDetail(Format("Enviando relatório de auditoria para o e-mail: %s", destinatario));
+  GetPlugin<IkmrRequestPlugin>("Email").ProcessRequest(*email, "sendEmail");
+  record["Resultado"].SetAsString(resumo);
+  LogDetail(Format("Relatório de auditoria enviado para o e-mail: %s", destinatario));
+}
+
+void TkmrEnviarBoletoViaEmailWorker::CheckParams(TqbProduct& record) {
+  for (const std::string_view campo : {"handleUsuario", "CNPJ", "identificacao", "UsuarioEmail"}) {
+    if (!record.Has(campo) || record[campo].AsString().empty()) {
+      throw EkmrCheckParamsException(Concat("Campo ", campo, " não existe ou não foi informado"));
+    }
+  }
+}
+
+void TkmrEnviarBoletoViaEmailWorker::ExecuteWorker(TqbProduct& record) {
+  const int handle = StrToInt(record["handleUsuario"].AsString());
+  const std::string cnpj = record["CNPJ"].AsString();
+  const std::string email = record["UsuarioEmail"].AsString();
+  TBoletoDirect cobranca;
+  const std::lock_guard trava(trava_do_boleto);
+  const std::string pagina = cobranca.GerarBoletoHtml(handle, cnpj, record["identificacao"].AsString(), email);
+  LogDetail(Format("Gerando boleto... CNPJ: %s - E-mail: %s", cnpj, email));
+  record["Resultado"].SetAsString(ReplaceFirst(pagina, "charset=iso-8859-1", "charset=utf-8"));
+}
+
+void TkmrEnviarBoletoViaEmailWorker::TranslateFailure(const std::exception& failure) const {
+  throw EkmrGeracaoBoletoException(Concat("Ocorreu um erro durante a geração do boleto: ", failure.what()));
+}
+
+}  // namespace kmr::service

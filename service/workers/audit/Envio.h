@@ -1,0 +1,31 @@
+#pragma once
+
+// Selling an audit: its summary goes out by e-mail with a link, which leads to the boleto of the complete report.
+
+#include <string>
+#include <string_view>
+
+#include "service/workers/kmrKestrumBaseWorker.h"
+
+namespace kmr::service {
+
+// Stores the complete report as a billing record, then e-mails the summary page to "email" and answers the summary.
+class TkmrEnviarAuditoriaViaEmail : public TkmrGuardedWorker<EkmrEnviarAuditoriaViaEmailWorkerException> {
+ public:
+  // Gives the record's handle. Throws EkmrKestrumNFeAuditoriaGetHandleBoletoException.
+  static int GravarRelatorioCobranca(std::string_view id_licenca, std::string_view arquivo_html,
+                                     std::string_view colecao, std::string_view resumo);
+
+ protected:
+  void ExecuteWorker(TqbProduct& record) override;
+};
+
+// Answers the boleto page of the billing record "handleUsuario", or nothing when there is none. It sends no e-mail.
+class TkmrEnviarBoletoViaEmailWorker : public TkmrKestrumBaseWorker {
+ protected:
+  void CheckParams(TqbProduct& record) override;
+  void ExecuteWorker(TqbProduct& record) override;
+  void TranslateFailure(const std::exception& failure) const override;
+};
+
+}  // namespace kmr::service
