@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/LogPlugin.h"
+#include "host/email/EmailPlugin.h"
 #include "host/persistence/PersistencePlugin.h"
 #include "infra/kmrParts.h"
 #include "platform/runtime/Paths.h"
@@ -26,6 +27,7 @@ struct THostPlugin {
 constexpr THostPlugin kPlugins[] = {
     {"log", "TkmrLogPlugin", CreatePlugin<TkmrLogPlugin>},
     {kPersistencePluginName, "TkmrPersistencePlugin", CreatePlugin<TkmrPersistencePlugin>},
+    {"Email", "TkmrEmailPlugin", CreatePlugin<TkmrEmailPlugin>},
 };
 
 struct TRequestForm {

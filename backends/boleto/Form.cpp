@@ -123,8 +123,9 @@ class FormWriter {
     const std::string logo = patterns_.ArquivoLogotipo.empty()
                                  ? "Boleto bancário"
                                  : Format(R"(<img src="%s" alt="">)", EscapeMarkup(patterns_.ArquivoLogotipo));
-    return Format(R"(<table class="topo"><tr><td>%s</td><td class="banco">%s</td><td class="valor">%s</td></tr></table>)",
-                  logo, BankWithCheckDigit(order_), TypeableLine(digits_));
+    return Format(
+        R"(<table class="topo"><tr><td>%s</td><td class="banco">%s</td><td class="valor">%s</td></tr></table>)", logo,
+        BankWithCheckDigit(order_), TypeableLine(digits_));
   }
 
   std::string Receipt() const {

@@ -85,7 +85,9 @@ std::string Deliver(const MailMessage& message, const TProfile& profile) {
 }  // namespace
 
 void TkmrEmailPlugin::Start() {
-  ComponentFactories().RegisterFactory(kHubFactory).RegisterComponent("PD_HubRequest", TqbComponent::Create<TqbProduct>);
+  ComponentFactories()
+      .RegisterFactory(kHubFactory)
+      .RegisterComponent("PD_HubRequest", TqbComponent::Create<TqbProduct>);
 }
 
 void TkmrEmailPlugin::Stop() { ComponentFactories().UnregisterFactory(kHubFactory); }

@@ -32,6 +32,13 @@ bool HasRows(Database& database, std::string_view source) {
   return !database.Query(Concat("SELECT FIRST 1 1 FROM ", source)).rows.empty();
 }
 
+void EnsureStructure(Database& database, std::string_view a_table, std::string_view script) {
+  if (!Exists(database)) Database::Create(database.Address());
+  if (!HasRows(database, "RDB$RELATIONS WHERE RDB$RELATION_NAME = " + QuotedStr(a_table))) {
+    database.RunScript(ReadDataFile(script));
+  }
+}
+
 void AddFunctions(SqlTransaction& transaction) {
   static const Regex kFunction(R"((?ms)^// ([^\n]+)\n(function (\w+).*?)(?=^// |\z))");
   const std::string text = ReadDataFile("funcoes.txt");
@@ -69,10 +76,7 @@ void AddVersions(SqlTransaction& transaction) {
 // Each step is one transaction and is taken when its result is missing, so an interrupted run can be completed.
 void InstallRulesDatabase(const DatabaseAddress& address) {
   Database database(address);
-  if (!Exists(database)) Database::Create(address);
-  if (!HasRows(database, "RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TKMRREGRA'")) {
-    database.RunScript(ReadDataFile("estrutura.sql"));
-  }
+  EnsureStructure(database, "TKMRREGRA", "estrutura.sql");
   if (!HasRows(database, "TkmrStatus")) {
     database.Transact([](SqlTransaction& transaction) {
       transaction.RunScript(ReadDataFile("exemplos.sql"));
@@ -80,6 +84,11 @@ void InstallRulesDatabase(const DatabaseAddress& address) {
     });
   }
   database.Transact(AddVersions);
+}
+
+void InstallBillingDatabase(const DatabaseAddress& address) {
+  Database database(address);
+  EnsureStructure(database, "COBRANCA", "cobranca.sql");
 }
 
 }  // namespace kmr::host

@@ -10,4 +10,7 @@ namespace kmr::host {
 // - a manual version with schemas under Esquemas/ and no row in the version table gets one, for its newest package.
 void InstallRulesDatabase(const platform::DatabaseAddress& address);
 
+// Likewise the billing database, which starts with no rows.
+void InstallBillingDatabase(const platform::DatabaseAddress& address);
+
 }  // namespace kmr::host

@@ -17,9 +17,6 @@ struct archive;
 
 namespace kmr::platform {
 
-KMR_EXCEPTION(EArchiveFormatError, EArchiveError);     // the file is not an archive of the kind asked for
-KMR_EXCEPTION(EArchiveEncryptedError, EArchiveError);  // a RAR archive needs a password, and none can be applied
-
 enum class ArchiveKind : std::uint8_t { kUnknown = 0, kRar = 1, kZip = 2 };
 
 struct ArchiveMember {
@@ -27,8 +24,6 @@ struct ArchiveMember {
 
   std::string name;  // UTF-8, and otherwise as stored: it may point anywhere
   Type type = Type::kFile;
-  bool encrypted = false;
-  bool read_only = false;
   std::int64_t size = 0;  // what the header claims
   TDateTime modified = 0;
 };
@@ -44,25 +39,17 @@ class ArchiveReader {
   // Skips what is left of the current member.
   std::optional<ArchiveMember> Next();
 
-  // Hands the current member's content to `consume`, piece by piece, and checks its size and checksum.
-  void Read(const std::function<void(std::string_view)>& consume);
+  // Hands the current member's content to `consume`, piece by piece, and gives its CRC-32.
+  std::uint32_t Read(const std::function<void(std::string_view)>& consume);
 
  private:
   [[noreturn]] void Fail() const;
   static const char* OfferPassword(archive* handle, void* self);
 
-  const ArchiveKind kind_;
   std::function<std::string()> ask_password_;
   std::optional<std::string> password_;
   std::unique_ptr<archive, int (*)(archive*)> handle_;
   std::optional<std::int64_t> expected_size_;
 };
-
-// What the last block of a RAR file says. libarchive takes a file that was cut between two members for a whole one.
-enum class RarEnding : std::uint8_t { kMissing, kLastVolume, kMoreVolumes };
-RarEnding ReadRarEnding(std::string_view path);
-
-// "a.part2.rar" after "a.part1.rar"; "a.r00" after "a.rar", and "a.r01" after that.
-std::string NextRarVolumeName(std::string_view path);
 
 }  // namespace kmr::platform

@@ -19,24 +19,15 @@ struct Stopped {};
 
 std::string_view MessageOf(TRarError code) {
   switch (code) {
-    case kRarBadData:
-      return "dados corrompidos";
-    case kRarBadArchive:
-      return "Arquivo corrompido";
-    case kRarUnknownFormat:
-      return "formato desconhecido";
-    case kRarVolumeError:
-      return "Erro de volume";
-    case kRarCreateError:
-      return "erro ao criar arquivo";
-    case kRarCloseError:
-      return "erro ao fechar arquivo";
-    case kRarReadError:
-      return "erro de leitura";
-    case kRarWriteError:
-      return "erro de gravação";
-    default:
-      return "Falha ao extrair arquivos";
+    case kRarBadData: return "dados corrompidos";
+    case kRarBadArchive: return "Arquivo corrompido";
+    case kRarUnknownFormat: return "formato desconhecido";
+    case kRarVolumeError: return "Erro de volume";
+    case kRarCreateError: return "erro ao criar arquivo";
+    case kRarCloseError: return "erro ao fechar arquivo";
+    case kRarReadError: return "erro de leitura";
+    case kRarWriteError: return "erro de gravação";
+    default: return "Falha ao extrair arquivos";
   }
 }
 
@@ -50,6 +41,8 @@ MemberPath CheckedPath(const ArchiveMember& member) {
 }
 
 }  // namespace
+
+std::size_t TkmrUnRar::CommentSize() const { return Length(comment_); }
 
 ArchiveKind TkmrUnRar::GetFileType(std::string_view file_name) {
   const std::string signature = Trim(ReadFileSlice(file_name, 0, 4));
@@ -88,6 +81,8 @@ void TkmrUnRar::Begin() {
   if (!FileExists(FileName)) throw EkmrRarException(Fmt("Arquivo %s não encontrado", FileName));
   StopProcessing = false;
   failed_ = false;
+  headers_.clear();
+  comment_.clear();
   progress_ = {};
   size_unpacked_ = 0;
 }
@@ -109,9 +104,10 @@ void TkmrUnRar::ExtractZip() {
 
 void TkmrUnRar::WalkRar(const std::function<void()>& walk) {
   Status("", rsOnBeforeOpen);
-  const bool complete = FindVolumes();
+  OpenVolumes();
+  Status("", rsOnOpen);
+  if (OnComment && !comment_.empty()) OnComment(comment_);
   if (!failed_) {
-    Status("", rsOnOpen);
     Guarded([&] {
       if (CanProgress) {
         ForEachMember([this](ArchiveReader&, const ArchiveMember& member) {
@@ -120,30 +116,48 @@ void TkmrUnRar::WalkRar(const std::function<void()>& walk) {
         });
       }
       walk();
+      if (!StopProcessing && progress_.FilesProcessed != std::ssize(headers_)) throw EArchiveError(FileName);
     });
   }
-  // Only now, because a password or a foreign format also hides the last block, and the walk names those.
-  if (!complete && !failed_ && !StopProcessing) Report(MessageOf(kRarBadArchive), kRarBadArchive);
   Status("", rsAfterClose);
 }
 
-bool TkmrUnRar::FindVolumes() {
+void TkmrUnRar::OpenVolumes() {
   volumes_ = {ResolvePath(FileName)};
-  RarEnding ending = RarEnding::kMissing;
   try {
-    while ((ending = ReadRarEnding(volumes_.back())) == RarEnding::kMoreVolumes) {
+    while (ReadVolume()) {
       std::string next = NextRarVolumeName(volumes_.back());
-      if (!FileExists(next) && !AskForVolume(next)) {
-        Report(MessageOf(kRarVolumeError), kRarVolumeError);
-        break;
-      }
+      if (!FileExists(next) && !AskForVolume(next)) return Report(MessageOf(kRarVolumeError), kRarVolumeError);
       volumes_.push_back(ResolvePath(next));
       if (OnVolChange) OnVolChange(next, TVolumeMode::kNotify);
     }
   } catch (const EInOutError&) {
     Report(MessageOf(kRarReadError), kRarReadError);
   }
-  return ending == RarEnding::kLastVolume;
+}
+
+bool TkmrUnRar::ReadVolume() {
+  using enum RarVolume::Ending;
+  std::optional<RarVolume> volume = ReadRarVolume(volumes_.back());
+  if (!volume) {
+    Report(MessageOf(kRarUnknownFormat), kRarUnknownFormat);
+    return false;
+  }
+  if (volumes_.size() == 1) comment_ = volume->comment;
+  for (TkmrRarHeaderData& header : volume->members) {
+    if (header.FlagContinuePrevVol && !headers_.empty()) {
+      headers_.back().FileCRC = header.FileCRC;  // only the last piece has that of the whole
+    } else {
+      headers_.push_back(std::move(header));
+    }
+  }
+  if (volume->ending == kEncrypted || std::ranges::any_of(headers_, &TkmrRarHeaderData::FlagNeedPassword)) {
+    AskForPassword();
+    Report("Não é possível extrair um arquivo RAR protegido por senha", kRarUnknownFormat);
+  } else if (volume->ending == kCutShort) {
+    Report(MessageOf(kRarBadArchive), kRarBadArchive);
+  }
+  return !failed_ && volume->ending == kMoreVolumes;
 }
 
 bool TkmrUnRar::AskForVolume(std::string& volume) {
@@ -181,11 +195,6 @@ void TkmrUnRar::Guarded(const std::function<void()>& work) {
     return;
   } catch (const ERefusedMember& refusal) {
     Report(refusal.Message(), zip ? kZipFailure : kRarCreateError);
-  } catch (const EArchiveEncryptedError&) {
-    AskForPassword();
-    Report("Não é possível extrair um arquivo RAR protegido por senha", kRarUnknownFormat);
-  } catch (const EArchiveFormatError&) {
-    report(kRarUnknownFormat);
   } catch (const EArchiveError&) {
     report(kRarBadData);
   } catch (const EFileWriteError&) {
@@ -213,7 +222,6 @@ void TkmrUnRar::Unpack() {
     Announce(member);
     const MemberPath path = CheckedPath(member);
     if (StopProcessing || !IsWanted(member, JoinPath(Directory, Join(path, "/")))) return;
-    if (member.encrypted && kind_ == ArchiveKind::kRar) throw EArchiveEncryptedError(member.name);
 
     if (member.type == ArchiveMember::Type::kFolder) {
       if (folder) folder->AddFolder(path);
@@ -229,17 +237,19 @@ void TkmrUnRar::Unpack() {
 void TkmrUnRar::Announce(const ArchiveMember& member) {
   CheckLimits(++progress_.FilesProcessed, member.size);
   CheckLimits(0, progress_.SizeProcessed += member.size);
-  if (OnFileProcessing) {
-    OnFileProcessing({.ArchiveName = FileName,
-                      .FileName = member.name,
-                      .FlagNeedPassword = member.encrypted,
-                      .IsDirectory = member.type == ArchiveMember::Type::kFolder,
-                      .FlagIsReadOnly = member.read_only,
-                      .UnpSize = member.size,
-                      .FileTime = member.modified},
-                     kRarNoCode);
+  if (OnFileProcessing && kind_ == ArchiveKind::kRar) {
+    TkmrRarHeaderData header = CurrentHeader();
+    header.FileName = member.name;
+    header.UnpSize = member.size;
+    header.FileTime = member.modified;
+    OnFileProcessing(header, kRarNoCode);
   }
   if (OnProgress) OnProgress(progress_);
+}
+
+const TkmrRarHeaderData& TkmrUnRar::CurrentHeader() const {
+  if (progress_.FilesProcessed > std::ssize(headers_)) throw EArchiveError(FileName);
+  return headers_[progress_.FilesProcessed - 1];
 }
 
 bool TkmrUnRar::IsWanted(const ArchiveMember& member, std::string_view target) const {
@@ -254,11 +264,14 @@ bool TkmrUnRar::IsWanted(const ArchiveMember& member, std::string_view target) c
 
 // A header may understate its member's size, so what really comes out is counted too.
 void TkmrUnRar::ReadWithinLimit(ArchiveReader& reader, const std::function<void(std::string_view)>& sink) {
-  reader.Read([&](std::string_view bytes) {
+  const std::uint32_t crc = reader.Read([&](std::string_view bytes) {
     if (StopProcessing) throw Stopped{};
     CheckLimits(0, size_unpacked_ += std::ssize(bytes));
     sink(bytes);
   });
+  if (kind_ != ArchiveKind::kRar) return;
+  const std::string& expected = CurrentHeader().FileCRC;
+  if (!expected.empty() && expected != CrcText(crc)) throw EArchiveError(FileName);
 }
 
 void TkmrUnRar::CheckLimits(std::int64_t members, std::int64_t size) const {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/archive/ArchiveReader.h"
+#include "platform/archive/RarHeaders.h"
 #include "platform/runtime/StringList.h"
 
 namespace kmr::platform {
@@ -31,16 +32,6 @@ enum TRarError : int {
   kRarCloseError = 17,
   kRarReadError = 18,
   kRarWriteError = 19,
-};
-
-struct TkmrRarHeaderData {
-  std::string ArchiveName;
-  std::string FileName;
-  bool FlagNeedPassword = false;
-  bool IsDirectory = false;
-  bool FlagIsReadOnly = false;
-  std::int64_t UnpSize = 0;
-  TDateTime FileTime = 0;
 };
 
 struct TRarProgress {
@@ -78,7 +69,8 @@ class TkmrUnRar {
   // Failures are reported here and nowhere else. The message never holds the password.
   std::function<void(std::string_view message, int code)> OnError;
   std::function<void(std::string& password)> OnPassword;
-  std::function<void(const TkmrRarHeaderData& member, int status)> OnFileProcessing;
+  std::function<void(std::string_view comment)> OnComment;
+  std::function<void(const TkmrRarHeaderData& member, int status)> OnFileProcessing;  // RAR only
   std::function<void(std::string_view file_name, bool& can_override)> OnOverride;
   std::function<void(const TRarProgress& progress)> OnProgress;
   std::function<void(std::string_view message, TRarStatus status)> OnRarStatus;
@@ -86,6 +78,10 @@ class TkmrUnRar {
 
   // Gives the text that the user confirmed. The default cancels.
   std::function<std::optional<std::string>(const TRarPrompt&)> Prompt = [](const TRarPrompt&) { return std::nullopt; };
+
+  // Of the RAR archive last opened. A compressed comment, which RAR 4 may have, reads as none.
+  const std::string& ArchivComment() const { return comment_; }
+  std::size_t CommentSize() const;
 
   static int DllVersion() { return ArchiveReader::LibraryVersion(); }
 
@@ -106,7 +102,8 @@ class TkmrUnRar {
   void AdoptExtension();
   void ExtractZip();
   void WalkRar(const std::function<void()>& walk);
-  bool FindVolumes();  // whether the last one ends as it should
+  void OpenVolumes();
+  bool ReadVolume();  // whether another follows
   bool AskForVolume(std::string& volume);
   std::string AskForPassword();
 
@@ -114,6 +111,7 @@ class TkmrUnRar {
   void ForEachMember(const Visit& visit);
   void Unpack();
   void Announce(const ArchiveMember& member);
+  const TkmrRarHeaderData& CurrentHeader() const;
   bool IsWanted(const ArchiveMember& member, std::string_view target) const;
   void ReadWithinLimit(ArchiveReader& reader, const std::function<void(std::string_view)>& sink);
   void CheckLimits(std::int64_t members, std::int64_t size) const;
@@ -123,6 +121,8 @@ class TkmrUnRar {
 
   ArchiveKind kind_ = ArchiveKind::kUnknown;
   std::vector<std::string> volumes_;
+  std::vector<TkmrRarHeaderData> headers_;  // one for each member of a RAR archive
+  std::string comment_;
   TRarProgress progress_;
   std::int64_t size_unpacked_ = 0;
   bool failed_ = false;

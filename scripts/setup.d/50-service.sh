@@ -1,6 +1,9 @@
 # Settings may come to hold passwords, so only their owner reads them.
 chmod 600 "$runtime"/Plugins/*/config.ini
 
+# Where the archives to audit are put.
+mkdir -p "$runtime/arquivosbinario"
+
 # The service signs unsigned and converted notes, only in order to validate them. The tax authority accepts no note
 # signed with this key.
 certificate=$runtime/Certificados/kestrum.pem

@@ -56,6 +56,11 @@ constexpr TSetting kSettings[] = {
     {"ChaveArmazenamento", "KestrumNFE", kOptional, "Identificador da chave de acesso ao armazenamento"},
     {"SegredoArmazenamento", "KestrumNFE", kSecret, "Segredo da chave de acesso ao armazenamento"},
     {"UrlPublicaArmazenamento", "KestrumNFE", kOptional, "Prefixo do endereço público dos XML armazenados"},
+    {"CaminhoDiretorioUpload", "Auditoria", kOptional, "Pasta dos arquivos enviados (vazia: arquivosbinario)"},
+    {"LicencaAuditoria", "Auditoria", kOptional, "Conta em que as auditorias são cobradas"},
+    {"NomeCedente", "Auditoria", kOptional, "Nome do cedente"},
+    {"BancoCedente", "Auditoria", kOptional, "Código do banco do cedente"},
+    {"CarteiraCedente", "Auditoria", kOptional, "Carteira do cedente"},
 };
 
 }  // namespace

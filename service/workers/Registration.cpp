@@ -2,6 +2,10 @@
 
 #include "service/plugin/kmrKestrumNFeFactory.h"
 #include "service/workers/Preparation.h"
+#include "service/workers/audit/Arquivos.h"
+#include "service/workers/audit/Auditoria.h"
+#include "service/workers/audit/Envio.h"
+#include "service/workers/audit/Resumo.h"
 #include "service/workers/reporting/Armazenamento.h"
 #include "service/workers/reporting/Tags.h"
 #include "service/workers/reporting/Telemetria.h"
@@ -77,6 +81,14 @@ constexpr TWorkerClass kWorkers[] = {
     Row<TkmrSalvarProdutoRegra>("WK_kmrSalvarProdutoRegra"),
     Row<TkmrUpdateRegra>("WK_kmrUpdateRegra"),
     Row<TkmrDeletaRelacionamentoProdutoGrupoRegra>("WK_kmrDeletaRelacionamentoProdutoGrupoRegra"),
+
+    Row<TkmrSalvarArquivoBinarioWorker>("WK_kmrSalvarArquivoBinario"),
+    Row<TkmrDescompactarArquivoWorker>("WK_kmrDescompactarArquivo"),
+    Row<TkmrDeletarArquivoBinarioWorker>("WK_kmrDeletarArquivoBinario"),
+    Row<TkmrAuditarArquivosWorker>("WK_kmrAuditarArquivos"),
+    Row<TkmrMontarResultadoAuditoriaWorker>("WK_kmrMontarResultadoAuditoria"),
+    Row<TkmrEnviarAuditoriaViaEmail>("WK_kmrEnviarAuditoriaViaEmail"),
+    Row<TkmrEnviarBoletoViaEmailWorker>("WK_kmrEnviarBoletoviaEmail"),
 };
 
 }  // namespace

@@ -50,7 +50,8 @@ std::string Crc(std::string_view bytes, int size = 4) {
 }
 
 std::string Block4(char type, int flags, std::string_view fields = {}) {
-  const std::string block = Concat(std::string(1, type), LittleEndian(flags, 2), LittleEndian(7 + fields.size(), 2), fields);
+  const std::string block =
+      Concat(std::string(1, type), LittleEndian(flags, 2), LittleEndian(7 + fields.size(), 2), fields);
   return Crc(block, 2) + block;
 }
 
@@ -83,17 +84,19 @@ std::string Block5(std::string_view fields) {
   return Crc(block) + block;
 }
 
-std::string File5(const Member& member) {
-  constexpr int kFileBlock = 2, kHasExtra = 1, kHasData = 2, kFolder = 1, kHasCrc = 4, kStored = 0, kUnixHost = 1;
+std::string Record5(std::string_view fields) { return Concat(VarInt(fields.size()), fields); }
+
+std::string File5(const Member& member, int block_type) {
+  constexpr int kHasExtra = 1, kHasData = 2, kFolder = 1, kHasCrc = 4, kStored = 0, kUnixHost = 1;
   const std::string_view data = member.link ? ""sv : member.content;
-  const std::string target = Concat("\x05\x01\x00"sv, VarInt(member.content.size()), member.content);
-  const std::string extra = member.link ? VarInt(target.size()) + target : "";
-  return Concat(Block5(Concat(VarInt(kFileBlock), VarInt(kHasData | (member.link ? kHasExtra : 0)),
-                              member.link ? VarInt(extra.size()) : "", VarInt(data.size()),
-                              VarInt(kHasCrc | (IsFolder(member) ? kFolder : 0)), VarInt(data.size()),
-                              VarInt(UnixMode(member)), Crc(data), VarInt(kStored), VarInt(kUnixHost),
-                              VarInt(BareName(member).size()), BareName(member), extra)),
-                data);
+  std::string extra;
+  if (member.link) extra += Record5(Concat("\x05\x01\x00"sv, VarInt(member.content.size()), member.content));
+  if (member.encrypted) extra += Record5("\x01" + std::string(35, '\0'));
+  const std::string fields = Concat(
+      VarInt(block_type), VarInt(kHasData | (extra.empty() ? 0 : kHasExtra)), extra.empty() ? "" : VarInt(extra.size()),
+      VarInt(data.size()), VarInt(kHasCrc | (IsFolder(member) ? kFolder : 0)), VarInt(data.size()),
+      VarInt(UnixMode(member)), Crc(data), VarInt(kStored), VarInt(kUnixHost), Record5(BareName(member)), extra);
+  return Concat(Block5(fields), data);
 }
 
 }  // namespace
@@ -117,9 +120,13 @@ std::string Rar4(const std::vector<Member>& members) {
   return Volume4(0, files, 0);
 }
 
-std::string Rar5(const std::vector<Member>& members) {
+std::string Rar5(const std::vector<Member>& members) { return CommentedRar5("", members); }
+
+std::string CommentedRar5(const std::string& comment, const std::vector<Member>& members) {
+  constexpr int kFileBlock = 2, kServiceBlock = 3;
   std::string bytes = Concat("Rar!\x1A\x07\x01\x00"sv, Block5("\x01\x00\x00"sv));
-  for (const Member& member : members) bytes += File5(member);
+  if (!comment.empty()) bytes += File5({"CMT", comment}, kServiceBlock);
+  for (const Member& member : members) bytes += File5(member, kFileBlock);
   return bytes + Block5("\x05\x04\x00"sv);
 }
 

@@ -51,7 +51,8 @@ std::string PastaAuditada(std::string_view arquivo) {
 
 StringList ListarDocumentos(std::string_view pasta) {
   StringList arquivos;
-  for (const std::string_view mascara : {"*.xml", "*.tx2", "*.rec"}) nfe::PercorrerPastas(pasta, mascara, true, arquivos);
+  for (const std::string_view mascara : {"*.xml", "*.tx2", "*.rec"})
+    nfe::PercorrerPastas(pasta, mascara, true, arquivos);
   return arquivos;
 }
 

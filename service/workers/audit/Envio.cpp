@@ -47,13 +47,14 @@ void PreencherEmail(TqbProduct& email, const TqbProduct& auditoria, std::string_
 
 int TkmrEnviarAuditoriaViaEmail::GravarRelatorioCobranca(std::string_view id_licenca, std::string_view arquivo_html,
                                                          std::string_view colecao, std::string_view resumo) {
-  return WrapFailure<EkmrKestrumNFeAuditoriaGetHandleBoletoException>("Não foi possível pegar o handle do boleto: ", [&] {
-    const std::string relatorio = TPaginasDaAuditoria(arquivo_html).GerarRelatorioCompleto(colecao);
-    const int notas = StrToInt(Json::ParseLenient(resumo)["auditoria"][0]["notas"].Text());
-    TBoletoDirect cobranca;
-    const std::lock_guard trava(trava_do_relatorio);
-    return cobranca.GravarRelatorio(id_licenca, relatorio, notas);
-  });
+  return WrapFailure<EkmrKestrumNFeAuditoriaGetHandleBoletoException>(
+      "Não foi possível pegar o handle do boleto: ", [&] {
+        const std::string relatorio = TPaginasDaAuditoria(arquivo_html).GerarRelatorioCompleto(colecao);
+        const int notas = StrToInt(Json::ParseLenient(resumo)["auditoria"][0]["notas"].Text());
+        TBoletoDirect cobranca;
+        const std::lock_guard trava(trava_do_relatorio);
+        return cobranca.GravarRelatorio(id_licenca, relatorio, notas);
+      });
 }
 
 void TkmrEnviarAuditoriaViaEmail::ExecuteWorker(TqbProduct& record) {

@@ -12,7 +12,8 @@ using namespace platform;
 
 std::string PastaDeUpload() {
   const std::string configurada = GetKestrumNFeConfig().ReadString("CaminhoDiretorioUpload");
-  return WithTrailingSeparator(ResolvePath(nfe::ResolverCaminho(configurada.empty() ? "arquivosbinario" : configurada)));
+  return WithTrailingSeparator(
+      ResolvePath(nfe::ResolverCaminho(configurada.empty() ? "arquivosbinario" : configurada)));
 }
 
 std::string PastaDeExemplo() {

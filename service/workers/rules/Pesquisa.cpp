@@ -28,9 +28,16 @@ TFiltro& TFiltro::OutroHandle(std::string_view coluna, std::string_view handle) 
 }
 
 TFiltro& TFiltro::Handles(std::string_view coluna, std::string_view lista) {
+  constexpr std::size_t kLimiteDoFirebird = 1500;
   std::vector<std::string_view> handles;
   for (const std::string_view handle : Split(lista, ",")) handles.push_back(HandleVerificado(handle));
-  condicoes_.push_back(Concat(coluna, " IN (", Join(handles, ","), ")"));
+  std::vector<std::string> listas;
+  for (std::span<const std::string_view> resto = handles; !resto.empty();) {
+    const auto parte = resto.first(std::min(resto.size(), kLimiteDoFirebird));
+    listas.push_back(Concat(coluna, " IN (", Join(parte, ","), ")"));
+    resto = resto.subspan(parte.size());
+  }
+  condicoes_.push_back(Concat("(", Join(listas, " OR "), ")"));
   return *this;
 }
 

@@ -26,7 +26,9 @@ class UnRar : public testing::Test {
  protected:
   UnRar() {
     extractor_.Directory = folder_.Path("deep/out");
-    extractor_.OnError = [this](std::string_view message, int code) { errors_.push_back(Format("%d %s", code, message)); };
+    extractor_.OnError = [this](std::string_view message, int code) {
+      errors_.push_back(Format("%d %s", code, message));
+    };
   }
 
   // The errors of an extraction.
@@ -55,15 +57,17 @@ TEST_F(UnRar, UnpacksFoldersAccentsAndNamesThatDifferOnlyInCase) {
   for (const auto& [file, build] : kFormats) {
     SCOPED_TRACE(file);
     Reset();
-    EXPECT_THAT(Extract(file, build({{"vazia/"}, {"março/ação.xml", "1"}, {"A.xml", "2"}, {"./a.xml", "3"}, {"0"}})), IsEmpty());
+    EXPECT_THAT(Extract(file, build({{"vazia/"}, {"março/ação.xml", "1"}, {"A.xml", "2"}, {"./a.xml", "3"}, {"0"}})),
+                IsEmpty());
     EXPECT_THAT(Written(), ElementsAre("out/0=", "out/A.xml=2", "out/a.xml=3", "out/março/ação.xml=1"));
     EXPECT_TRUE(DirectoryExists(folder_.Path("deep/out/vazia")));
   }
 }
 
 TEST_F(UnRar, RefusesMembersThatCouldLeaveTheFolder) {
-  const std::vector<Member> hostile = {{"../x", "!"}, {"a/../../x", "!"},           {"..\\x", "!"},
-                                       {"C:\\x", "!"}, {folder_.Path("deep/x"), "!"}, {"up", "..", true}};
+  const std::vector<Member> hostile = {
+      {"../x", "!"},     {"a/../../x", "!"}, {"..\\x", "!"}, {"C:\\x", "!"}, {folder_.Path("deep/x"), "!"},
+      {"up", "..", true}};
   for (const auto& [file, build] : kFormats) {
     for (const Member& member : hostile) {
       SCOPED_TRACE(Concat(file, " ", member.name));
@@ -78,7 +82,8 @@ TEST_F(UnRar, FollowsNoLinkThatWasAlreadyThere) {
   ForceDirectories(extractor_.Directory);
   folder_.Link("deep/out/up", folder_.Path("deep"));
   folder_.Link("deep/out/file", folder_.Path("deep/precious"));
-  EXPECT_THAT(Extract("a.zip", test::Zip({{"file", "new"}, {"up/precious", "!"}})), ElementsAre("2 Falha ao extrair arquivos"));
+  EXPECT_THAT(Extract("a.zip", test::Zip({{"file", "new"}, {"up/precious", "!"}})),
+              ElementsAre("2 Falha ao extrair arquivos"));
   EXPECT_THAT(Written(), ElementsAre("out/file=new", "precious=kept"));
 }
 
@@ -91,7 +96,8 @@ TEST_F(UnRar, AnArchiveCutAtAnyByteOrWithAChangedOneIsAnError) {
     }
     Reset();
     bytes[bytes.find("a.xml") + 7] ^= 1;
-    EXPECT_THAT(Extract(file, bytes), ElementsAre(file == "a.zip" ? "2 Falha ao extrair arquivos" : "12 dados corrompidos"));
+    EXPECT_THAT(Extract(file, bytes),
+                ElementsAre(file == "a.zip" ? "2 Falha ao extrair arquivos" : "12 dados corrompidos"));
     EXPECT_THAT(Written(), IsEmpty()) << file;
   }
 }
@@ -105,7 +111,8 @@ TEST_F(UnRar, BoundsTheSizeAndTheMemberCount) {
   EXPECT_THAT(Extract("a.zip", understated), ElementsAre("2 O conteúdo descompactado passa de 100000 bytes"));
   EXPECT_THAT(Written(), IsEmpty());
 
-  EXPECT_THAT(Extract("a.rar", test::Rar4({{"1"}, {"2"}, {"3"}, {"4"}})), ElementsAre("16 O arquivo tem mais de 3 itens"));
+  EXPECT_THAT(Extract("a.rar", test::Rar4({{"1"}, {"2"}, {"3"}, {"4"}})),
+              ElementsAre("16 O arquivo tem mais de 3 itens"));
   EXPECT_THAT(Extract("a.rar", test::Rar4({{"a/b/c/d/1"}})), ElementsAre("16 O arquivo tem mais de 3 itens"));
 }
 
@@ -132,8 +139,10 @@ TEST_F(UnRar, AZipOpensOnlyWithItsPasswordWhichNoEventShows) {
 
 TEST_F(UnRar, AnEncryptedRarIsAnError) {
   extractor_.Password = "secret";
-  EXPECT_THAT(Extract("a.rar", test::Rar4({{.name = "a", .content = "x", .encrypted = true}})),
-              ElementsAre(HasSubstr("protegido por senha")));
+  for (const auto build : {test::Rar4, test::Rar5}) {
+    EXPECT_THAT(Extract("a.rar", build({{.name = "a", .content = "x", .encrypted = true}})),
+                ElementsAre(HasSubstr("protegido por senha")));
+  }
   EXPECT_THAT(Written(), IsEmpty());
 }
 
@@ -184,6 +193,19 @@ TEST_F(UnRar, ListingReportsProgressWritesNothingAndCanBeStopped) {
   EXPECT_FALSE(extractor_.Test());
   EXPECT_EQ(events.size(), 8);
   EXPECT_FALSE(DirectoryExists(extractor_.Directory));
+}
+
+TEST_F(UnRar, DescribesTheCommentAndTheMembersOfARar) {
+  std::vector<std::string> events;
+  extractor_.OnComment = [&](std::string_view comment) { events.emplace_back(comment); };
+  extractor_.OnFileProcessing = [&](const TkmrRarHeaderData& member, int) {
+    events.push_back(Format("%s %d %s %s %s %d.%d", member.FileName, member.PackSize, member.FileCRC, member.HostOS,
+                            member.Method, member.MajorVersionNeeded, member.MinorVersionNeeded));
+  };
+  EXPECT_THAT(Extract("a.rar", test::Rar4({{"a", "123456789"}})), IsEmpty());
+  EXPECT_THAT(Extract("a.rar", test::CommentedRar5("março", {{"b", "123456789"}})), IsEmpty());
+  EXPECT_THAT(events, ElementsAre("a 9 cbf43926 Unix armazenado 2.0", "março", "b 9 cbf43926 Unix armazenado 5.0"));
+  EXPECT_EQ(extractor_.CommentSize(), 5);
 }
 
 TEST_F(UnRar, JoinsVolumesAndAsksForAMissingOne) {
