@@ -1,0 +1,275 @@
+#include <gmock/gmock.h>
+
+#include <thread>
+
+#include "infra/kmrBox.h"
+#include "platform/runtime/Encoding.h"
+#include "platform/runtime/Json.h"
+#include "platform/runtime/Paths.h"
+#include "platform/runtime/Regex.h"
+#include "platform/runtime/Text.h"
+#include "service/plugin/kmrKestrumNFeFactory.h"
+#include "tests/support/Archives.h"
+#include "tests/support/AuditHost.h"
+#include "tests/support/Browser.h"
+#include "tests/support/Notes.h"
+#include "tests/support/Pdf.h"
+#include "tests/support/SmtpServer.h"
+
+namespace kmr::service {
+namespace {
+
+using namespace platform;
+using testing::AllOf;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Not;
+using testing::SizeIs;
+using testing::StartsWith;
+
+auto Fails(const std::string& message) { return AllOf(StartsWith(R"({"result":"false")"), HasSubstr(message)); }
+
+std::string Count(std::string_view summary, std::string_view key) {
+  return Json::ParseLenient(summary)["auditoria"][0][key].Text();
+}
+
+std::string AccentedNote() {
+  return test::SignNote(test::Edited(test::UnsignedNote(), "<natOp>", "<natOp>Operação à vista - "));
+}
+
+// The stored rule 483 rejects it.
+std::string NoteWithExcessiveDiscount(int number) {
+  return test::SignNote(
+      test::Edited(test::UnsignedNote({.number = number}), "<indTot>", "<vDesc>900.00</vDesc><indTot>"));
+}
+
+class AuditTest : public testing::Test, protected test::AuditHost {
+ protected:
+  std::string Billed(std::string_view columns) const {
+    std::vector<std::string> rows;
+    for (const auto& row : billing.Query(Format("SELECT %s FROM COBRANCA ORDER BY HANDLE", columns)).rows) {
+      rows.push_back(Join(row, " "));
+    }
+    return Join(rows, "|");
+  }
+
+  // Runs a worker by itself over a record with these elements added.
+  std::unique_ptr<TqbProduct> RunWorker(std::string_view name, const host::TFields& fields) const {
+    auto record = host.CreateRequest("");
+    for (const auto& [field, value] : fields) record->CreateElement("PT_String", field).SetAsString(value);
+    KestrumNFePluginFactory().Create<TqbWorker>(name)->Execute(*record);
+    return record;
+  }
+};
+
+TEST_F(AuditTest, AnArchiveOfMixedFilesIsCountedBilledMailedAndRemovedAlone) {
+  InstallSigningCertificate();
+  const test::SmtpServer smtp;
+  folder.Write("Plugins/Email/config.ini",
+               Format("[DEFAULT]\nServidor=127.0.0.1\nPorta=%d\nSeguranca=nenhuma", smtp.Port()));
+  Set("QuantidadeExibicoes", "1");
+  const std::vector<std::string> neighbours = {folder.Write("app/keep.txt", "1"), Upload("lote2/keep.xml", "2")};
+  const std::vector<test::Member> members = {
+      {"NOTA.XML", AccentedNote()},
+      {"março/nota.tx2",
+       test::Edited(ReadFile(test::SourcePath("examples/nota.tx2")), "CFOP_I08=5101", "CFOP_I08=1101")},
+      {"quebrado.xml", "<?xml version=\"1.0\"?><NFe>"},
+      {"leia-me.txt", "not a document"}};
+
+  int handle = 0;
+  for (const auto& [name, bytes] : {std::pair{"lote.zip", test::Zip(members)}, {"lote.rar", test::Rar4(members)}}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(Unpack(Upload("lote.bin", bytes)), Format(R"({"result":"true","mensagem":"%s"})", UploadPath(name)));
+    const std::string summary = Audit(UploadPath(name));
+    ASSERT_THAT(summary, StartsWith(R"({"auditoria":[ {"notas": "2", "rejeicao": "1", "falhaesquema" : "0", )"));
+    EXPECT_THAT(ListFiles(UploadPath()), IsEmpty());
+    EXPECT_THAT(ListFolders(UploadPath()), ElementsAre("lote2"));
+    EXPECT_THAT(neighbours, testing::Each(testing::Truly(FileExists)));
+
+    const std::vector<test::ReceivedMail> mail = smtp.Messages();
+    ASSERT_THAT(mail, SizeIs(++handle));
+    EXPECT_THAT(mail.back().recipients, ElementsAre("fiscal@example.com"));
+    EXPECT_EQ(mail.back().body_type, "text/html");
+    EXPECT_THAT(
+        mail.back().body,
+        AllOf(HasSubstr("Notas Avaliadas: 2."), HasSubstr("Rejeição[518]"),
+              HasSubstr(Format("\"https://example.com/AuditoriaCompleta/index.html?id=%d&qtdxml=2\"", handle))));
+  }
+  EXPECT_EQ(Billed("HANDLE, LICENCAID, QTXML, CURRENT_DATE - DATAREL"), "1 0000000040 2 0|2 0000000040 2 0");
+  EXPECT_THAT(Billed("RELATORIO"),
+              testing::ContainsRegex(test::NoteId() + "</h4><div class=\"valido\">.*Rejeição.518"));
+  EXPECT_THAT(folder.Read("Log/kmrKestrumNFe.log"), HasSubstr("quebrado.xml ficou fora do resultado"));
+}
+
+TEST_F(AuditTest, AHostileOrBrokenArchiveFailsAndLeavesNothing) {
+  const test::Member good = {"nota.xml", test::SignedNote()};
+  const std::string zip = test::Zip({good});
+  const std::pair<std::string, std::string> cases[] = {
+      {test::Zip({good, {"../../escaped.xml", "!"}}), "aponta para fora"},
+      {test::Rar5({good, {"up", "..", true}, {"up/escaped.xml", "!"}}), "é um link"},
+      {zip.substr(0, zip.find("PK\x01\x02")), "Falha ao extrair arquivos"},
+      {test::Rar4({good, good}).substr(0, good.content.size() + 60), "Arquivo corrompido"},
+      {test::Rar4({{.name = "a", .content = "x", .encrypted = true}}), "protegido por senha"},
+      {test::Zip({good, {.name = "bomb.xml", .content = std::string(1 << 20, ' '), .repeat = 257}}), "passa de"}};
+  for (const auto& [bytes, message] : cases) {
+    const std::string archive = Upload(bytes.starts_with("PK") ? "lote.zip" : "lote.rar", bytes);
+    EXPECT_THAT(Unpack(archive), Fails(message));
+    EXPECT_THAT(WalkFiles(folder.Path("app.v2")), ElementsAre(archive)) << message;
+    DeleteFile(archive);
+  }
+}
+
+TEST_F(AuditTest, RequestsReachNothingOutsideTheUploadFolder) {
+  const std::string zip = test::Zip({{"nota.xml", test::SignedNote()}});
+  folder.Write("privado/nota.xml", test::SignedNote());
+  Upload("vizinho/nota.xml", "");
+  folder.Link("app.v2/uploads/atalho", folder.Path("privado"));
+  for (const std::string& path :
+       {folder.Write("privado.zip", zip), UploadPath("../../privado.zip"), Upload("atalho.zip", zip),
+        folder.Write("app.v2/uploads2/a.zip", zip), UploadPath(std::string("../uploads\0/a.zip", 17))}) {
+    EXPECT_THAT(Unpack(path), Fails("não está na pasta de arquivos enviados")) << path;
+    EXPECT_THAT(Audit(path), Fails("não está na pasta de arquivos enviados")) << path;
+  }
+  EXPECT_THAT(Unpack(Upload(".zip", zip)), Fails("não pode começar por um ponto"));
+  EXPECT_THAT(Audit(UploadPath(".zip")), Fails("não pode começar por um ponto"));
+  EXPECT_THAT(Unpack(Upload("semponto", zip)), Fails("Diretório de extração não informado"));
+  EXPECT_THAT(Audit(UploadPath("semponto")), Fails("Não existe nenhum diretório a ser validado"));
+  EXPECT_THAT(Unpack(UploadPath("ausente.zip")), Fails("Arquivo binário não existe"));
+  EXPECT_THAT(Unpack(Upload("texto.txt", "text")), StartsWith(R"({"result":"true")"));
+
+  for (const std::string& target : {folder.Path("privado"), UploadPath(), UploadPath("vizinho/.."), std::string()}) {
+    const auto record =
+        RunWorker("WK_kmrDeletarArquivoBinario", {{"filename", Upload("a.zip", "")}, {"diretorio", target}});
+    EXPECT_THAT(record->Items("Resultado").AsString(), Fails("não está na pasta")) << target;
+  }
+  EXPECT_TRUE(FileExists(folder.Path("privado/nota.xml")) && FileExists(UploadPath("vizinho/nota.xml")));
+  EXPECT_EQ(Billed("HANDLE"), "");
+}
+
+TEST_F(AuditTest, TheSampleFolderIsAuditedAndNeverChanged) {
+  InstallSigningCertificate();
+  EXPECT_THAT(Audit(""), HasSubstr(R"("notas": "2", "rejeicao": "0", "falhaesquema" : "0")"));
+
+  const std::string sample = Upload("exemplo/nota.xml", test::SignedNote());
+  Set("CaminhoDiretorioAuditoriaPadrao", UploadPath("exemplo"));
+  const std::string archive = Upload("exemplo.zip", test::Zip({{"nota.xml", "replaced"}}));
+  EXPECT_THAT(Unpack(archive), Fails("auditoria de exemplo"));
+  EXPECT_EQ(Count(Audit(archive), "notas"), "1");
+  EXPECT_EQ(ReadFile(sample), test::SignedNote());
+  EXPECT_THAT(ListFiles(folder.Path("outbox"), "*.eml"), SizeIs(2));
+}
+
+TEST_F(AuditTest, AnUploadKeepsItsBytesAndOnlyTheExtensionOfItsName) {
+  const auto store = [&](const std::string& bytes) {
+    return RunWorker("WK_kmrSalvarArquivoBinario",
+                     {{"filename", "a.b/../../lote.v2.zip"}, {"arquivobinario", AnsiToUtf8(bytes)}});
+  };
+  std::string bytes(10'240'000, 'x');
+  for (int byte = 0; byte < 256; ++byte) bytes[byte] = static_cast<char>(byte);
+  const std::string stored = store(bytes)->Items("filename").AsString();
+  EXPECT_TRUE(Regex(Concat("^", Regex::Escape(UploadPath()), R"(\{[0-9A-F-]{36}\}\.zip$)")).IsMatch(stored)) << stored;
+  EXPECT_TRUE(ReadFile(stored) == bytes);
+  EXPECT_THAT(store(bytes + "x")->Items("Resultado").AsString(), Fails("O arquivo deve ter menos de 10Mb."));
+  EXPECT_THAT(ListFiles(UploadPath()), SizeIs(1));
+}
+
+TEST_F(AuditTest, NoFileIsLostHoweverManyRulesFire) {
+  constexpr int kFiles = 1510;  // more than Firebird takes in an IN list
+  const std::string note = NoteWithExcessiveDiscount(1);
+  ForceDirectories(UploadPath("lote"));
+  std::string handles;
+  for (int i = 0; i < kFiles; ++i) {
+    AppendFile(UploadPath(Format("lote/%d.xml", i)), note);
+    handles += Format("%d\r\n", 5000 + i);
+  }
+  EXPECT_EQ(Count(Audit(UploadPath("lote.zip")), "notas"), std::to_string(kFiles));
+
+  const auto record = host.Request("kmrValidacaoPersonalizada",
+                                   {{"XML", note}, {"Login", "demo"}, {"CodProduto", "1"}, {"Handles", handles}});
+  EXPECT_EQ(record->Items("Tags").AsString(), R"("valores","desconto")") << record->Items("Resultado").AsString();
+}
+
+TEST_F(AuditTest, NothingIsMailedUnlessItWasBilledAndAnEmptyAuditIsBoth) {
+  Set("DatabaseCobranca", "Banco/ausente.fdb");
+  EXPECT_THAT(Audit(UploadPath("vazio.zip")), Fails("Não foi possível pegar o handle do boleto: "));
+  EXPECT_THAT(Boleto("1"), Fails("Ocorreu um erro durante a geração do boleto: "));
+  Set("DatabaseCobranca", "");
+  Set("CaminhoHTMLMensagemEmail", "ausente.html");
+  EXPECT_THAT(Audit(UploadPath("vazio.zip")), Fails("handle do boleto: Não foi possível abrir o arquivo HTML."));
+  EXPECT_THAT(ListFiles(folder.Path("outbox")), IsEmpty());
+
+  Set("CaminhoHTMLMensagemEmail", "Auditoria/email.html");
+  EXPECT_THAT(Audit(UploadPath("vazio.zip")), HasSubstr(R"("notas": "0", "rejeicao": "0", "falhaesquema" : "1")"));
+  EXPECT_THAT(Billed("QTXML, RELATORIO"), AllOf(StartsWith("0 <!DOCTYPE"), HasSubstr("Não existem notas válidas")));
+  EXPECT_THAT(ListFiles(folder.Path("outbox")), SizeIs(1));
+}
+
+TEST_F(AuditTest, ThirtyNotesGetABoletoThatAScannerReads) {
+  for (int number = 1; number <= 30; ++number)
+    Upload(Format("lote/%d.xml", number), test::SignedNote({.number = number}));
+  ASSERT_EQ(Count(Audit(UploadPath("lote.zip")), "notas"), "30");
+  Set("AgenciaCedente", "1234-5");
+  Set("ContaCedente", "76543-2");
+
+  const std::string page = Boleto("1", "D'Ávila <b>");
+  EXPECT_EQ(Billed("SACADONOME, SACADOCPFCNPJ, VALORDOC, NUMDOC, VCTODOC - DATADOC, CURRENT_DATE - DATADOC"),
+            "D'Ávila <b> 11444777000161 17.70 0000001 15 0");
+  test::PrintInChromium(page, folder.Path("boleto.pdf"));
+  const std::vector<std::string> sheets = test::PdfPages(folder.Path("boleto.pdf"));
+  ASSERT_THAT(sheets, ElementsAre(AllOf(HasSubstr("D'ÁVILA <B> - CNPJ 11444777000161"), HasSubstr("17,70"),
+                                        HasSubstr("d'avila<i>@example.com"), HasSubstr(DateToStr(Today() + 15)))));
+
+  const auto typed =
+      Regex(R"((\d{4})(\d)\.(\d{4})\d (\d{5})\.(\d{5})\d (\d{5})\.(\d{5})\d (\d) (\d{14}))").Find(sheets[0]);
+  ASSERT_TRUE(typed);
+  const RegexMatch& line = *typed;
+  const std::string bars = Concat(line[1], line[8], line[9], line[2], line[3], line[4], line[5], line[6], line[7]);
+  EXPECT_THAT(test::PdfBarcodes(folder.Path("boleto.pdf")), ElementsAre(bars));
+  EXPECT_EQ(bars.substr(9),
+            "0000001770"
+            "1234"
+            "09"
+            "00000000001"
+            "0076543"
+            "0");
+}
+
+TEST_F(AuditTest, ABoletoIsPricedByItsNotesAndAFailedOneChangesNothing) {
+  billing.Transact([](SqlTransaction& transaction) {
+    for (const char* notes : {"0", "19", "20", "100"}) {
+      transaction.Execute("INSERT INTO COBRANCA (HANDLE, LICENCAID, DATAREL, QTXML) VALUES (?, '', 'TODAY', ?)",
+                          {notes, notes});
+    }
+  });
+  EXPECT_EQ(Boleto("7"), "");
+  EXPECT_THAT(Boleto("0", ""), Fails("Campo identificacao não existe ou não foi informado"));
+  EXPECT_THAT(Boleto("0 or 1=1"), Fails("Ocorreu um erro durante a geração do boleto: "));
+  for (const char* handle : {"0", "19", "20", "100"}) {
+    EXPECT_THAT(Boleto(handle), AllOf(HasSubstr("charset=utf-8"), Not(HasSubstr("iso-8859-1"))));
+  }
+  Set("ContaCedente", "");
+  EXPECT_THAT(Boleto("0"), Fails("O campo conta do boleto"));
+  EXPECT_EQ(Billed("NUMDOC, VALORDOC"), "0000001 9.90|0000002 9.90|0000003 12.70|0000004 52.70");
+}
+
+TEST_F(AuditTest, ConcurrentAuditsEachGetTheirOwnRecordAndMail) {
+  for (int i = 1; i <= 4; ++i) {
+    Upload(Format("lote%d.rar", i),
+           test::Rar5({{"a.xml", test::SignedNote()}, {"b.xml", NoteWithExcessiveDiscount(2)}}));
+  }
+  {
+    std::vector<std::jthread> threads;
+    for (int i = 1; i <= 4; ++i) {
+      threads.emplace_back([this, archive = UploadPath(Format("lote%d.rar", i))] {
+        Unpack(archive);
+        EXPECT_EQ(Count(Audit(archive), "notas"), "2");
+      });
+    }
+  }
+  EXPECT_EQ(Billed("HANDLE, QTXML"), "1 2|2 2|3 2|4 2");
+  EXPECT_THAT(ListFiles(folder.Path("outbox")), SizeIs(4));
+}
+
+}  // namespace
+}  // namespace kmr::service
