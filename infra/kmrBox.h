@@ -13,9 +13,11 @@
 
 namespace kmr {
 
+using TkmrBoxOnLogEvent = std::function<void(std::string_view message)>;
+
 class TqbLoggableComponent : public TqbComponent {
  public:
-  std::function<void(std::string_view message)> OnLogEvent;
+  TkmrBoxOnLogEvent OnLogEvent;
 
   void Log(std::string_view message) const;
 };

@@ -17,10 +17,10 @@ constexpr std::u32string_view kFirstPlain = U"KQWZRJXEMVBTNYAUHLDPSFGOCI.,:!?@#$
 constexpr std::u32string_view kFirstSubstitute = U"ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖØÙÚÛÜÝÞß7¡¢£¥§¤©";
 constexpr std::u32string_view kSecondPlain = U"tgbyhnujmikolpqazwsxedcrfv0123456789";
 constexpr std::u32string_view kSecondSubstitute = U"àáâãäåæçèéêëìíîïðñòóôõöøùúûüýþÿ-+±µ¶";
-constexpr std::string_view kMarker = "k3str0m9x2vq5n8w1zd";
+constexpr std::string_view kScrambleMarker = "k3str0m9x2vq5n8w1zd";
 
 static_assert(kFirstPlain.size() == 38 && kFirstSubstitute.size() == 39);
-static_assert(kSecondPlain.size() == 36 && kSecondSubstitute.size() == 36 && kMarker.size() == 19);
+static_assert(kSecondPlain.size() == 36 && kSecondSubstitute.size() == 36 && kScrambleMarker.size() == 19);
 
 // A character has at most one partner, the first that the alphabets give it, so substituting twice restores any text.
 std::map<char32_t, char32_t> PairAlphabets() {
@@ -45,14 +45,14 @@ std::string Substitute(std::string_view text) {
   return result;
 }
 
-bool IsScrambled(std::string_view text) { return Contains(Substitute(text), kMarker); }
+bool IsScrambled(std::string_view text) { return Contains(Substitute(text), kScrambleMarker); }
 
 std::string InsertMarker(std::string_view text) {
   const auto half = Round(static_cast<double>(Length(text)) / 2);
-  return Concat(LeftStr(text, half), kMarker, Copy(text, half + 1));
+  return Concat(LeftStr(text, half), kScrambleMarker, Copy(text, half + 1));
 }
 
-std::string RemoveMarker(std::string_view text) { return ReplaceFirst(Substitute(text), kMarker, ""); }
+std::string RemoveMarker(std::string_view text) { return ReplaceFirst(Substitute(text), kScrambleMarker, ""); }
 
 }  // namespace
 

@@ -22,10 +22,14 @@ inline constexpr std::string_view kDefaultFactoryName = "QuarnBox";
 using TqbSmallFactory = std::unique_ptr<TqbComponent> (*)(std::string_view component_name,
                                                           std::string_view defaults_file_name);
 
+using TOnCreateComponentEvent = std::function<std::unique_ptr<TqbComponent>(std::string_view name)>;
+using TqbComponentList = std::map<std::string, TqbComponentClass, std::less<>>;
+using TSmallFactoryList = TqbDictionary<TqbSmallFactory>;
+
 class TqbComponentFactory {
  public:
   std::string FactoryName;
-  std::function<std::unique_ptr<TqbComponent>(std::string_view name)> OnCreateComponent;  // only stored
+  TOnCreateComponentEvent OnCreateComponent;  // only stored
 
   // Classes and small factories alike, in the order of registration.
   const std::vector<std::string>& ComponentNames() const { return component_names_; }
@@ -50,8 +54,8 @@ class TqbComponentFactory {
  private:
   TqbComponentClass FindClass(std::string_view type) const;
 
-  std::map<std::string, TqbComponentClass, std::less<>> classes_;
-  TqbDictionary<TqbSmallFactory> small_factories_;
+  TqbComponentList classes_;
+  TSmallFactoryList small_factories_;
   std::vector<std::string> component_names_;
 };
 

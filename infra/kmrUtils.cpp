@@ -32,7 +32,7 @@ void EnsureTrailingBackslash(std::string& path) {
 }
 
 std::string ExpandWorkingPath(std::string_view path) {
-  std::string result = Concat(GetWorkingDirectory(), path);
+  std::string result = Concat(path.starts_with('/') ? "" : GetWorkingDirectory(), path);
   if (!FileExists(result) && !DirectoryExists(result)) result = path;
   if (DirectoryExists(result)) EnsureTrailingBackslash(result);
   return result;

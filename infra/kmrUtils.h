@@ -23,7 +23,7 @@ std::string GetWorkingDirectory();
 // Leaves an empty path empty.
 void EnsureTrailingBackslash(std::string& path);
 
-// The path under the working directory when it exists there, otherwise as given. A folder ends in a separator.
+// A relative path under the working directory when it exists there, any other as given. A folder ends in a separator.
 std::string ExpandWorkingPath(std::string_view path);
 
 // Follows links. A path that cannot be examined, for lack of rights for instance, counts as a folder.

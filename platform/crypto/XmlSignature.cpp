@@ -19,6 +19,7 @@
 #include "platform/runtime/Cache.h"
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Text.h"
+#include "platform/xml/Libxml.h"
 #include "platform/xml/TagScanner.h"
 
 namespace kmr::platform {
@@ -185,6 +186,7 @@ void InitializeXmlSecurity() {
   std::call_once(once, [] {
     InitializeXml();
     // xmlsec installs a loader of its own, under which a schema could not include another.
+    const std::lock_guard lock(libxml::LoaderMutex());
     const xmlExternalEntityLoader loader = xmlGetExternalEntityLoader();
     const bool started = xmlSecInit() == 0;
     xmlSetExternalEntityLoader(loader);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <thread>
+#include <tuple>
 
 #include "platform/runtime/Descriptor.h"
 #include "platform/runtime/Encoding.h"
@@ -75,16 +76,40 @@ void SyncFolderOf(const std::string& path) {
   if (folder) fsync(folder.Number());
 }
 
+// As far as we are allowed: only root can give a file away.
+void KeepOwnerAndMode(const Descriptor& draft, const std::string& target, WriteOptions options) {
+  Status old{};
+  if (stat(target.c_str(), &old) != 0) return;
+  std::ignore = fchown(draft.Number(), old.st_uid, old.st_gid);
+  if (!options.owner_only) fchmod(draft.Number(), old.st_mode & 0777);
+}
+
+// The name that a rename must replace for `path` to show new content: that of the file behind any links. Nothing for a
+// device or a pipe, which a rename would destroy.
+std::optional<std::string> NameToReplace(const std::string& path) {
+  Status status{};
+  if (stat(path.c_str(), &status) != 0) return path;
+  if (!S_ISREG(status.st_mode)) return std::nullopt;
+  std::error_code error;
+  std::string name = fs::is_symlink(path, error) ? fs::canonical(path, error).native() : path;
+  if (error) return std::nullopt;
+  return name;
+}
+
+void WriteInPlace(const std::string& target, std::string_view bytes) {
+  Descriptor file(open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+  if (!file || !WriteAll(file, bytes) || !file.Close()) Fail("gravar o arquivo", target);
+}
+
 // Writes a draft beside the target and lets `publish(draft, target)` put it in place.
 template <class Publish>
-bool WriteThroughDraft(std::string_view path, std::string_view bytes, WriteOptions options, Publish publish) {
-  const std::string target = Resolved(path);
+bool WriteThroughDraft(const std::string& target, std::string_view bytes, WriteOptions options, Publish publish) {
   const std::string draft = Concat(ExtractFilePath(target), ".", EncodeHex(RandomBytes(8)), ".tmp");
   Descriptor file(
       open(draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, options.owner_only ? kOwnerOnly : kEveryone));
   if (!file) Fail("criar o arquivo", target);
   const Finally remove_draft([&] { unlink(draft.c_str()); });
-  if (Status old{}; !options.owner_only && stat(target.c_str(), &old) == 0) fchmod(file.Number(), old.st_mode & 0777);
+  KeepOwnerAndMode(file, target, options);
   if (!WriteAll(file, bytes) || (options.durable && fsync(file.Number()) != 0) || !file.Close()) {
     Fail("gravar o arquivo", target);
   }
@@ -155,7 +180,10 @@ std::string ReadFile(std::string_view path) {
 std::string ReadTextFile(std::string_view path) { return DecodeText(ReadFile(path)); }
 
 void WriteFile(std::string_view path, std::string_view bytes, WriteOptions options) {
-  WriteThroughDraft(path, bytes, options, [](const std::string& draft, const std::string& target) {
+  const std::string resolved = Resolved(path);
+  const std::optional<std::string> name = NameToReplace(resolved);
+  if (!name) return WriteInPlace(resolved, bytes);
+  WriteThroughDraft(*name, bytes, options, [](const std::string& draft, const std::string& target) {
     // A rename would replace even a read-only file.
     const bool read_only = access(target.c_str(), W_OK) != 0 && errno == EACCES;
     if (read_only || rename(draft.c_str(), target.c_str()) != 0) Fail("gravar o arquivo", target);
@@ -164,7 +192,7 @@ void WriteFile(std::string_view path, std::string_view bytes, WriteOptions optio
 }
 
 bool WriteNewFile(std::string_view path, std::string_view bytes, WriteOptions options) {
-  return WriteThroughDraft(path, bytes, options, [](const std::string& draft, const std::string& target) {
+  return WriteThroughDraft(Resolved(path), bytes, options, [](const std::string& draft, const std::string& target) {
     if (link(draft.c_str(), target.c_str()) == 0) return true;
     if (errno != EEXIST) Fail("gravar o arquivo", target);
     return false;

@@ -34,7 +34,7 @@ struct WriteOptions {
 };
 
 // Writes beside the file and renames, so that a reader or a crash sees the old content or the new, never a mix.
-// The folder must exist.
+// The folder must exist. A link keeps leading to the file, and a device or a pipe is simply written to.
 void WriteFile(std::string_view path, std::string_view bytes, WriteOptions options = {});
 
 // The same, but leaves an existing file alone and answers false.

@@ -1,10 +1,12 @@
 #include "platform/runtime/Paths.h"
 
+#include <dirent.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 
 #include "platform/runtime/Text.h"
@@ -46,13 +48,14 @@ std::string WithLinuxSeparators(std::string_view path) {
 // The entry of `folder` that `name` means, or nothing when none does.
 std::string EntryNamed(const std::string& folder, std::string_view name) {
   if (Exists(Concat(folder, name))) return std::string(name);
+  // Every new file is first looked for here, and a log folder holds very many: the scan allocates nothing.
+  const std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(folder.empty() ? "." : folder.c_str()), closedir);
+  const bool is_ascii = Length(name) == name.size();
+  const auto same_name = is_ascii ? SameText : AnsiSameText;
   std::string best;
-  std::error_code error;
-  for (fs::directory_iterator it(folder.empty() ? "." : folder, error), end; it != end; it.increment(error)) {
-    std::string entry = it->path().filename();
-    if (entry.size() == name.size() && AnsiSameText(entry, name) && (best.empty() || entry < best)) {
-      best = std::move(entry);
-    }
+  while (const dirent* item = listing ? readdir(listing.get()) : nullptr) {
+    const std::string_view entry = item->d_name;
+    if (entry.size() == name.size() && same_name(entry, name) && (best.empty() || entry < best)) best = entry;
   }
   return best;
 }
@@ -65,6 +68,8 @@ std::size_t NameStart(std::string_view path) {
 }  // namespace
 
 std::string ResolvePath(std::string_view path) {
+  // A name may really hold a backslash, as those unpacked from a Windows archive do.
+  if (Contains(path, "\\") && Exists(std::string(path))) return std::string(path);
   std::string written = WithLinuxSeparators(path);
   if (written.empty() || Exists(written)) return written;
   std::string resolved = written.starts_with('/') ? "/" : "";

@@ -5,6 +5,7 @@
 #include <libxml/tree.h>
 
 #include <memory>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 
@@ -25,5 +26,9 @@ inline std::string Take(xmlChar* text) {
 
 // The error's message, on one line.
 std::string MessageOf(const xmlError& error);
+
+// Guards the library's one loader of external files. Compiling a schema shares it; whoever lets another loader in, even
+// for a moment, holds it alone.
+std::shared_mutex& LoaderMutex();
 
 }  // namespace kmr::platform::libxml

@@ -45,6 +45,7 @@ void AddViolation(void* violations, xmlError* error) noexcept {
 
 std::shared_ptr<const Schema> Compile(SourceFile& file) {
   InitializeXml();
+  const std::shared_lock lock(libxml::LoaderMutex());
   static std::once_flag once;
   std::call_once(once, [] {
     other_loader = xmlGetExternalEntityLoader();
@@ -69,6 +70,11 @@ std::shared_ptr<const Schema> Compile(SourceFile& file) {
 }
 
 }  // namespace
+
+std::shared_mutex& libxml::LoaderMutex() {
+  static std::shared_mutex mutex;
+  return mutex;
+}
 
 Schema::~Schema() { xmlSchemaFree(schema_); }
 

@@ -38,6 +38,7 @@ TEST(Files, WorkingPathsExpandOnlyWhenTheyExist) {
   EXPECT_EQ(ExpandWorkingPath("Templates"), host.Path("Templates\\"));
   EXPECT_EQ(ExpandWorkingPath("templates\\A.txt"), host.Path("templates\\A.txt"));
   EXPECT_EQ(ExpandWorkingPath("nowhere"), "nowhere");
+  EXPECT_EQ(ExpandWorkingPath("/Templates/a.txt"), "/Templates/a.txt");
   EXPECT_FALSE(IsDirectory(host.Link("dangling", "nowhere")));
   EXPECT_FALSE(IsDirectory(host.Path("Templates/a.txt/below")));
   DeleteTree(host.Path());

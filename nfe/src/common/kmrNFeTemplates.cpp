@@ -24,27 +24,41 @@ const std::vector<Modelo>& Modelos() {
   return modelos;
 }
 
-bool Vale(Variante variante, bool layout_310, std::string_view uf, const TNFeData* dados) {
-  switch (variante) {
-    case Variante::kComum: return true;
-    case Variante::kLayout310: return layout_310;
-    case Variante::kNacional: return uf == "AN";
-    case Variante::kCadastroDireto:
-      return dados && dados->ServersIni && dados->ServersIni->ReadString(dados->UF, "CadConsulta4Soap") == "2";
+// The templates as one manual version and one state have them.
+struct TkmrNFeTemplateVersaoUF {
+  bool Layout310() const { return VersaoManual == TVersaoManual::vm50a; }
+  std::string_view GetVersaoLayout() const { return Layout310() ? "3.10" : "4.00"; }
+  std::string_view GetFormatoCNPJ() const { return Layout310() ? "<CNPJ>%s</CNPJ>" : "%s"; }
+
+  bool Usa(Variante variante) const {
+    switch (variante) {
+      case Variante::kComum: return true;
+      case Variante::kLayout310: return Layout310();
+      case Variante::kNacional: return UF == "AN";
+      case Variante::kCadastroDireto:
+        return NFeData && NFeData->ServersIni &&
+               NFeData->ServersIni->ReadString(NFeData->UF, "CadConsulta4Soap") == "2";
+    }
+    return false;
   }
-  return false;
-}
+
+  std::string Texto(const Modelo& modelo) const {
+    return ReplaceEach(modelo.texto,
+                       {{"{nfe}", kNFeNamespace}, {"{layout}", GetVersaoLayout()}, {"{autor}", GetFormatoCNPJ()}});
+  }
+
+  TVersaoManual VersaoManual;
+  std::string_view UF;
+  const TNFeData* NFeData;
+};
 
 }  // namespace
 
 std::string TkmrNFeTemplates::LoadTemplate(TVersaoManual versao, std::string_view uf, std::string_view nome,
                                            const TNFeData* nfe_data) {
-  const bool layout_310 = versao == TVersaoManual::vm50a;
+  const TkmrNFeTemplateVersaoUF provedor{versao, uf, nfe_data};
   for (const Modelo& modelo : Modelos()) {
-    if (!SameText(modelo.nome, nome) || !Vale(modelo.variante, layout_310, uf, nfe_data)) continue;
-    return ReplaceEach(modelo.texto, {{"{nfe}", kNFeNamespace},
-                                      {"{layout}", layout_310 ? "3.10" : "4.00"},
-                                      {"{autor}", layout_310 ? "<CNPJ>%s</CNPJ>" : "%s"}});
+    if (SameText(modelo.nome, nome) && provedor.Usa(modelo.variante)) return provedor.Texto(modelo);
   }
   return {};
 }

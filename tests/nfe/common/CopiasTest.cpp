@@ -131,6 +131,13 @@ TEST_F(CopiaDaNota, AQueryByKeyRebuildsTheProtocolOrYieldsNothing) {
   EXPECT_THAT(avisados.back(), EndsWith(Chave(1) + "-den.xml"));
 }
 
+TEST_F(CopiaDaNota, ACopyIsNamedAfterTheProtocolThatItHolds) {
+  Indexar(Chave(2));
+  copia.LogConsRec = NoNamespace("retConsReciNFe", Protocolo(2, "100"));
+  copia.GerarXmlDestinatario(Chave(2));
+  EXPECT_THAT(Arquivos(), ElementsAre(Chave(2) + "-nfe.xml"));
+}
+
 TEST_F(CopiaDaNota, OnlyAnIndexedReceiptOrKeyIsServed) {
   copia.LogConsRec = NoNamespace("retConsReciNFe", Protocolo(1, "100"));
   copia.GerarXmlDestinatario(kRecibo);
@@ -196,6 +203,10 @@ TEST_F(CopiaDoPedido, WhatDoesNotBelongTogetherIsRefused) {
   for (const auto& caso : casos) {
     EXPECT_EQ(Thrown<EkmrNFeNotaCanceladaDestinatario>([&] { Cancelar(std::get<0>(caso), std::get<1>(caso)); }),
               std::get<2>(caso));
+  }
+  for (const std::string& incompleta : {std::string(), chave.substr(0, 20)}) {
+    EXPECT_THROW(MontarXmlCancelamentoDestinatario(incompleta, lote, resposta, "", "", "SP", "", "", vm60),
+                 EkmrNFeNotaCanceladaDestinatario);
   }
 }
 

@@ -190,6 +190,7 @@ TEST_F(Utils, FoldersResolveUnderTheHostAndAreWalkedFilesFirst) {
   EXPECT_EQ(ResolverCaminho("\\\\servidor\\pasta"), "\\\\servidor\\pasta");
   EXPECT_EQ(ForaDaPastaDoManual(host.Path("Log\\Vm50a\\SP"), "x"), host.Path("Log/x"));
 
+  host.Link("Log/atalho.xml", host.Write("fora.xml", ""));
   StringList arquivos;
   PercorrerPastas(host.Path("Log"), "*.xml", false, arquivos);
   PercorrerPastas(host.Path("Log"), "*.xml", true, arquivos);

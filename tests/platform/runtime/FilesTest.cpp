@@ -33,6 +33,11 @@ TEST_F(Files, PathsResolveDespiteSeparatorsAndCase) {
   EXPECT_EQ(ResolvePath("\\TEMPLATES\\New\\"), host_.Path("Templates/New/"));
   host_.Link("Templates/vm60/nota.xml", host_.Write("other", "exact"));
   EXPECT_EQ(ReadFile("\\Templates\\VM60\\nota.xml"), "exact");
+  AppendFile(host_.Path("unpacked"), "as named");
+  ASSERT_EQ(rename(host_.Path("unpacked").c_str(), host_.Path("notas\\a.xml").c_str()), 0);
+  EXPECT_EQ(ReadFile(host_.Path("notas\\a.xml")), "as named");
+  const std::string accented = host_.Write("Ação.xml", "");
+  EXPECT_EQ(ResolvePath("\\AÇÃO.XML"), accented);
   EXPECT_FALSE(FileExists("<NFe>" + std::string(100'000, '/')));
   EXPECT_THROW(ReadFile(file + std::string("\0x", 2)), EInOutError);
   EXPECT_EQ(ChangeFileExt("a.v2\\name", ".bin"), "a.v2\\name.bin");
@@ -50,6 +55,28 @@ TEST_F(Files, ReplacingKeepsTheModeAndLeavesNoDraft) {
   EXPECT_THAT(ListFiles(host_.Path()), ElementsAre("secret"));
   EXPECT_THAT(test::Thrown<EInOutError>([&] { WriteFile(host_.Path("no/folder"), ""); }), HasSubstr("no/folder"));
   EXPECT_THROW(AppendFile("/dev/full", "x"), EInOutError);
+}
+
+TEST_F(Files, WritingDestroysNeitherALinkNorAPipe) {
+  WriteFile(host_.Link("config.ini", host_.Write("shared/config.ini", "old")), "new");
+  EXPECT_EQ(host_.Read("shared/config.ini"), "new");
+
+  const std::string pipe = host_.Path("pipe");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const Descriptor reader(open(pipe.c_str(), O_RDONLY | O_NONBLOCK));
+  WriteFile(pipe, "x");
+  char received = 0;
+  EXPECT_EQ(read(reader.Number(), &received, 1), 1);
+}
+
+TEST_F(Files, AFileReplacedByRootStaysItsOwners) {
+  constexpr uid_t kServiceUser = 1234;
+  const std::string path = host_.Write("config.ini", "");
+  if (chown(path.c_str(), kServiceUser, kServiceUser) != 0) GTEST_SKIP() << "only root can give a file away";
+  WriteFile(path, "secret", {.owner_only = true});
+  struct stat status {};
+  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, kServiceUser);
 }
 
 TEST_F(Files, WalksAndDeletesFollowNoLinks) {

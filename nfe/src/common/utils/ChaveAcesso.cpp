@@ -1,7 +1,6 @@
 #include "nfe/src/common/utils/ChaveAcesso.h"
 
 #include <algorithm>
-#include <ranges>
 
 #include "nfe/src/common/kmrNFeException.h"
 #include "nfe/src/common/utils/Texto.h"
@@ -101,16 +100,14 @@ std::string AAMMToData(std::string_view aamm) { return Concat("20", Copy(aamm, 1
 std::string MontarChaveNFe(std::string_view data_emissao, std::string_view cuf, std::string_view cnpj,
                            std::string_view modelo, std::string_view serie, std::string_view nnf,
                            std::string_view tp_emis, std::string_view cnf, std::string_view path_log) {
-  try {
+  return Proteger<EkmrNFeCheckParams>("Falha ao montar chave da NFe - Motivo: %s", path_log, [&] {
     const std::string documento = Length(cnpj) == 11 ? Concat("000", cnpj) : UpperCase(cnpj);
     const PartesDaChave partes{data_emissao, cuf, documento, modelo, serie, nnf, tp_emis, cnf};
     ConferirTamanhos(partes, path_log);
     ConferirNumeros(partes, path_log);
     return ComDigito(Concat(ComZeros(cuf, 2), Copy(data_emissao, 3, 2), Copy(data_emissao, 6, 2), documento, modelo,
                             ComZeros(serie, 3), ComZeros(nnf, 9), tp_emis, ComZeros(cnf, 8)));
-  } catch (const std::exception& erro) {
-    throw EkmrNFeCheckParams(Fmt("Falha ao montar chave da NFe - Motivo: %s", erro.what()), path_log);
-  }
+  });
 }
 
 bool ValidarDVChaveNFe(std::string_view chave, TVersaoManual versao, std::string_view path_log) {
@@ -143,8 +140,8 @@ std::string CalcularDVModulo11(std::string_view texto, int peso_maximo, bool ret
   const std::u16string caracteres = Utf8ToUtf16(texto);
   int resto = 0;
   int peso = 2;
-  for (const char16_t caractere : std::views::reverse(caracteres)) {
-    resto = (resto + ValorCaractereDV(caractere) * peso) % 11;
+  for (auto caractere = caracteres.rbegin(); caractere != caracteres.rend(); ++caractere) {
+    resto = (resto + ValorCaractereDV(*caractere) * peso) % 11;
     peso = peso < peso_maximo ? peso + 1 : 2;
   }
   if (retornar_resto) return std::to_string(resto);

@@ -68,10 +68,13 @@ std::string TkmrNFeXmlDestinatario::GerarXmlDestinatario(std::string_view num_do
     return {};
   }
   ChaveNFe = num_doc;
-  const std::string resposta = TkmrNFeXMLLogs::AchaInfProtLogConsNF(ChaveNFe, LogConsChave, DiretorioLog);
-  SalvarComo = NomeDaCopia(resposta);
   const std::string nota = NotaAssinada();
-  Concluir(nota, LogConsRec.empty() ? ProtocoloDaConsulta(resposta) : ProtocoloDoRecibo());
+  const std::string protocolo =
+      LogConsRec.empty()
+          ? ProtocoloDaConsulta(TkmrNFeXMLLogs::AchaInfProtLogConsNF(ChaveNFe, LogConsChave, DiretorioLog))
+          : ProtocoloDoRecibo();
+  SalvarComo = NomeDaCopia(protocolo);
+  Concluir(nota, protocolo);
   return {};
 }
 

@@ -108,7 +108,7 @@ struct Origem {
   }
 
   std::string Pedido(std::string_view log) const {
-    const std::string xml = CaminhoAbsoluto(log) && !FileExists(log) ? "" : Log("pedido", log);
+    std::string xml = CaminhoAbsoluto(log) && !FileExists(log) ? "" : Log("pedido", log);
     ExigirDoCancelamento(TkmrVornaltUtils::IsValidXml(xml),
                          Format("O log de pedido de %s deve ser um Xml válido.", assunto), path_log);
     return xml;
@@ -206,9 +206,10 @@ std::string MontarXmlCancelamentoDestinatario(std::string_view id_nfe, std::stri
         GerarCancelamento<TkmrNFeXmlCancelamentoDestinatario>(id_nfe, pedido, retorno, "cancxml_dest.xml", origem),
         arquivo);
   }
-  // The Id is given without its sequence number, so that any matches.
-  return Salvar(GerarCancelamento<TkmrNFeEventoXmlCancelamentoDestinatario>(Concat("110111", id_nfe), evento, retorno,
-                                                                            "eventoxml_dest.xml", origem),
+  // The caller gives the key alone; the event's sequence number ends its Id.
+  const std::string sequencia = RightStr(DocumentoOuVazio(evento).Node().Descendant("infEvento").Attribute("Id"), 2);
+  return Salvar(GerarCancelamento<TkmrNFeEventoXmlCancelamentoDestinatario>(Concat("110111", id_nfe, sequencia), evento,
+                                                                            retorno, "eventoxml_dest.xml", origem),
                 arquivo);
 }
 

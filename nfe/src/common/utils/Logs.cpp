@@ -33,6 +33,7 @@ void ExigirLista(const StringList* lista, std::string_view path_log) {
 }  // namespace
 
 std::string TkmrNFeXMLLogs::LoadLog(std::string_view log, std::string_view log_dir) {
+  if (WithoutBom(log).starts_with('<')) return std::string(WithoutBom(log));
   if (CaminhoAbsoluto(log)) {
     if (!FileExists(log)) throw EkmrNFeLogNotFoundException(Fmt("Arquivo de Log %s não existe.", log));
     return ReadTextFile(log);

@@ -75,7 +75,11 @@ std::string ForaDaPastaDoManual(std::string pasta, std::string_view nome) {
 void PercorrerPastas(std::string_view pasta, std::string_view mascara, bool recursivo, StringList& lista,
                      std::string_view path_log) {
   try {
-    for (const std::string& nome : ListFiles(pasta, mascara)) lista.Add(JoinPath(pasta, nome));
+    for (const std::string& nome : ListFiles(pasta, mascara)) {
+      // A link could lead an audit out of the folder that it was allowed.
+      const std::string arquivo = JoinPath(pasta, nome);
+      if (!std::filesystem::is_symlink(ResolvePath(arquivo))) lista.Add(arquivo);
+    }
     if (!recursivo) return;
     for (const std::string& nome : ListFolders(pasta)) PercorrerPastas(JoinPath(pasta, nome), mascara, true, lista);
   } catch (const std::exception& erro) {
