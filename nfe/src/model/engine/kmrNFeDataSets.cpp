@@ -38,7 +38,10 @@ void TkmrNFeDataSets::Preparar(TVersaoEsquema versao, std::string_view dicionari
 }
 
 std::string TkmrNFeDataSets::TextoDoLote() const {
+  std::size_t tamanho = 0;
+  for (const std::string& nota : escritor_->LoteNFe) tamanho += nota.size() + kCrLf.size();
   std::string texto;
+  texto.reserve(tamanho);
   for (const std::string& nota : escritor_->LoteNFe) texto.append(nota).append(kCrLf);
   return texto;
 }

@@ -1,6 +1,7 @@
 #include "nfe/src/model/writers/RedatorXml.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kmr::nfe {
 
@@ -15,9 +16,13 @@ RedatorXml::RedatorXml(const TkmrXMLDataSetNFe& nota, TVersaoEsquema pacote)
       grupos_(leiaute::DocumentoNFe().total_de_grupos) {}
 
 std::string RedatorXml::EscreverNota() {
+  // Growing and copying a large note costs more than writing it.
+  constexpr std::size_t kBytesForaDosItens = 4096;
+  constexpr std::size_t kBytesPorItem = 1536;
   xml_.clear();
+  xml_.reserve(kBytesForaDosItens + kBytesPorItem * nota_.FindDataSet("H").RecordCount());
   Escrever(leiaute::DocumentoNFe().inf_nfe);
-  return xml_;  // a copy of the exact size; the buffer serves the next note
+  return std::move(xml_);
 }
 
 bool RedatorXml::Escrever(const Linha& linha) {
