@@ -7,6 +7,7 @@
 
 #include "nfe/src/common/kmrNFeException.h"
 #include "nfe/src/common/utils/ChaveAcesso.h"
+#include "nfe/src/common/utils/Texto.h"
 #include "nfe/src/model/converters/Arquivos.h"
 #include "nfe/src/model/engine/kmrXmlFieldNFe.h"
 #include "platform/runtime/Cache.h"
@@ -174,7 +175,7 @@ class TkmrNFeConvDic::Conversao {
   void EscreverElemento(std::string_view coluna, std::string_view valor) {
     if (valor.empty()) return;
     const bool eh_estrutura = valor == coluna || (valor.starts_with('/') && EhTag(valor));
-    nota_ += eh_estrutura ? Concat("<", valor, ">") : Concat("<", coluna, ">", EscaparValor(valor), "</", coluna, ">");
+    nota_ += eh_estrutura ? Concat("<", valor, ">") : MontarTag(coluna, EscaparValor(valor));
   }
 
   void Registrar(std::string_view coluna, std::string_view valor) {
@@ -192,7 +193,7 @@ class TkmrNFeConvDic::Conversao {
         Registrado("nNF"), tp_emis.empty() ? "1" : tp_emis, Registrado("cNF"), conversor_.DiretorioLogErro);
     const std::string inf_nfe =
         Format(R"(<infNFe Id="NFe%s" versao="%s" >)", EscaparValor(chave), EscaparValor(versao_));
-    const std::string digito = Concat("<cDV>", RightStr(chave, 1), "</cDV>");
+    const std::string digito = MontarTag("cDV", RightStr(chave, 1));
     lote_ += ReplaceEach(nota_, {{kInfNFeSemChave, inf_nfe}, {kDigitoSemChave, digito}});
     nota_.clear();
     no_emitente_ = true;

@@ -58,7 +58,6 @@ constexpr AcaoDeRegistro kAcoes[] = {
     {.id = "ZC04", .inclui = "FORDIA"},
     {.id = "ZC10", .inclui = "DEDUC"},
 };
-static_assert(std::ranges::is_sorted(kAcoes, {}, &AcaoDeRegistro::id));
 
 void SalvarNotaAberta(TkmrNFeDataSets& datasets) {
   if (datasets.State() == TDataSetState::dsInsert) datasets.Salvar();
@@ -73,7 +72,8 @@ void AbrirRegistro(TkmrNFeDataSets& datasets, std::string_view id) {
   } else if (id == "W") {
     datasets.SalvarItem();
   }
-  for (const AcaoDeRegistro& acao : std::ranges::equal_range(kAcoes, id, {}, &AcaoDeRegistro::id)) {
+  for (const AcaoDeRegistro& acao : kAcoes) {
+    if (acao.id != id) continue;
     if (!acao.salva.empty()) datasets.SalvarPart(acao.salva);
     if (!acao.inclui.empty()) datasets.IncluirPart(acao.inclui);
   }
@@ -91,9 +91,11 @@ void OrdenarMunicipioEUf(std::vector<TRecElements>& transportador) {
 
 }  // namespace
 
-void TkmrRecParser::Execute(std::string_view rec) const {
+void TkmrRecParser::SetREC(std::string_view arquivo_ou_texto) { SetTexto(TextoOuArquivo(arquivo_ou_texto)); }
+
+void TkmrRecParser::Execute() const {
   std::vector<TRecElements> valores;
-  for (std::string_view linha : SplitLines(WithoutBom(rec))) {
+  for (std::string_view linha : SplitLines(WithoutBom(rec_))) {
     linha = TrimView(linha);
     if (linha.empty()) continue;
     if (linha.ends_with('|')) linha.remove_suffix(1);
@@ -101,22 +103,20 @@ void TkmrRecParser::Execute(std::string_view rec) const {
     const std::vector<std::string_view> partes = Split(linha, "|");
     const std::string id = UpperCase(partes.front());
     valores.clear();
-    for (std::size_t i = 1; i < partes.size(); ++i)
+    for (std::size_t i = 1; i < partes.size(); ++i) {
       valores.push_back({id, static_cast<int>(i) + 1, TrimView(partes[i])});
+    }
     if (id == "X03") OrdenarMunicipioEUf(valores);
     if (OnGroupSelected) OnGroupSelected(id, valores);
   }
 }
 
-void TkmrNFeRecToDs::SetTXT(std::string_view arquivo_ou_texto) { SetTexto(TextoOuArquivo(arquivo_ou_texto)); }
-
 void TkmrNFeRecToDs::Converter(TkmrNFeDataSets& datasets) {
   ErrorList.clear();
-  TkmrRecParser parser;
-  parser.OnGroupSelected = [&](std::string_view id, std::span<const TRecElements> valores) {
+  parser_.OnGroupSelected = [&](std::string_view id, std::span<const TRecElements> valores) {
     LerRegistro(datasets, id, valores);
   };
-  parser.Execute(texto_);
+  parser_.Execute();
   SalvarNotaAberta(datasets);
 }
 

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "nfe/src/model/engine/kmrNFeDataSets.h"
@@ -19,23 +20,34 @@ struct TRecElements {
   std::string_view Value;  // trimmed, and not escaped
 };
 
+using onGroupSelected = std::function<void(std::string_view group, std::span<const TRecElements> elements)>;
+
 // Splits a REC text into records.
 class TkmrRecParser {
  public:
-  // Hands each record to the handler, in order.
-  void Execute(std::string_view rec) const;
+  const std::string& REC() const { return rec_; }
+  // The text, or the name of a file that holds it.
+  void SetREC(std::string_view arquivo_ou_texto);
+  // The same, but never taken for a file's name.
+  void SetTexto(std::string texto) { rec_ = std::move(texto); }
 
-  std::function<void(std::string_view group, std::span<const TRecElements> elements)> OnGroupSelected;
+  // Hands each record to the handler, in order.
+  void Execute() const;
+
+  onGroupSelected OnGroupSelected;
+
+ private:
+  std::string rec_;
 };
 
 // Fills datasets from a REC text; the dictionary says which field takes each value. A note is saved when the next one
 // starts or the text ends.
 class TkmrNFeRecToDs {
  public:
-  // The text, or the name of a file that holds it.
-  void SetTXT(std::string_view arquivo_ou_texto);
-  // The same, but never taken for a file's name.
-  void SetTexto(std::string texto) { texto_ = std::move(texto); }
+  const std::string& TXT() const { return parser_.REC(); }
+  // As the parser's SetREC and SetTexto.
+  void SetTXT(std::string_view arquivo_ou_texto) { parser_.SetREC(arquivo_ou_texto); }
+  void SetTexto(std::string texto) { parser_.SetTexto(std::move(texto)); }
 
   // Into datasets that have their package and dictionary already. What opening or saving a note, an item or a part
   // throws passes on; a value that cannot be stored only goes to ErrorList.
@@ -55,7 +67,7 @@ class TkmrNFeRecToDs {
  private:
   void LerRegistro(TkmrNFeDataSets& datasets, std::string_view id, std::span<const TRecElements> valores);
 
-  std::string texto_;
+  TkmrRecParser parser_;
 };
 
 }  // namespace kmr::nfe

@@ -62,7 +62,7 @@ Dicionario LerGrupos(const XmlDocument& documento, std::string_view diretorio_lo
 
 }  // namespace
 
-std::shared_ptr<const Dicionario> CarregarDicionario(std::string_view caminho, std::string_view diretorio_log_erro) {
+std::shared_ptr<const Dicionario> AbrirDicionario(std::string_view caminho, std::string_view diretorio_log_erro) {
   try {
     return CachedFromFile<Dicionario>(caminho, [&](const SourceFile& arquivo) {
       const auto documento = XmlDocument::TryParse(DecodeText(arquivo.content));

@@ -37,6 +37,6 @@ using Dicionario = std::vector<EntradaDeGrupo>;
 
 // The dictionary at `caminho`, shared by all threads and read again only when the file changes.
 // Throws EkmrDataSetLoadTemplateException when it is missing or malformed.
-std::shared_ptr<const Dicionario> CarregarDicionario(std::string_view caminho, std::string_view diretorio_log_erro);
+std::shared_ptr<const Dicionario> AbrirDicionario(std::string_view caminho, std::string_view diretorio_log_erro);
 
 }  // namespace kmr::nfe

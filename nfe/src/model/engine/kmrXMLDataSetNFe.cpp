@@ -4,6 +4,7 @@
 
 #include "backends/vornalt/kmrVornaltUtils.h"
 #include "nfe/src/common/kmrNFeException.h"
+#include "nfe/src/common/utils/Texto.h"
 
 namespace kmr::nfe {
 
@@ -44,7 +45,7 @@ void TkmrXMLDataSetNFe::SetXMLDicionario(std::string_view caminho) {
 }
 
 void TkmrXMLDataSetNFe::CriarDataSets() {
-  const auto dicionario = CarregarDicionario(xml_dicionario_, DiretorioLogErro);
+  const auto dicionario = AbrirDicionario(xml_dicionario_, DiretorioLogErro);
   for (const EntradaDeGrupo& entrada : *dicionario) {
     TXmlDataSetNFe& grupo = *datasets_.emplace_back(CriarDataSet(entrada));
     grupos_por_nome_.emplace(grupo.Name(), &grupo);
@@ -204,7 +205,7 @@ std::string TkmrXMLDataSetNFe::GerarXmlDataSet(const TXmlDataSetNFe& grupo) cons
   if (std::ranges::none_of(grupo.Campos(), TemValorVisivel)) return "";
   std::string xml;
   for (const TXmlFieldNFe* campo : grupo.Campos()) xml += GerarXmlCampo(*campo);
-  return grupo.TagXML.empty() ? xml : Concat("<", grupo.TagXML, ">", xml, "</", grupo.TagXML, ">");
+  return grupo.TagXML.empty() ? xml : MontarTag(grupo.TagXML, xml);
 }
 
 std::string TkmrXMLDataSetNFe::ExpandirMacros(std::string_view modelo) const {

@@ -176,7 +176,8 @@ TEST_F(Converter, RecPositionsFollowThePublishedLayouts) {
         EXPECT_EQ(datasets.Campo(id, tag.Index).Tag(), tag.Value) << id;
       }
     };
-    parser.Execute(ReadFile(CorpusPath(file)));
+    parser.SetREC(CorpusPath(file));
+    parser.Execute();
   }
 }
 
@@ -232,7 +233,8 @@ TEST_F(Converter, PublishedRecSamplesLandInTheirElements) {
             << id << " lost " << value.Value;
       }
     };
-    parser.Execute(ReadFile(CorpusPath(file)));
+    parser.SetREC(CorpusPath(file));
+    parser.Execute();
   }
 }
 

@@ -132,9 +132,9 @@ TEST_F(Engine, ReportsABadDictionary) {
 }
 
 TEST_F(Engine, SharesTheParsedDictionaryUntilItsFileChanges) {
-  const auto first = CarregarDicionario(host.Path("d.xml"), "");
-  EXPECT_EQ(CarregarDicionario(host.Path("d.xml"), ""), first);
-  EXPECT_TRUE(CarregarDicionario(host.Write("d.xml", "<d/>"), "")->empty());
+  const auto first = AbrirDicionario(host.Path("d.xml"), "");
+  EXPECT_EQ(AbrirDicionario(host.Path("d.xml"), ""), first);
+  EXPECT_TRUE(AbrirDicionario(host.Write("d.xml", "<d/>"), "")->empty());
 }
 
 }  // namespace

@@ -117,6 +117,7 @@ TEST_F(Escritores, ChoosesAndOmitsElementsAsEachPackageDoes) {
       // References
       {pl_009j, "+NREF refNFe_BA02=1 refNFeSig_BA02a=2 +NREF refNFe_BA02=3 cUF_BA04=41",
        "</xJust><NFref><refNFeSig>2</refNFeSig></NFref><NFref><refNFe>3</refNFe></NFref></ide>"},
+      {pl_009j, "+NREF refNFe_BA02=1 refNFeSig_BA02a=NULL", "<NFref><refNFe>1</refNFe></NFref>"},
       {pl_005f, "+NREF refNFe_B13=NULL cUF_B15=41", "</nNF></refNF></NFref><tpImp>"},
       // A record without its main values is left out with all below it.
       {pl_010c, "tBand_YA06=01 nLacre_X34=1 +FORDIA dia_ZC05=1",
