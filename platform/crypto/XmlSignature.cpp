@@ -173,6 +173,7 @@ bool Verifies(XmlNode signature) {
     if (!embedded->key || !EVP_PKEY_is_a(embedded->key.get(), "RSA")) return false;
     const SignatureContext context = NewContext(embedded->key.get());
     AllowOnlyPlainAlgorithms(context.get());
+    const libxml::Silence silence;
     return xmlSecDSigCtxVerify(context.get(), signature.Native()) == 0 && context->status == xmlSecDSigStatusSucceeded;
   } catch (const EConvertError&) {
     return false;  // the certificate is not even Base64
@@ -204,6 +205,7 @@ std::string SignXml(std::string_view xml, std::string_view id, const Certificate
   const std::size_t offset = OffsetAfter(element, document, xml);
 
   const XmlNode signature = AddEmptySignature(element, id);
+  const libxml::Silence silence;
   if (xmlSecDSigCtxSign(NewContext(signer.NativeKey()).get(), signature.Native()) != 0) {
     Fail("Não foi possível assinar o XML");
   }

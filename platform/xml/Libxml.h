@@ -2,6 +2,7 @@
 
 // What the sources that call libxml2 share. It includes the library, so no other header may include it.
 
+#include <libxml/globals.h>
 #include <libxml/tree.h>
 
 #include <memory>
@@ -26,6 +27,21 @@ inline std::string Take(xmlChar* text) {
 
 // The error's message, on one line.
 std::string MessageOf(const xmlError& error);
+
+// While it lives, this thread's faults that bypass every other handler are not printed on the standard error.
+class Silence {
+ public:
+  Silence() { xmlSetGenericErrorFunc(nullptr, Ignore); }
+  ~Silence() { xmlSetGenericErrorFunc(data_, handler_); }
+  Silence(const Silence&) = delete;
+  Silence& operator=(const Silence&) = delete;
+
+ private:
+  static void Ignore(void* /*data*/, const char* /*pattern*/, ...) noexcept {}
+
+  void* data_ = xmlGenericErrorContext;
+  xmlGenericErrorFunc handler_ = xmlGenericError;
+};
 
 // Guards the library's one loader of external files. Compiling a schema shares it; whoever lets another loader in, even
 // for a moment, holds it alone.

@@ -1,7 +1,6 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
-#include "platform/runtime/Finally.h"
 #include "platform/runtime/Regex.h"
 #include "platform/runtime/Text.h"
 #include "platform/xml/Libxml.h"
@@ -11,7 +10,6 @@ namespace kmr::platform {
 namespace {
 
 void IgnoreError(void* /*data*/, xmlError* /*error*/) noexcept {}
-void IgnoreMessage(void* /*data*/, const char* /*pattern*/, ...) noexcept {}
 
 }  // namespace
 
@@ -38,11 +36,7 @@ std::vector<XmlNode> XmlNode::Select(std::string_view xpath, std::span<const Xml
   for (const auto& [prefix, uri] : namespaces) {
     xmlXPathRegisterNs(context.get(), libxml::Chars(prefix), libxml::Chars(uri));
   }
-  // Some faults of an expression bypass the context's handler and would be printed. The setting is per thread.
-  const Finally restore(
-      [data = xmlGenericErrorContext, handler = xmlGenericError] { xmlSetGenericErrorFunc(data, handler); });
-  xmlSetGenericErrorFunc(nullptr, IgnoreMessage);
-
+  const libxml::Silence silence;
   const libxml::Owned<xmlXPathObject> result(xmlXPathEval(libxml::Chars(std::string(xpath)), context.get()),
                                              xmlXPathFreeObject);
   if (!result || result->type != XPATH_NODESET) throw EXmlError(Fmt("Expressão XPath inválida: %s", xpath));

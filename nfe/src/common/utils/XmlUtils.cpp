@@ -1,5 +1,7 @@
 #include "nfe/src/common/utils/XmlUtils.h"
 
+#include <utility>
+
 #include "nfe/src/common/kmrNFeException.h"
 #include "platform/runtime/Text.h"
 
@@ -38,7 +40,10 @@ std::string TkmrNFeXmlUtils::GetNota(int index, std::string_view lote, bool apro
 int TkmrNFeXmlUtils::GetNumNotas(std::string_view lote) { return static_cast<int>(GetNotas(lote).size()); }
 
 bool TkmrNFeXmlUtils::NFeIsCancelado(std::string_view chave, std::string_view xml) {
+  const char* fim_anterior = nullptr;
   for (const std::string_view evento : Trechos(xml, "infEvento", "</infEvento>")) {
+    // Start tags that share one end tag would have the same text searched over and over.
+    if (std::exchange(fim_anterior, evento.end()) == evento.end()) continue;
     if (Between(evento, "<chNFe>", "</chNFe>") == chave && Between(evento, "<tpEvento>", "</tpEvento>") == "110111") {
       return true;
     }
