@@ -27,7 +27,7 @@ struct THostPlugin {
 constexpr THostPlugin kPlugins[] = {
     {"log", "TkmrLogPlugin", CreatePlugin<TkmrLogPlugin>},
     {kPersistencePluginName, "TkmrPersistencePlugin", CreatePlugin<TkmrPersistencePlugin>},
-    {"Email", "TkmrEmailPlugin", CreatePlugin<TkmrEmailPlugin>},
+    {kEmailPluginName, "TkmrEmailPlugin", CreatePlugin<TkmrEmailPlugin>},
 };
 
 struct TRequestForm {

@@ -25,6 +25,7 @@ body { margin: 16px; background: #fff; color: #000; font: 12px Arial, "Liberatio
 .boleto + .boleto { margin-top: 48px; break-before: page }
 table { width: 100%%; border-collapse: collapse; table-layout: fixed }
 td { border: 1px solid #000; padding: 1px 4px 2px; height: 26px; vertical-align: top; overflow-wrap: anywhere }
+font { font-family: inherit }
 small { display: block; font-size: 9px; font-weight: normal; text-align: left; margin-bottom: 2px }
 .valor { text-align: right }
 .destaque { text-align: right; font-weight: bold; background: #f0f0f0 }

@@ -7,6 +7,8 @@
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/System.h"
 #include "platform/runtime/Text.h"
+#include "service/plugin/bzCustomConfigForm.h"
+#include "service/plugin/kmrPluginConfig.h"
 
 namespace kmr::host {
 
@@ -15,6 +17,21 @@ using namespace platform;
 namespace {
 
 constexpr std::string_view kHubFactory = "THubService";
+
+class TkmrEmailConfig : public service::TkmrPluginConfig {
+ protected:
+  void Setup() override {
+    PluginName = kEmailPluginName;
+    PluginsDir = HostFolder() + "Plugins/";
+    Dictionary.Add("Remetente", "Section=DEFAULT,Kind=TEXT,Display=Remetente");
+    Dictionary.Add("Servidor", "Section=DEFAULT,Kind=TEXT,Display=Servidor SMTP (vazio: a pasta outbox)");
+    Dictionary.Add("Porta", "Section=DEFAULT,Kind=TEXT,Display=Porta");
+    Dictionary.Add("Seguranca", "Section=DEFAULT,Kind=TEXT,Display=starttls ou tls ou nenhuma");
+    Dictionary.Add("Usuario", "Section=DEFAULT,Kind=TEXT,Display=Usuário");
+    Dictionary.Add("Senha", "Section=DEFAULT,Kind=PASSWORD,Display=Senha");
+    Dictionary.Add("Autoridades", "Section=DEFAULT,Kind=TEXT,Display=Arquivo PEM de outras autoridades confiáveis");
+  }
+};
 
 struct TProfile {
   std::string Read(std::string_view key, std::string_view fallback = {}) const {
@@ -90,7 +107,16 @@ void TkmrEmailPlugin::Start() {
       .RegisterComponent("PD_HubRequest", TqbComponent::Create<TqbProduct>);
 }
 
-void TkmrEmailPlugin::Stop() { ComponentFactories().UnregisterFactory(kHubFactory); }
+void TkmrEmailPlugin::Stop() {
+  TkmrSingleton::Destroy<TkmrEmailConfig>();
+  ComponentFactories().UnregisterFactory(kHubFactory);
+}
+
+std::unique_ptr<service::TbzCustomConfigForm> TkmrEmailPlugin::CreateConfigView() {
+  auto form = std::make_unique<service::TbzCustomConfigForm>(TkmrSingleton::Instance<TkmrEmailConfig>());
+  form->CreateConfigView();
+  return form;
+}
 
 void TkmrEmailPlugin::ProcessRequest(TqbProduct& record, std::string_view key) {
   if (!SameText(key, "sendEmail")) throw Exception(Fmt("O plugin de e-mail não tem a operação \"%s\".", key));

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <string_view>
 
 #include "service/plugin/kmrPlugin.h"
 
 namespace kmr::host {
+
+inline constexpr std::string_view kEmailPluginName = "Email";
 
 // The host's plug-in "Email". While it is started, the factory "THubService" makes its records, "PD_HubRequest".
 //
@@ -14,6 +17,9 @@ class TkmrEmailPlugin : public service::TkmrBasePlugin, public service::IkmrRequ
  public:
   void Start() override;
   void Stop() override;
+
+  // Edits the account "DEFAULT", and stores its password encrypted.
+  std::unique_ptr<service::TbzCustomConfigForm> CreateConfigView() override;
 
   // The only key is "sendEmail". It reads "Profile" (the account), "ConfigPath" (another settings file),
   // "EmailDestinatario", "CC", "CCo", "Assunto", "Mensagem", "isHTML" and "Anexos" (files, separated by ";"), and

@@ -4,6 +4,7 @@
 
 #include "host/commands/Commands.h"
 #include "host/commands/Terminal.h"
+#include "host/email/EmailPlugin.h"
 #include "service/plugin/kmrKestrumNFeFactory.h"
 #include "service/plugin/kmrPlugin.h"
 #include "service/repository/kmrPersistence.h"
@@ -50,8 +51,10 @@ ExitCode Run(int argc, char** argv) {
   requisicao->add_option("CAMPO", fields, "NOME=VALOR, ou NOME=@ARQUIVO para o conteúdo de um arquivo");
 
   bool database = false;
+  bool mail = false;
   auto* configurar = app.add_subcommand("configurar", "Pergunta e grava as configurações do plug-in");
-  configurar->add_flag("--banco", database, "Configura a conexão com o banco de regras");
+  auto* banco = configurar->add_flag("--banco", database, "Configura a conexão com o banco de regras");
+  configurar->add_flag("--email", mail, "Configura a conta que envia as auditorias")->excludes(banco);
 
   app.footer(Footer());  // after the subcommands, which would each inherit it
   try {
@@ -63,6 +66,7 @@ ExitCode Run(int argc, char** argv) {
   const TkmrHost host;
   if (*validar) return Validar(host, validation);
   if (*requisicao) return Requisicao(host, key, fields);
+  if (mail) return Configurar(kEmailPluginName);
   return Configurar(database ? service::kPersistencePluginName : service::kPluginName);
 }
 

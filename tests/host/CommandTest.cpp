@@ -106,6 +106,11 @@ TEST_F(CommandTest, ConfiguringSavesTheAnswersUnlessARequiredOneIsBlank) {
   EXPECT_EQ(Run({"configurar"}, "-\n/srv/xsd" + std::string(20, '\n') + "segredo\n").exit_code, 0);
   EXPECT_THAT(Run({"configurar"}).output, AllOf(HasSubstr("Caminho XSD * (PathXsd) [/srv/xsd]"),
                                                 HasSubstr("(SenhaAuditoria) [********]"), Not(HasSubstr("segredo"))));
+
+  EXPECT_EQ(Run({"configurar", "--email"}, "\nsmtp.example\n\n\nana\nsegredo\n").exit_code, 0);
+  EXPECT_THAT(folder_.Read("Plugins/Email/config.ini"),
+              AllOf(HasSubstr("Servidor=smtp.example"), testing::ContainsRegex("Senha=[[:graph:]]"),
+                    Not(HasSubstr("segredo"))));
 }
 
 }  // namespace

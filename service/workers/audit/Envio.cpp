@@ -61,14 +61,14 @@ void TkmrEnviarAuditoriaViaEmail::ExecuteWorker(TqbProduct& record) {
   const auto email = ComponentFactories().Items("THubService").Create<TqbProduct>("PD_HubRequest");
   const std::string modelo = record["MensagemEmail"].AsString();
   const std::string endereco = record["hostgui"].AsString();
+  const std::string colecao = record["ResultadoAuditoriaCompleta"].AsString();
   const std::string resumo = record["ResultadoAuditoria"].AsString();
 
-  const int handle =
-      GravarRelatorioCobranca(IdDaLicenca(), modelo, record["ResultadoAuditoriaCompleta"].AsString(), resumo);
+  const int handle = GravarRelatorioCobranca(IdDaLicenca(), modelo, colecao, resumo);
   LogDetail(Format("O handle do boleto é: %d", handle));
 
   PreencherEmail(*email, record,
-                 TPaginasDaAuditoria(modelo).GerarMensagemEmail(resumo, endereco, std::to_string(handle)));
+                 TPaginasDaAuditoria(modelo).GerarMensagemEmail(resumo, colecao, endereco, std::to_string(handle)));
   const std::string destinatario = record["email"].AsString();
   LogDetail(Format("Enviando relatório de auditoria para o e-mail: %s", destinatario));
   GetPlugin<IkmrRequestPlugin>("Email").ProcessRequest(*email, "sendEmail");

@@ -32,6 +32,9 @@ constexpr std::string_view kSemNotas =
 constexpr std::string_view kFalhaDeEsquema =
     R"(<div id="falha_esquema"><img src="%s/ico-error.png" name="notas" )"
     R"(style="float: left; width: 22px; height: 22px;margin-rigth:10px;"/><p>Existem falhas de esquema.</p></div>)";
+constexpr std::string_view kAssinaturaInvalida =
+    R"(<div id="assinatura_invalida"><img src="%s/ico-error.png" style="float: left; width: 22px; height: 22px;"/>)"
+    R"(<p>Existem assinaturas inválidas.</p></div>)";
 constexpr std::string_view kTodasValidas =
     R"(<div id="notas_validas"><img src="%s/ico-ok.png" name="notas_validas" )"
     R"(style="float: left; width: 22px; height: 22px;margin-rigth:10px;"/><p>Todas as notas estão válidas.</p></div>)";
@@ -94,24 +97,26 @@ TPaginasDaAuditoria::TPaginasDaAuditoria(std::string_view arquivo_html) : imagen
   modelo_ = ReadTextFile(arquivo);
 }
 
-std::string TPaginasDaAuditoria::GerarMensagemEmail(std::string_view resumo, std::string_view endereco,
-                                                    std::string_view handle) const {
+std::string TPaginasDaAuditoria::GerarMensagemEmail(std::string_view resumo, std::string_view colecao,
+                                                    std::string_view endereco, std::string_view handle) const {
   return WrapFailure<EFalhaDaPagina>(kFalhaDaPagina, [&] {
     const Json auditoria = Json::ParseLenient(resumo)["auditoria"];
     const int exibicoes = GetKestrumNFeConfig().ReadInteger("QuantidadeExibicoes");
     const bool mostra_tudo = Contagem(auditoria, "rejeicao") < exibicoes && Contagem(auditoria, "alertas") < exibicoes;
     const std::string link = Format(kLink, EscapeMarkup(endereco), EscapeMarkup(handle), Contagem(auditoria, "notas"));
-    return Preencher(GerarCorpoDoEmail(auditoria), mostra_tudo || handle.empty() ? "" : link);
+    const std::string corpo = GerarCorpoDoEmail(auditoria, LinhasDaAuditoria().assinatura.IsMatch(colecao));
+    return Preencher(corpo, mostra_tudo || handle.empty() ? "" : link);
   });
 }
 
-std::string TPaginasDaAuditoria::GerarCorpoDoEmail(const Json& auditoria) const {
+std::string TPaginasDaAuditoria::GerarCorpoDoEmail(const Json& auditoria, bool assinatura_invalida) const {
   const int notas = Contagem(auditoria, "notas");
   if (notas <= 0) return Format(kSemNotas, imagens_);
   std::string corpo = Format(kNotas, imagens_, notas);
   const bool falha_de_esquema = Contagem(auditoria, "falhaesquema") > 0;
   if (falha_de_esquema) corpo += Format(kFalhaDeEsquema, imagens_);
-  const bool rejeitadas = falha_de_esquema || Contagem(auditoria, "rejeicao") > 0;
+  if (assinatura_invalida) corpo += Format(kAssinaturaInvalida, imagens_);
+  const bool rejeitadas = falha_de_esquema || assinatura_invalida || Contagem(auditoria, "rejeicao") > 0;
   corpo += rejeitadas ? GerarDivRejeicoes(auditoria) : Format(kTodasValidas, imagens_);
   return corpo + GerarDivAlertas(auditoria);
 }

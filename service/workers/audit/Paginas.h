@@ -17,8 +17,10 @@ class TPaginasDaAuditoria {
   // Throws when the template is missing.
   explicit TPaginasDaAuditoria(std::string_view arquivo_html);
 
-  // From the summary of Resumo.h. It links to the purchase page at `endereco` when the samples may not show everything.
-  std::string GerarMensagemEmail(std::string_view resumo, std::string_view endereco, std::string_view handle) const;
+  // From the summary of Resumo.h, and the collection for the invalid signatures that the summary does not count. It
+  // links to the purchase page at `endereco` when the samples may not show everything.
+  std::string GerarMensagemEmail(std::string_view resumo, std::string_view colecao, std::string_view endereco,
+                                 std::string_view handle) const;
 
   // A section for each note of the collection of Auditoria.h.
   std::string GerarRelatorioCompleto(std::string_view colecao) const;
@@ -26,7 +28,7 @@ class TPaginasDaAuditoria {
  private:
   struct TCategoria;
 
-  std::string GerarCorpoDoEmail(const platform::Json& auditoria) const;
+  std::string GerarCorpoDoEmail(const platform::Json& auditoria, bool assinatura_invalida) const;
   std::string GerarDivAlertas(const platform::Json& auditoria) const;
   std::string GerarDivRejeicoes(const platform::Json& auditoria) const;
   std::string GerarDiv(const platform::Json& auditoria, const TCategoria& categoria) const;

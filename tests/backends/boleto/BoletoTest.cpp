@@ -1,12 +1,12 @@
 #include <gmock/gmock.h>
 
 #include "backends/boleto/ContaCorrente.h"
+#include "platform/runtime/Encoding.h"
 #include "platform/runtime/Process.h"
 #include "platform/runtime/Text.h"
 #include "tests/support/Browser.h"
 #include "tests/support/Folders.h"
 #include "tests/support/Pdf.h"
-#include "tests/support/StandInProgram.h"
 #include "tests/support/Thrown.h"
 
 namespace kmr::boleto {
@@ -97,10 +97,9 @@ TEST(Boleto, PrintsASheetForEachDocumentWithBarsMadeOfImages) {
                            .LayoutReciboHtml = "<p>Cliente <#CodSacado>.</p>",
                            .CaminhoImagensCodigoBarras = "file://" + test::StagePath("images/boleto/")};
   const TemporaryFolder folder;
-  const test::StandInProgram browser("xdg-open", Concat("mv \"$1\" ", folder.Path("boletos.html")));
+  account.Viewer = [&](std::string_view html) { test::PrintInChromium(Utf8ToAnsi(html), folder.Path("boletos.pdf")); };
   account.ImprimeBoletos(true);
 
-  test::PrintInChromium(ReadFile(folder.Path("boletos.html")), folder.Path("boletos.pdf"));
   const auto sheet = AllOf(HasSubstr("Cliente <7>."), HasSubstr("JOÃO <B> & CIA"), HasSubstr("multa de 2,5%"));
   EXPECT_THAT(test::PdfPages(folder.Path("boletos.pdf")), ElementsAre(sheet, sheet));
   EXPECT_THAT(test::PdfBarcodes(folder.Path("boletos.pdf")), ElementsAre(BarCodeDigits(kOrder)));

@@ -72,7 +72,7 @@ class AuditPages : public testing::Test {
 
   std::string Mail(std::string_view text, std::string_view address = "http://h") const {
     const TPaginasDaAuditoria pages(host_.Write("page.html", "%link|%s|%s|%link"));
-    return pages.GerarMensagemEmail(Summary(text), address, "7");
+    return pages.GerarMensagemEmail(Summary(text), text, address, "7");
   }
 
   test::HostFolder host_;
@@ -84,6 +84,8 @@ TEST_F(AuditPages, TheMailOffersTheReportOnlyWhenItsSamplesMayHideSomething) {
               AllOf(testing::StartsWith("|<div"), HasSubstr("Não existem notas válidas"), EndsWith("|%s|%link")));
   EXPECT_THAT(Mail(Answer({"XML Válido"})),
               AllOf(HasSubstr("Todas as notas estão válidas."), HasSubstr("Alertas: 0.</p>")));
+  EXPECT_THAT(Mail(Answer({"Assinatura inválida"})),
+              AllOf(HasSubstr("assinaturas inválidas"), Not(HasSubstr("Todas"))));
   EXPECT_THAT(Mail(Answer({"Falha de Esquema: x"})),
               AllOf(HasSubstr("Existem falhas de esquema."), Not(HasSubstr("Todas"))));
   EXPECT_THAT(
