@@ -1,5 +1,6 @@
 #include "backends/boleto/Codes.h"
 
+#include "platform/runtime/CheckDigits.h"
 #include "platform/runtime/Text.h"
 
 namespace kmr::boleto {
@@ -22,17 +23,6 @@ std::string Bank(const PaymentOrder& order) { return Field("banco", order.bank, 
 
 std::string WalletAndOurNumber(const PaymentOrder& order) {
   return Field("carteira", order.wallet, 2) + Field("nosso número", order.our_number, 11);
-}
-
-// From the right, with weights that run from 2 to `top_weight` and start over.
-int Remainder11(std::string_view digits, int top_weight) {
-  int sum = 0;
-  int weight = 2;
-  for (auto digit = digits.rbegin(); digit != digits.rend(); ++digit) {
-    sum += (*digit - '0') * weight;
-    weight = weight == top_weight ? 2 : weight + 1;
-  }
-  return sum % 11;
 }
 
 int CheckDigit10(std::string_view digits) {

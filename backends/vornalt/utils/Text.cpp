@@ -4,6 +4,7 @@
 
 #include "backends/vornalt/kmrVornaltUtils.h"
 #include "platform/runtime/Cache.h"
+#include "platform/runtime/CheckDigits.h"
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Regex.h"
 #include "platform/runtime/StringList.h"
@@ -43,23 +44,12 @@ std::string ReplaceBeyondAscii(std::string_view text, const Replace& replace) {
   }
 }
 
-// Modulo 11, with weights from 2 upwards from the right. A letter counts as its code less that of "0".
-char CheckDigit(std::string_view body, int highest_weight) {
-  int sum = 0;
-  int weight = 2;
-  for (auto c = body.rbegin(); c != body.rend(); ++c) {
-    sum += (*c - '0') * weight;
-    weight = weight == highest_weight ? 2 : weight + 1;
-  }
-  const int remainder = sum % 11;
-  return static_cast<char>('0' + (remainder < 2 ? 0 : 11 - remainder));
-}
-
 bool HasRightCheckDigits(std::string_view number, int highest_weight) {
   if (number.find_first_not_of(number.front()) == kNotFound) return false;
-  const std::size_t first = number.size() - 2;
-  return number[first] == CheckDigit(number.substr(0, first), highest_weight) &&
-         number[first + 1] == CheckDigit(number.substr(0, first + 1), highest_weight);
+  const auto is_right = [&](std::size_t at) {
+    return number[at] - '0' == CheckDigit11(number.substr(0, at), highest_weight);
+  };
+  return is_right(number.size() - 2) && is_right(number.size() - 1);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "nfe/src/common/kmrNFeException.h"
 #include "nfe/src/common/utils/Texto.h"
+#include "platform/runtime/CheckDigits.h"
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Numbers.h"
 #include "platform/runtime/Regex.h"
@@ -138,14 +139,10 @@ int ValorCaractereDV(char32_t caractere) {
 
 std::string CalcularDVModulo11(std::string_view texto, int peso_maximo, bool retornar_resto) {
   const std::u16string caracteres = Utf8ToUtf16(texto);
-  int resto = 0;
-  int peso = 2;
-  for (auto caractere = caracteres.rbegin(); caractere != caracteres.rend(); ++caractere) {
-    resto = (resto + ValorCaractereDV(*caractere) * peso) % 11;
-    peso = peso < peso_maximo ? peso + 1 : 2;
-  }
-  if (retornar_resto) return std::to_string(resto);
-  return std::to_string(resto < 2 ? 0 : 11 - resto);
+  // Throws for the rightmost character that has no value.
+  std::for_each(caracteres.rbegin(), caracteres.rend(), ValorCaractereDV);
+  const std::string maiusculas = UpperCase(texto);
+  return std::to_string(retornar_resto ? Remainder11(maiusculas, peso_maximo) : CheckDigit11(maiusculas, peso_maximo));
 }
 
 bool ValidarCNPJAlfanumerico(std::string_view cnpj) {
