@@ -44,15 +44,20 @@ std::string TkmrNFeEventos::ConsultarDistribuicaoDFe(Texto codigo_uf, Texto cnpj
   ValidarConsultaDistribuicaoDFe(codigo_uf, cnpj_cpf, nsu, chave);
   return Proteger<EkmrNFeEventosException>(
       R"(Um problema foi encontrado durante a Consulta de Distribuição DF-e: "%s")", DiretorioLogErro, [&] {
-        const std::string resposta = EnviarConsultaDFe(
-            Trim(Format(CarregarTemplate("consulta_distribuicaodfe.xml"), AmbienteToStr(Ambiente), codigo_uf,
-                        DocumentoToTag(true, cnpj_cpf), GrupoDaConsulta(tipo, nsu, chave))));
+        const std::string resposta =
+            EnviarConsultaDFe(MontarXmlConsultaDistribuicaoDFe(codigo_uf, cnpj_cpf, nsu, tipo, chave));
         if (tipo == TNSUKind::nkConsChNFe && ContainsText(resposta, "docZip") && TemFormatoDeChave(chave)) {
           const std::string nota = Descompactar(utils_.GetValueTag("docZip", resposta, "loteDistDFeInt"));
           WriteFile(JoinPath(PrepararPastaDownloads(), Concat(chave, "-nfe.xml")), nota);
         }
         return resposta;
       });
+}
+
+std::string TkmrNFeEventos::MontarXmlConsultaDistribuicaoDFe(Texto codigo_uf, Texto cnpj_cpf, Texto nsu, TNSUKind tipo,
+                                                             Texto chave) const {
+  return Trim(Format(CarregarTemplate("consulta_distribuicaodfe.xml"), AmbienteToStr(Ambiente), codigo_uf,
+                     DocumentoToTag(true, cnpj_cpf), GrupoDaConsulta(tipo, nsu, chave)));
 }
 
 void TkmrNFeEventos::ValidarConsultaDistribuicaoDFe(Texto codigo_uf, Texto cnpj_cpf, Texto nsu, Texto chave) const {
@@ -71,8 +76,18 @@ void TkmrNFeEventos::ValidarConsultaDistribuicaoDFe(Texto codigo_uf, Texto cnpj_
 }
 
 std::string TkmrNFeEventos::ConsultarNFeDestinadas(int ind_nfe, int ind_emi, Texto ult_nsu) {
-  const Texto log = DiretorioLogErro;
   if (TrimView(ult_nsu).empty()) ult_nsu = "0";
+  ValidarConsultaNFeDestinadas(ind_nfe, ind_emi, ult_nsu);
+  return Proteger<EkmrNFeEventosException>(
+      R"(Um problema foi encontrado durante a Consulta de NF Destinadas: "%s")", DiretorioLogErro, [&] {
+        const std::string modelo = CarregarTemplate("consulta_nfdestinadas.xml");
+        return EnviarConsultaDestinadas(
+            Format(modelo, AmbienteToStr(Ambiente), AutorParaModelo(modelo, CNPJ), ind_nfe, ind_emi, ult_nsu));
+      });
+}
+
+void TkmrNFeEventos::ValidarConsultaNFeDestinadas(int ind_nfe, int ind_emi, Texto ult_nsu) const {
+  const Texto log = DiretorioLogErro;
   ValidarInteressado();
   Recusar<EkmrNFeEventosIndNFeInvalidException>(ind_nfe < 0 || ind_nfe > 2,
                                                 "Indicador de NF-e (indNFe) da Consulta é inválido.", log);
@@ -82,12 +97,6 @@ std::string TkmrNFeEventos::ConsultarNFeDestinadas(int ind_nfe, int ind_emi, Tex
                                                 "Último NSU (ultNSU) deve conter apenas números.", log);
   Recusar<EkmrNFeEventosUltNSUInvalidException>(ult_nsu.size() > kTamanhoNsu,
                                                 "Último NSU (ultNSU) deve conter apenas no máximo 15 dígitos.", log);
-  return Proteger<EkmrNFeEventosException>(
-      R"(Um problema foi encontrado durante a Consulta de NF Destinadas: "%s")", log, [&] {
-        const std::string modelo = CarregarTemplate("consulta_nfdestinadas.xml");
-        return EnviarConsultaDestinadas(
-            Format(modelo, AmbienteToStr(Ambiente), AutorParaModelo(modelo, CNPJ), ind_nfe, ind_emi, ult_nsu));
-      });
 }
 
 void TkmrNFeEventos::ValidarInteressado() const {
@@ -130,11 +139,10 @@ std::string TkmrNFeEventos::MontarChavesDownload(Texto chaves) const {
 
 void TkmrNFeEventos::SalvarNotasBaixadas(Texto resposta) const {
   const std::string pasta = PrepararPastaDownloads();
-  Proteger<EkmrNFeEventoDownloadNFeException>(R"(Um problema foi encontrado durante da descompactação das NFe: "%s")",
-                                              DiretorioLogErro, [&] {
-                                                for (const std::string& ret_nfe : ElementosXml("retNFe", resposta))
-                                                  SalvarNotaBaixada(ret_nfe, pasta);
-                                              });
+  constexpr Texto kErro = R"(Um problema foi encontrado durante da descompactação das NFe: "%s")";
+  Proteger<EkmrNFeEventoDownloadNFeException>(kErro, DiretorioLogErro, [&] {
+    for (const std::string& ret_nfe : ElementosXml("retNFe", resposta)) SalvarNotaBaixada(ret_nfe, pasta);
+  });
 }
 
 void TkmrNFeEventos::SalvarNotaBaixada(Texto ret_nfe, Texto pasta) const {

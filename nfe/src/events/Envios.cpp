@@ -6,6 +6,7 @@
 namespace kmr::nfe {
 
 using namespace eventos;
+using platform::StringList;
 
 std::string TkmrNFeEventos::MontarXmlCCe(Texto chave, Texto texto_correcao, Texto data_hora, Texto orgao, int sequencia,
                                          Texto fuso) {
@@ -38,6 +39,35 @@ std::string TkmrNFeEventos::EnviarPedidoProrrogacao(Texto id_lote, Texto chave, 
                            .sequencia = sequencia,
                            .protocolo = protocolo,
                            .prorrogacao = &ItensQuantidade,
+                           .tp_evento = tp_evento});
+}
+
+std::string TkmrNFeEventos::EnviarEventoFisco(Texto id_lote, Texto chave, Texto id_pedido, Texto stat_prazo,
+                                              const StringList& num_itens, const StringList& stat_pedido,
+                                              const StringList& /*resp_pedido*/, const StringList& just_status,
+                                              const StringList& just_sta_outra, Texto /*resp_canc_pedido*/,
+                                              Texto stat_canc_pedido, Texto just_status_resp, Texto just_outra,
+                                              Texto data_hora, Texto orgao, Texto tp_evento, int sequencia,
+                                              Texto fuso) {
+  VerificarParametro(stat_pedido.Count() != num_itens.Count() || just_status.Count() != num_itens.Count(),
+                     "Cada item do pedido deve ter um statPedido e um justStatus.");
+  std::vector<Item> itens;
+  itens.reserve(num_itens.Count());
+  for (int i = 0; i < num_itens.Count(); ++i) {
+    itens.push_back(
+        {num_itens[i], stat_pedido[i], just_status[i], i < just_sta_outra.Count() ? just_sta_outra[i] : ""});
+  }
+  return Enviar("411500", {.id_lote = id_lote,
+                           .chave = chave,
+                           .orgao = orgao,
+                           .data_hora = data_hora,
+                           .fuso = fuso,
+                           .sequencia = sequencia,
+                           .itens = std::move(itens),
+                           .id_pedido = id_pedido,
+                           .stat_prazo = stat_prazo,
+                           .cancelamento = {std::string(stat_canc_pedido), std::string(just_status_resp),
+                                            std::string(just_outra)},
                            .tp_evento = tp_evento});
 }
 

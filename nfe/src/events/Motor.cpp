@@ -37,11 +37,11 @@ std::string TkmrNFeEventos::Preencher(const Tipo& tipo, Texto modelo, Dados dado
   const std::string data_hora = FormatarDataHora(dados.data_hora);
   dados.data_hora = data_hora;
 
-  std::vector<std::string> valores = {EscaparEntidadesXml(GerarIdEvento(dados.chave, dados.sequencia)),
-                                      tipo.montagem.orgao_da_uf ? UFToCodigo(UF) : EscaparEntidadesXml(dados.orgao),
+  std::vector<std::string> valores = {Escapar(GerarIdEvento(dados.chave, dados.sequencia)),
+                                      tipo.montagem.orgao_da_uf ? UFToCodigo(UF) : Escapar(dados.orgao),
                                       AmbienteToStr(Ambiente),
                                       AutorParaModelo(modelo, dados.autor),
-                                      EscaparEntidadesXml(dados.chave),
+                                      Escapar(dados.chave),
                                       Concat(data_hora, dados.fuso)};
   for (const Lacuna& lacuna : tipo.montagem.lacunas) valores.push_back(lacuna(dados));
   const std::string xml = FormatList(modelo, std::vector<FormatArg>(valores.begin(), valores.end()));

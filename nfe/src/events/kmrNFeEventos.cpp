@@ -58,8 +58,10 @@ void TkmrNFeEventos::ValidarDadosEvento(Texto data_hora, Texto fuso, Texto chave
 
 bool TkmrNFeEventos::EventoAutorizado(Texto xml_ou_arquivo) const {
   std::string xml(xml_ou_arquivo);
-  if (FileExists(xml) || !HasPathSeparator(xml)) {
-    xml = FileExists(xml) ? ReadTextFile(xml) : TkmrEventosXMLLogs::LoadLog(xml, DiretorioLog);
+  if (FileExists(xml)) {
+    xml = ReadTextFile(xml);
+  } else if (!HasPathSeparator(xml)) {
+    xml = TkmrEventosXMLLogs::LoadLog(xml, DiretorioLog);
   }
   return IsOneOf(utils_.GetValueTag("cStat", xml, "retEvento"), {"135", "136"});
 }

@@ -93,6 +93,16 @@ class TkmrNFeEventos : public TkmrEventos {
   std::string CancelarPedidoProrrogacao(Texto id_lote, Texto chave, Texto protocolo, Texto data_hora, Texto tp_evento,
                                         int sequencia, Texto fuso);
 
+  // The answer to one of those two, which only a tax authority may issue. 411500 and 411501 decide a request: the lists
+  // hold an entry an item, though `just_sta_outra` may end early. 411502 and 411503 decide a cancellation, by the three
+  // texts before `data_hora`. `resp_pedido` and `resp_canc_pedido` stand for groups, and are not read. No copy is made.
+  std::string EnviarEventoFisco(Texto id_lote, Texto chave, Texto id_pedido, Texto stat_prazo,
+                                const platform::StringList& num_itens, const platform::StringList& stat_pedido,
+                                const platform::StringList& resp_pedido, const platform::StringList& just_status,
+                                const platform::StringList& just_sta_outra, Texto resp_canc_pedido,
+                                Texto stat_canc_pedido, Texto just_status_resp, Texto just_outra, Texto data_hora,
+                                Texto orgao, Texto tp_evento, int sequencia, Texto fuso);
+
   // --- EPEC. The lot is built from the notes of a document; here the time zone has no default.
 
   std::string MontarXmlEPEC(Texto id_lote, Texto xml_envio, Texto data_hora, Texto fuso);
@@ -337,6 +347,9 @@ class TkmrNFeEventos : public TkmrEventos {
 
   // Consultas.cpp
   void ValidarConsultaDistribuicaoDFe(Texto codigo_uf, Texto cnpj_cpf, Texto nsu, Texto chave) const;
+  std::string MontarXmlConsultaDistribuicaoDFe(Texto codigo_uf, Texto cnpj_cpf, Texto nsu, TNSUKind tipo,
+                                               Texto chave) const;
+  void ValidarConsultaNFeDestinadas(int ind_nfe, int ind_emi, Texto ult_nsu) const;
   void ValidarInteressado() const;
   std::string MontarChavesDownload(Texto chaves) const;
   std::string PrepararPastaDownloads() const;

@@ -100,10 +100,10 @@ class Templates : public testing::TestWithParam<std::tuple<TVersaoManual, std::s
   const std::string_view layout = versao == vm50a ? "3.10" : "4.00";
 };
 
-TEST_P(Templates, AllSeventyAreWellFormedAndCompact) {
+TEST_P(Templates, AllAreWellFormedAndCompact) {
   static const Regex kSobra(R"(>\s+<|[{}])");
   const std::vector<std::string_view> nomes = TkmrNFeTemplates::Nomes();
-  EXPECT_EQ(std::set(nomes.begin(), nomes.end()).size(), 70);
+  EXPECT_EQ(std::set(nomes.begin(), nomes.end()).size(), 71);
   for (const std::string_view nome : nomes) {
     const std::string xml = Preencher(UpperCase(nome), {.soltos = {nome == "pedido_inutilizarnf.xml" ? "<a/>" : ""}});
     const auto documento = XmlDocument::TryParse(xml);

@@ -30,7 +30,7 @@ TEST_F(Eventos, ALetterWithAccentsAndBreaksIsPostedAndCopiedWithItsSignature) {
 }
 
 TEST_F(Eventos, NoValueOfTheCallerBecomesMarkup) {
-  const std::string valor = "A & B CDATA[</x><intruso a=\"1\"/>";
+  const std::string valor = "A & B <![CDATA[&]]></x><intruso a=\"1\"/>";
   const std::function<void()> envios[] = {
       [&] { eventos.CancelarNFeEvento("", kChave, kProtocolo, valor, "", 1, ""); },
       [&] { eventos.ManifestacaoDestinatario(4, kChave, kCnpj, valor, "", "", 1); },
@@ -50,6 +50,8 @@ TEST_F(Eventos, NoValueOfTheCallerBecomesMarkup) {
     EXPECT_THAT(XmlDocument::Parse(Postado().message).Root().Text(), HasSubstr(valor));
     EXPECT_EQ(ElementoXml("intruso", Postado().message), "");
   }
+  eventos.CancelarNFeEvento("", kChave, kProtocolo, "J&#225; escapado: A &amp; B", "", 1, "");
+  EXPECT_EQ(Postado().Value("xJust"), "Já escapado: A & B");
 }
 
 TEST_F(Eventos, DecimalsAreCutAndGroupedThousandsAreRefused) {
@@ -90,6 +92,10 @@ TEST_F(Eventos, EachKindRefusesInItsOwnOrderAndWords) {
        "Sequência mínima de 1 e máxima de 99."},
       {[&] { e.EnviarPedidoProrrogacao("1", k, "", "", "35", "", 1, ""); },
        "Nenhum item encontrado,favor adicione utilizando o método: AdicionarItens."},
+      {[&] { e.EnviarEventoFisco("1", k, "", "", {}, {}, {}, {}, {}, "", "", "", "", "", "35", "111500", 1, ""); },
+       "tpEvento deve ser 411500, 411501, 411502 ou 411503."},
+      {[&] { e.EnviarEventoFisco("1", k, "", "", StringList("1"), {}, {}, {}, {}, "", "", "", "", "", "", "", 1, ""); },
+       "Cada item do pedido deve ter um statPedido e um justStatus."},
       {[&] { e.MontarXmlEPEC("1", "<a/>", "", ""); },
        "Fuso Horario do evento inválido, o valor deve ser no formato -HH:MM"},
       {[&] { EnviarCarta(kTexto, "é"); }, "Numero do Lote não pode conter acentos: é"},

@@ -48,6 +48,14 @@ Envio CancelarProrrogacao(std::string tipo) {
       [tipo](TkmrNFeEventos& e) { return e.CancelarPedidoProrrogacao("7", kChave, kProtocolo, kData, tipo, 3, kFuso); };
 }
 
+Envio Responder(std::string tipo) {
+  return [tipo](TkmrNFeEventos& e) {
+    return e.EnviarEventoFisco("7", kChave, "ID111500" + kChave + "02", "0", StringList("6\n7"), StringList("2\n1"), {},
+                               StringList("10\n8"), StringList("Outra"), "", "1", "5", "Mais", kData, "41", tipo, 3,
+                               kFuso);
+  };
+}
+
 std::vector<Caso> Casos() {
   using E = TkmrNFeEventos;
   static const std::string k = kChave;
@@ -93,6 +101,8 @@ std::vector<Caso> Casos() {
       {"111501", Prorrogar("111501"), "41", protocolo + " 4 6 5 7.5", "eppenv-lot epprec", "", ""},
       {"111502", CancelarProrrogacao("111502"), "35", "ID111500" + k + "03 " + protocolo, "canepp", "", ""},
       {"111503", CancelarProrrogacao("111503"), "35", "ID111501" + k + "03 " + protocolo, "canepp", "", ""},
+      {"411501", Responder("411501"), "41", "ID111500" + k + "02 0 6 2 10 Outra 7 1 8", "eppenv-lot epprec", "", ""},
+      {"411502", Responder("411502"), "41", "ID111500" + k + "02 1 5 Mais", "eppenv-lot epprec", "", ""},
       {"210200", Manifestar(1), "35", "", "mandest", "co-mde"},
       {"210210", Manifestar(2), "35", "", "mandest", "ci-mde"},
       {"210220", Manifestar(3), "35", "", "mandest", "do-mde"},
@@ -195,15 +205,15 @@ class CadaTipo : public Eventos, public testing::WithParamInterface<Caso> {
 };
 
 TEST_P(CadaTipo, IsValidUnderBothManualsWithEveryValueInItsPlace) {
-  REQUIRE_CORPUS();
   Listar("SP", "nfeRecepcaoEvento");
   for (const auto& [versao, servico_listado] :
        {std::pair{TVersaoManual::vm60, "nfeRecepcaoEvento4"}, {TVersaoManual::vm50a, "nfeRecepcaoEvento"}}) {
     eventos.VersaoManual = versao;
     Enviar("135");
     const test::AuthorityRequest lote = Postado();
-    // The presumed credit is claimed by author 2, and its XSD lists only author 1.
-    EXPECT_EQ(CountOccurrences(lote.violations, "\n"), caso.codigo == "211110" ? 1 : 0) << lote.violations;
+    // The presumed credit is claimed by author 2, and its XSD, which only the corpus has, lists only author 1.
+    const bool autor_recusado = caso.codigo == "211110" && test::HasCorpus();
+    EXPECT_EQ(CountOccurrences(lote.violations, "\n"), autor_recusado ? 1 : 0) << lote.violations;
     EXPECT_EQ(lote.address, Concat("Hom/SP/", servico_listado));
     EXPECT_EQ(GetIdNota(lote.message), Format("ID%s%s%2.2d", caso.codigo, kChave, caso.sequencia));
     const bool manifestacao = caso.codigo.starts_with("2102");

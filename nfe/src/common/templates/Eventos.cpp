@@ -30,6 +30,7 @@ constexpr Evento kEventos[] = {
     {"evento_pedidoprorrogacao.xml", "%s", "Pedido de Prorrogacao", "nProt %s", "{autor}"},
     {"evento_cancelarpedidoprorrogacao.xml", "%s", "Cancelamento de Pedido de Prorrogacao", "idPedidoCancelado nProt",
      "{autor}"},
+    {"evento_fisco.xml", "%s", "Fisco - Prorrogacao ICMS remessa para industrializacao", "idPedido %s"},
     {"evento_manifestacaodestinatariocnpj.xml", "%s", "%s", "xJust", "CNPJ"},
     {"evento_manifestacaodestinatariocpf.xml", "%s", "%s", "xJust", "CPF"},
     {"evento_enviocomprovanteentrega.xml", "%s", "Comprovante de Entrega da NF-e",

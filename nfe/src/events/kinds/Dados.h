@@ -50,6 +50,10 @@ struct Dados {
   std::string_view tp_evento_cancelado;
   std::vector<Item> itens;
 
+  std::string_view id_pedido;
+  std::string_view stat_prazo;
+  Item cancelamento;  // the decision on it, the reason and any further text
+
   // The builder fills these two, for the kinds that do not take them from the caller.
   std::string_view tp_evento;
   std::string_view autor;  // a CNPJ or CPF

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "nfe/src/common/utils/Texto.h"
+#include "nfe/src/events/kinds/Tipo.h"
 #include "platform/runtime/Exception.h"
 #include "platform/runtime/Text.h"
 
@@ -45,7 +46,7 @@ std::string Grupo::Montar(const Item& item) const {
     std::vector<std::string> valores;
     for (std::size_t i = 0; i < entrada.size(); ++i) {
       const int casas = trecho.campos[i].casas;
-      valores.push_back(EscaparEntidadesXml(casas > 0 ? formatar(entrada[i], casas) : entrada[i]));
+      valores.push_back(Escapar(casas > 0 ? formatar(entrada[i], casas) : entrada[i]));
     }
     xml += FormatList(trecho.xml, std::vector<FormatArg>(valores.begin(), valores.end()));
   }

@@ -9,7 +9,11 @@ namespace kmr::nfe::eventos {
 
 using namespace platform;
 
-Lacuna::Lacuna(Campo campo) : montar_([campo](const Dados& dados) { return EscaparEntidadesXml(dados.*campo); }) {}
+std::string Escapar(std::string_view valor) {
+  return EscaparXml(ReplaceEach(valor, {{"<", "&lt;"}, {">", "&gt;"}, {"\"", "&quot;"}, {"'", "&apos;"}}));
+}
+
+Lacuna::Lacuna(Campo campo) : montar_([campo](const Dados& dados) { return Escapar(dados.*campo); }) {}
 
 Lacuna Lacuna::Opcional(std::string_view tag, Campo campo) {
   Lacuna lacuna(campo);
@@ -32,7 +36,7 @@ const Tipo& TipoDoEvento(std::string_view codigo) {
 
 std::string AutorParaModelo(std::string_view modelo, std::string_view documento) {
   const bool modelo_tem_tag = Contains(modelo, "<CNPJ>%s</CNPJ>") || Contains(modelo, "<CPF>%s</CPF>");
-  return DocumentoToTag(!modelo_tem_tag, EscaparEntidadesXml(documento));
+  return DocumentoToTag(!modelo_tem_tag, Escapar(documento));
 }
 
 }  // namespace kmr::nfe::eventos

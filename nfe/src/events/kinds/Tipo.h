@@ -12,6 +12,9 @@
 
 namespace kmr::nfe::eventos {
 
+// A caller's text as the content of an element or attribute. Entities and character references that it holds are kept.
+std::string Escapar(std::string_view valor);
+
 // What fills one hole of a template: a field of the caller's, escaped, or XML made from the fields.
 class Lacuna {
  public:

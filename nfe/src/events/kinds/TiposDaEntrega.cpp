@@ -34,14 +34,15 @@ std::string Base64Mime(std::string_view bytes) {
   return linhas;
 }
 
-std::string HashDaImagem(const Dados& dados) {
+// That of a failed attempt is made in the same way.
+std::string GerarHashComprovante(const Dados& dados) {
   const std::string imagem = FileExists(dados.imagem) ? Base64Mime(ReadFile(dados.imagem)) : std::string(dados.imagem);
   return vornalt::TkmrVornaltUtils::HashSha1Base64(Concat(dados.chave, imagem));
 }
 
 std::string Autorizado(const Dados& dados) { return DocumentoToTag(true, dados.cnpj_cpf_autorizado); }
 
-std::string CondicaoDeUso(const Dados& dados) {
+std::string MontarCondicaoUso(const Dados& dados) {
   if (dados.tp_autorizacao != "1" || dados.tp_autor == "3") return {};
   return MontarTag("xCondUso",
                    "O emitente ou destinatário da NF-e, declara que permite o transportador declarado no campo "
@@ -52,7 +53,7 @@ std::string CondicaoDeUso(const Dados& dados) {
 // A carrier cannot pass the authorisation on.
 std::string SemAutorizacaoDoTransportador(std::string xml, const Dados& dados) {
   if (dados.tp_autor != "3") return xml;
-  return ReplaceAllText(xml, MontarTag("tpAutorizacao", EscaparEntidadesXml(dados.tp_autorizacao)), "");
+  return ReplaceAllText(xml, MontarTag("tpAutorizacao", Escapar(dados.tp_autorizacao)), "");
 }
 
 std::string DetalheDoPagamento(const Dados& dados) {
@@ -63,7 +64,7 @@ std::string DetalheDoPagamento(const Dados& dados) {
       {"tBand", p.tBand},   {"cAut", p.cAut},       {"CNPJReceb", p.CNPJReceb}, {"UFReceb", p.UFReceb}};
   std::string xml;
   for (const auto& [tag, valor] : campos) {
-    if (!valor.empty() || IsOneOf(tag, {"tPag", "vPag", "dPag"})) xml += MontarTag(tag, EscaparEntidadesXml(valor));
+    if (!valor.empty() || IsOneOf(tag, {"tPag", "vPag", "dPag"})) xml += MontarTag(tag, Escapar(valor));
   }
   return xml;
 }
@@ -94,7 +95,7 @@ Tipo ComprovanteDeEntrega() {
            .lacunas = {&Dados::tp_evento, Sequencia, &Dados::orgao_autor, &Dados::tp_autor, &Dados::versao_aplicativo,
                        DataDaEntrega, &Dados::documento_recebedor, &Dados::nome_recebedor,
                        Lacuna::Opcional("latGPS", &Dados::latitude), Lacuna::Opcional("longGPS", &Dados::longitude),
-                       HashDaImagem, DataDoEvento},
+                       GerarHashComprovante, DataDoEvento},
            .erro = R"(Um problema foi encontrado durante a geração do XML de envio comprovante entrega: "%s")"},
           {"ENVIOCOMPROVANTEENTREGA", "cent-env", "cent-ret", Rota::kPropria, true},
           SeVinculado("-cent.xml",
@@ -137,7 +138,7 @@ Tipo InsucessoNaEntrega() {
            .lacunas = {&Dados::tp_evento, Sequencia, &Dados::orgao_autor, &Dados::versao_aplicativo, DataDaEntrega,
                        Lacuna::Opcional("nTentativa", &Dados::tentativa), &Dados::tp_motivo,
                        Lacuna::Opcional("xJustMotivo", &Dados::texto), Lacuna::Opcional("latGPS", &Dados::latitude),
-                       Lacuna::Opcional("longGPS", &Dados::longitude), HashDaImagem, DataDoEvento},
+                       Lacuna::Opcional("longGPS", &Dados::longitude), GerarHashComprovante, DataDoEvento},
            .erro = R"(Um problema foi encontrado durante a geração do XML de envio insucesso na entrega: "%s")"},
           {"ENVIOINSUCESSOENTREGA", "ient-env", "ient-ret", Rota::kPropria, true},
           SeVinculado("-ient.xml",
@@ -176,7 +177,7 @@ Tipo AtorInteressado() {
            .regras = Juntar(
                {Chave(), Orgao(), OrgaoAutor(), {SequenciaAte20(), DataValida(), FusoValido()}, Cnpj(), autorizado}),
            .lacunas = {&Dados::tp_evento, Sequencia, &Dados::orgao_autor, &Dados::tp_autor, &Dados::versao_aplicativo,
-                       Autorizado, &Dados::tp_autorizacao, CondicaoDeUso},
+                       Autorizado, &Dados::tp_autorizacao, MontarCondicaoUso},
            .acabamento = SemAutorizacaoDoTransportador,
            .erro = R"(Um problema foi encontrado durante a geração do XML de envio: "%s")"},
           {"ENVIOATORINTERESSADO", "atorint-env", "atorint-ret", Rota::kPropria, true},

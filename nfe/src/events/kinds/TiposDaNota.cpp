@@ -1,4 +1,6 @@
-// Correction, cancellation, EPEC, deadline extension and the recipient's manifestation.
+// Correction, cancellation, EPEC, deadline extension with its answer, and the recipient's manifestation.
+
+#include <span>
 
 #include "nfe/src/common/kmrNFeUtils.h"
 #include "nfe/src/events/kinds/Tipo.h"
@@ -18,14 +20,14 @@ std::string Correcao(const Dados& dados) {
   return ReplaceEach(EscaparEntidadesXml(dados.texto), {{"\u2013", "&#8208;"}, {kCrLf, " "}, {"\r", " "}, {"\n", " "}});
 }
 
-std::string ItensDoPedido(const Dados& dados) {
+std::string MontarItensPedido(const Dados& dados) {
   const auto& [itens, quantidades] = *dados.prorrogacao;
   if (quantidades.size() < itens.size())
     throw EListError(Fmt("O item %s não tem quantidade.", itens[quantidades.size()]));
   std::string xml;
   for (std::size_t i = 0; i < itens.size(); ++i) {
-    xml += Format(R"(<itemPedido numItem="%s"><qtdeItem>%s</qtdeItem></itemPedido>)", EscaparEntidadesXml(itens[i]),
-                  EscaparEntidadesXml(quantidades[i]));
+    xml += Format(R"(<itemPedido numItem="%s"><qtdeItem>%s</qtdeItem></itemPedido>)", Escapar(itens[i]),
+                  Escapar(quantidades[i]));
   }
   return xml;
 }
@@ -34,10 +36,28 @@ std::string PedidoCancelado(const Dados& dados) {
   return Format("ID%s%s%2.2d", dados.tp_evento == "111502" ? "111500" : "111501", dados.chave, dados.sequencia);
 }
 
+bool RespondeAoPedido(const Dados& dados) { return IsOneOf(dados.tp_evento, {"411500", "411501"}); }
+
+// One item's, or the whole cancellation's: the decision, its reason and any further text.
+std::string Decisao(std::string_view tag, std::span<const std::string> campos) {
+  return Concat(MontarTag(tag, Escapar(campos[0])), MontarTag("justStatus", Escapar(campos[1])),
+                campos[2].empty() ? "" : MontarTag("justStaOutra", Escapar(campos[2])));
+}
+
+std::string RespostaDoFisco(const Dados& dados) {
+  if (!RespondeAoPedido(dados)) return MontarTag("respCancPedido", Decisao("statCancPedido", dados.cancelamento));
+  std::string xml = MontarTag("statPrazo", Escapar(dados.stat_prazo));
+  for (const Item& item : dados.itens) {
+    xml += Format(R"(<itemPedido numItem="%s">%s</itemPedido>)", Escapar(item[0]),
+                  Decisao("statPedido", std::span(item).subspan(1)));
+  }
+  return MontarTag("respPedido", xml);
+}
+
 std::string DescricaoDaManifestacao(const Dados& dados) { return DescEventoManifestacao(StrToInt(dados.tp_evento)); }
 
 std::string SemJustificativa(std::string xml, const Dados& dados) {
-  return ReplaceAll(xml, MontarTag("xJust", EscaparEntidadesXml(dados.texto)), "");
+  return ReplaceAll(xml, MontarTag("xJust", Escapar(dados.texto)), "");
 }
 
 Regras DeCancelamento() {
@@ -95,7 +115,7 @@ Tipo PedidoDeProrrogacao() {
       {.modelo = "evento_pedidoprorrogacao.xml",
        .tipo_informado = true,
        .regras = Juntar({Chave(), Orgao(), ItensDaProrrogacao(), {SequenciaAte20(), DataValida(), FusoValido()}, tipo}),
-       .lacunas = {&Dados::tp_evento, Sequencia, &Dados::protocolo, ItensDoPedido},
+       .lacunas = {&Dados::tp_evento, Sequencia, &Dados::protocolo, MontarItensPedido},
        .erro = kErroDeEnvio},
       {"ENVIAPEDIDOPRORROGACAO", "eppenv-lot", "epprec", Rota::kPropria, true},
       {.aceitos = {}}};
@@ -111,6 +131,23 @@ Tipo CancelamentoDeProrrogacao() {
                        .regras = DeCancelamento(),
                        .lacunas = {&Dados::tp_evento, Sequencia, PedidoCancelado, &Dados::protocolo}},
           .envio = {.log_envio = "canepp-env", .log_retorno = "canepp-ret"}};
+}
+
+// The tax authority's own answer to a request or to its cancellation; serves 411501 to 411503 too. It travels as a
+// request does, but the schema of that lot admits only the taxpayer's codes.
+Tipo RespostaAProrrogacao() {
+  const Regras resposta = {{DiferenteDe(&Dados::tp_evento, {"411500", "411501", "411502", "411503"}),
+                            "tpEvento deve ser 411500, 411501, 411502 ou 411503."},
+                           {[](const Dados& dados) { return RespondeAoPedido(dados) && dados.itens.empty(); },
+                            "Nenhum item informado para o evento."}};
+  return {"411500",
+          {.modelo = "evento_fisco.xml",
+           .tipo_informado = true,
+           .regras = Juntar({Chave(), Orgao(), Cnpj(), {SequenciaAte20(), DataValida(), FusoValido()}, resposta}),
+           .lacunas = {&Dados::tp_evento, Sequencia, &Dados::id_pedido, RespostaDoFisco},
+           .erro = kErroDeEnvio},
+          {"ENVIOEVENTOFISCO", "eppenv-lot", "epprec", Rota::kPropria, true},
+          {.aceitos = {}}};
 }
 
 // The template depends on the recipient's document.
@@ -143,6 +180,7 @@ std::vector<Tipo> TiposDaNota() {
           Epec(),
           PedidoDeProrrogacao(),
           CancelamentoDeProrrogacao(),
+          RespostaAProrrogacao(),
           Manifestacao("210200", "-co-mde.xml"),
           Manifestacao("210210", "-ci-mde.xml"),
           Manifestacao("210220", "-do-mde.xml"),
