@@ -26,7 +26,7 @@ std::string TkmrNFeEventos::CancelarNFeEvento(Texto id_lote, Texto chave, Texto 
                                                                .sequencia = sequencia,
                                                                .protocolo = protocolo,
                                                                .texto = justificativa});
-  const std::string resposta = EnviarCancelamentoEvento(OuPadrao(id_lote, "1"), chave, evento);
+  std::string resposta = EnviarCancelamentoEvento(OuPadrao(id_lote, "1"), chave, evento);
   if (!Aceito(tipo, resposta) || !utils_.SaveLogToFile) return resposta;
 
   TkmrNFeEventoXmlCancelamentoDestinatario copia;
@@ -96,8 +96,8 @@ std::string TkmrNFeEventos::TemplateDaManifestacao(Texto cnpj_cpf) const {
 std::string TkmrNFeEventos::Manifestar(const Tipo& tipo, const Dados& dados) {
   tp_evento_ = tipo.codigo;
   const std::string evento = AssinarEventos(Preencher(tipo, TemplateDaManifestacao(dados.autor), dados));
-  const std::string resposta = EnviarEvento("1", "envio_manifestacaodestinatario.xml", tipo.envio.comando, evento,
-                                            tipo.envio.log_envio, tipo.envio.log_retorno);
+  std::string resposta = EnviarEvento("1", "envio_manifestacaodestinatario.xml", tipo.envio.comando, evento,
+                                      tipo.envio.log_envio, tipo.envio.log_retorno);
   if (!Aceito(tipo, resposta) || !utils_.SaveLogToFile) return resposta;
 
   TkmrNFeEventoXmlManifestacaoDestinatario copia;

@@ -88,7 +88,7 @@ void TkmrNFeEventos::AtualizarEmailSettings() {
 
 std::string TkmrNFeEventos::ExportarAnexo(Texto arquivo) {
   const std::string nome = ReplaceAll(ExtractFileName(arquivo), ExtractFileExt(arquivo), "");
-  const std::string pdf = JoinPath(DiretorioTemporario, nome + ".pdf");
+  std::string pdf = JoinPath(DiretorioTemporario, nome + ".pdf");
   ExportarCCe(ReadTextFile(arquivo), pdf);
   if (!FileExists(pdf)) throw EkmrFileNotFoundException(Fmt("Arquivo não Encontrado: %s ", pdf), DiretorioLogErro);
   return pdf;

@@ -44,7 +44,7 @@ std::string TkmrNFeEventos::ConsultarDistribuicaoDFe(Texto codigo_uf, Texto cnpj
   ValidarConsultaDistribuicaoDFe(codigo_uf, cnpj_cpf, nsu, chave);
   return Proteger<EkmrNFeEventosException>(
       R"(Um problema foi encontrado durante a Consulta de Distribuição DF-e: "%s")", DiretorioLogErro, [&] {
-        const std::string resposta =
+        std::string resposta =
             EnviarConsultaDFe(MontarXmlConsultaDistribuicaoDFe(codigo_uf, cnpj_cpf, nsu, tipo, chave));
         if (tipo == TNSUKind::nkConsChNFe && ContainsText(resposta, "docZip") && TemFormatoDeChave(chave)) {
           const std::string nota = Descompactar(utils_.GetValueTag("docZip", resposta, "loteDistDFeInt"));
@@ -110,7 +110,7 @@ std::string TkmrNFeEventos::DownloadNFe(Texto chaves) {
   return Proteger<EkmrNFeEventoDownloadNFeException>(
       R"(Um problema foi encontrado durante o Download da NFe: "%s")", DiretorioLogErro, [&] {
         const std::string modelo = CarregarTemplate("evento_downloadNFe.xml");
-        const std::string resposta =
+        std::string resposta =
             EnviarDownloadNFe(Format(modelo, AmbienteToStr(Ambiente), AutorParaModelo(modelo, CNPJ), elementos));
         if (GetTagContent("cStat", resposta) == "139") SalvarNotasBaixadas(resposta);
         return resposta;

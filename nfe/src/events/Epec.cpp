@@ -89,9 +89,9 @@ std::string TkmrNFeEventos::EnviarEPEC(Texto xml_epec_assinado) {
     });
   }
   const std::string id_lote = utils_.GetValueTag("idLote", xml_epec_assinado);
-  const std::string resposta = TrocarLote(RemoverDeclaracaoXml(xml_epec_assinado), {tipo.envio.log_envio, id_lote},
-                                          {tipo.envio.log_retorno, id_lote}, Envelope::kManter)
-                                   .resposta;
+  std::string resposta = TrocarLote(RemoverDeclaracaoXml(xml_epec_assinado), {tipo.envio.log_envio, id_lote},
+                                    {tipo.envio.log_retorno, id_lote}, Envelope::kManter)
+                             .resposta;
   const std::string chave = GetTagContent("chNFe", resposta);
   if (Aceito(tipo, resposta) && SalvarLogsEmDisco && TemFormatoDeChave(chave)) {
     GerarXmlEventoDestinatario(chave, xml_epec_assinado, resposta, ArquivoDaCopia(tipo, chave), tipo.copia.modelo);

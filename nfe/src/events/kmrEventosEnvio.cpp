@@ -36,7 +36,7 @@ std::string NamespaceDoServico(std::string_view servico) { return Concat(kNFeNam
 // --- Addresses
 
 std::string TkmrEventos::ArquivoServidores() const {
-  const std::string arquivo =
+  std::string arquivo =
       utils_.ExpandPath(Ambiente == TAmbienteKind::akProducao ? ArquivoServidoresProd : ArquivoServidoresHom);
   if (FileExists(arquivo)) return arquivo;
   throw EkmrFileNotFoundException(Fmt("O arquivo de servidores informado não existe: %s", arquivo), DiretorioLogErro);

@@ -112,7 +112,7 @@ std::string TkmrEventosXmlDestinatario::GerarXmlDestinatario() const {
   if (evento.empty()) {
     throw EkmrEventoXmlDestinatario(Fmt("Evento Id: %s não encontrada no Log : %s ", IdEvento, LogEnvio));
   }
-  const std::string copia = Format(Template, evento, ElementoXml("retEvento", LogConsRec));
+  std::string copia = Format(Template, evento, ElementoXml("retEvento", LogConsRec));
   if (!SalvarComo.empty()) {
     SalvarLinhas(SalvarComo, copia);
     if (OnGenerateXMLDestinatario) OnGenerateXMLDestinatario(SalvarComo, copia);

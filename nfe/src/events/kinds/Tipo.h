@@ -39,7 +39,7 @@ struct Montagem {
   bool apara_fuso = true;
   Regras regras;
   std::vector<Lacuna> lacunas;  // those after Id, cOrgao, tpAmb, the author, chNFe and dhEvento
-  std::string (*acabamento)(std::string xml, const Dados&) = nullptr;
+  std::string (*acabamento)(std::string_view xml, const Dados&) = nullptr;
   std::string_view erro;  // the pattern around a failure that comes after the checks; none lets it pass
 };
 

@@ -51,8 +51,8 @@ std::string MontarCondicaoUso(const Dados& dados) {
 }
 
 // A carrier cannot pass the authorisation on.
-std::string SemAutorizacaoDoTransportador(std::string xml, const Dados& dados) {
-  if (dados.tp_autor != "3") return xml;
+std::string SemAutorizacaoDoTransportador(std::string_view xml, const Dados& dados) {
+  if (dados.tp_autor != "3") return std::string(xml);
   return ReplaceAllText(xml, MontarTag("tpAutorizacao", Escapar(dados.tp_autorizacao)), "");
 }
 

@@ -56,7 +56,7 @@ std::string RespostaDoFisco(const Dados& dados) {
 
 std::string DescricaoDaManifestacao(const Dados& dados) { return DescEventoManifestacao(StrToInt(dados.tp_evento)); }
 
-std::string SemJustificativa(std::string xml, const Dados& dados) {
+std::string SemJustificativa(std::string_view xml, const Dados& dados) {
   return ReplaceAll(xml, MontarTag("xJust", Escapar(dados.texto)), "");
 }
 
