@@ -56,7 +56,7 @@ Falha NaoNumerico(Campo campo) {
   return [campo](const Dados& d) { return !TkmrNFeEventos::SomenteNumeros(d.*campo); };
 }
 
-Falha TamanhoFora(Campo campo, std::size_t minimo, std::size_t maximo) {
+Falha TamanhoFora(Campo campo, unsigned minimo, unsigned maximo) {
   return [=](const Dados& d) { return Length(d.*campo) < minimo || Length(d.*campo) > maximo; };
 }
 

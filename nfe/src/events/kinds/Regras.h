@@ -3,6 +3,7 @@
 // The checks that kinds of event pick from. Their order and wording differ by kind, and callers match the messages.
 
 #include <functional>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -39,7 +40,7 @@ Regras Juntar(std::initializer_list<Regras> listas);
 Falha Vazio(Campo campo);
 Falha EmBranco(Campo campo);
 Falha NaoNumerico(Campo campo);
-Falha TamanhoFora(Campo campo, std::size_t minimo, std::size_t maximo);
+Falha TamanhoFora(Campo campo, unsigned minimo, unsigned maximo = std::numeric_limits<unsigned>::max());
 Falha NemCnpjNemCpf(Campo campo);
 Falha DataInvalida(Campo campo);
 Falha DiferenteDe(Campo campo, std::vector<std::string_view> aceitos);

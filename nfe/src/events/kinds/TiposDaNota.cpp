@@ -14,7 +14,7 @@ using namespace platform;
 namespace {
 
 constexpr std::string_view kErroDeEnvio = R"(Um problema foi encontrado durante a geração do XML de envio: "%s")";
-constexpr std::size_t kTextoMinimo = 15;
+constexpr unsigned kTextoMinimo = 15;
 
 std::string Correcao(const Dados& dados) {
   return ReplaceEach(EscaparEntidadesXml(dados.texto), {{"\u2013", "&#8208;"}, {kCrLf, " "}, {"\r", " "}, {"\n", " "}});
@@ -69,7 +69,7 @@ Regras DeCancelamento() {
 Tipo CartaDeCorrecao() {
   const Regras texto = {
       {Vazio(&Dados::texto), "Favor preencher o Texto de Correção"},
-      {TamanhoFora(&Dados::texto, kTextoMinimo, kNotFound), "O Texto de Correção deve ter no mínimo 15 Caracteres"}};
+      {TamanhoFora(&Dados::texto, kTextoMinimo), "O Texto de Correção deve ter no mínimo 15 Caracteres"}};
   return {"110110",
           {.modelo = "eventoCCe.xml",
            .regras = Juntar({Chave(), Orgao(), Cnpj(), texto, {SequenciaAte20(), DataValida(), FusoValido()}}),
