@@ -262,7 +262,9 @@ void WaitUntilUnlocked(std::string_view path, std::chrono::milliseconds limit) {
   }
 }
 
-TemporaryFolder::TemporaryFolder() : path_(SystemTempFolder() + "kestrum-XXXXXX") {
+TemporaryFolder::TemporaryFolder() : TemporaryFolder(SystemTempFolder()) {}
+
+TemporaryFolder::TemporaryFolder(std::string_view parent) : path_(JoinPath(ResolvePath(parent), "kestrum-XXXXXX")) {
   if (mkdtemp(path_.data()) == nullptr) Fail("criar a pasta", path_);
   path_ += '/';
 }

@@ -69,10 +69,11 @@ bool IsFileLocked(std::string_view path);
 // Returns once the file is not locked, or throws after `limit`.
 void WaitUntilUnlocked(std::string_view path, std::chrono::milliseconds limit = std::chrono::seconds(30));
 
-// A fresh private folder under the system's temporary one, deleted with this object.
+// A fresh private folder under an existing one, by default the system's temporary one, deleted with this object.
 class TemporaryFolder {
  public:
   TemporaryFolder();
+  explicit TemporaryFolder(std::string_view parent);
   ~TemporaryFolder();
   TemporaryFolder(const TemporaryFolder&) = delete;
   TemporaryFolder& operator=(const TemporaryFolder&) = delete;

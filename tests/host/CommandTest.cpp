@@ -2,10 +2,12 @@
 
 #include <future>
 
+#include "platform/crypto/Certificate.h"
 #include "platform/crypto/Secrets.h"
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Json.h"
 #include "platform/runtime/Process.h"
+#include "platform/runtime/Text.h"
 #include "tests/support/Judges.h"
 #include "tests/support/ServiceHost.h"
 
@@ -13,6 +15,7 @@ namespace kmr::host {
 namespace {
 
 using namespace platform;
+using namespace std::string_literals;
 using testing::AllOf;
 using testing::HasSubstr;
 using testing::Not;
@@ -46,6 +49,18 @@ TEST_F(CommandTest, TheExamplesGetTheirVerdictsFromTwoProcessesAtOnce) {
   EXPECT_EQ(rejected.exit_code, 1) << rejected.errors;
   EXPECT_THAT(rejected.output,
               AllOf(HasSubstr("\nFalha de Esquema: "), HasSubstr("\nRejeição[483]: "), Not(HasSubstr("Assinatura"))));
+}
+
+TEST_F(CommandTest, TextAndUnsignedXmlAreConvertedSignedAndFoundValid) {
+  folder_.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
+  const std::string note = ReadFile(test::SourcePath("examples/nota.xml"));
+  const std::string signature = Concat("<Signature", Between(note, "<Signature", "</Signature>"), "</Signature>");
+  const std::string unsigned_note = ReplaceAll(ReplaceAll(note, signature, ""), "><", ">\r\n  <");
+  for (const std::string& file : {"nota.tx2"s, "nota.rec"s, folder_.Write("unsigned.xml", unsigned_note)}) {
+    const ProgramResult result = Run({"validar", file});
+    EXPECT_EQ(result.exit_code, 0) << file << result.errors;
+    EXPECT_THAT(result.output, testing::MatchesRegex("Nota NFe[0-9]{44}\nXML Válido\n"));
+  }
 }
 
 TEST_F(CommandTest, ABadFileDoesNotStopThoseAfterIt) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@ class TkmrVornaltUtils;
 namespace kmr::nfe {
 
 class TkmrNFeDanfe;
+class TkmrNFeEventos;
 class TkmrNFEInterface;
 
 inline constexpr std::string_view kCaracteresComAcento = "áéíóúàèìòùâêîôûäëïöüãõñçÁÉÍÓÚÀÈÌÒÙÂÊÎÔÛÄËÏÖÜÃÕÑÇºª";
@@ -192,11 +194,46 @@ class TkmrCustomNFe {
   static std::string AuditarXml(std::string_view xml, std::string_view delimitador, std::string_view servidor,
                                 bool exibir_regra, bool exibir_html, std::string_view params);
 
+  // --- Printing
+
+  // `lote_notas` is XML or a file: notes, a note with its cancellation, a cancellation alone, or summaries. An empty
+  // `arquivo_modelo` takes the template of DanfeSettings, and `num_lote` is not used.
+  void ImprimirDanfe(std::string_view num_lote, std::string_view lote_notas, std::string_view arquivo_modelo = {},
+                     std::string_view impressora = {});
+  void VisualizarDanfe(std::string_view num_lote, std::string_view lote_notas, std::string_view arquivo_modelo = {});
+  void EditarModeloDanfe(std::string_view num_lote, std::string_view lote_notas, std::string_view arquivo_modelo = {});
+
+  // `formato` 2 is HTML and any other PDF. The note of a third party is printed without our logo.
+  void ExportarDanfe(std::string_view num_lote, std::string_view lote_notas, std::string_view arquivo_modelo,
+                     int formato, std::string_view exportar_para_arquivo, bool cnpj_de_terceiro = false);
+
+  // Forecasts, from the XML of notes that are not yet authorised.
+  void PreverDanfe(std::string_view lote_notas, std::string_view arquivo_modelo = {});
+  void ExportarPreverDanfe(std::string_view lote_notas, std::string_view arquivo_modelo,
+                           std::string_view local_nome_arquivo);
+
+  // Prints every "*.xml" in and below a folder or, given an existing folder to export to, writes a PDF of each there.
+  // A file that fails is only logged.
+  void ImprimirDanfeXmlDiretorio(std::string_view diretorio_xml, std::string_view arquivo_modelo,
+                                 std::string_view exportar_arquivo_para, std::string_view impressora = {});
+
+  // Hands the document, its template and its stamp to the print driver.
+  void PreparaImpressao(std::string_view lote_notas, std::string_view arquivo_modelo, bool cnpj_de_terceiro = false);
+
+  // Stands for the save dialog of an export without a file. An empty answer, or no handler, cancels the export.
+  std::function<std::string(std::string_view extensao_padrao, std::string_view filtro)> OnEscolherArquivo;
+
  protected:
   // Runs the action, and throws any failure again as an E with the prefix before its message.
   template <class E, class Acao>
   auto FalhandoComo(std::string_view prefixo, const Acao& acao) {
     return Proteger<E>(std::string(prefixo) + "%s", DiretorioLogErro(), acao);
+  }
+
+  // A handler for a helper, which calls the caller's own, with whatever state that holds, and not a copy of it.
+  template <class Handler>
+  static Handler PorReferencia(const Handler& handler) {
+    return handler ? Handler(std::cref(handler)) : Handler();
   }
 
   // Writes to the error log a failure that does not stop the operation.
@@ -208,8 +245,14 @@ class TkmrCustomNFe {
   vornalt::TkmrVornaltUtils& GetUtils();
   TkmrNFeDanfe& GetDanfeNFe();
 
-  // Throws EkmrNFeConfigException unless the current environment has its servers list.
+  TkmrNFeEventos& GetNFeEventos();
+
+  // Both throw EkmrNFeConfigException unless the current environment has its servers list.
   TkmrNFEInterface& GetInterfaceNFe();
+  TkmrNFeEventos& GetNFeEventosConferido();
+
+  // Takes back the tokens, which the service component may have renewed.
+  void AtualizarTokensEmail();
 
   // --- Settings
 
@@ -244,15 +287,40 @@ class TkmrCustomNFe {
   virtual std::string GetNamespaceNFe();
   std::string GetXsdDoComando(std::string_view comando);
 
+  // The name of a file as it is; any other text without its byte-order mark and with its ampersands repaired.
+  static std::string PrepararXml(std::string_view xml);
+
   // --- Logs
 
   // Gives the log's bare name, which is a new one unless `file_name` is given.
   std::string SaveLog(std::string_view conteudo, std::string_view kind, std::string_view id,
                       std::string_view file_name = {});
 
-  // Whether DiretorioLog is there, or could be created.
-  bool CriarDiretorioLog();
+  // DiretorioLog, created with its parents, or an E.
+  template <class E>
+  std::string CriarDiretorioLog() {
+    try {
+      return CriarPasta(DiretorioLog());
+    } catch (const platform::EInOutError&) {
+      throw E(platform::Fmt("Diretório de log não pode ser criado ou está vazio: %s", DiretorioLog()),
+              DiretorioLogErro());
+    }
+  }
 
+  // --- Printing
+
+  virtual void FillDanfeParams(bool cnpj_de_terceiro);
+  virtual std::string GetDanfeTemplatePath(std::string_view descricao, std::string_view modelo,
+                                           std::string_view padrao);
+  void DefinirModelo(std::string_view arquivo_modelo);
+  void AplicarModeloDanfe(std::string_view arquivo_modelo, std::string_view xml);
+  std::string ArquivoDeSaida(std::string_view arquivo) const;
+  TkmrNFeDanfe& DanfeComParametros();
+
+  // Does nothing without a file.
+  void Exportar(std::string_view arquivo);
+
+  platform::StringList print_settings_;
   TNFeData nfe_data_;
   std::string diretorio_templates_;  // both as set
   std::string diretorio_esquemas_;
@@ -265,6 +333,9 @@ class TkmrCustomNFe {
   std::string PastaDaVersao(std::string& pasta, std::string_view padrao);
   std::vector<TChaveINI> ChavesGerais();
   void GravarCertificado(platform::IniFile& ini);
+  void AplicarTipoDoDocumento(std::string_view arquivo_modelo, std::string_view xml);
+  void ConferirCancelamento(std::string_view xml);
+  void PrepararPrevisao(std::string_view lote_notas, std::string_view arquivo_modelo);
 
   TVersaoManual versao_manual_ = TVersaoManual::vm60;
   std::string uf_;
@@ -281,6 +352,7 @@ class TkmrCustomNFe {
   std::unique_ptr<vornalt::TkmrVornaltUtils> utils_;
   std::unique_ptr<TkmrNFeDanfe> danfe_;
   std::unique_ptr<TkmrNFEInterface> interface_;
+  std::unique_ptr<TkmrNFeEventos> eventos_;
 };
 
 }  // namespace kmr::nfe

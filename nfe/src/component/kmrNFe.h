@@ -10,7 +10,34 @@
 #include "nfe/src/component/kmrCustomNFe.h"
 #include "nfe/src/model/converters/kmrNFeConverter.h"
 
+namespace kmr::platform {
+class DataSet;
+}
+
 namespace kmr::nfe {
+
+class TkmrNFeXmlDestinatario;
+struct TFrenteDeEvento;
+struct TOperacaoSefaz;
+
+enum class TLogFilter {
+  lfXml,
+  lfNFe,
+  lfEnvLot,
+  lfRec,
+  lfPedRec,
+  lfProRec,
+  lfDen,
+  lfPedCan,
+  lfCan,
+  lfPedInu,
+  lfInu,
+  lfPedSit,
+  lfSit,
+  lfPedSta,
+  lfSta,
+  lfCustom,
+};
 
 enum class TAutoUpdaterNFeOption { auNFeReiniciarAplicacao, auNFeNaoAtualizarRTMs, auNFeNaoMostrarProgresso };
 using TAutoUpdaterNFeOptions = std::set<TAutoUpdaterNFeOption>;
@@ -19,6 +46,8 @@ using TAutoUpdaterNFeOptions = std::set<TAutoUpdaterNFeOption>;
 // through it. The sources are in nfe/, a file for each heading below.
 class TkmrNFe : public TkmrCustomNFe {
  public:
+  using Texto = std::string_view;
+
   TkmrNFe();
 
   // --- Settings
@@ -28,9 +57,9 @@ class TkmrNFe : public TkmrCustomNFe {
 
   // The setters create the folder; an empty one restores "XmlDestinatario" or "Downloads".
   std::string DiretorioXmlDestinatario();
-  void SetDiretorioXmlDestinatario(std::string_view pasta);
+  void SetDiretorioXmlDestinatario(Texto pasta);
   std::string DiretorioDownloads();
-  void SetDiretorioDownloads(std::string_view pasta);
+  void SetDiretorioDownloads(Texto pasta);
 
   int MaxSizeLoteEnvio = 500;  // in thousands of characters
 
@@ -40,39 +69,220 @@ class TkmrNFe : public TkmrCustomNFe {
 
   // Asks this machine's update service for a version such as "10.1.52.4218", and tells whether it answered. A bad
   // argument or setting throws EkmrNFeAutoUpdaterException.
-  bool AtualizarVersao(std::string_view versao, const TAutoUpdaterNFeOptions& opcoes);
+  bool AtualizarVersao(Texto versao, const TAutoUpdaterNFeOptions& opcoes);
 
   // --- Conversion
 
   // The infNFe of each note of a lot, given as a file or as text. Text from outside must come as kSomenteTexto. A
   // package of another manual version throws EkmrNFeVersaoEsquemaException.
-  std::string ConverterLoteParaXml(std::string_view arquivo_lote_txt, TLayoutConvKind layout_conv,
-                                   TVersaoEsquema versao_esquema, bool exportacao = false,
-                                   TEntradaDoLote entrada = TEntradaDoLote::kArquivoOuTexto);
+  std::string ConverterLoteParaXml(Texto arquivo_lote_txt, TLayoutConvKind layout_conv, TVersaoEsquema versao_esquema,
+                                   bool exportacao = false, TEntradaDoLote entrada = TEntradaDoLote::kArquivoOuTexto);
 
   // The note of a file or a text, filled and saved, whatever the manual version. pl_006s stands for the newest package
   // of the note's own layout. Throws EkmrNFeDataSetException.
-  std::unique_ptr<TkmrNFeDataSets> ConverteXmlParaDataSet(std::string_view xml,
+  std::unique_ptr<TkmrNFeDataSets> ConverteXmlParaDataSet(Texto xml,
                                                           TVersaoEsquema versao_esquema = TVersaoEsquema::pl_006s);
 
   // --- Signing
 
   // A signed NFe for each infNFe of the text, up to 50, with nothing between them. Accents and line breaks are removed
   // first, and infRespTec gets the hash of the CSRT. A lot is signed whole or not at all.
-  virtual std::string AssinarNota(std::string_view xml);
+  virtual std::string AssinarNota(Texto xml);
 
   // --- Keys. A bad argument throws an EkmrNFeException that names it.
 
   // `uf` is the state's numeric code.
-  std::string CalculaChaveNFe(std::string_view dt_emissao, std::string_view uf, std::string_view cnpj_cpf,
-                              std::string_view modelo, std::string_view serie, std::string_view nr_nota,
-                              std::string_view cod_sistema, std::string_view tp_emis);
+  std::string CalculaChaveNFe(Texto dt_emissao, Texto uf, Texto cnpj_cpf, Texto modelo, Texto serie, Texto nr_nota,
+                              Texto cod_sistema, Texto tp_emis);
 
   // Without its "ID".
-  std::string CalculaChaveInutilizacao(std::string_view ano, std::string_view cnpj_cpf, std::string_view modelo,
-                                       std::string_view serie, std::string_view nf_ini, std::string_view nf_fin);
+  std::string CalculaChaveInutilizacao(Texto ano, Texto cnpj_cpf, Texto modelo, Texto serie, Texto nf_ini,
+                                       Texto nf_fin);
 
-  virtual std::string GerarIdCCe(std::string_view chave_nfe, int seq_evento);
+  virtual std::string GerarIdCCe(Texto chave_nfe, int seq_evento);
+
+  // --- Checks of a lot and of a recipient's copy
+
+  // The enviNFe of signed notes, once the certificate, the lot number, the size and, with ValidarEsquemaAntesEnvio,
+  // the schema have passed.
+  std::string ValidarLoteParaEnvio(Texto num_lote, Texto lote_notas);
+
+  // Throws EkmrNFeMaxSizeException for an empty lot, or one beyond MaxSizeLoteEnvio.
+  void ValidarTamanhoArquivoEnvio(Texto lote_notas);
+
+  // Whether the copy has a signature, passes its schema and quotes the note's digest; the list gets a line for each
+  // that fails. The signature itself is not verified.
+  bool ValidarArquivoXmlDestinatario(Texto xml, platform::StringList* error_list = nullptr);
+
+  // --- The tax authority. Each gives the reply, and a rejection is no failure. Request and reply are logged, and what
+  // is authorised leaves its copy in DiretorioXmlDestinatario: that of a note only when this component sent its lot.
+
+  std::string StatusDoServico();
+  virtual std::string EnviarNF(Texto num_lote, Texto lote_notas, bool compactado = false);
+  std::string EnviarNFSincrono(Texto num_lote, Texto lote_nota, bool compactado = false);
+  std::string ConsultarRecibo(Texto num_recibo);
+  std::string ConsultarNF(Texto nota_id);
+  std::string ConsultarGTIN(Texto gtin);
+
+  // `nota_id` is not used: the identifier is computed from the other fields.
+  std::string InutilizarNF(Texto nota_id, Texto ano, Texto cnpj_cpf, Texto modelo, Texto serie, Texto nf_ini,
+                           Texto nf_fin, Texto justificativa);
+
+  // `tp_documento` is "CNPJ", "CPF" or "IE"; an empty `uf` is ours.
+  std::string ConsultarCadastro(Texto documento, Texto tp_documento, Texto uf = {});
+
+  // --- Events: fronts of TkmrNFeEventos, whose header describes the arguments. Each gives the reply. A form that takes
+  // a lot number and XML sends events already signed.
+
+  std::string MontarXmlCCe(Texto chave, Texto texto_correcao, Texto data_hora, Texto orgao, int sequencia, Texto fuso);
+  std::string AssinarCCe(Texto xml_cce);
+  std::string EnviarCCe(Texto chave, Texto texto_correcao, Texto data_hora, Texto orgao, Texto id_lote, int sequencia,
+                        Texto fuso);
+  std::string EnviarCCe(Texto id_lote, Texto xml);
+
+  std::string CancelarNFeEvento(Texto chave, Texto protocolo, Texto justificativa, Texto data_hora, int sequencia,
+                                Texto fuso, Texto id_lote);
+
+  // `orgao` is not used.
+  std::string EnviarManifestacaoDestinatario(int tipo, Texto chave, Texto cnpj_cpf, Texto justificativa,
+                                             Texto data_hora, int sequencia, Texto fuso, Texto orgao = {});
+
+  std::string MontarEPEC(Texto id_lote, Texto xml_envio, Texto data_hora, Texto fuso);
+  std::string AssinarEPEC(Texto xml_epec);
+  std::string EnviarEPEC(Texto xml_epec_assinado);
+
+  // The items that were added go with the next request built from fields, and are dropped once it is sent.
+  void AdicionarItens(Texto num_itens, Texto qtde_itens);
+  std::string EnviarPedidoProrrogacao(Texto id_lote, Texto chave, Texto protocolo, Texto data_hora, Texto orgao,
+                                      TTipoPedidoProrrogacao tp_evento, int sequencia, Texto fuso);
+  std::string EnviarPedidoProrrogacao(Texto id_lote, Texto xml);
+  std::string CancelarPedidoProrrogacao(Texto id_lote, Texto chave, Texto protocolo, Texto data_hora,
+                                        TTipoCancelamentoPedidoProrrogacao tp_evento, int sequencia, Texto fuso);
+
+  std::string EnviarAtorInteressado(Texto chave, Texto orgao, Texto data_hora, Texto id_lote, Texto orgao_autor,
+                                    Texto cnpj_cpf_autorizado, Texto versao_aplicativo, int sequencia,
+                                    TTipoAutor tp_autor, TTipoAutorizacao tp_autorizacao, Texto fuso);
+  std::string EnviarAtorInteressado(Texto id_lote, Texto xml);
+
+  std::string EnviarComprovanteEntrega(Texto chave, Texto orgao, Texto data_hora, Texto id_lote, Texto orgao_autor,
+                                       Texto data_hora_entrega, Texto versao_aplicativo, Texto fuso,
+                                       Texto documento_recebedor, Texto nome_recebedor, Texto latitude, Texto longitude,
+                                       Texto imagem, int sequencia, TTipoAutorEntrega tp_autor);
+  std::string EnviarComprovanteEntrega(Texto id_lote, Texto xml);
+  std::string CancelarComprovanteEntrega(Texto id_lote, Texto chave, Texto protocolo, Texto orgao, Texto orgao_autor,
+                                         Texto versao_aplicativo, Texto data_hora, Texto fuso, int sequencia,
+                                         TTipoAutorEntrega tp_autor);
+  std::string CancelarComprovanteEntrega(Texto id_lote, Texto xml);
+
+  std::string EnviarInsucessoEntrega(Texto chave, Texto orgao, Texto data_hora, Texto id_lote, Texto orgao_autor,
+                                     Texto data_hora_tentativa, Texto versao_aplicativo, Texto fuso, Texto tentativa,
+                                     Texto latitude, Texto longitude, Texto imagem, Texto justificativa, int sequencia,
+                                     TTipoMotivo tp_motivo);
+  std::string EnviarInsucessoEntrega(Texto id_lote, Texto xml);
+  std::string CancelarInsucessoEntrega(Texto id_lote, Texto chave, Texto protocolo, Texto orgao, Texto orgao_autor,
+                                       Texto versao_aplicativo, Texto data_hora, Texto fuso, int sequencia);
+  std::string CancelarInsucessoEntrega(Texto id_lote, Texto xml);
+
+  std::string EnviarConciliacaoFinanceira(Texto chave, Texto orgao, Texto versao_aplicativo, Texto data_hora,
+                                          Texto id_lote, Texto fuso, int sequencia, Texto indicador_pagamento,
+                                          Texto tipo_pagamento, Texto descricao_pagamento, Texto valor_pagamento,
+                                          Texto data_pagamento, Texto cnpj_pagamento, Texto uf_pagamento,
+                                          Texto cnpj_instituicao, Texto bandeira, Texto numero_autorizacao,
+                                          Texto cnpj_recebedor, Texto uf_recebedor);
+  std::string EnviarConciliacaoFinanceira(Texto id_lote, Texto xml);
+  std::string CancelarConciliacaoFinanceira(Texto chave, Texto orgao, Texto versao_aplicativo, Texto data_hora,
+                                            Texto id_lote, Texto fuso, int sequencia, Texto protocolo);
+  std::string CancelarConciliacaoFinanceira(Texto id_lote, Texto xml);
+
+  std::string EnviarEventosDataSet(platform::DataSet* dataset);
+  std::string EnviarEventosTX2(Texto evento_tx2);
+
+  // --- Documents addressed to us
+
+  std::string ConsultarDistribuicaoDFe(Texto codigo_uf, Texto cnpj_cpf, Texto nsu, TNSUKind tipo_nsu);
+  std::string ConsultarDistribuicaoDFeChave(Texto codigo_uf, Texto cnpj_cpf, Texto chave);
+
+  // Stores the documents of such a reply in a folder, by default "DFe" of DiretorioXmlDestinatario, and summaries in
+  // its "Resumo". A file of the same name is replaced. A document whose key is unfit for a name is only logged.
+  void TratarXMLRetornoDFe(Texto xml, Texto diretorio = {});
+
+  // --- Printing of correction letters and of notes issued under EPEC
+
+  virtual void ImprimirCCe(Texto xml_cce, Texto impressora = {});
+  virtual void VisualizarCCe(Texto xml_cce);
+  virtual void EditarModeloCCe(Texto xml_cce);
+  virtual void ExportarCCe(Texto xml_cce, Texto salvar_como);
+
+  void ImprimirEPEC(Texto lote_notas, Texto prot_epec, Texto data_hora_epec, Texto arquivo_modelo = {},
+                    Texto impressora = {});
+  void VisualizarEPEC(Texto lote_notas, Texto prot_epec, Texto data_hora_epec, Texto arquivo_modelo = {});
+  void ExportarEPEC(Texto lote_notas, Texto prot_epec, Texto data_hora_epec, Texto arquivo_modelo, int formato,
+                    Texto exportar_para_arquivo);
+
+  // The digits of the second bar code of a note issued on security paper.
+  static std::string CalcularCodigoBarrasNFeOffline(Texto xml_envio);
+
+  // --- Recipient copies, from the logs of a request and of its reply, each a file or XML. They give the copy, and also
+  // write it when `salvar_como` is given.
+
+  std::string GerarXMLEnvioDestinatario(Texto id, Texto log_envio, Texto log_retorno, Texto salvar_como);
+  std::string GerarXMLCancelamentoDestinatario(Texto id, Texto log_envio, Texto log_retorno, Texto salvar_como);
+  std::string GerarXMLInutilizacaoDestinatario(Texto id, Texto log_envio, Texto log_retorno, Texto salvar_como);
+  std::string GerarXMLAtorInteressadoDestinatario(Texto id, Texto log_envio, Texto log_retorno, Texto salvar_como);
+  std::string GerarXMLCancelamentoComprovanteEntregaDestinatario(Texto id, Texto log_envio, Texto log_retorno,
+                                                                 Texto salvar_como);
+  std::string GerarXMLCancelamentoConciliacaoFinanceiraDestinatario(Texto id, Texto log_envio, Texto log_retorno,
+                                                                    Texto salvar_como);
+  std::string GerarXMLCancelamentoInsucessoEntregaDestinatario(Texto id, Texto log_envio, Texto log_retorno,
+                                                               Texto salvar_como);
+  std::string GerarXMLCCeDestinatario(Texto id, Texto log_envio, Texto log_retorno, Texto salvar_como);
+  std::string GerarXMLComprovanteEntregaDestinatario(Texto id, Texto log_envio, Texto log_retorno, Texto salvar_como);
+  std::string GerarXMLConciliacaoFinanceiraDestinatario(Texto id, Texto log_envio, Texto log_retorno,
+                                                        Texto salvar_como);
+  std::string GerarXMLEPECDestinatario(Texto id, Texto log_envio, Texto log_retorno, Texto salvar_como);
+  std::string GerarXMLInsucessoEntregaDestinatario(Texto id, Texto log_envio, Texto log_retorno, Texto salvar_como);
+  std::string GerarXMLManifestoDestinatario(Texto id, Texto log_envio, Texto log_retorno, Texto salvar_como);
+
+  // --- E-mail, to EmailSettings.EmailDestinatario unless another is given
+
+  // The note's copy and, with AnexarDanfePDF, its DANFE. Without logs, the copy is that of DiretorioXmlDestinatario.
+  void EnviarNotaDestinatario(Texto id_nfe, Texto log_envio = {}, Texto log_recibo = {});
+  void EnviarNotaCanceladaDestinatario(Texto id_nfe, Texto log_ped_canc = {}, Texto log_ret_canc = {},
+                                       Texto email_destinatario = {});
+
+  // `outros` are further files, separated by commas.
+  void EnviarNotaDestinatarioAnexos(Texto arquivo_pdf, Texto arquivo_xml, Texto outros = {});
+
+  // `cce` is a file, or the key of a letter kept in DiretorioXmlDestinatario.
+  void EnviarCCeDestinatario(Texto cce);
+
+  // Sends a fixed message. Gives the empty text, or what went wrong.
+  std::string TestarEmailConfig();
+
+  // The address at which the user grants access, and the exchange of the code that comes back. The tokens land in
+  // EmailSettings, where any sending may renew them.
+  std::string OAuth2AuthorizationRequest(Texto redirection_endpoint);
+  void OAuth2AuthCodeToTokens(Texto auth_code);
+
+  // --- Logs
+
+  // The full names of the logs of one kind that hold `custom_filter` in their names; under lfCustom it is the mask.
+  void ListarLogs(platform::StringList* lista, TLogFilter filter, Texto custom_filter = {});
+  std::string LerLog(Texto path_arquivo_log);
+
+  // --- Obsolete. Each throws EkmrNFeDeprecatedException.
+
+  std::string CancelarNF(Texto, Texto, Texto) { Obsoleto("CancelarNF", "CancelarNFeEvento"); }
+  std::string ConsultarNFeDestinadas(int, int, Texto) {
+    Obsoleto("ConsultarNFeDestinadas", "ConsultarDistribuicaoDFe");
+  }
+  std::string DownloadNFe(Texto, Texto) { Obsoleto("DownloadNFe", "ConsultarDistribuicaoDFeChave"); }
+  void EmailDanfe(Texto, Texto, Texto) {
+    Obsoleto("EmailDanfe", "EnviarNotaDestinatario ou EnviarNotaDestinatarioAnexos");
+  }
+  std::string GerarNotasAleatorias(int, Texto) { Obsoleto("GerarNotasAleatorias"); }
+  void ValidarLoteItem(Texto, Texto) { Obsoleto("ValidarLoteItem", "ValidarLoteParaEnvio ou AuditarXml"); }
+  void VisualizarDanfeLog(Texto) { Obsoleto("VisualizarDanfeLog"); }
 
  protected:
   std::vector<TPropriedade> Propriedades() override;
@@ -80,27 +290,61 @@ class TkmrNFe : public TkmrCustomNFe {
   void WriteConfig(platform::IniFile& ini) override;
 
   virtual void RefreshNFeData();
-  virtual void CheckVersaoEsquema(std::string_view versao_esquema);
+  virtual void PushConfigToEvents();
+  virtual void CheckVersaoEsquema(Texto versao_esquema);
   virtual void PrepareSignTemplate(std::string& nota);
-  virtual std::string RequestAutoUpdater(std::string_view versao, std::string_view documento, std::string_view content,
-                                         std::string_view method, std::string_view url, int timeout, std::int64_t pid);
+  virtual std::string RequestAutoUpdater(Texto versao, Texto documento, Texto content, Texto method, Texto url,
+                                         int timeout, std::int64_t pid);
 
  private:
+  struct Troca;
+
   // Settings
+  [[noreturn]] void Obsoleto(Texto metodo, Texto substituto = {});
   std::vector<TChaveINI> ChavesProprias();
-  void ValidarParametrosAtualizacao(std::string_view versao);
+  void ValidarParametrosAtualizacao(Texto versao);
 
   // Conversion
   TkmrNFeConverter Conversor(TVersaoManual versao);
   std::string ObterVersaoLote();
 
   // Signing
-  void VerificarLote(std::string_view lote);
-  std::string PrepararTexto(std::string_view xml) const;
-  std::string PrepararNota(std::string_view nota);
-  std::string GerarHashCSRT(std::string_view chave);
-  void VerificarContingencia(std::string_view xml);
-  std::string AssinarElemento(std::string_view xml, std::string_view elemento);
+  void VerificarLote(Texto lote);
+  std::string PrepararTexto(Texto xml) const;
+  std::string PrepararNota(Texto nota);
+  std::string GerarHashCSRT(Texto chave);
+  void VerificarContingencia(Texto xml);
+  std::string AssinarElemento(Texto xml, Texto elemento);
+
+  // The tax authority
+  void PrepararOperacao();
+  void ExigirSemAcentos(Texto valor, Texto mensagem);
+  Troca Trocar(const TOperacaoSefaz& operacao, Texto id, Texto pedido,
+               const std::function<std::string(TkmrNFEInterface&)>& postar);
+  void ValidarInutilizacao(Texto nf_ini, Texto nf_fin, Texto justificativa);
+  std::string MontarDocumentoCadastro(Texto documento, Texto tp_documento);
+
+  // Events
+  TkmrNFeEventos& Eventos();
+  TkmrNFeEventos& EventosConferidos();
+  std::string Enviar(const TFrenteDeEvento& frente, const std::function<std::string(TkmrNFeEventos&)>& envio);
+
+  // Printing
+  void PrepararEPEC(Texto lote_notas, Texto prot_epec, Texto data_hora_epec);
+
+  // Recipient copies
+  TkmrNFeXmlDestinatario CriarCopiador();
+  void GravarReferenciaEnvioLote(Texto nome, Texto log_envio);
+  void GerarXmlDestinatarioRecibo(Texto num_recibo, Texto log_cons_rec);
+  void GerarXmlDestinatarioNota(Texto chave, Texto log);
+  void GuardarInutilizacao(Texto id, Texto pedido, Texto retorno);
+
+  // E-mail
+  void EnviarEmail(Texto destinatario, const platform::StringList& anexos);
+  template <class E>
+  void EnviarOuFalhar(Texto destinatario, const platform::StringList& anexos);
+  std::string AcharGuardado(Texto id, std::initializer_list<Texto> finais);
+  std::string MontarCancelamento(Texto id, Texto log_ped_canc, Texto log_ret_canc, Texto pasta);
 
   std::string diretorio_xml_destinatario_;
   std::string diretorio_downloads_;

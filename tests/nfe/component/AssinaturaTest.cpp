@@ -42,6 +42,17 @@ TEST_F(Conversao, EachNoteOfAConvertedLotVerifiesAndPassesTheSchema) {
   }
 }
 
+TEST_F(Conversao, TheExampleProgramSignsEveryFormat) {
+  const std::string programa = host.Install("converter");
+  host.Link("libkmrKestrumClientX.so", StagePath("libkmrKestrumClientX.so"));
+  host.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
+  for (const std::string formato : {"tx2", "rec", "json", "xml"}) {
+    const std::string nota = RunProgram({programa, formato, "pl_010c", SourcePath("examples/nota." + formato)});
+    EXPECT_TRUE(XmlsecVerifies(nota)) << formato;
+    EXPECT_TRUE(XmllintValidates(nota, SchemaPackage("pl_010c") + "/nfe_v4.00.xsd")) << formato;
+  }
+}
+
 TEST_F(Conversao, AFileNameIsReadOnlyForCallersThatAllowIt) {
   const std::string arquivo = host.Write("nota.tx2", Tx2());
   EXPECT_THAT(nfe.ConverterLoteParaXml(arquivo, lkTXTDataSet, pl_010c), HasSubstr("<nNF>1042</nNF>"));

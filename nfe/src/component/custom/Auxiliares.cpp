@@ -6,6 +6,7 @@
 #include "nfe/src/component/kmrCustomNFe.h"
 #include "nfe/src/component/kmrNFeInterface.h"
 #include "nfe/src/danfe/kmrNFeDanfe.h"
+#include "nfe/src/events/kmrNFeEventos.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/Text.h"
 
@@ -65,6 +66,12 @@ void TkmrCustomNFe::AplicarConfiguracoesEmail() {
                              .ExpireIn = EmailSettings.ExpireIn};
 }
 
+void TkmrCustomNFe::AtualizarTokensEmail() {
+  EmailSettings.RefreshToken = vornalt_->EmailSettings.RefreshToken;
+  EmailSettings.AccessToken = vornalt_->EmailSettings.AccessToken;
+  EmailSettings.ExpireIn = vornalt_->EmailSettings.ExpireIn;
+}
+
 void TkmrCustomNFe::AplicarConfiguracoesHttp() {
   vornalt::IHttpSettings& http = vornalt_->HttpSettings;
   http.Proxy = Proxy;
@@ -119,8 +126,8 @@ TkmrNFEInterface& TkmrCustomNFe::GetInterfaceNFe() {
 TkmrVornaltUtils& TkmrCustomNFe::GetUtils() {
   if (!utils_) utils_ = std::make_unique<TkmrVornaltUtils>();
   utils_->SaveLogToFile = SalvarLogsEmDisco;
-  utils_->OnLog = OnLog ? std::ref(OnLog) : TOnLogEventNFe();
-  utils_->OnLogContent = OnLogContent ? std::ref(OnLogContent) : TOnLogContentEventNFe();
+  utils_->OnLog = PorReferencia(OnLog);
+  utils_->OnLogContent = PorReferencia(OnLogContent);
   return *utils_;
 }
 
@@ -132,6 +139,23 @@ TkmrNFeDanfe& TkmrCustomNFe::GetDanfeNFe() {
   danfe_->DiretorioLogErro = DiretorioLogErro();
   danfe_->SetValidarSubreport(ValidarSubreport);
   return *danfe_;
+}
+
+TkmrNFeEventos& TkmrCustomNFe::GetNFeEventos() {
+  // The events component keeps references to these, and must find today's settings in them.
+  TkmrVornalt& vornalt = GetVornalt();
+  TkmrVornaltUtils& utils = GetUtils();
+  TkmrNFeDanfe& danfe = GetDanfeNFe();
+  if (!eventos_) eventos_ = std::make_unique<TkmrNFeEventos>(vornalt, utils, EmailSettings, danfe);
+  eventos_->DiretorioLogErro = DiretorioLogErro();
+  eventos_->SalvarLogsEmDisco = SalvarLogsEmDisco;
+  return *eventos_;
+}
+
+TkmrNFeEventos& TkmrCustomNFe::GetNFeEventosConferido() {
+  TkmrNFeEventos& eventos = GetNFeEventos();
+  GetInterfaceNFe();
+  return eventos;
 }
 
 }  // namespace kmr::nfe

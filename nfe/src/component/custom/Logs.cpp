@@ -4,32 +4,18 @@
 
 namespace kmr::nfe {
 
-using namespace platform;
-
 void TkmrCustomNFe::RegistrarFalha(std::string_view mensagem) {
   // An exception logs itself as it is constructed.
   [[maybe_unused]] const EkmrNFeException falha(mensagem, DiretorioLogErro());
-}
-
-bool TkmrCustomNFe::CriarDiretorioLog() {
-  try {
-    ForceDirectories(DiretorioLog());
-    return true;
-  } catch (const EInOutError&) {
-    return false;
-  }
 }
 
 std::string TkmrCustomNFe::SaveLog(std::string_view conteudo, std::string_view kind, std::string_view id,
                                    std::string_view file_name) {
   std::string nome = file_name.empty() ? vornalt::TkmrVornaltUtils::GetLogFileName(kind, id) : std::string(file_name);
   if (SalvarLogsEmDisco) {
-    const std::string pasta = DiretorioLog();
-    if (!CriarDiretorioLog()) {
-      throw EkmrLogException(Fmt("Diretório de log não pode ser criado ou está vazio: %s", pasta), DiretorioLogErro());
-    }
-    SalvarLinhas(pasta + nome, conteudo);
-    if (OnLog) OnLog(kind, id, pasta + nome);
+    const std::string arquivo = CriarDiretorioLog<EkmrLogException>() + nome;
+    SalvarLinhas(arquivo, conteudo);
+    if (OnLog) OnLog(kind, id, arquivo);
   }
   if (OnLogContent) OnLogContent(kind, id, nome, conteudo);
   return nome;

@@ -39,6 +39,10 @@ void TkmrCustomNFe::ValidarEsquemaXml(std::string_view xml, std::string_view com
   }
 }
 
+std::string TkmrCustomNFe::PrepararXml(std::string_view xml) {
+  return FileExists(xml) ? std::string(xml) : TkmrVornaltUtils::Escape(TkmrVornaltUtils::RemoveBOM(xml));
+}
+
 std::string TkmrCustomNFe::DescompactarXMLZip(std::string_view xml) {
   return FalhandoComo<EkmrNFeDescompactarXMLException>("Ocorreu um erro ao descompactar o XML: ", [&] {
     std::string texto = TkmrVornaltUtils::DecompressBase64Gz(TrimView(xml));

@@ -3,6 +3,7 @@
 #include "backends/vornalt/kmrVornalt.h"
 #include "nfe/src/common/kmrNFeUtils.h"
 #include "nfe/src/component/kmrNFe.h"
+#include "nfe/src/events/kmrNFeEventos.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/System.h"
 
@@ -66,6 +67,41 @@ void TkmrNFe::RefreshNFeData() {
                .UF = UF(),
                .CNPJ = CNPJ,
                .ModoOperacao = ModoOperacao};
+}
+
+void TkmrNFe::PushConfigToEvents() {
+  TkmrNFeEventos& eventos = GetNFeEventos();
+  eventos.CNPJ = CNPJ;
+  eventos.UF = UF();
+  eventos.UFWS = UF();
+  eventos.VersaoProduto = Versao();
+  eventos.VersaoManual = VersaoManual();
+  eventos.Ambiente = Ambiente;
+  eventos.ModoOperacao = ModoOperacao;
+  eventos.ValidarEsquemaAntesEnvio = ValidarEsquemaAntesEnvio;
+  eventos.ArquivoServidoresHom = ArquivoServidoresHom();
+  eventos.ArquivoServidoresProd = ArquivoServidoresProd();
+  eventos.DiretorioEsquemas = DiretorioEsquemas();
+  eventos.DiretorioTemplates = DiretorioTemplates();
+  eventos.DiretorioLog = DiretorioLog();
+  eventos.DiretorioXmlDestinatario = DiretorioXmlDestinatario();
+  eventos.DiretorioDownloads = DiretorioDownloads();
+  eventos.DiretorioTemporario = DiretorioTemporario();
+  eventos.AnexarDanfePDF = AnexarDanfePDF;
+  eventos.ImpressaoCCeSettings.QtdeCopias = DanfeSettings.QtdeCopias;
+  eventos.ImpressaoCCeSettings.LogotipoEmitente = DanfeSettings.LogotipoEmitente;
+  eventos.ImpressaoCCeSettings.ModeloRTM = DanfeSettings.ModeloRTMCCe;
+  eventos.ImpressaoCCeSettings.LineDelimiter = DanfeSettings.LineDelimiter;
+  eventos.OnXmlCanDestinatario = PorReferencia(OnXmlCanDestinatario);
+  eventos.OnDownloadNFe = PorReferencia(OnDownloadNFe);
+  eventos.OnEscolherArquivo = PorReferencia(OnEscolherArquivo);
+  eventos.OnLog = PorReferencia(OnLog);
+}
+
+void TkmrNFe::Obsoleto(Texto metodo, Texto substituto) {
+  throw EkmrNFeDeprecatedException(
+      Concat("O método ", metodo, " está obsoleto.", substituto.empty() ? "" : " Utilize: ", substituto),
+      DiretorioLogErro());
 }
 
 std::vector<TChaveINI> TkmrNFe::ChavesProprias() {
