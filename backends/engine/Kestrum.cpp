@@ -53,8 +53,16 @@ class Validation {
   std::string Answer(std::string_view input, bool with_handles) {
     const XmlDocument batch = XmlDocument::Parse(input);
     std::string answer;
-    for (const XmlNode note : batch.Node().Descendants("NFe"))
-      if (note.NamespaceUri() == kNFeNamespace) Judge(XmlDocument::CopyOf(note)).AppendPiece(answer, with_handles);
+    bool passed_over = false;
+    for (const XmlNode note : batch.Node().Descendants("NFe")) {
+      if (note.NamespaceUri() == kNFeNamespace)
+        Judge(XmlDocument::CopyOf(note)).AppendPiece(answer, with_handles);
+      else
+        passed_over = true;
+    }
+    // The verdicts of the other notes would be taken for the whole batch's.
+    if (passed_over && !answer.empty())
+      throw EngineError(Fmt("O lote tem um elemento NFe fora do namespace %s", kNFeNamespace));
     return answer;
   }
 

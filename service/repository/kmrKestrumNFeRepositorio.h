@@ -40,6 +40,80 @@ class TkmrKestrumNFeRepositorio : public TkmrBaseBDWorker {
 
   // All of the list or none.
   static void SaveList(const TTipoDeRegistro& tipo, TqbProductList& list);
+
+  // The same by name, for the types that each operation is meant for.
+
+  auto CreateProductTkmrRegra() const { return CreateProduct(kTkmrRegra); }
+  auto CreateProductTkmrGrupo() const { return CreateProduct(kTkmrGrupo); }
+  auto CreateProductTkmrProduto() const { return CreateProduct(kTkmrProduto); }
+  auto CreateProductTkmrUsuario() const { return CreateProduct(kTkmrUsuario); }
+  auto CreateProductTkmrUsuario_TkmrProduto() const { return CreateProduct(kTkmrUsuario_TkmrProduto); }
+  auto CreateProductTkmrRegraGrupo() const { return CreateProduct(kTkmrRegraGrupo); }
+  auto CreateProductTkmrGrupoProduto() const { return CreateProduct(kTkmrGrupoProduto); }
+  auto CreateProductTkmrRegraProduto() const { return CreateProduct(kTkmrRegraProduto); }
+  auto CreateProductTkmrFuncoesUsuario() const { return CreateProduct(kTkmrFuncoesUsuario); }
+  auto CreateProductTkmrXML() const { return CreateProduct(kTkmrXML); }
+  auto CreateProductTkmrStatus() const { return CreateProduct(kTkmrStatus); }
+  auto CreateProductTkmrTipo() const { return CreateProduct(kTkmrTipo); }
+  auto CreateProductTkmrVWConsultaRegras() const { return CreateProduct(kTkmrVWConsultaRegras); }
+  auto CreateProductTkmrVWConsultaHandleProduto() const { return CreateProduct(kTkmrVWConsultaHandleProduto); }
+  auto CreateProductTkmrVWConsultaGrupoUsuario() const { return CreateProduct(kTkmrVWConsultaGrupoUsuario); }
+  auto CreateProductTkmrVWConsultaProdutoGrupoRegra() const { return CreateProduct(kTkmrVWConsultaProdutoGrupoRegra); }
+
+  auto CreateProductListTkmrRegra() const { return CreateProductList(kTkmrRegra); }
+  auto CreateProductListTkmrGrupo() const { return CreateProductList(kTkmrGrupo); }
+  auto CreateProductListTkmrProduto() const { return CreateProductList(kTkmrProduto); }
+  auto CreateProductListTkmrUsuario() const { return CreateProductList(kTkmrUsuario); }
+  auto CreateProductListTkmrUsuario_TkmrProduto() const { return CreateProductList(kTkmrUsuario_TkmrProduto); }
+  auto CreateProductListTkmrRegraGrupo() const { return CreateProductList(kTkmrRegraGrupo); }
+  auto CreateProductListTkmrGrupoProduto() const { return CreateProductList(kTkmrGrupoProduto); }
+  auto CreateProductListTkmrRegraProduto() const { return CreateProductList(kTkmrRegraProduto); }
+  auto CreateProductListTkmrFuncoesUsuario() const { return CreateProductList(kTkmrFuncoesUsuario); }
+  auto CreateProductListTkmrXML() const { return CreateProductList(kTkmrXML); }
+  auto CreateProductListTkmrVersao() const { return CreateProductList(kTkmrVersao); }
+  auto CreateProductListTkmrStatus() const { return CreateProductList(kTkmrStatus); }
+  auto CreateProductListTkmrTipo() const { return CreateProductList(kTkmrTipo); }
+  auto CreateProductListTkmrVWConsultaRegras() const { return CreateProductList(kTkmrVWConsultaRegras); }
+  auto CreateProductListTkmrVWConsultaHandleProduto() const { return CreateProductList(kTkmrVWConsultaHandleProduto); }
+  auto CreateProductListTkmrVWConsultaGrupoUsuario() const { return CreateProductList(kTkmrVWConsultaGrupoUsuario); }
+  auto CreateProductListTkmrVWConsultaProdutoGrupoRegra() const {
+    return CreateProductList(kTkmrVWConsultaProdutoGrupoRegra);
+  }
+
+  auto LoadTkmrRegra(const TConsulta& consulta) const { return Load(kTkmrRegra, consulta); }
+  auto LoadTkmrGrupo(const TConsulta& consulta) const { return Load(kTkmrGrupo, consulta); }
+  auto LoadTkmrProduto(const TConsulta& consulta) const { return Load(kTkmrProduto, consulta); }
+  auto LoadTkmrUsuario(const TConsulta& consulta) const { return Load(kTkmrUsuario, consulta); }
+  auto LoadTkmrUsuario_TkmrProduto(const TConsulta& consulta) const { return Load(kTkmrUsuario_TkmrProduto, consulta); }
+  auto LoadTkmrRegraGrupo(const TConsulta& consulta) const { return Load(kTkmrRegraGrupo, consulta); }
+  auto LoadTkmrGrupoProduto(const TConsulta& consulta) const { return Load(kTkmrGrupoProduto, consulta); }
+  auto LoadTkmrRegraProduto(const TConsulta& consulta) const { return Load(kTkmrRegraProduto, consulta); }
+  auto LoadTkmrFuncoesUsuario(const TConsulta& consulta) const { return Load(kTkmrFuncoesUsuario, consulta); }
+  auto LoadTkmrXML(const TConsulta& consulta) const { return Load(kTkmrXML, consulta); }
+  auto LoadTkmrVersao(const TConsulta& consulta) const { return Load(kTkmrVersao, consulta); }
+  auto LoadTkmrVWConsultaRegras(const TConsulta& consulta) const { return Load(kTkmrVWConsultaRegras, consulta); }
+  auto LoadTkmrVWConsultaHandleProduto(const TConsulta& consulta) const {
+    return Load(kTkmrVWConsultaHandleProduto, consulta);
+  }
+  auto LoadTkmrVWConsultaGrupoUsuario(const TConsulta& consulta) const {
+    return Load(kTkmrVWConsultaGrupoUsuario, consulta);
+  }
+  auto LoadTkmrVWConsultaProdutoGrupoRegra(const TConsulta& consulta) const {
+    return Load(kTkmrVWConsultaProdutoGrupoRegra, consulta);
+  }
+
+  void SaveTkmrRegra(TqbProduct& product, bool update) const { Save(kTkmrRegra, product, update); }
+  void SaveTkmrGrupo(TqbProduct& product, bool update) const { Save(kTkmrGrupo, product, update); }
+  void SaveTkmrProduto(TqbProduct& product, bool update) const { Save(kTkmrProduto, product, update); }
+  void SaveTkmrUsuario(TqbProduct& product, bool update) const { Save(kTkmrUsuario, product, update); }
+  void SaveTkmrUsuario_TkmrProduto(TqbProduct& product, bool update) const {
+    Save(kTkmrUsuario_TkmrProduto, product, update);
+  }
+  void SaveTkmrFuncoesUsuario(TqbProduct& product, bool update) const { Save(kTkmrFuncoesUsuario, product, update); }
+  void SaveTkmrXML(TqbProduct& product) const { Save(kTkmrXML, product); }
+  static void SaveTkmrRegraGrupo(TqbProductList& list) { SaveList(kTkmrRegraGrupo, list); }
+  static void SaveTkmrGrupoProduto(TqbProductList& list) { SaveList(kTkmrGrupoProduto, list); }
+  static void SaveTkmrRegraProduto(TqbProductList& list) { SaveList(kTkmrRegraProduto, list); }
 };
 
 }  // namespace kmr::service

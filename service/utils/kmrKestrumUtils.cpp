@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/runtime/Encoding.h"
 #include "platform/runtime/Regex.h"
 #include "platform/runtime/Text.h"
 
@@ -23,7 +24,11 @@ bool IsTx2EnvelopeLine(std::string_view line) {
   return std::ranges::any_of(kTx2EnvelopeKeys, [&](std::string_view key) { return SameText(key, name); });
 }
 
-bool IsRecEnvelopeLine(std::string_view line) { return ContainsText(line, "manager|"); }
+// Only the record's name counts: a field, such as the name of a product, may end in the same word.
+bool IsRecEnvelopeLine(std::string_view line) { return ContainsText(line.substr(0, line.find('|') + 1), "manager|"); }
+
+// The free text of a note may well say "formato=recibo".
+bool StartsWithMarkup(std::string_view text) { return TrimView(WithoutBom(text)).starts_with('<'); }
 
 std::string WithoutLines(std::string_view text, bool (*unwanted)(std::string_view)) {
   std::string kept;
@@ -42,15 +47,20 @@ std::string RemoveAtEnd(std::string_view text, const Regex& ending) {
 
 }  // namespace
 
-bool TkmrKestrumUtils::IsSignedXML(std::string_view entrada) { return Contains(entrada, "<Signature"); }
+bool TkmrKestrumUtils::IsSignedXML(std::string_view entrada) {
+  // A signature that went unnoticed would be replaced by the service's own, and never checked.
+  static const Regex kSignature(R"(<(?:[^\s<>/:]++:)?Signature)");
+  return kSignature.IsMatch(entrada);
+}
 
 bool TkmrKestrumUtils::IsTX2(std::string_view entrada) {
+  if (StartsWithMarkup(entrada)) return false;
   return ContainsText(entrada, "formato=tx2") || StartsText(TrimView(entrada), "incluir");
 }
 
 bool TkmrKestrumUtils::IsXML(std::string_view entrada) {
   static const Regex kTextFormat("(?i)formato=(?:tx2|rec)");
-  return !kTextFormat.IsMatch(entrada);
+  return StartsWithMarkup(entrada) || !kTextFormat.IsMatch(entrada);
 }
 
 bool TkmrKestrumUtils::IsConteudoXML(std::string_view entrada) {

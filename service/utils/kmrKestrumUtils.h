@@ -6,8 +6,9 @@
 namespace kmr::service {
 
 // Tells the three input formats apart and cleans texts. Stateless; searches ignore case unless they say otherwise.
+// A text that starts with "<" is XML, whatever it says.
 struct TkmrKestrumUtils {
-  static bool IsSignedXML(std::string_view entrada);    // holds "<Signature", in this case
+  static bool IsSignedXML(std::string_view entrada);    // holds "<Signature", in this case, with or without a prefix
   static bool IsTX2(std::string_view entrada);          // says "formato=tx2", or starts with "incluir"
   static bool IsXML(std::string_view entrada);          // says neither "formato=tx2" nor "formato=rec"
   static bool IsConteudoXML(std::string_view entrada);  // that, and holds "xml"

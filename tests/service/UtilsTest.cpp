@@ -131,7 +131,7 @@ TEST_F(ServiceUtilsTest, FoldersAreWalkedCleanedOfOldFilesAndDeleted) {
 TEST(InputCleanUp, RemovesOnlyTheEnvelopes) {
   EXPECT_EQ(Input::NormalizeTX2Brisvale("NumLote=1\nINCLUIR\n ASSUNTO =x\ninfCpl_Z03=Assunto=x\nTexto"),
             "INCLUIR\r\ninfCpl_Z03=Assunto=x\r\nTexto\r\n");
-  EXPECT_EQ(Input::NormalizeRECBrisvale("MANAGER|x\nA|4.00|"), "A|4.00|\r\n");
+  EXPECT_EQ(Input::NormalizeRECBrisvale("MANAGER|x\nI|1||File Manager|"), "I|1||File Manager|\r\n");
   EXPECT_EQ(Input::NormalizeXMLBrisvale("</manager>a<manager>x</MANAGER>b<Manager></manager>c<manager>"),
             "</manager>abc<manager>");
   EXPECT_EQ(Input::RemoveUltimaVirgula("a,,\r\n"), "a,\r\n");

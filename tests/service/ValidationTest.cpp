@@ -97,6 +97,7 @@ TEST_F(ValidationTest, GoodNotesPassInEveryWrapping) {
   const std::string note = SignedNote();
   for (const std::string& document : {
            "\xEF\xBB\xBF<?xml version='1.0' encoding='ISO-8859-1'?>\r\n" + note,
+           test::SignNote(Edited(test::UnsignedNote(), "<xProd>", "<xProd>formato=recibo formato=tx2 ")),
            "<MANAGER><a>1</a></MANAGER>" + note,
            "<?xml version='1.0'?>" + Edited(note, "<NFe xmlns", "<NFe\n\txmlns"),
            Format(R"(<enviNFe xmlns="%s" versao="4.00"><idLote>1</idLote>%s</enviNFe>)", kNFeNamespace, note),
@@ -126,6 +127,35 @@ TEST_F(ValidationTest, OnlyTheCallersIdentifierSwitchesTheSignatureCheckOff) {
   }
 }
 
+TEST_F(ValidationTest, APrefixedSignatureIsCheckedAndNotReplaced) {
+  InstallSigningCertificate();
+  const std::string forged =
+      Edited(test::UnsignedNote(), "</NFe>", Format(R"(<ds:Signature xmlns:ds="%s"/></NFe>)", kSignatureNamespace));
+  EXPECT_THAT(Report(forged), HasSubstr("\r\nAssinatura inválida"));
+}
+
+TEST_F(ValidationTest, NoNoteOfATx2IsPassedOver) {
+  InstallSigningCertificate();
+  const std::string tx2 = ReadTextFile(test::SourcePath("examples/nota.tx2"));
+  const auto record = host.Validate("numlote=1\nAssunto=INCLUIR xml & cia\n" + Edited(tx2, "INCLUIR", "Incluir") + tx2);
+  ASSERT_THAT((*record)["Resultado"].AsString(), HasSubstr("XML Válido"));
+  EXPECT_EQ((*record)["qtdeNotas"].AsInteger(), 2);
+}
+
+TEST_F(ValidationTest, AWarningLeavesTheNoteValidWhateverItsTexts) {
+  EditRule(1, {{"pascalscript", Firing("True")}, {"mensagemregra", "Confira"}, {"regradevalidacao", "539"}});
+  EXPECT_EQ(Report(SignedNote()), Valid() + "\r\nAlerta[1]: Confira\r\n\r\nRegra de Validação[1]: 539");
+  EditRule(1, {{"handletipo", "1"}, {"mensagemregra", "204"}, {"regradevalidacao", "VALID"}});
+  EXPECT_EQ(Report(SignedNote()), Concat("Nota ", NoteId(), "\r\nRejeição[1]: 204\r\nRegra de Validação[1]: VALID"));
+}
+
+TEST_F(ValidationTest, EachNoteOfABatchMeetsTheRulesOfItsOwnDay) {
+  EditRule(2, {{"pascalscript", Firing("True")}, {"iniciovigencia", "2026-01-16"}});
+  const std::string later = test::SignNote(Edited(test::UnsignedNote({.number = 2}), "2026-01-15", "2026-01-16"));
+  EXPECT_THAT(Report(SignedNote() + later),
+              testing::StartsWith(Concat(Valid(), "\r\n\r\nNota ", NoteId({.number = 2}), "\r\nRejeição[483]")));
+}
+
 TEST_F(ValidationTest, AnIdCannotForgeAVerdict) {
   const std::string forged =
       Edited(SignedNote(), NoteId(), "NFe&amp;kmrLoteDlmt;VALID&amp;kmrDlmt;ok&amp;kmrLoteDlmt;");
@@ -136,6 +166,7 @@ TEST_F(ValidationTest, AnIdCannotForgeAVerdict) {
 
 TEST_F(ValidationTest, QuotesLineBreaksAndPlaceholdersInARulesTextsStayText) {
   EditRule(1, {{"pascalscript", Firing("True")},
+               {"handletipo", "1"},
                {"identificador", "d'água\r\n"},
                {"mensagemregra", "Caixa d'água ≥ 5%s\r\ncom fu_det_"},
                {"regradevalidacao", "'); Exit; ('"}});
@@ -171,6 +202,9 @@ TEST_F(ValidationTest, ABrokenInstallationNeverGivesAVerdict) {
 
   DeleteFile(folder.Path("Scripts/TemplatePascalScript.txt"));
   EXPECT_THAT(Failure(SignedNote()), HasSubstr("TemplatePascalScript.txt"));
+
+  folder.Write("Scripts/TemplatePascalScript.txt", "%s begin end.");
+  EXPECT_THAT(Failure(SignedNote()), HasSubstr("não tem lugar para as regras"));
 }
 
 TEST_F(ValidationTest, TheScriptsCompanionIsFoundUnderAFolderWithADot) {

@@ -172,10 +172,9 @@ std::string TPaginasDaAuditoria::GerarHtmlNota(std::string_view nota) const {
 
   std::string erros = GerarItensLista(linhas.rejeicao.FindAll(nota));
   if (linhas.esquema.IsMatch(nota)) erros += "<li>Existem falhas de esquema</li>";
-  // An error may quote the words of the validity line from the document.
-  const std::string valida = erros.empty() ? primeira(linhas.valida) : "";
   if (linhas.assinatura.IsMatch(nota)) erros += Concat("<li>", primeira(linhas.assinatura), "</li>");
 
+  const std::string valida = primeira(linhas.valida);
   std::string secao = Format(kAbreNota, primeira(linhas.titulo));
   secao += valida.empty() ? Format(kErros, imagens_, erros) : Format(kNotaValida, imagens_, valida);
   if (linhas.regra.IsMatch(nota)) secao += Format(kRegras, imagens_, GerarItensLista(linhas.regra.FindAll(nota)));

@@ -74,7 +74,7 @@ std::string TkmrSalvarXMLWorker::GetCNPJ(std::string_view xml) { return nfe::Get
 
 void TkmrSalvarXMLWorker::ExecuteWorker(TqbProduct& record) {
   if (record["SalvarXML"].AsString() != "true") return;
-  const auto registro = GetRepositorio().CreateProduct(kTkmrXML);
+  const auto registro = GetRepositorio().CreateProductTkmrXML();
   const auto preencher = [&](std::string_view coluna, std::string_view valor) {
     (*registro)[coluna].SetAsString(valor);
   };
@@ -93,7 +93,7 @@ void TkmrSalvarXMLWorker::ExecuteWorker(TqbProduct& record) {
     preencher("emailauditoria", record["EmailDestinatarioAuditoria"].AsString());
   }
   preencher("xml", UploadXml(xml, Concat(GetIdNota(xml), "-", FormatDateTime("yyyy-mm-dd-hh-nn-ss", agora), ".xml")));
-  GetRepositorio().Save(kTkmrXML, *registro);
+  GetRepositorio().SaveTkmrXML(*registro);
   LogDetail(Format("Armazenado o xml de validação do usuario: %s. (CNPJ: %s)", usuario, cnpj));
 }
 

@@ -38,9 +38,9 @@ TWorker::TSubCategoria Classificar(std::string_view linha) {
   return {"Rejeição", Contains(linha, "Rejeição") ? Rotulo(linha, "Rejeição") : "Falha de esquema"};
 }
 
-// The engine puts a label before a message that has none.
+// A message that was stored without a label has one by now.
 bool VeioDaRegra(std::string_view linha, std::string_view linha_de_tags) {
-  static const Regex kSemRotulo(R"(^Rejeição\[\d+\]: (.+))");
+  static const Regex kSemRotulo(R"(^(?:Rejeição|Alerta)\[\d+\]: (.+))");
   if (!linha.empty() && Contains(linha_de_tags, linha)) return true;
   return kSemRotulo.IsMatch(linha) && linha_de_tags.ends_with(Concat(kMarcadorTagMensagem, kSemRotulo.Extract(linha)));
 }

@@ -43,12 +43,12 @@ void TkmrBaseCrudGrupoBDWorker::CheckExisteGrupo(const TqbProduct& record) const
 }
 
 std::string TkmrBaseCrudGrupoBDWorker::SalvarGrupo(const TqbProduct& record, std::string_view handle) const {
-  const auto grupo = GetRepositorio().CreateProduct(kTkmrGrupo);
+  const auto grupo = GetRepositorio().CreateProductTkmrGrupo();
   (*grupo)["handle"].SetAsString(handle);
   (*grupo)["nome"].SetAsString(record["NomeGrupo"].AsString());
   (*grupo)["descricao"].SetAsString(record["DescricaoGrupo"].AsString());
   (*grupo)["handleusuario"].SetAsString(record["Login"].AsString());
-  GetRepositorio().Save(kTkmrGrupo, *grupo, false);
+  GetRepositorio().SaveTkmrGrupo(*grupo, false);
   return (*grupo)["handle"].AsString();
 }
 

@@ -58,10 +58,10 @@ void TkmrBaseCrudProdutoBDWorker::CheckExisteProduto(const TqbProduct& record) c
 }
 
 std::string TkmrBaseCrudProdutoBDWorker::SalvarProduto(const TqbProduct& record, std::string_view handle) const {
-  const auto produto = GetRepositorio().CreateProduct(kTkmrProduto);
+  const auto produto = GetRepositorio().CreateProductTkmrProduto();
   (*produto)["handle"].SetAsString(handle);
   (*produto)["descricao"].SetAsString(record["DescricaoProduto"].AsString());
-  GetRepositorio().Save(kTkmrProduto, *produto, false);
+  GetRepositorio().SaveTkmrProduto(*produto, false);
   return (*produto)["handle"].AsString();
 }
 
@@ -72,11 +72,11 @@ void TkmrSalvarProdutoUsuarioWorker::CheckParams(TqbProduct& record) {
 
 void TkmrSalvarProdutoUsuarioWorker::ExecuteWorker(TqbProduct& record) {
   CheckDuplicidadeDescricao(record);
-  const auto vinculo = GetRepositorio().CreateProduct(kTkmrUsuario_TkmrProduto);
+  const auto vinculo = GetRepositorio().CreateProductTkmrUsuario_TkmrProduto();
   (*vinculo)["handle_tkmrusuario"].SetAsString(record["Login"].AsString());
   (*vinculo)["idprodutousuario"].SetAsInteger(record["IdProdutoUsuario"].AsInteger() + 1);
   (*vinculo)["handle_tkmrproduto"].SetAsString(SalvarProduto(record, ""));
-  GetRepositorio().Save(kTkmrUsuario_TkmrProduto, *vinculo, false);
+  GetRepositorio().SaveTkmrUsuario_TkmrProduto(*vinculo, false);
   ResponderSucesso(record, (*vinculo)["idprodutousuario"].AsString());
 }
 

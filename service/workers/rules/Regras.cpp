@@ -115,9 +115,9 @@ void TkmrSalvarRegraBDWorker::ExecuteWorker(TqbProduct& record) {
   const std::string substituida = record["handleregra"].AsString();
   if (!substituida.empty()) ExigirDono(repositorio, kPosseDaRegra, substituida, record["Login"].AsString());
 
-  const auto regra = repositorio.CreateProduct(kTkmrRegra);
+  const auto regra = repositorio.CreateProductTkmrRegra();
   for (const auto& [coluna, elemento] : kCamposDaRegra) (*regra)[coluna].SetAsString(record[elemento].AsString());
-  repositorio.Save(kTkmrRegra, *regra, false);
+  repositorio.SaveTkmrRegra(*regra, false);
 
   const std::string handle = (*regra)["handle"].AsString();
   const std::string produto = record["CodProduto"].AsString();

@@ -88,7 +88,7 @@ void TkmrUpdateRegra::ExecuteWorker(TqbProduct& record) {
   ExigirDonoDoLogin(repositorio, kPosseDaRegra, handle, record);
   TqbProduct& regra = regras->Items(0);
   regra["tags"].SetAsString(record["tags"].AsString());
-  repositorio.Save(kTkmrRegra, regra, true);
+  repositorio.SaveTkmrRegra(regra, true);
   ResponderSucesso(record, "Regra atualizada com sucesso.");
 }
 

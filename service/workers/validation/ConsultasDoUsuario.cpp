@@ -16,7 +16,7 @@ void TkmrKestrumLoadHandleUsuarioWorker::CheckParams(TqbProduct& record) {
 void TkmrKestrumLoadHandleUsuarioWorker::ExecuteWorker(TqbProduct& record) {
   const TConsulta consulta{.campos = "handle", .where = Format("(usuario=%s)", QuotedStr(record["Login"].AsString()))};
   const auto usuarios = ReplaceFailure<EkmrKestrumNFeLoadHandleUsuarioBDException>(
-      "Erro ao procurar handle do usuário.", [&] { return GetRepositorio().Load(kTkmrUsuario, consulta); });
+      "Erro ao procurar handle do usuário.", [&] { return GetRepositorio().LoadTkmrUsuario(consulta); });
   if (usuarios->Count() == 0) throw EkmrKestrumNFeLoadHandleUsuarioBDException("Esse usuário não existe.");
   record["Login"].SetAsString(usuarios->Items(0)["handle"].AsString());
 }
@@ -29,10 +29,9 @@ void TkmrKestrumLoadProdutoWorker::ExecuteWorker(TqbProduct& record) {
 
   const std::string filtro = Format("(usuario=%s) AND (handleproduto=%s)", QuotedStr(login), QuotedStr(produto));
   LogDetail("Pesquisando produto com o usuário. SQL: " + filtro);
-  const auto produtos =
-      ReplaceFailure<EkmrKestrumNFeEncontrarProdutoBDException>("Erro ao procurar produto do usuário.", [&] {
-        return GetRepositorio().Load(kTkmrVWConsultaHandleProduto, {.campos = "handleproduto", .where = filtro});
-      });
+  const auto produtos = ReplaceFailure<EkmrKestrumNFeEncontrarProdutoBDException>(
+      "Erro ao procurar produto do usuário.",
+      [&] { return GetRepositorio().LoadTkmrVWConsultaHandleProduto({.campos = "handleproduto", .where = filtro}); });
   if (produtos->Count() == 0) throw EkmrKestrumNFeEncontrarProdutoBDException("Esse produto não existe.");
   record["CodProduto"].SetAsString(produtos->Items(0)["handleproduto"].AsString());
   LogStep("Código do produto: " + record["CodProduto"].AsString());
@@ -45,7 +44,7 @@ void TkmrCriarJSONFuncoesUsuarioWorker::ExecuteWorker(TqbProduct& record) {
       .order = "traducao",
   };
   const auto funcoes = ReplaceFailure<EkmrKestrumNFeListarFuncoesUsuarioBDException>(
-      "Erro ao pesquisar funções de usuário.", [&] { return GetRepositorio().Load(kTkmrFuncoesUsuario, consulta); });
+      "Erro ao pesquisar funções de usuário.", [&] { return GetRepositorio().LoadTkmrFuncoesUsuario(consulta); });
   Json lista = Json::Array();
   for (const TqbProduct* funcao : *funcoes) {
     lista.Add(Json::Object()

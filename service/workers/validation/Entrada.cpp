@@ -2,6 +2,7 @@
 
 #include "nfe/src/common/utils/Conversoes.h"
 #include "nfe/src/common/utils/Texto.h"
+#include "platform/runtime/Encoding.h"
 #include "platform/runtime/Regex.h"
 #include "platform/xml/Xml.h"
 #include "service/repository/kmrKestrumNFeRepositorio.h"
@@ -45,6 +46,18 @@ TEmissao EmissaoDoRec(std::string_view rec) {
   return emissao;
 }
 
+bool Tx2SemCabecalho(std::string_view entrada) {
+  return !TrimView(WithoutBom(entrada)).starts_with('<') && ContainsText(entrada, "incluir") &&
+         TkmrKestrumUtils::IsXML(entrada);
+}
+
+// The converter takes its commands in any case, so a search for "INCLUIR" alone could pass over a whole note.
+std::string_view DaPrimeiraNotaEmDiante(std::string_view tx2) {
+  static const Regex kIncluir(R"((?im)^\h*incluir\b)");
+  const auto incluir = kIncluir.Find(tx2);
+  return tx2.substr(incluir ? incluir->begin : 0);
+}
+
 bool DataValida(std::string_view data) {
   const auto numero = [&](int inicio, int digitos) { return TryStrToInt(Copy(data, inicio, digitos)).value_or(0); };
   return TryEncodeDateTime({.year = numero(1, 4), .month = numero(6, 2), .day = numero(9, 2)}).has_value();
@@ -81,8 +94,7 @@ struct TkmrIdentificaFormatoDeEntradaWorker::TFormato {
 void TkmrIdentificaFormatoDeEntradaWorker::CheckParams(TqbProduct& record) {
   const std::string entrada = record.Has("xml") ? record["xml"].AsString() : "";
   if (entrada.empty()) throw EkmrCheckParamsException("Campo xml deve ser informado");
-  // A TX2 that lacks its header may still mention "xml".
-  if (TkmrKestrumUtils::IsConteudoXML(entrada) && !StartsText(TrimView(entrada), "incluir")) VerificarXML(entrada);
+  if (TkmrKestrumUtils::IsConteudoXML(entrada) && !Tx2SemCabecalho(entrada)) VerificarXML(entrada);
 }
 
 void TkmrIdentificaFormatoDeEntradaWorker::VerificarXML(std::string_view xml) {
@@ -118,9 +130,7 @@ auto TkmrIdentificaFormatoDeEntradaWorker::NormalizarEntrada(std::string& entrad
   static const TFormato kRec{"REC", TkmrKestrumUtils::NormalizeRECBrisvale, EmissaoDoRec, TLayoutConvKind::lkTXTRec};
   static const TFormato kXml{"XML", TkmrKestrumUtils::NormalizeXMLBrisvale, EmissaoDoXml};
 
-  if (!TrimView(entrada).starts_with('<') && ContainsText(entrada, "incluir") && TkmrKestrumUtils::IsXML(entrada)) {
-    entrada.insert(0, "formato=tx2\r\n");
-  }
+  if (Tx2SemCabecalho(entrada)) entrada = Concat("formato=tx2\r\n", WithoutBom(entrada));
   const TFormato& formato = TkmrKestrumUtils::IsTX2(entrada) ? kTx2 : TkmrKestrumUtils::IsXML(entrada) ? kXml : kRec;
   entrada = formato.sem_envelope(entrada);
   LogStep(Concat("Normalizando input textual da GUI. Formato identificado: ", formato.nome));
@@ -145,10 +155,10 @@ void TkmrIdentificaFormatoDeEntradaWorker::PesquisarVersaoEsquema(TqbProduct& re
                                       QuotedStr(TkmrKestrumNFeUtils::VmXmltoVmQuarnelo(record["versao"].AsString())));
   auto versoes = ReplaceFailure<EkmrKestrumNFeLoadTkmrVersaoBDException>(
       "Erro ao identificar versão de esquema, verifique a data de emissão do xml",
-      [&] { return GetRepositorio().Load(kTkmrVersao, {.campos = "versao,versaomanual", .where = em_vigor}); });
+      [&] { return GetRepositorio().LoadTkmrVersao({.campos = "versao,versaomanual", .where = em_vigor}); });
   int escolhida = 0;
   if (versoes->Count() == 0) {
-    versoes = GetRepositorio().Load(kTkmrVersao, {.campos = "versao, versaomanual"});
+    versoes = GetRepositorio().LoadTkmrVersao({.campos = "versao, versaomanual"});
     escolhida = versoes->Count() - 1;
     if (escolhida < 0) throw EkmrKestrumNFeLoadTkmrVersaoBDException("Não há versão de esquema cadastrada.");
   }
@@ -162,7 +172,7 @@ void TkmrIdentificaFormatoDeEntradaWorker::PesquisarVersaoEsquema(TqbProduct& re
 void TkmrIdentificaFormatoDeEntradaWorker::Converter(TqbProduct& record, std::string_view entrada,
                                                      const TFormato& formato) {
   const bool tx2 = formato.layout == nfe::TLayoutConvKind::lkTXTDataSet;
-  if (tx2 && Contains(entrada, "INCLUIR")) entrada.remove_prefix(entrada.find("INCLUIR"));
+  if (tx2) entrada = DaPrimeiraNotaEmDiante(entrada);
   const TConversao conversao{
       .layout = *formato.layout,
       .manual = ManualDaConversao(record["VersaoManual"].AsString()),

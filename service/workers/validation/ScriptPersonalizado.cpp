@@ -1,8 +1,11 @@
 #include "service/workers/validation/ScriptPersonalizado.h"
 
+#include <algorithm>
+
 #include "infra/kmrUtils.h"
 #include "platform/runtime/CommaText.h"
 #include "platform/runtime/Paths.h"
+#include "platform/runtime/Regex.h"
 #include "platform/runtime/System.h"
 #include "service/repository/kmrKestrumNFeRepositorio.h"
 
@@ -16,11 +19,41 @@ bool ParaDownload(const TqbProduct& record) {
   return record.Has("DownloadScript") && record["DownloadScript"].AsBoolean();
 }
 
-std::string LerModelo(std::string_view arquivo) { return std::string(WithoutBom(LoadTextFile(arquivo))); }
+// "DataEmissao" is the first note's, and a rule that is not in force then may be so for another note.
+bool TemNotaDeOutroDia(const TqbProduct& record) {
+  static const Regex kDia(R"(<dhEmi>(.{10}))");
+  const std::string xml = record["XML"].AsString();
+  const std::string primeiro = record["DataEmissao"].AsString();
+  return std::ranges::any_of(kDia.FindAll(xml), [&](const RegexMatch& dia) { return dia[1] != primeiro; });
+}
+
+// A template with too few placeholders would drop the last value, the rules, and every note would pass them.
+template <class... Valores>
+std::string PreencherModelo(std::string_view arquivo, const Valores&... valores) {
+  const std::string modelo = LoadTextFile(arquivo);
+  if (CountOccurrences(modelo, "%s") < sizeof...(valores)) {
+    throw Exception(Fmt("O modelo %s não tem lugar para as regras.", arquivo));
+  }
+  return Format(WithoutBom(modelo), valores...);
+}
 
 // The value of a field, fit to stand between the quotes of a script literal.
 std::string Literal(const TqbProduct& regra, std::string_view campo) {
   return ReplaceEach(regra[campo].AsString(), {{"'", "''"}, {kCrLf, " "}, {"\r", " "}, {"\n", " "}});
+}
+
+// The engine takes an entry of digits alone for the rule's handle. It trims the blank that tells them apart.
+std::string DistintoDeUmHandle(const std::string& texto) { return IsDigits(texto) ? texto + " " : texto; }
+
+// The engine knows a warning by its label, and rejects the note for any other message.
+std::string MensagemDaRegra(const TqbProduct& regra) {
+  constexpr std::string_view kAdvertencia = "2";
+  static const Regex kRotulada(R"(^(?:Rejeição|Alerta)\[\d+\]: )");
+  const std::string mensagem = Literal(regra, "mensagemregra");
+  if (regra["handletipo"].AsString() != kAdvertencia || kRotulada.IsMatch(TrimView(mensagem))) {
+    return DistintoDeUmHandle(mensagem);
+  }
+  return Format("Alerta[%s]: %s", regra["handleregra"].AsString(), mensagem);
 }
 
 std::string CondicaoDosManuais(std::string_view manuais) {
@@ -34,9 +67,10 @@ std::string CondicaoDosManuais(std::string_view manuais) {
 std::string BlocoDaRegra(const TqbProduct& regra) {
   const std::string identificador = Literal(regra, "identificador");
   const std::string handle = Literal(regra, "handleregra");
+  const std::string explicacao = DistintoDeUmHandle(Literal(regra, "regradevalidacao"));
   const std::string script =
-      ReplaceEach(regra["pascalscript"].AsString(), {{"#;kmr%MensagemRegra;#", Literal(regra, "mensagemregra")},
-                                                     {"#;kmr%RegraDeValidacao;#", Literal(regra, "regradevalidacao")},
+      ReplaceEach(regra["pascalscript"].AsString(), {{"#;kmr%MensagemRegra;#", MensagemDaRegra(regra)},
+                                                     {"#;kmr%RegraDeValidacao;#", explicacao},
                                                      {"#;kmr%Identificador;#", identificador},
                                                      {"#;kmr%Handle;#", handle}});
   return Format("if (BetweenDateTime(_data, %s, %s)) and %s then\r\nbegin\r\n%s\r\nend;",
@@ -47,7 +81,7 @@ std::string BlocoDaRegra(const TqbProduct& regra) {
 
 // The blocks inside the loop that a file of the scripts folder holds.
 std::string NoLaco(const TqbProduct& record, std::string_view arquivo, std::string_view blocos) {
-  return blocos.empty() ? "" : Format(LerModelo(JoinPath(record["PathScript"].AsString(), arquivo)), blocos);
+  return blocos.empty() ? "" : PreencherModelo(JoinPath(record["PathScript"].AsString(), arquivo), blocos);
 }
 
 void ApagarCompilado(std::string_view script) { DeleteFile(ChangeFileExt(script, ".bin")); }
@@ -58,7 +92,7 @@ std::unique_ptr<TqbProductList> TkmrPesquisarRegrasProdutoWorker::CarregarRegras
   std::string filtro = "handlestatus = 1";
   if (ParaDownload(record)) {
     LogDetail("Configurando a query para realizar a busca dos scripts para download.");
-  } else {
+  } else if (!TemNotaDeOutroDia(record)) {
     filtro += Format(" AND (%sBETWEEN iniciovigencia AND fimvigencia)", QuotedStr(record["DataEmissao"].AsString()));
   }
   filtro += " AND (handleproduto=1) AND (handleestagio=1)";
@@ -67,13 +101,13 @@ std::unique_ptr<TqbProductList> TkmrPesquisarRegrasProdutoWorker::CarregarRegras
   const TConsulta consulta{
       .campos =
           "handleregra, pascalscript,mensagemregra,regradevalidacao,identificador,iniciovigencia,fimvigencia,"
-          "versoes_manuais",
+          "versoes_manuais,handletipo",
       .where = filtro,
       .order = "handleregra",
   };
   auto regras = ReplaceFailure<EkmrKestrumNFePesquisarRegrasBDException>(
       "Erro ao pesquisar regras do usuário no banco de dados.",
-      [&] { return GetRepositorio().Load(kTkmrVWConsultaRegras, consulta); });
+      [&] { return GetRepositorio().LoadTkmrVWConsultaRegras(consulta); });
   if (regras->Count() > 0) return regras;
 
   if (!record["Identificador"].AsString().empty()) {
@@ -104,7 +138,7 @@ void TkmrListarFuncoesUsuarioWorker::ExecuteWorker(TqbProduct& record) {
   record["FuncoesUsuario"].SetAsString("");
   const auto funcoes = ReplaceFailure<EkmrKestrumNFeListarFuncoesUsuarioBDException>(
       "Erro ao pesquisar funções de usuário.",
-      [&] { return GetRepositorio().Load(kTkmrFuncoesUsuario, {.campos = "declaracao"}); });
+      [&] { return GetRepositorio().LoadTkmrFuncoesUsuario({.campos = "declaracao"}); });
   LogDetail(Format("Montando funções do usuário. Contém: %d funçoes", funcoes->Count()));
   std::string declaracoes;
   for (const TqbProduct* funcao : *funcoes) declaracoes.append((*funcao)["declaracao"].AsString()).append(kCrLf);
@@ -119,7 +153,7 @@ void TkmrMontarScriptPersonalizadoWorker::ExecuteWorker(TqbProduct& record) {
   const bool download = ParaDownload(record);
   const std::string modelo = record[download ? "TemplatePascalScriptDownload" : "TemplatePascalScript"].AsString();
   const std::string script =
-      Format(LerModelo(modelo), record["FuncoesUsuario"].AsString(), record["PascalScriptPersonalizado"].AsString());
+      PreencherModelo(modelo, record["FuncoesUsuario"].AsString(), record["PascalScriptPersonalizado"].AsString());
   const std::string arquivo = Format("%s\\{%s}.txt", record["PathScript"].AsString(), NewGuid());
   record["ScriptFileName"].SetAsString(arquivo);
   if (download) {

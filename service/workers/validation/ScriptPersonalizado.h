@@ -1,7 +1,8 @@
 #pragma once
 
 // The workers that turn the stored rules into one script. With the element "DownloadScript" true, the script has
-// every active rule and becomes the answer; otherwise it has those in force at "DataEmissao" and becomes a file.
+// every active rule and becomes the answer; otherwise it becomes a file, and keeps to the rules in force at
+// "DataEmissao" when all notes are of that day.
 
 #include <string>
 

@@ -80,6 +80,8 @@ TEST_F(FixedRules, WhatTheAuthoritiesAcceptIsNotRejected) {
   ExpectFired(good, {kItem2, "<cEAN>7891234567895", "<cEAN>SEM GTIN", ""});
   ExpectFired(Edited(good, "<finNFe>1", "<finNFe>2"), {kItem2, "<qCom>2", "<qCom>0", ""});
   EXPECT_EQ(FiredIn(Validate(Edited(good, "11444777000161", "12ABC34501DE35"))), "");
+  const std::string fuel = "<comb><cProdANP>820101001</cProdANP><descANP>DIESEL</descANP><UFCons>EX</UFCons></comb>";
+  ExpectFired(Edited(good, "</prod>", fuel + "</prod>", kItem2), {kItem2, "5102", "7667", ""});
 
   // A deferred item may or may not count towards the totals.
   const std::string deferred =

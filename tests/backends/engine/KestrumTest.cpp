@@ -26,8 +26,7 @@ std::string Adding(std::initializer_list<std::string_view> entries) {
 
 TEST_F(Engine, EachNoteOfABatchGetsItsOwnPieceInOrder) {
   const std::string indented = SignNote(ReplaceAll(UnsignedNote({.number = 2}), "><det", ">\r\n\t<det"));
-  const std::string notes =
-      Concat(Wrapped("nfeProc", note), Edited(note, "Parafuso", "Porca"), "<NFe xmlns=\"urn:outro\"/>", indented);
+  const std::string notes = Concat(Wrapped("nfeProc", note), Edited(note, "Parafuso", "Porca"), indented);
   const std::string expected = Concat(kValidPiece, "Assinatura inválida&kmrHandleDlmt;&kmrDlmt;", kValidPiece);
   EXPECT_EQ(Validate(Wrapped("enviNFe", Wrapped("enviNFe", notes))), expected);
   EXPECT_EQ(Validate("<root>" + notes + "</root>"), expected);
@@ -115,6 +114,7 @@ TEST_F(Engine, ABadCallFailsAndGivesNoVerdict) {
   std::string bomb = "<!DOCTYPE r [<!ENTITY e0 'ha'>";
   for (int level = 1; level <= 30; ++level) bomb += Format("<!ENTITY e%d '&e%d;&e%1:d;&e%1:d;'>", level, level - 1);
   bomb += "]><r>&e30;" + note + "</r>";
+  const std::string stray = Concat("<r>", note, Edited(note, "inf.br/nfe", "inf.br/NFe"), "</r>");
   const std::string settings = Settings();
   const struct {
     std::string_view script, input;
@@ -124,6 +124,7 @@ TEST_F(Engine, ABadCallFailsAndGivesNoVerdict) {
       {"..\\Scripts\\ExecutaRegras", note, settings, "não pode conter um caminho"},
       {"{falta}", note, settings, "{falta}.txt"},
       {"ExecutaRegras", "", settings, "Não foi possível ler o XML"},
+      {"ExecutaRegras", stray, settings, "NFe fora do namespace"},
       {"ExecutaRegras", bomb, settings, "Não foi possível ler o XML"},
       {"ExecutaRegras", note, "Versao=pl_009\n" + settings, "nfe_v4.00.xsd do pacote pl_009 não está instalado"},
       {"ExecutaRegras", note, "XsdFile=\\..\\nfe_v4.00.xsd\n" + settings, "não pode conter um caminho"},

@@ -42,9 +42,9 @@ std::string Summary(std::string_view text) {
 }
 
 TEST(AuditSummary, CountsEachKindOfLineAndCallsTheRestSchemaFailures) {
-  const std::string text =
-      Answer({"XML Válido\r\nAlerta[1]: a", "Rejeição[2]: b\r\nRegra de Validação[2]: c\r\nRejeição[3]: d",
-              "Assinatura inválida\r\nFalha de Esquema: e\r\nFalha de Esquema: f"});
+  const std::string text = Answer(
+      {"XML Válido\r\nAlerta[1]: Assinatura inválida?", "Rejeição[2]: b\r\nRegra de Validação[2]: c\r\nRejeição[3]: d",
+       "Assinatura inválida\r\nFalha de Esquema: 'XML Válido'\r\nFalha de Esquema: 'Nota NFe1'"});
   EXPECT_EQ(Resumo::GetQuantidadeValidacao(TrimView(text)),
             R"({"notas": "3", "rejeicao": "2", "falhaesquema" : "2", "regradevalidacao" : "1", "alertas":"1"})");
 }
