@@ -11,6 +11,7 @@ TEST(FormatarValor, GroupsTheDigitsButNeverTheSign) {
   const std::pair<const char*, const char*> casos[] = {
       {"", "0,00"},     {"5.5", "5,5"},         {"999.99", "999,99"},    {"1000.00", "1.000,00"},
       {"1234", "1234"}, {"-123.45", "-123,45"}, {"-1234.5", "-1.234,5"}, {"1234567.891", "1.234.567,891"},
+      {"ações.1", "ações,1"},
   };
   for (const auto& [valor, esperado] : casos) EXPECT_EQ(FormatarValor(valor), esperado);
 }

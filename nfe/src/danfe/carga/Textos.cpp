@@ -77,6 +77,7 @@ std::string FormatarValor(std::string_view valor) {
 
   constexpr std::size_t kDigitosPorGrupo = 3;
   const std::size_t sinal = texto.starts_with('-') || texto.starts_with('+') ? 1 : 0;
+  if (!IsDigits(valor.substr(sinal, fim_do_grupo - sinal))) return texto;
   while (fim_do_grupo > sinal + kDigitosPorGrupo) {
     fim_do_grupo -= kDigitosPorGrupo;
     texto.insert(fim_do_grupo, 1, '.');

@@ -19,7 +19,19 @@ constexpr std::size_t kUltimaPosicaoDoEComercial = 55;
 // The mark that leaves an element out.
 bool EhNull(std::string_view valor) { return valor.size() == 4 && SameText(valor, "NULL"); }
 
-bool PedeEscape(char c) { return c == '&' || c == '<' || c == '>' || c == '"' || c == '\'' || c == '\t'; }
+bool EhControle(char c) { return IsBlank(c) && c != ' ' && c != '\r' && c != '\n'; }
+
+// Byte EF starts U+FFFE and U+FFFF.
+bool PedeEscape(char c) {
+  return c == '&' || c == '<' || c == '>' || c == '"' || c == '\'' || c == '\xEF' || EhControle(c);
+}
+
+// Without tabs, and without the characters that no XML can hold.
+std::string SemControles(std::string_view valor) {
+  std::string texto = ReplaceEach(valor, {{"\uFFFE", ""}, {"\uFFFF", ""}});
+  std::erase_if(texto, EhControle);
+  return texto;
+}
 
 bool EhUmaSecaoCdata(std::string_view texto) {
   return texto.starts_with(kAbreCdata) && texto.find(kFechaCdata) == texto.size() - kFechaCdata.size();
@@ -80,7 +92,7 @@ void TXmlFieldNFe::SetAsString(std::string_view valor) {
     return Field::SetAsString(valor);
 
   const bool recusado =
-      PermiteEscapar && FieldName() == "xNome_E04" && Pos("&", RemoveChars(valor, "\t")) > kUltimaPosicaoDoEComercial;
+      PermiteEscapar && FieldName() == "xNome_E04" && Pos("&", SemControles(valor)) > kUltimaPosicaoDoEComercial;
   Field::SetAsString(Normalizar(valor));
   if (recusado) throw EkmrNFeDataSetException("O campo não suporta o caracter & a partir da posição 55 da String", "");
 }
@@ -89,7 +101,7 @@ std::string TXmlFieldNFe::Normalizar(std::string_view valor) const {
   if (EhNull(valor)) return std::string(valor);
   if (!PermiteEscapar) return std::string(Cortar(valor, TamanhoMapeadoDataSet));
 
-  const std::string texto = RemoveChars(valor, "\t");
+  const std::string texto = SemControles(valor);
   if (EhElemento() && EhUmaSecaoCdata(texto)) {
     const auto tamanho = static_cast<std::ptrdiff_t>(TamanhoMapeadoDataSet);
     return Concat(kAbreCdata, LeftStr(Between(texto, kAbreCdata, kFechaCdata), tamanho), kFechaCdata);

@@ -20,9 +20,9 @@ class TXmlFieldNFe : public platform::Field {
   explicit TXmlFieldNFe(std::string nome);
 
   // Cuts the value, unless it is "NULL", silently to TamanhoMapeadoDataSet characters, an entity counting as one. With
-  // PermiteEscapar it is stored escaped and without tabs, though an element's value that is exactly one CDATA section
-  // keeps its markup. Throws EkmrNFeDataSetException, after storing the value, when
-  // the first "&" of "xNome_E04" comes after position 55.
+  // PermiteEscapar it is stored escaped, and without tabs and the characters that XML cannot hold, though an element's
+  // value that is exactly one CDATA section keeps its markup. Throws EkmrNFeDataSetException, after storing the value,
+  // when the first "&" of "xNome_E04" comes after position 55.
   void SetAsString(std::string_view valor) override;
 
   // The name up to its first "_".
