@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <numbers>
-#include <ranges>
 #include <utility>
 
 #include "backends/report/Renderer.h"
@@ -80,23 +79,26 @@ class Paginator {
     scope.page = number;
     scope.pages = count;
     const auto at = [&](Edge edge) {
-      return std::views::filter([=](const FixedBand* band) { return band->edge == edge; });
+      std::vector<const FixedBand*> bands = fixed_bands_;
+      std::erase_if(bands, [=](const FixedBand* band) { return band->edge != edge; });
+      if (edge == Edge::kBottom) std::ranges::reverse(bands);  // they stack upwards
+      return bands;
     };
     const auto shown = [&](const FixedBand* band) { return number == 1 || !band->first_page_only; };
 
     Area room = InsideMargins();
-    for (const FixedBand* band : fixed_bands_ | at(Edge::kLeft)) {
+    for (const FixedBand* band : at(Edge::kLeft)) {
       Drawing drawing = composer_.Compose(band->body, scope, room.Height());
       const double x = std::exchange(room.left, room.left + drawing.height);
       if (shown(band)) page.Add(std::move(drawing), x, room.bottom, std::numbers::pi / 2);
     }
-    for (const FixedBand* band : fixed_bands_ | at(Edge::kTop)) {
+    for (const FixedBand* band : at(Edge::kTop)) {
       if (!shown(band)) continue;
       Drawing drawing = composer_.Compose(band->body, scope, room.Width());
       const double y = std::exchange(room.top, room.top + drawing.height);
       page.Add(std::move(drawing), room.left, y);
     }
-    for (const FixedBand* band : fixed_bands_ | std::views::reverse | at(Edge::kBottom)) {
+    for (const FixedBand* band : at(Edge::kBottom)) {
       if (!shown(band)) continue;
       Drawing drawing = composer_.Compose(band->body, scope, room.Width());
       room.bottom -= drawing.height;
