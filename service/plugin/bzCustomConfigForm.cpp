@@ -15,6 +15,7 @@ constexpr TColor kMissingValueColor = Rgb(255, 128, 128);
 bool IsTrueText(std::string_view text) { return SameText(text, "true") || TryStrToInt(text).value_or(0) != 0; }
 
 bool IsList(const TkmrFormContainer& field) { return SameText(field.Properties.Value("Kind"), "LIST"); }
+bool IsCheckBox(const TkmrFormContainer& field) { return SameText(field.Properties.Value("Kind"), "CHECKBOX"); }
 
 std::string RevealSecret(std::string_view stored) {
   try {
@@ -77,7 +78,7 @@ void TkmrFormContainer::BuildControl() {
 }
 
 bool TkmrFormContainer::IsMissing() const {
-  const bool takes_text = Input && !dynamic_cast<TCheckBox*>(Input);
+  const bool takes_text = Input && !IsCheckBox(*this);
   return takes_text && Properties.Value("Required") == "TRUE" && TrimView(Input->Text).empty();
 }
 
@@ -103,8 +104,8 @@ void TbzCustomConfigForm::LoadConfig() {
   for (const TkmrFormContainer* field : fields_) {
     const std::string section = field->Properties.Value("Section");
     const std::string fallback = field->Properties.Value("Default");
-    if (auto* box = dynamic_cast<TCheckBox*>(field->Input)) {
-      box->Checked = file->ReadBool(section, field->ItemName, IsTrueText(fallback));
+    if (IsCheckBox(*field)) {
+      dynamic_cast<TCheckBox&>(*field->Input).Checked = file->ReadBool(section, field->ItemName, IsTrueText(fallback));
     } else if (IsList(*field)) {
       field->Input->Text = PluginConfig.ReadSection(section).Text();
     } else {
@@ -128,8 +129,8 @@ void TbzCustomConfigForm::SaveConfig() {
     for (const TkmrFormContainer* field : fields_) {
       const std::string section = field->Properties.Value("Section");
       const std::string& text = field->Input->Text;
-      if (const auto* box = dynamic_cast<const TCheckBox*>(field->Input)) {
-        file.WriteBool(section, field->ItemName, box->Checked);
+      if (IsCheckBox(*field)) {
+        file.WriteBool(section, field->ItemName, dynamic_cast<const TCheckBox&>(*field->Input).Checked);
       } else if (IsList(*field)) {
         file.EraseSection(section);
         file = IniFile(Format("%s[%s]\r\n%s", file.Text(), section, text));

@@ -32,6 +32,7 @@ class Decimal {
   Decimal operator-(Decimal other) const;
   Decimal operator*(Decimal other) const;
   Decimal operator/(Decimal other) const;
+  // NOLINTNEXTLINE(modernize-use-nullptr): the 0 is that of an ordering
   auto operator<=>(const Decimal&) const = default;
 
  private:

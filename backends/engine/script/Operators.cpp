@@ -51,6 +51,7 @@ std::partial_ordering Order(const Value& left, const Value& right, Budget& budge
     const std::optional<Value> read = ReadLike(*text, right);
     return read ? Order(*read, right, budget) : std::partial_ordering::unordered;
   }
+  // NOLINTNEXTLINE(modernize-use-nullptr): the 0 reverses an ordering
   if (right.If<Text>()) return 0 <=> Order(right, left, budget);
   if (left.If<bool>()) return AsBoolean(left) <=> AsBoolean(right);
   if (left.If<Moment>()) return AsMoment(left).days <=> AsMoment(right).days;

@@ -74,7 +74,7 @@ int Contagem(const Json& auditoria, std::string_view chave) { return StrToInt(au
 
 // Without the setting, the installed icons, which show only on this machine.
 std::string EnderecoDasImagens() {
-  const std::string configurado = GetKestrumNFeConfig().ReadString("UrlImagensAuditoria");
+  std::string configurado = GetKestrumNFeConfig().ReadString("UrlImagensAuditoria");
   if (!configurado.empty()) return configurado;
   return Concat("file://", ReplaceAllText(EncodeUrl(HostFolder()), "%2F", "/"), "images/kestrumemail");
 }
