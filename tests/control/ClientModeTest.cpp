@@ -24,7 +24,7 @@ class ClientMode : public testing::Test {
  protected:
   std::string ValidateAgainst(const test::Reply& answer, std::string_view delimiter = "") {
     const LoopbackServer second(answer);
-    const LoopbackServer first({.body = second.Url()});
+    const LoopbackServer first(test::Reply{.body = second.Url()});
     client_.SetServidor(first.Url());
     return client_.ValidarXml("<a/>", delimiter);
   }
@@ -125,10 +125,10 @@ TEST_F(ClientMode, AReplyIsReadInItsOwnCharacterSetAndTheProxyIsNotUsed) {
 
 TEST_F(ClientMode, TheFormGoesOnlyToAnAddressAsSafeAsTheServers) {
   test::TrustAuthority(host_);
-  const LoopbackServer plain({.body = "ok"});
-  const LoopbackServer secure({.body = "ok"}, LoopbackServer::Security::kTls);
+  const LoopbackServer plain(test::Reply{.body = "ok"});
+  const LoopbackServer secure(test::Reply{.body = "ok"}, LoopbackServer::Security::kTls);
   const auto outcome = [&](const std::string& named) {
-    const LoopbackServer first({.body = named}, LoopbackServer::Security::kTls);
+    const LoopbackServer first(test::Reply{.body = named}, LoopbackServer::Security::kTls);
     client_.SetServidor(first.Url());
     return Thrown([&] { client_.ValidarXml("<a/>", ""); });
   };

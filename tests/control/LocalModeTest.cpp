@@ -130,7 +130,7 @@ TEST_F(LocalMode, TheLayoutOfTextInputChoosesItsPackage) {
   };
   for (const auto& [input, expected] : cases) {
     TkmrKestrumLocalConversorEntrada normaliser{.CaminhoArquivoVigencia = validity};
-    Thrown([&] { normaliser.Processa(input); });  // these stop short of a whole note
+    Thrown([&, input = input] { normaliser.Processa(input); });  // these stop short of a whole note
     EXPECT_EQ(Concat(normaliser.DataEmissao, " ", normaliser.VersaoManual, " ", normaliser.VersaoEsquema), expected);
   }
 }

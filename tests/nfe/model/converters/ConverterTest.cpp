@@ -106,7 +106,7 @@ TEST_F(Converter, Tx2FaultsAreReportedWithTheirLine) {
       {"INCLUIR\nINCLUIR\nCANCELAR", "NFe não foi Salva."},
   };
   for (const auto& [text, message] : cases) {
-    EXPECT_THAT(Thrown<EkmrNFeDataSetException>([&] { Convert(lkTXTDataSet, text); }),
+    EXPECT_THAT(Thrown<EkmrNFeDataSetException>([&, text = text] { Convert(lkTXTDataSet, text); }),
                 StartsWith(std::string(message)));
   }
   EXPECT_EQ(Convert(lkTXTDataSet, "INCLUIR\n Cancelar =x"), "");

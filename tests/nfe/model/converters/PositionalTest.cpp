@@ -76,7 +76,8 @@ TEST_F(Positional, FaultsOfTheFileAreRefused) {
       {example + "a|", "a|\rO dicionário do bloco R| não descreve esta linha."},
       {ReplaceFirst(example, "|PISAliq|", "|a><b|"), "O valor a><b não é um nome de tag."},
   };
-  for (const auto& [text, message] : cases) EXPECT_EQ(Thrown<EkmrNFeCheckTXT>([&] { Convert(text); }), message);
+  for (const auto& [text, message] : cases)
+    EXPECT_EQ(Thrown<EkmrNFeCheckTXT>([&, text = text] { Convert(text); }), message);
 
   DeleteFile(host.Path("Templates/Conversor/dicRodape.txt"));
   EXPECT_EQ(Thrown<EkmrNFeCheckTXT>([&] { Convert(example); }),
