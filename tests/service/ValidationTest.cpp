@@ -143,9 +143,9 @@ TEST_F(ValidationTest, NoNoteOfATx2IsPassedOver) {
 }
 
 TEST_F(ValidationTest, AWarningLeavesTheNoteValidWhateverItsTexts) {
-  EditRule(1, {{"pascalscript", Firing("True")}, {"mensagemregra", "Confira"}, {"regradevalidacao", "539"}});
+  EditRule(1, {{"pascalscript", Firing("True")}, {"mensagemregra", "Alerta[1]: Confira"}, {"regradevalidacao", "539"}});
   EXPECT_EQ(Report(SignedNote()), Valid() + "\r\nAlerta[1]: Confira\r\n\r\nRegra de Validação[1]: 539");
-  EditRule(1, {{"handletipo", "1"}, {"mensagemregra", "204"}, {"regradevalidacao", "VALID"}});
+  EditRule(1, {{"mensagemregra", "204"}, {"regradevalidacao", "VALID"}});
   EXPECT_EQ(Report(SignedNote()), Concat("Nota ", NoteId(), "\r\nRejeição[1]: 204\r\nRegra de Validação[1]: VALID"));
 }
 
@@ -166,7 +166,6 @@ TEST_F(ValidationTest, AnIdCannotForgeAVerdict) {
 
 TEST_F(ValidationTest, QuotesLineBreaksAndPlaceholdersInARulesTextsStayText) {
   EditRule(1, {{"pascalscript", Firing("True")},
-               {"handletipo", "1"},
                {"identificador", "d'água\r\n"},
                {"mensagemregra", "Caixa d'água ≥ 5%s\r\ncom fu_det_"},
                {"regradevalidacao", "'); Exit; ('"}});

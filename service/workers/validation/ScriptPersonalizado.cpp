@@ -45,17 +45,6 @@ std::string Literal(const TqbProduct& regra, std::string_view campo) {
 // The engine takes an entry of digits alone for the rule's handle. It trims the blank that tells them apart.
 std::string DistintoDeUmHandle(const std::string& texto) { return IsDigits(texto) ? texto + " " : texto; }
 
-// The engine knows a warning by its label, and rejects the note for any other message.
-std::string MensagemDaRegra(const TqbProduct& regra) {
-  constexpr std::string_view kAdvertencia = "2";
-  static const Regex kRotulada(R"(^(?:Rejeição|Alerta)\[\d+\]: )");
-  const std::string mensagem = Literal(regra, "mensagemregra");
-  if (regra["handletipo"].AsString() != kAdvertencia || kRotulada.IsMatch(TrimView(mensagem))) {
-    return DistintoDeUmHandle(mensagem);
-  }
-  return Format("Alerta[%s]: %s", regra["handleregra"].AsString(), mensagem);
-}
-
 std::string CondicaoDosManuais(std::string_view manuais) {
   std::vector<std::string> testes;
   for (const std::string& manual : ParseCommaText(manuais, Blanks::kSeparate)) {
@@ -67,12 +56,12 @@ std::string CondicaoDosManuais(std::string_view manuais) {
 std::string BlocoDaRegra(const TqbProduct& regra) {
   const std::string identificador = Literal(regra, "identificador");
   const std::string handle = Literal(regra, "handleregra");
+  const std::string mensagem = DistintoDeUmHandle(Literal(regra, "mensagemregra"));
   const std::string explicacao = DistintoDeUmHandle(Literal(regra, "regradevalidacao"));
-  const std::string script =
-      ReplaceEach(regra["pascalscript"].AsString(), {{"#;kmr%MensagemRegra;#", MensagemDaRegra(regra)},
-                                                     {"#;kmr%RegraDeValidacao;#", explicacao},
-                                                     {"#;kmr%Identificador;#", identificador},
-                                                     {"#;kmr%Handle;#", handle}});
+  const std::string script = ReplaceEach(regra["pascalscript"].AsString(), {{"#;kmr%MensagemRegra;#", mensagem},
+                                                                            {"#;kmr%RegraDeValidacao;#", explicacao},
+                                                                            {"#;kmr%Identificador;#", identificador},
+                                                                            {"#;kmr%Handle;#", handle}});
   return Format("if (BetweenDateTime(_data, %s, %s)) and %s then\r\nbegin\r\n%s\r\nend;",
                 QuotedStr(regra["iniciovigencia"].AsString()), QuotedStr(regra["fimvigencia"].AsString()),
                 CondicaoDosManuais(regra["versoes_manuais"].AsString()),
@@ -101,7 +90,7 @@ std::unique_ptr<TqbProductList> TkmrPesquisarRegrasProdutoWorker::CarregarRegras
   const TConsulta consulta{
       .campos =
           "handleregra, pascalscript,mensagemregra,regradevalidacao,identificador,iniciovigencia,fimvigencia,"
-          "versoes_manuais,handletipo",
+          "versoes_manuais",
       .where = filtro,
       .order = "handleregra",
   };
