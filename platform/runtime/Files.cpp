@@ -101,18 +101,40 @@ void WriteInPlace(const std::string& target, std::string_view bytes) {
   if (!file || !WriteAll(file, bytes) || !file.Close()) Fail("gravar o arquivo", target);
 }
 
+void FillDraft(const Descriptor& draft, const std::string& target, std::string_view bytes, WriteOptions options) {
+  KeepOwnerAndMode(draft, target, options);
+  if (!WriteAll(draft, bytes) || (options.durable && fsync(draft.Number()) != 0)) Fail("gravar o arquivo", target);
+}
+
+mode_t ModeOf(WriteOptions options) { return options.owner_only ? kOwnerOnly : kEveryone; }
+
+// The file gets its name only once it is whole, so a killed process leaves nothing half-written. False where the file
+// system has no unnamed files, or /proc is missing.
+bool WriteDraftUnseen(const std::string& draft, const std::string& target, std::string_view bytes,
+                      WriteOptions options) {
+  Descriptor file(open((ExtractFilePath(target) + ".").c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, ModeOf(options)));
+  if (!file) return false;
+  FillDraft(file, target, bytes, options);
+  const std::string unnamed = Format("/proc/self/fd/%d", file.Number());
+  if (linkat(AT_FDCWD, unnamed.c_str(), AT_FDCWD, draft.c_str(), AT_SYMLINK_FOLLOW) != 0) return false;
+  if (!file.Close()) Fail("gravar o arquivo", target);
+  return true;
+}
+
+void WriteDraftByName(const std::string& draft, const std::string& target, std::string_view bytes,
+                      WriteOptions options) {
+  Descriptor file(open(draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ModeOf(options)));
+  if (!file) Fail("criar o arquivo", target);
+  FillDraft(file, target, bytes, options);
+  if (!file.Close()) Fail("gravar o arquivo", target);
+}
+
 // Writes a draft beside the target and lets `publish(draft, target)` put it in place.
 template <class Publish>
 bool WriteThroughDraft(const std::string& target, std::string_view bytes, WriteOptions options, Publish publish) {
   const std::string draft = Concat(ExtractFilePath(target), ".", EncodeHex(RandomBytes(8)), ".tmp");
-  Descriptor file(
-      open(draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, options.owner_only ? kOwnerOnly : kEveryone));
-  if (!file) Fail("criar o arquivo", target);
   const Finally remove_draft([&] { unlink(draft.c_str()); });
-  KeepOwnerAndMode(file, target, options);
-  if (!WriteAll(file, bytes) || (options.durable && fsync(file.Number()) != 0) || !file.Close()) {
-    Fail("gravar o arquivo", target);
-  }
+  if (!WriteDraftUnseen(draft, target, bytes, options)) WriteDraftByName(draft, target, bytes, options);
   const bool published = publish(draft, target);
   if (options.durable) SyncFolderOf(target);
   return published;

@@ -19,4 +19,8 @@ void LayOutFirebirdFolder(std::string_view folder, std::string_view settings);
 // program's folder. It changes the environment, so a program with threads calls it before it starts them.
 void PrepareEmbeddedEngine(std::string_view folder = "\\firebird");
 
+// Throws ESqlError when the disk of the lock folder is full. Opening a database maps new files there, and the engine
+// does not check that they got their space: the process would die of SIGBUS.
+void RequireRoomForEmbeddedEngine();
+
 }  // namespace kmr::platform

@@ -68,6 +68,7 @@ void StartClientKeepingSignals() {
 
 SqlConnection::SqlConnection(const DatabaseAddress& address, Mode mode) {
   PrepareEmbeddedEngine();
+  if (address.IsEmbedded()) RequireRoomForEmbeddedEngine();
   const std::string name = address.IsEmbedded() ? address.EmbeddedFile() : address.database;
   const std::string options = AttachOptions(address, mode);
   const auto size = static_cast<short>(options.size());
