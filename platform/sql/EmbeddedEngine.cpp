@@ -53,8 +53,8 @@ void RequireRoomForEmbeddedEngine() {
   if (probe && fallocate(probe.Number(), 0, 0, kMappedBytes) == 0) return;
   // Any other failure says nothing about the space.
   if (const int cause = errno; cause == ENOSPC || cause == EDQUOT || cause == EFBIG) {
-    throw ESqlError(Fmt("Não há espaço em \"%s\" para abrir o banco de dados: %s", folder,
-                        std::generic_category().message(cause)));
+    throw ESqlError(
+        Fmt("Não há espaço em \"%s\" para abrir o banco de dados: %s", folder, std::generic_category().message(cause)));
   }
 }
 

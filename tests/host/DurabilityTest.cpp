@@ -1,0 +1,208 @@
+// What a host leaves on the disk when it is killed, and when the disk is full.
+
+#include <gmock/gmock.h>
+
+#include <atomic>
+#include <map>
+#include <random>
+#include <thread>
+
+#include "host/persistence/PersistencePlugin.h"
+#include "infra/kmrUtils.h"
+#include "platform/runtime/Encoding.h"
+#include "platform/runtime/Text.h"
+#include "tests/support/AuditHost.h"
+#include "tests/support/HostProcess.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/Notes.h"
+#include "tests/support/Rules.h"
+
+namespace kmr::host {
+namespace {
+
+using namespace platform;
+using test::HostProcess;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+constexpr char kFailure[] = R"({"result":"false")";
+constexpr std::size_t kScriptSize = 100'000;
+
+class Durability : public testing::Test {
+ protected:
+  Durability() {
+    ForceDirectories(folder_.Path("Regras"));
+    folder_.Write("Amostra/nota.xml", test::SignedNote());
+    service_.Set("CaminhoDiretorioAuditoriaPadrao", folder_.Path("Amostra"));
+  }
+
+  // Starts host after host, each of which repeats `write` with a new number until it is killed. The kill comes at a
+  // random moment of the time that the write before took, so it falls inside one on a machine of any speed.
+  void KillDuring(const std::function<void(const HostProcess&, int)>& write) const {
+    constexpr int kKills = 6;
+    std::mt19937 random(std::random_device{}());
+    for (int kills = 0, number = 0; kills < kKills; ++kills) {
+      const HostProcess host(folder_.Path());
+      write(host, ++number);
+      const auto start = std::chrono::steady_clock::now();
+      write(host, ++number);
+      const auto delay = (std::chrono::steady_clock::now() - start) * std::uniform_real_distribution(0.0, 1.2)(random);
+      const std::jthread killer([&] {
+        std::this_thread::sleep_for(delay);
+        host.Kill();
+      });
+      EXPECT_THROW(while (true) write(host, ++number), test::EHostDied);
+    }
+  }
+
+  static std::string SaveRule(const HostProcess& host, int number, std::string legal_basis = {}) {
+    TFields rule = test::RuleAgainstItems(Format("Regra %d", number), 2);
+    rule.emplace_back("embasamentolegal", std::move(legal_basis));
+    return host.Answer(test::kAddRule, rule);
+  }
+
+  static std::string Audit(const HostProcess& host, int number) {
+    return host.Answer("kmrGerarRelatorio",
+                       {{"email", Format("fiscal%d@example.com", number)}, {"hostgui", "https://example.com"}});
+  }
+
+  static std::string Boleto(const HostProcess& host, const std::string& sale, const std::string& payer) {
+    return host.Answer("kmrEnviarBoletoviaEmail", {{"handleUsuario", sale},
+                                                   {"CNPJ", "11444777000161"},
+                                                   {"identificacao", payer},
+                                                   {"UsuarioEmail", "fiscal@example.com"}});
+  }
+
+  std::string Download(const HostProcess& host, int version) {
+    served_version_ = version;
+    return host.DownloadRules(rules_server_.Url(), folder_.Path("Regras/"));
+  }
+
+  // The version in the downloaded file, which must be whole and have no half-written draft beside it.
+  int DownloadedVersion() const {
+    for (const std::string& file : ListFiles(folder_.Path("Regras"), "*"))
+      EXPECT_TRUE(Utf16LeToUtf8(folder_.Read("Regras/" + file)).ends_with("fim")) << file;
+    return std::stoi(std::string(Between(Utf16LeToUtf8(folder_.Read("Regras/regras.txt")), "versao ", ";")));
+  }
+
+  // Each call opens the database anew, so that only the hosts keep it open.
+  static SqlResult Rules(std::string_view sql) { return Database({.database = kDefaultRulesDatabase}).Query(sql); }
+  SqlResult Sales(std::string_view sql) const { return Database(service_.billing.Address()).Query(sql); }
+
+  test::AuditHost service_;
+  const test::HostFolder& folder_ = service_.folder;
+
+ private:
+  std::atomic<int> served_version_ = 0;
+  const test::LoopbackServer rules_server_{[this](const test::ReceivedRequest&) {
+    const std::string script = Format("versao %d;%sfim", served_version_.load(), std::string(kScriptSize, ' '));
+    return test::Reply{.body = Format(R"({"Script" : "%s"})", EncodeBase64Utf16(script))};
+  }};
+};
+
+TEST_F(Durability, AKilledHostLosesNoAcknowledgedRule) {
+  std::map<int, std::string> handles;
+  KillDuring([&](const HostProcess& host, int number) {
+    const std::string answer = SaveRule(host, number);
+    handles[number] = test::SavedHandle(answer);
+    EXPECT_NE(handles[number], "") << answer;
+  });
+
+  const std::string verdict = HostProcess(folder_.Path()).Validate(test::SignedNote({.items = 2}));
+  for (const auto& [number, handle] : handles)
+    EXPECT_THAT(verdict, HasSubstr(Format("Rejeição[%s]: Regra %d", handle, number)));
+}
+
+TEST_F(Durability, AKilledHostLosesNoAcknowledgedSaleOrBoleto) {
+  std::vector<int> audits;
+  KillDuring([&](const HostProcess& host, int number) {
+    EXPECT_THAT(Audit(host, number), StartsWith(R"({"auditoria")"));
+    audits.push_back(number);
+  });
+  const SqlResult sales = Sales("SELECT handle, relatorio FROM COBRANCA ORDER BY handle");
+  ASSERT_GE(sales.rows.size(), audits.size());
+  for (const auto& sale : sales.rows) EXPECT_EQ(sale[1], sales.rows[0][1]);
+  EXPECT_GE(ListFiles(folder_.Path("outbox"), "*.eml").size(), audits.size());
+
+  // A boleto replaces the one before it, so each is issued for a sale of its own.
+  Database(service_.billing.Address())
+      .RunScript(
+          "INSERT INTO COBRANCA (handle, licencaid, datarel, qtxml) "
+          "SELECT 1000 + ROW_NUMBER() OVER (), '1', CURRENT_DATE, 1 FROM RDB$TYPES, RDB$CHARACTER_SETS ROWS 5000;");
+  std::vector<std::string> billed;
+  KillDuring([&](const HostProcess& host, int number) {
+    const std::string payer = std::to_string(1000 + number);
+    EXPECT_THAT(Boleto(host, payer, payer), HasSubstr("NÃO PAGAR"));
+    billed.push_back(payer);
+  });
+  EXPECT_EQ(Sales(Format("SELECT COUNT(DISTINCT numdoc) FROM COBRANCA WHERE sacadonome = handle AND handle IN (%s)",
+                         Join(billed, ",")))
+                .Scalar(),
+            std::to_string(billed.size()));
+}
+
+TEST_F(Durability, AKilledDownloadLeavesTheOldRulesOrTheNewAndNothingHalfWritten) {
+  int acknowledged = 0;
+  KillDuring([&](const HostProcess& host, int number) {
+    if (acknowledged > 0) {
+      EXPECT_THAT(DownloadedVersion(), testing::AnyOf(acknowledged, acknowledged + 1));
+    }
+    EXPECT_EQ(Download(host, number), "");
+    acknowledged = number;
+  });
+
+  // The worst moment, which chance seldom finds: half way through the write.
+  const HostProcess host(folder_.Path());
+  ASSERT_EQ(Download(host, 1), "");
+  host.LimitFiles(kScriptSize, HostProcess::Beyond::kDies);
+  EXPECT_THROW(Download(host, 2), test::EHostDied);
+  EXPECT_EQ(DownloadedVersion(), 1);
+}
+
+TEST_F(Durability, AFullDiskFailsTheDownloadAndKeepsTheOldRules) {
+  const HostProcess host(folder_.Path());
+  host.LimitFiles(kScriptSize);
+  EXPECT_THAT(Download(host, 1), HasSubstr("Não foi possível gravar o arquivo"));
+  EXPECT_THAT(ListFiles(folder_.Path("Regras"), "*"), ElementsAre());
+
+  host.LimitFiles();
+  ASSERT_EQ(Download(host, 2), "");
+  host.LimitFiles(kScriptSize);
+  Download(host, 3);
+  EXPECT_EQ(DownloadedVersion(), 2);
+}
+
+TEST_F(Durability, ADatabaseThatCannotGrowFailsTheSaveUntilThereIsRoom) {
+  const HostProcess host(folder_.Path());
+  ASSERT_NE(test::SavedHandle(SaveRule(host, 1)), "");
+  const std::int64_t size = FileSize(DatabaseAddress{.database = kDefaultRulesDatabase}.EmbeddedFile());
+  host.LimitFiles(size);
+  EXPECT_THAT(SaveRule(host, 2, std::string(size, 'x')), StartsWith(kFailure));
+
+  host.LimitFiles();
+  EXPECT_NE(test::SavedHandle(SaveRule(host, 3)), "");
+  EXPECT_THAT(Rules("SELECT identificador FROM TkmrRegra WHERE handle > 3 ORDER BY handle").rows,
+              ElementsAre(ElementsAre("Regra 1"), ElementsAre("Regra 3")));
+}
+
+TEST_F(Durability, ADiskThatTakesNothingFailsEveryWriteUntilThereIsRoom) {
+  folder_.Link("kmrS3Lib.so", test::StagePath("kmrS3Lib.so"));
+  service_.Set("SalvarXML", "true");
+  const HostProcess host(folder_.Path());
+  const auto write_everything = [&](int number) {
+    return std::vector{SaveRule(host, number), Audit(host, number), Boleto(host, "1", "Fulano"),
+                       host.Validate(test::SignedNote({.number = number}))};
+  };
+  const auto succeeded = ElementsAre(StartsWith(R"({"result":"true")"), StartsWith(R"({"auditoria")"),
+                                     HasSubstr("NÃO PAGAR"), HasSubstr("XML Válido"));
+  ASSERT_THAT(write_everything(1), succeeded);
+  host.LimitFiles(0);
+  EXPECT_THAT(write_everything(2), testing::Each(StartsWith(kFailure)));
+  host.LimitFiles();
+  EXPECT_THAT(write_everything(3), succeeded);
+  EXPECT_EQ(Sales("SELECT COUNT(*) FROM COBRANCA").Scalar(), "2");
+}
+
+}  // namespace
+}  // namespace kmr::host
