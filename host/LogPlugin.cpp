@@ -1,5 +1,6 @@
 #include "host/LogPlugin.h"
 
+#include "platform/runtime/Files.h"
 #include "platform/runtime/IniFile.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/System.h"
@@ -15,6 +16,7 @@ void TkmrLogPlugin::Start() {
 void TkmrLogPlugin::Log(std::string_view message, int, int level, std::string_view file_name) {
   if (OnMessage) OnMessage(message, level);
   if (level > Level) return;
+  ForceDirectories(ExtractFilePath(file_name));
   // Messages quote the documents, which must not be able to forge a line.
   AppendFile(file_name, Format("[%s] %d %d %s\n", FormatDateTime("dd/mm/yyyy hh:nn:ss:zzz", Now()), CurrentThreadId(),
                                level, ReplaceEach(message, {{kCrLf, " "}, {"\r", " "}, {"\n", " "}})));

@@ -104,11 +104,11 @@ class Validation {
   std::string XsdPath(std::string_view name) const {
     const std::string package = PlainName("Versao", Setting("Versao"));
     const std::string manual = PlainName("VersaoManual", surroundings_.manual_version);
-    const std::string in_tree = JoinPath(paths_.xsd, Concat(manual, "/PLS/", package, "/", name));
-    for (const std::string& path : {in_tree, JoinPath(paths_.xsd, name)})
+    const std::string folder = ResolvePath(paths_.xsd);
+    const std::string in_tree = JoinPath(folder, Concat(manual, "/PLS/", package, "/", name));
+    for (const std::string& path : {in_tree, JoinPath(folder, name)})
       if (FileExists(path)) return path;
-    throw EngineError(
-        Fmt("O esquema %s do pacote %s não está instalado em %s", name, package, ResolvePath(paths_.xsd)));
+    throw EngineError(Fmt("O esquema %s do pacote %s não está instalado em %s", name, package, folder));
   }
 
   const Paths& paths_;

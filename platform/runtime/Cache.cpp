@@ -47,6 +47,8 @@ struct Stamp {
 };
 
 struct Entry {
+  bool HasSameStamps() const { return std::ranges::all_of(stamps, &Stamp::IsCurrent); }
+
   std::string key;
   detail::CachedValue value;
   std::vector<Stamp> stamps;                     // the file's, then those of its includes
@@ -104,10 +106,15 @@ Store& TheStore() {
 
 detail::CachedValue detail::CachedFile(const std::type_info& type, std::string_view path, std::string_view variant,
                                        const std::function<CachedValue(SourceFile&)>& make) {
+  const auto key_of = [&](std::string_view name) { return Concat("file\n", type.name(), "\n", name, "\n", variant); };
+  // Most paths are right as written, and resolving one would examine it a second time.
+  const auto as_written = TheStore().Find(key_of(path));
+  if (as_written && !as_written->unsettled_content && as_written->HasSameStamps()) return as_written->value;
+
   SourceFile file{.path = ResolvePath(path)};
-  Entry fresh{.key = Concat("file\n", type.name(), "\n", file.path, "\n", variant)};
+  Entry fresh{.key = key_of(file.path)};
   const auto known = TheStore().Find(fresh.key);
-  const bool same_stamps = known && std::ranges::all_of(known->stamps, &Stamp::IsCurrent);
+  const bool same_stamps = known && known->HasSameStamps();
   if (same_stamps && !known->unsettled_content) return known->value;
 
   // The stamp is taken first, so that a change during the read shows at the next look.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -45,9 +46,8 @@ std::string WithLinuxSeparators(std::string_view path) {
   return result;
 }
 
-// The entry of `folder` that `name` means, or nothing when none does.
-std::string EntryNamed(const std::string& folder, std::string_view name) {
-  if (Exists(Concat(folder, name))) return std::string(name);
+// The entry of `folder` that `name` means in another letter case, or nothing when none does.
+std::string EntryLike(const std::string& folder, std::string_view name) {
   // Every new file is first looked for here, and a log folder holds very many: the scan allocates nothing.
   const std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(folder.empty() ? "." : folder.c_str()), closedir);
   const bool is_ascii = Length(name) == name.size();
@@ -65,6 +65,15 @@ std::size_t NameStart(std::string_view path) {
   return separator == kNotFound ? 0 : separator + 1;
 }
 
+// The longest start of `path` that is a folder as written, with its separator; most often all but the last name.
+std::string ExistingFolderOf(std::string_view path) {
+  std::string folder(path.substr(0, PATH_MAX));
+  do {
+    folder = ExtractFilePath(WithoutTrailingSeparator(folder));
+  } while (folder.size() > 1 && !Exists(folder));
+  return folder;
+}
+
 }  // namespace
 
 std::string ResolvePath(std::string_view path) {
@@ -72,11 +81,11 @@ std::string ResolvePath(std::string_view path) {
   if (Contains(path, "\\") && Exists(std::string(path))) return std::string(path);
   std::string written = WithLinuxSeparators(path);
   if (written.empty() || Exists(written)) return written;
-  std::string resolved = written.starts_with('/') ? "/" : "";
+  std::string resolved = ExistingFolderOf(written);
   std::string_view rest = std::string_view(written).substr(resolved.size());
   while (!rest.empty()) {
     const std::string_view name = rest.substr(0, rest.find('/'));
-    const std::string entry = EntryNamed(resolved, name);
+    const std::string entry = Exists(Concat(resolved, name)) ? std::string(name) : EntryLike(resolved, name);
     if (entry.empty()) break;
     const std::string_view separator = rest.substr(name.size(), 1);
     resolved.append(entry).append(separator);

@@ -49,7 +49,12 @@ TkmrXPath SelectNotas(std::string_view lote) {
 
 void TkmrKestrumNFeUtils::Log(std::string_view message, int level) {
   const std::string folder = HostFolder() + "Log/";
-  if (!DirectoryExists(folder)) ForceDirectories(folder);
+  // A request has dozens of messages, nearly all of which the log drops, so the disk is not asked for each.
+  thread_local std::string folder_made;
+  if (folder != folder_made) {
+    ForceDirectories(folder);
+    folder_made = folder;
+  }
   GetPlugin<IkmrLogPlugin>("log").Log(message, 0, level, folder + "kmrKestrumNFe.log");
 }
 

@@ -148,7 +148,7 @@ void TkmrMontarScriptPersonalizadoWorker::ExecuteWorker(TqbProduct& record) {
   if (download) {
     record["Resultado"].SetAsString(script);
   } else {
-    SaveTextFile(script, arquivo);
+    TkmrStringList(script).SaveToFile(arquivo);
     arquivo_gravado_ = arquivo;
   }
 }
