@@ -311,6 +311,7 @@ class TkmrNFe : public TkmrCustomNFe {
   // Signing
   void VerificarLote(Texto lote);
   std::string PrepararTexto(Texto xml) const;
+  std::vector<std::string> PrepararNotas(Texto lote);
   std::string PrepararNota(Texto nota);
   std::string GerarHashCSRT(Texto chave);
   void VerificarContingencia(Texto xml);
@@ -322,6 +323,9 @@ class TkmrNFe : public TkmrCustomNFe {
   Troca Trocar(const TOperacaoSefaz& operacao, Texto id, Texto pedido,
                const std::function<std::string(TkmrNFEInterface&)>& postar);
   void ValidarInutilizacao(Texto nf_ini, Texto nf_fin, Texto justificativa);
+  std::string MontarInfInut(Texto id, Texto ano, Texto cnpj_cpf, Texto modelo, Texto serie, Texto nf_ini, Texto nf_fin,
+                            Texto justificativa);
+  std::string MontarPedidoInutilizacao(Texto inf_inut);
   std::string MontarDocumentoCadastro(Texto documento, Texto tp_documento);
 
   // Events
@@ -335,9 +339,10 @@ class TkmrNFe : public TkmrCustomNFe {
   // Recipient copies
   TkmrNFeXmlDestinatario CriarCopiador();
   void GravarReferenciaEnvioLote(Texto nome, Texto log_envio);
+  void GravarReferenciasEnvioLote(Texto log_envio);
   void GerarXmlDestinatarioRecibo(Texto num_recibo, Texto log_cons_rec);
   void GerarXmlDestinatarioNota(Texto chave, Texto log);
-  void GuardarInutilizacao(Texto id, Texto pedido, Texto retorno);
+  void MontarProcInutNFe(Texto id, Texto pedido, Texto retorno);
 
   // E-mail
   void EnviarEmail(Texto destinatario, const platform::StringList& anexos);

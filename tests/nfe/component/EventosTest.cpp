@@ -1,5 +1,6 @@
 #include "backends/vornalt/kmrVornaltUtils.h"
 #include "nfe/src/component/kmrTelemetria.h"
+#include "platform/dataset/DataSet.h"
 #include "platform/runtime/Encoding.h"
 #include "tests/nfe/component/Autorizador.h"
 #include "tests/support/FixedClock.h"
@@ -12,6 +13,7 @@ using namespace platform;
 using namespace test;
 using testing::ElementsAre;
 using testing::EndsWith;
+using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::StartsWith;
 
@@ -104,6 +106,92 @@ TEST_F(Eventos, EachFrontReachesItsServiceWithItsValuesInPlace) {
     for (const auto& [elemento, valor] : caso.valores) EXPECT_EQ(postado.Value(elemento), valor) << elemento;
   }
   EXPECT_EQ(CountOccurrences(Postado().message, "<itemPedido"), 1U);
+}
+
+TEST_F(Eventos, AnEventGoesAgainAsSignedXmlAndIsCopiedFromItsLogs) {
+  using Texto = std::string_view;
+  const std::string chave = Chave();
+  const std::string epec = Edited(UnsignedNote(), "<tpEmis>1", "<tpEmis>4");
+  const struct {
+    std::function<std::string()> envio;
+    std::string (TkmrNFe::*reenvio)(Texto, Texto);
+    std::string (TkmrNFe::*copia)(Texto, Texto, Texto, Texto);
+  } casos[] = {
+      {[&] { return nfe.EnviarCCe(chave, kJustificativa, kData, "35", "7", 3, kFuso); }, &TkmrNFe::EnviarCCe,
+       &TkmrNFe::GerarXMLCCeDestinatario},
+      {[&] {
+         nfe.AdicionarItens("1", "2");
+         return nfe.EnviarPedidoProrrogacao("7", chave, kProtocolo, kData, "35", TTipoPedidoProrrogacao::tEPP1, 3,
+                                            kFuso);
+       },
+       &TkmrNFe::EnviarPedidoProrrogacao, nullptr},
+      {[&] { return nfe.EnviarAtorInteressado(chave, "91", kData, "7", "35", "11444777000161", "v9", 3, 2, 0, kFuso); },
+       &TkmrNFe::EnviarAtorInteressado, &TkmrNFe::GerarXMLAtorInteressadoDestinatario},
+      {[&] {
+         return nfe.EnviarComprovanteEntrega(chave, "91", kData, "7", "35", kOutraData, "v9", kFuso, "123", "Ana", "",
+                                             "", "foto", 3, 1);
+       },
+       &TkmrNFe::EnviarComprovanteEntrega, &TkmrNFe::GerarXMLComprovanteEntregaDestinatario},
+      {[&] { return nfe.CancelarComprovanteEntrega("7", chave, kProtocolo, "91", "35", "v9", kData, kFuso, 3, 1); },
+       &TkmrNFe::CancelarComprovanteEntrega, &TkmrNFe::GerarXMLCancelamentoComprovanteEntregaDestinatario},
+      {[&] {
+         return nfe.EnviarInsucessoEntrega(chave, "92", kData, "7", "35", kOutraData, "v9", kFuso, "2", "", "", "foto",
+                                           "", 3, 1);
+       },
+       &TkmrNFe::EnviarInsucessoEntrega, &TkmrNFe::GerarXMLInsucessoEntregaDestinatario},
+      {[&] { return nfe.CancelarInsucessoEntrega("7", chave, kProtocolo, "92", "35", "v9", kData, kFuso, 3); },
+       &TkmrNFe::CancelarInsucessoEntrega, &TkmrNFe::GerarXMLCancelamentoInsucessoEntregaDestinatario},
+      {[&] {
+         return nfe.EnviarConciliacaoFinanceira(chave, "92", "v9", kData, "7", kFuso, 3, "0", "03", "", "10.00",
+                                                "2026-01-16", nfe.CNPJ, "SP", "11444777000161", "01", "A1", "", "");
+       },
+       &TkmrNFe::EnviarConciliacaoFinanceira, &TkmrNFe::GerarXMLConciliacaoFinanceiraDestinatario},
+      {[&] { return nfe.CancelarConciliacaoFinanceira(chave, "92", "v9", kData, "7", kFuso, 3, kProtocolo); },
+       &TkmrNFe::CancelarConciliacaoFinanceira, &TkmrNFe::GerarXMLCancelamentoConciliacaoFinanceiraDestinatario},
+      {[&] { return nfe.EnviarManifestacaoDestinatario(1, chave, "11444777000161", "", kData, 1, kFuso); }, nullptr,
+       &TkmrNFe::GerarXMLManifestoDestinatario},
+      {[&] { return nfe.EnviarEPEC(nfe.AssinarEPEC(nfe.MontarEPEC("7", epec, kData, kFuso))); }, nullptr,
+       &TkmrNFe::GerarXMLEPECDestinatario},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(&caso - casos);
+    const std::string resposta = caso.envio();
+    const AuthorityRequest postado = Postado();
+    const std::string evento = ElementoXml("evento", postado.message);
+    if (caso.reenvio != nullptr) {
+      (nfe.*caso.reenvio)("8", evento);
+      EXPECT_EQ(Postado().address, postado.address);
+      EXPECT_EQ(Postado().message, Edited(postado.message, "<idLote>7", "<idLote>8"));
+    }
+    if (caso.copia != nullptr) {
+      const std::string copia =
+          (nfe.*caso.copia)(GetIdNota(evento, ""), postado.message, resposta, host.Path("copia.xml"));
+      EXPECT_THAT(copia, HasSubstr("<cStat>135</cStat>"));
+      EXPECT_THAT(host.Read("copia.xml"), HasSubstr(postado.Value("SignatureValue")));
+      EXPECT_TRUE(XmlsecVerifies(copia));
+    }
+  }
+}
+
+TEST_F(Eventos, ADataSetGoesToTheReformsServiceAndAQueryByKeyKeepsItsValuesInPlace) {
+  const std::map<std::string, std::string> cabecalho = {{"Documento", "E112110"},  {"idLote", "7"},
+                                                        {"ChaveNota", Chave()},    {"Orgao", "35"},
+                                                        {"DataHoraEvento", kData}, {"VersaoAplicativo", "v9"},
+                                                        {"FusoHorario", kFuso},    {"SequenciaEvento", "3"}};
+  DataSet dataset("evento");
+  for (const auto& campo : cabecalho) dataset.AddField(campo.first, 44);
+  dataset.Append();
+  for (const auto& [nome, valor] : cabecalho) dataset.FieldByName(nome).SetAsString(valor);
+  dataset.Append();
+  nfe.EnviarEventosDataSet(&dataset);
+  EXPECT_EQ(Postado().address, "Hom/SVCRS/nfeRecepcaoEvento4");
+  EXPECT_EQ(Postado().Value("tpEvento"), "112110");
+
+  autoridade.Serve("distDFeInt", Retorno("retDistDFeInt", "137"));
+  nfe.ConsultarDistribuicaoDFeChave("41", "11444777000161", Chave());
+  EXPECT_EQ(Postado().address, "Hom/SP/nfeConsultaDFe");
+  EXPECT_THAT(Postado().message, HasSubstr("<cUFAutor>41</cUFAutor><CNPJ>11444777000161</CNPJ>"));
+  EXPECT_EQ(Postado().Value("chNFe"), Chave());
 }
 
 TEST_F(Eventos, AFailureGetsTheFrontsPrefixOrPassesAsItIs) {

@@ -10,6 +10,7 @@ namespace {
 using namespace platform;
 using namespace test;
 using testing::AllOf;
+using testing::ContainsRegex;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
@@ -108,6 +109,22 @@ TEST_F(Impressao, ThePrinterGetsTheCopiesOfTheSettings) {
   nfe.DanfeSettings.SetModeloRetrato("ausente.rtm");  // gives way to the installed one
   nfe.ImprimirDanfe("", Processada(SignedNote()), "", "balcao");
   EXPECT_THAT(Join(lp.Arguments(), " "), AllOf(HasSubstr("-n 3"), HasSubstr("-d balcao")));
+}
+
+TEST_F(Impressao, AnEpecAndALetterReachTheirPrinters) {
+  const StandInProgram lp("lp");
+  const auto impresso = [&] { return Join(PdfPages(lp.InputFile()), "\n"); };
+  nfe.ImprimirEPEC(Edited(SignedNote(), "<tpEmis>1", "<tpEmis>4"), "891260000000001", "17/01/2026 10:00:00", "",
+                   "doca");
+  EXPECT_THAT(Join(lp.Arguments(), " "), HasSubstr("-d doca"));
+  EXPECT_THAT(impresso(), ContainsRegex("891260000000001.*17/01/2026"));
+
+  nfe.EnviarCCe(Chave(), kJustificativa, "", "35", "1", 1, "-03:00");
+  nfe.ImprimirCCe(ReadTextFile(Copia("-cce.xml")), "balcao");
+  EXPECT_THAT(Join(lp.Arguments(), " "), HasSubstr("-d balcao"));
+  EXPECT_THAT(impresso(), HasSubstr("A & B <C>"));
+  nfe.ExportarCCe(Copia("-cce.xml"), host.Path("carta.pdf"));
+  EXPECT_THAT(TextoDe("carta.pdf"), HasSubstr("A & B <C>"));
 }
 
 class Email : public Impressao {

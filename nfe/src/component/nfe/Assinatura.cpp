@@ -60,12 +60,8 @@ std::string TkmrNFe::AssinarNota(std::string_view xml) {
   VerificarLote(xml);
   CheckCertificate();
 
-  const std::string lote = PrepararTexto(xml);
-  std::vector<std::string> notas;
-  for (const std::string_view nota : TkmrNFeXmlUtils::GetNotas(lote)) notas.push_back(PrepararNota(nota));
-
   std::string assinadas;
-  for (std::string& nota : notas) {
+  for (std::string& nota : PrepararNotas(xml)) {
     PrepareSignTemplate(nota);
     VerificarContingencia(nota);
     assinadas += AssinarElemento(nota, "infNFe");
@@ -84,6 +80,13 @@ void TkmrNFe::VerificarLote(std::string_view lote) {
 
 std::string TkmrNFe::PrepararTexto(std::string_view xml) const {
   return EscaparXml(TkmrVornaltUtils::DynamicRemoveAccents(xml, CaracteresRemoverAcentos));
+}
+
+std::vector<std::string> TkmrNFe::PrepararNotas(std::string_view lote) {
+  const std::string texto = PrepararTexto(lote);
+  std::vector<std::string> notas;
+  for (const std::string_view nota : TkmrNFeXmlUtils::GetNotas(texto)) notas.push_back(PrepararNota(nota));
+  return notas;
 }
 
 std::string TkmrNFe::PrepararNota(std::string_view nota) {

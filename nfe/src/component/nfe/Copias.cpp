@@ -18,6 +18,13 @@ void TkmrNFe::GravarReferenciaEnvioLote(Texto nome, Texto log_envio) {
   WriteFile(JoinPath(CriarPasta(DiretorioXmlDestinatario()), nome), Concat("env-lot=", log_envio));
 }
 
+void TkmrNFe::GravarReferenciasEnvioLote(Texto log_envio) {
+  if (!SalvarLogsEmDisco) return;
+  StringList chaves;
+  TkmrNFeXMLLogs::ListaChavesLogEnv(log_envio, &chaves, DiretorioLog(), DiretorioLogErro());
+  for (const std::string& chave : chaves) GravarReferenciaEnvioLote(chave, log_envio);
+}
+
 TkmrNFeXmlDestinatario TkmrNFe::CriarCopiador() {
   TkmrNFeXmlDestinatario copiador;
   copiador.Template = LoadTemplate("envioxml_dest.xml");
@@ -44,7 +51,7 @@ void TkmrNFe::GerarXmlDestinatarioNota(Texto chave, Texto log) {
 }
 
 // The numbers are void by now, so a copy that fails must not cost the caller the reply.
-void TkmrNFe::GuardarInutilizacao(Texto id, Texto pedido, Texto retorno) {
+void TkmrNFe::MontarProcInutNFe(Texto id, Texto pedido, Texto retorno) {
   try {
     WriteFile(JoinPath(CriarPasta(DiretorioXmlDestinatario()), Concat(id, "-inut.xml")),
               Format(LoadTemplate("inutxml_dest.xml"), pedido, retorno));

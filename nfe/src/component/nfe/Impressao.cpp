@@ -5,6 +5,21 @@
 
 namespace kmr::nfe {
 
+namespace {
+
+void ValidarParametrosEPEC(std::string_view prot_epec, std::string_view data_hora_epec, std::string_view lote_notas,
+                           std::string_view path_log) {
+  const auto exigir = [path_log](bool condicao, std::string_view mensagem) {
+    if (!condicao) throw EkmrCheckParams(mensagem, path_log);
+  };
+  exigir(!prot_epec.empty(), "Número de Protocolo do EPEC não foi informado");
+  exigir(!data_hora_epec.empty(), "Data Hora do EPEC não foi informado");
+  exigir(!lote_notas.empty(), "O XML informado de EPEC está vazio");
+  exigir(TkmrNFeXmlUtils::GetNumNotasXPath(RemoverDeclaracaoXml(lote_notas)) > 0, "O XML informado de EPEC é inválido");
+}
+
+}  // namespace
+
 void TkmrNFe::ImprimirCCe(Texto xml_cce, Texto impressora) { Eventos().ImprimirCCe(PrepararXml(xml_cce), impressora); }
 
 void TkmrNFe::VisualizarCCe(Texto xml_cce) { Eventos().VisualizarCCe(PrepararXml(xml_cce)); }
@@ -16,14 +31,7 @@ void TkmrNFe::ExportarCCe(Texto xml_cce, Texto salvar_como) {
 }
 
 void TkmrNFe::PrepararEPEC(Texto lote_notas, Texto prot_epec, Texto data_hora_epec) {
-  const auto exigir = [this](bool condicao, Texto mensagem) {
-    if (!condicao) throw EkmrCheckParams(mensagem, DiretorioLogErro());
-  };
-  exigir(!prot_epec.empty(), "Número de Protocolo do EPEC não foi informado");
-  exigir(!data_hora_epec.empty(), "Data Hora do EPEC não foi informado");
-  exigir(!lote_notas.empty(), "O XML informado de EPEC está vazio");
-  exigir(TkmrNFeXmlUtils::GetNumNotasXPath(RemoverDeclaracaoXml(lote_notas)) > 0, "O XML informado de EPEC é inválido");
-
+  ValidarParametrosEPEC(prot_epec, data_hora_epec, lote_notas, DiretorioLogErro());
   FillDanfeParams(false);
   print_settings_.SetValue("ProtocoloEPEC", prot_epec);
   print_settings_.SetValue("DataHoraEPEC", data_hora_epec);

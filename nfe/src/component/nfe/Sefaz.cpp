@@ -61,11 +61,7 @@ TkmrNFe::Troca TkmrNFe::Trocar(const TOperacaoSefaz& operacao, Texto id, Texto p
 
   Troca troca;
   if (!operacao.registra_depois) troca.log_pedido = SaveLog(pedido, operacao.log_pedido, id);
-  if (operacao.lote && SalvarLogsEmDisco) {
-    StringList chaves;
-    TkmrNFeXMLLogs::ListaChavesLogEnv(troca.log_pedido, &chaves, DiretorioLog(), DiretorioLogErro());
-    for (const std::string& chave : chaves) GravarReferenciaEnvioLote(chave, troca.log_pedido);
-  }
+  if (operacao.lote) GravarReferenciasEnvioLote(troca.log_pedido);
   troca.resposta = FalhandoComo<EkmrNFeException>(operacao.falha, [&] { return postar(servico); });
   if (operacao.registra_depois) troca.log_pedido = SaveLog(pedido, operacao.log_pedido, id);
   troca.log_retorno = SaveLog(troca.resposta, operacao.log_retorno, id,
@@ -168,18 +164,25 @@ void TkmrNFe::ValidarInutilizacao(Texto nf_ini, Texto nf_fin, Texto justificativ
   }
 }
 
+std::string TkmrNFe::MontarInfInut(Texto id, Texto ano, Texto cnpj_cpf, Texto modelo, Texto serie, Texto nf_ini,
+                                   Texto nf_fin, Texto justificativa) {
+  return Format(LoadTemplate("infinut_inutilizarnf.xml"), Concat("ID", id), nfe_data_.AmbienteStr, nfe_data_.LocalCode,
+                ano, DocumentoToTag(VersaoManual() == TVersaoManual::vm60, cnpj_cpf), modelo, serie, nf_ini, nf_fin,
+                EscaparEntidadesXml(justificativa));
+}
+
+std::string TkmrNFe::MontarPedidoInutilizacao(Texto inf_inut) {
+  return Format(LoadTemplate("assinar_inutilizacao.xml"), inf_inut, "");
+}
+
 std::string TkmrNFe::InutilizarNF(Texto /*nota_id*/, Texto ano, Texto cnpj_cpf, Texto modelo, Texto serie, Texto nf_ini,
                                   Texto nf_fin, Texto justificativa) {
   const std::string id = CalculaChaveInutilizacao(ano, cnpj_cpf, modelo, serie, nf_ini, nf_fin);
   CheckCertificate();
   ValidarInutilizacao(nf_ini, nf_fin, justificativa);
 
-  const std::string inf_inut =
-      Format(LoadTemplate("infinut_inutilizarnf.xml"), "ID" + id, nfe_data_.AmbienteStr, nfe_data_.LocalCode, ano,
-             DocumentoToTag(VersaoManual() == TVersaoManual::vm60, cnpj_cpf), modelo, serie, nf_ini, nf_fin,
-             EscaparEntidadesXml(justificativa));
-  const std::string assinada =
-      AssinarElemento(PrepararTexto(Format(LoadTemplate("assinar_inutilizacao.xml"), inf_inut, "")), "infInut");
+  const std::string inf_inut = MontarInfInut(id, ano, cnpj_cpf, modelo, serie, nf_ini, nf_fin, justificativa);
+  const std::string assinada = AssinarElemento(PrepararTexto(MontarPedidoInutilizacao(inf_inut)), "infInut");
   const std::string pedido = GetInterfaceNFe().GetPedido_InutilizarNF(assinada);
 
   TOperacaoSefaz operacao = kInutilizacao;
@@ -187,7 +190,7 @@ std::string TkmrNFe::InutilizarNF(Texto /*nota_id*/, Texto ano, Texto cnpj_cpf, 
   const Troca troca = Trocar(operacao, Concat(ano, cnpj_cpf, modelo, serie, nf_ini, nf_fin), pedido,
                              [&](auto& servico) { return servico.InutilizarNF(assinada); });
   if (SalvarLogsEmDisco && GetTagContent("cStat", troca.resposta) == "102")
-    GuardarInutilizacao(id, pedido, troca.resposta);
+    MontarProcInutNFe(id, pedido, troca.resposta);
   return troca.resposta;
 }
 
