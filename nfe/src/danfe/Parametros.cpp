@@ -107,13 +107,16 @@ void TkmrNFeDanfe::AplicarParametros() {
   settings.LogoFile = FileExists(logotipo) ? logotipo : "";
 }
 
-void TkmrNFeDanfe::AplicarModelo(TipoDocumento tipo, std::string_view documento) {
+std::string TkmrNFeDanfe::ArquivoModelo(TipoDocumento tipo, std::string_view documento) const {
   const bool paisagem = TkmrVornaltUtils::GetValueTag("tpImp", documento) == "2";
   const std::string_view do_danfe = paisagem ? "ModeloPaisagem" : "ModeloRetrato";
   const std::string modelo = Parametro(tipo == TipoDocumento::kCCe ? "ArquivoRtm" : do_danfe);
-  if (TrimView(modelo).empty()) throw EkmrNFeReportException("Arquivo RTM não definido.", DiretorioLogErro);
+  return TrimView(modelo).empty() ? std::string() : TkmrVornaltUtils::ExpandPath(modelo);
+}
 
-  const std::string arquivo = TkmrVornaltUtils::ExpandPath(modelo);
+void TkmrNFeDanfe::AplicarModelo(TipoDocumento tipo, std::string_view documento) {
+  const std::string arquivo = ArquivoModelo(tipo, documento);
+  if (arquivo.empty()) throw EkmrNFeReportException("Arquivo RTM não definido.", DiretorioLogErro);
   if (!FileExists(arquivo)) {
     throw EkmrNFeReportException(Fmt(R"(Arquivo RTM "%s" não encontrado.)", arquivo), DiretorioLogErro);
   }

@@ -13,6 +13,26 @@ namespace kmr::nfe {
 using namespace platform;
 using vornalt::TkmrVornalt;
 
+namespace {
+
+std::string TipoDoEvento(std::string_view documento) {
+  return vornalt::TkmrVornaltUtils::GetValueTag("tpEvento", documento, "evento");
+}
+
+bool XmlIsCCe(std::string_view documento) { return TipoDoEvento(documento) == "110110"; }
+
+bool XmlIsCancelamento(std::string_view documento) { return TipoDoEvento(documento) == "110111"; }
+
+bool XmlIsResumo(std::string_view documento) { return ContainsText(documento, "<resNFe"); }
+
+void VerificarErroDataPipeline(std::string_view mensagem, const std::string& diretorio_log_erro) {
+  if (ContainsText(mensagem, "subreport") && ContainsText(mensagem, "datapipeline")) {
+    throw EkmrPrintDataPipelineException(mensagem, diretorio_log_erro);
+  }
+}
+
+}  // namespace
+
 void TkmrNFeDanfe::SetVersao(TVersaoManual versao) {
   dados_ = std::make_unique<TkmrNFeDanfeDados>(versao);
   dados_->FraseContingencia = "DANFE em Contingência - impresso em decorrência de problemas técnicos";
@@ -42,12 +62,8 @@ void TkmrNFeDanfe::Emitir(Operacao operacao, ErroDataPipeline erro_data_pipeline
     (vornalt_.*operacao)();
     LimparDados();
   } catch (const std::exception& erro) {
-    const std::string_view mensagem = erro.what();
-    if (erro_data_pipeline == ErroDataPipeline::kDistinguir && ContainsText(mensagem, "subreport") &&
-        ContainsText(mensagem, "datapipeline")) {
-      throw EkmrPrintDataPipelineException(mensagem, DiretorioLogErro);
-    }
-    throw EkmrException(mensagem, DiretorioLogErro);
+    if (erro_data_pipeline == ErroDataPipeline::kDistinguir) VerificarErroDataPipeline(erro.what(), DiretorioLogErro);
+    throw EkmrException(erro.what(), DiretorioLogErro);
   }
 }
 
@@ -60,11 +76,10 @@ std::string TkmrNFeDanfe::LerDocumento() const {
 }
 
 TkmrNFeDanfe::TipoDocumento TkmrNFeDanfe::Classificar(std::string_view documento) const {
-  const std::string evento = vornalt::TkmrVornaltUtils::GetValueTag("tpEvento", documento, "evento");
-  if (evento == "110110") return TipoDocumento::kCCe;
+  if (XmlIsCCe(documento)) return TipoDocumento::kCCe;
   // With the stripe asked for, the event only marks the note that comes with it.
-  if (evento == "110111" && !dados_->ImprimirTarjaCancelada) return TipoDocumento::kCancelamento;
-  return ContainsText(documento, "<resNFe") ? TipoDocumento::kResumo : TipoDocumento::kNotas;
+  if (!dados_->ImprimirTarjaCancelada && XmlIsCancelamento(documento)) return TipoDocumento::kCancelamento;
+  return XmlIsResumo(documento) ? TipoDocumento::kResumo : TipoDocumento::kNotas;
 }
 
 void TkmrNFeDanfe::PreencherDados(TipoDocumento tipo, std::string documento) {

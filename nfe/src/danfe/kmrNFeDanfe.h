@@ -60,6 +60,7 @@ class TkmrNFeDanfe {
   // Parametros.cpp
   void AplicarParametros();
   void AplicarModelo(TipoDocumento tipo, std::string_view documento);
+  std::string ArquivoModelo(TipoDocumento tipo, std::string_view documento) const;
   std::string Parametro(std::string_view nome) const;
 
   vornalt::TkmrVornalt vornalt_;

@@ -47,6 +47,23 @@ class TkmrNFeDanfeDados : public TkmrNFeDanfeOpcoes {
 
   // Null for a dataset that the layout level lacks.
   TkmrDataSet* DataSource(TDataSetDanfe qual = TDataSetDanfe::kDados) const;
+  TkmrDataSet* DataSourceVolume() const { return DataSource(TDataSetDanfe::kVolume); }
+  TkmrDataSet* DataSourceRefNFe() const { return DataSource(TDataSetDanfe::kRefNFe); }
+  TkmrDataSet* DataSourceRefNF1A() const { return DataSource(TDataSetDanfe::kRefNF1A); }
+  TkmrDataSet* DataSourceRefProdutor() const { return DataSource(TDataSetDanfe::kRefProdutor); }
+  TkmrDataSet* DataSourceRefCupomFiscal() const { return DataSource(TDataSetDanfe::kRefCupomFiscal); }
+  TkmrDataSet* DataSourceRefCTe() const { return DataSource(TDataSetDanfe::kRefCTe); }
+  TkmrDataSet* DataSourceItens() const { return DataSource(TDataSetDanfe::kItens); }
+  TkmrDataSet* DataSourceCobranca() const { return DataSource(TDataSetDanfe::kCobranca); }
+  TkmrDataSet* DataSourceFatura() const { return DataSource(TDataSetDanfe::kFatura); }
+  TkmrDataSet* DataSourceMed() const { return DataSource(TDataSetDanfe::kMed); }
+  TkmrDataSet* DataSourceRastro() const { return DataSource(TDataSetDanfe::kRastro); }
+  TkmrDataSet* DataSourceVeic() const { return DataSource(TDataSetDanfe::kVeic); }
+  TkmrDataSet* DataSourcePagamento() const { return DataSource(TDataSetDanfe::kPagamento); }
+  TkmrDataSet* DataSourceDeclaracoesImportacao() const { return DataSource(TDataSetDanfe::kDeclaracoesImportacao); }
+  TkmrDataSet* DataSourceLocalRetirada() const { return DataSource(TDataSetDanfe::kLocalRetirada); }
+  TkmrDataSet* DataSourceLocalEntrega() const { return DataSource(TDataSetDanfe::kLocalEntrega); }
+  TkmrDataSet* DataSourceObsCont() const { return DataSource(TDataSetDanfe::kObsCont); }
 
   // Replaces the records by those of Xml. Throws EkmrNFeExportarPreverDanfeException when it is not well formed,
   // EkmrNFeReportException for a note that may not be printed, and a conversion error for a bad date or number.

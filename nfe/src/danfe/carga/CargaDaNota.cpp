@@ -44,6 +44,7 @@ void CargaDaNota::Popular() {
   PopulaTransporte();
   PopulaVeiculoTransporte();
   PopulaVolumes();
+  PopulaVolumesDados();
   PopulaObsCont();
   PopulaInformacoesAdicionais();
   PopulaItens();
@@ -95,7 +96,7 @@ void CargaDaNota::Preencher(TkmrDataSet& data_set, std::span<const Campo> campos
 }
 
 TkmrDataSet& CargaDaNota::Iniciar(TDataSetDanfe qual, XmlNode origem) const {
-  TkmrDataSet& data_set = DataSet(qual);
+  TkmrDataSet& data_set = *danfe_.DataSource(qual);
   data_set.Append();
   if (origem) Preencher(data_set, TabelasDoDanfe()[static_cast<std::size_t>(qual)].campos, origem);
   return data_set;

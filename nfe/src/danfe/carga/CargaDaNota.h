@@ -60,6 +60,8 @@ class CargaDaNota {
   void PopulaTransporte();
   void PopulaVeiculoTransporte();
   void PopulaVolumes();
+  void PopulaVolumesDados();
+  void CopiarVolumeAtual();
   void ResumirVolumes();
 
   // InformacoesAdicionais.cpp
@@ -71,8 +73,8 @@ class CargaDaNota {
   void PopulaItem(XmlNode det, std::string_view numero);
   void PopulaDeclaracoesImportacao(XmlNode prod);
   void SomarTotaisItem();
+  void SomarTotal(std::string_view total, std::string_view campo_do_item);
 
-  TkmrDataSet& DataSet(TDataSetDanfe qual) const { return *danfe_.DataSource(qual); }
   void Preencher(TkmrDataSet& data_set, std::span<const Campo> campos, XmlNode origem) const;
 
   // Appends a record filled from `origem`, and leaves it pending.

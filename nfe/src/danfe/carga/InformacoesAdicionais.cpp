@@ -129,12 +129,12 @@ void CargaDaNota::PopulaInformacoesAdicionais() {
   const XmlNode inf_adic = Grupo("infAdic");
 
   std::string texto;
-  if (danfe_.ImprimirVolume) texto += MontarTextoVolumes(DataSet(TDataSetDanfe::kVolume));
+  if (danfe_.ImprimirVolume) texto += MontarTextoVolumes(*danfe_.DataSourceVolume());
   if (danfe_.ImprimirDuplicata) texto += MontarTextoParcelas(nota_.inf_nfe);
   texto += QuebrarLinhas(Tag(inf_adic, "infCpl"), danfe_.LineDelimiter);
   texto += MontarTextoFisco(QuebrarLinhas(RemoverCDATA(Tag(inf_adic, "infAdFisco")), danfe_.LineDelimiter));
   if (danfe_.MensagemPartilhaAutomatica) texto += MontarTextosPartilha(total);
-  if (danfe_.ImprimirObsCont) texto += MontarTextoObsCont(DataSet(TDataSetDanfe::kObsCont));
+  if (danfe_.ImprimirObsCont) texto += MontarTextoObsCont(*danfe_.DataSourceObsCont());
   if (danfe_.MensagemFCP) texto += MontarTextoFCP(total);
   if (danfe_.MensagemIcmsDesonerado) texto += MontarTextoIcmsDesonerado(total);
   if (danfe_.MensagemIcmsMonofasico) texto += MontarTextoIcmsMonofasico(nota_.inf_nfe, total);

@@ -136,12 +136,14 @@ void CargaDaNota::PopulaDeclaracoesImportacao(XmlNode prod) {
 }
 
 void CargaDaNota::SomarTotaisItem() {
-  for (const auto& [total, campo] : kTotais) {
-    const Field* parcela = DataSet(kItens).FindField(campo);
-    if (parcela == nullptr) continue;
-    const double anterior = LerValorFormatado(dados_.Valor(total)).value_or(0);
-    dados_.Gravar(total, FormatarMoeda(anterior + LerValorFormatado(parcela->AsString()).value_or(0)));
-  }
+  for (const auto& [total, campo] : kTotais) SomarTotal(total, campo);
+}
+
+void CargaDaNota::SomarTotal(std::string_view total, std::string_view campo_do_item) {
+  const Field* parcela = danfe_.DataSourceItens()->FindField(campo_do_item);
+  if (parcela == nullptr) return;  // not at this layout level
+  const double anterior = LerValorFormatado(dados_.Valor(total)).value_or(0);
+  dados_.Gravar(total, FormatarMoeda(anterior + LerValorFormatado(parcela->AsString()).value_or(0)));
 }
 
 }  // namespace kmr::nfe::danfe

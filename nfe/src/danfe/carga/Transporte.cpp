@@ -74,18 +74,25 @@ void CargaDaNota::PopulaVolumes() {
   for (const XmlNode vol : Grupo("transp").Children("vol")) {
     if (vol.FirstChild()) Acrescentar(TDataSetDanfe::kVolume, vol);
   }
+}
 
-  const TkmrDataSet& volumes = DataSet(TDataSetDanfe::kVolume);
-  if (danfe_.ImprimirVolume && volumes.RecordCount() > 1) return ResumirVolumes();
+void CargaDaNota::PopulaVolumesDados() {
+  if (danfe_.ImprimirVolume && danfe_.DataSourceVolume()->RecordCount() > 1) {
+    ResumirVolumes();
+  } else {
+    CopiarVolumeAtual();  // the last one, on which the dataset stands
+  }
+}
 
-  // Otherwise the form shows the last volume, on which the dataset stands.
+void CargaDaNota::CopiarVolumeAtual() {
+  const TkmrDataSet& volumes = *danfe_.DataSourceVolume();
   dados_.Gravar("VolQuantidade", volumes.Valor("VolQuantidade"));
   for (const std::string_view campo : kTextosDoVolume) dados_.Gravar(campo, volumes.Valor(campo));
   for (const std::string_view campo : kPesosDoVolume) dados_.Gravar(campo, volumes.Valor(campo));
 }
 
 void CargaDaNota::ResumirVolumes() {
-  TkmrDataSet& volumes = DataSet(TDataSetDanfe::kVolume);
+  TkmrDataSet& volumes = *danfe_.DataSourceVolume();
   dados_.Gravar("VolQuantidade", FloatToStr(Somar(volumes, "VolQuantidade")));
   for (const std::string_view campo : kTextosDoVolume) dados_.Gravar(campo, "VER INF. COMP.");
   for (const std::string_view campo : kPesosDoVolume) {
