@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "nfe/src/danfe/carga/Documento.h"
+
 #include <utility>
 
 namespace kmr::nfe::danfe {
@@ -53,6 +55,12 @@ TEST(DividirInfCpl, WrapsWholeWords) {
        "e \r\nObservações destinadas ao Fisco:\r\nX "},
   };
   for (const Divisao& caso : casos) Conferir(caso, {.linhas = 3, .colunas = 10, .quebrar_entre_palavras = true});
+}
+
+TEST(PrepararXml, DropsInstructionsButNotTheTextThatLooksLikeThem) {
+  EXPECT_EQ(PrepararXml("<?xml?><a><![CDATA[1 <? 2 ?> 3]]><!-- <? --></a><?xml?><b/>"),
+            "<root><a><![CDATA[1 <? 2 ?> 3]]><!-- <? --></a><b/></root>");
+  EXPECT_EQ(PrepararXml("<a/><?xml"), "<root><a/><?xml</root>");
 }
 
 }  // namespace
