@@ -19,7 +19,7 @@ std::string GetNomeArquivoConfig(std::string_view nome) {
 
   const std::string arquivo = ExtractFileName(nome);
   if (!arquivo.empty() && DirectoryExists(pasta)) return std::string(nome);
-  const std::string ao_lado = GetDiretorioAtual() + arquivo;
+  std::string ao_lado = GetDiretorioAtual() + arquivo;
   if (!arquivo.empty() && (pasta.empty() || FileExists(ao_lado))) return ao_lado;
   return Concat(GetDiretorioAtual(), kArquivoPadrao);
 }
