@@ -71,6 +71,12 @@ bool WriteAll(const Descriptor& file, std::string_view bytes) {
   return true;
 }
 
+// An unlink locks the folder against every other thread, even when it finds nothing to remove; a look does not.
+bool Unlink(const std::string& path) {
+  Status status{};
+  return lstat(path.c_str(), &status) == 0 && unlink(path.c_str()) == 0;
+}
+
 void SyncFolderOf(const std::string& path) {
   const Descriptor folder(open((ExtractFilePath(path) + ".").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder) fsync(folder.Number());
@@ -133,7 +139,7 @@ void WriteDraftByName(const std::string& draft, const std::string& target, std::
 template <class Publish>
 bool WriteThroughDraft(const std::string& target, std::string_view bytes, WriteOptions options, Publish publish) {
   const std::string draft = Concat(ExtractFilePath(target), ".", EncodeHex(RandomBytes(8)), ".tmp");
-  const Finally remove_draft([&] { unlink(draft.c_str()); });
+  const Finally remove_draft([&] { Unlink(draft); });
   if (!WriteDraftUnseen(draft, target, bytes, options)) WriteDraftByName(draft, target, bytes, options);
   const bool published = publish(draft, target);
   if (options.durable) SyncFolderOf(target);
@@ -234,7 +240,7 @@ void RenameFile(std::string_view from, std::string_view to) {
   if (rename(Resolved(from).c_str(), Resolved(to).c_str()) != 0) Fail("renomear o arquivo", from);
 }
 
-bool DeleteFile(std::string_view path) { return CanBePath(path) && unlink(ResolvePath(path).c_str()) == 0; }
+bool DeleteFile(std::string_view path) { return CanBePath(path) && Unlink(ResolvePath(path)); }
 
 void ForceDirectories(std::string_view path) {
   std::error_code error;
