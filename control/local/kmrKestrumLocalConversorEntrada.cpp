@@ -7,6 +7,7 @@
 #include "platform/crypto/Secrets.h"
 #include "platform/runtime/Regex.h"
 #include "platform/runtime/Text.h"
+#include "service/utils/Tx2.h"
 #include "service/utils/kmrKestrumUtils.h"
 
 namespace kmr::control {
@@ -111,7 +112,7 @@ std::string Converter(const TConversor& conversor, std::string_view entrada) {
   static const Regex kExportacaoNoRec(R"(E05\|(?:[^|]*\|){6}EX\|(?:[^|]*\|){3})");
   const bool tx2 = conversor.TipoEntrada == teTX2;
   const bool exportacao = tx2 ? ContainsText(entrada, "UF_E12=EX") : kExportacaoNoRec.IsMatch(entrada);
-  if (const std::size_t inicio = entrada.find("INCLUIR"); tx2 && inicio != kNotFound) entrada.remove_prefix(inicio);
+  if (tx2) entrada = service::DaPrimeiraNotaEmDiante(entrada);
 
   const nfe::TVersaoEsquema pacote = nfe::StrToVersaoEsquema(conversor.VersaoEsquema);
   try {

@@ -84,8 +84,9 @@ std::string MensagemDoStatus(std::string_view status) {
 
 std::string TkmrKestrumGUIUtils::FormatKestrumGUIResponse(const TqbProduct& record, bool use_json) {
   std::string resultado = record["Resultado"].AsString();
-  // A status object whose message mentions an exception is a finished answer, not one to wrap in another.
-  if (OcorreuException(record) && !resultado.starts_with('{')) return FormatException(resultado, use_json);
+  // A status object is a finished answer, and a note's label holds whatever Id the document has.
+  const bool respondido = resultado.starts_with('{') || resultado.starts_with("Nota ");
+  if (OcorreuException(record) && !respondido) return FormatException(resultado, use_json);
   if (resultado.empty() || ContainsText(resultado, R"("result":"false")")) {
     return use_json ? resultado : MensagemDoStatus(resultado);
   }

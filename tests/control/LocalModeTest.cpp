@@ -93,6 +93,21 @@ TEST_F(LocalMode, XmlOfBothLayoutsIsValidSignedOrNotAlsoFromConcurrentControls) 
   validate({});
 }
 
+TEST_F(LocalMode, NoNoteOfATx2IsPassedOver) {
+  const std::string good = Example("nota.tx2");
+  const std::string bad = Edited(good, "SALVARITEM", "vDesc_I17=9999.00\nSALVARITEM");
+  const std::string second = Edited(good.substr(good.find("INCLUIR")), "nNF_B08=1042", "nNF_B08=1043");
+  EXPECT_THAT(client_.ValidarXml(ReplaceAll(bad, "INCLUIR", "Incluir") + second, ""),
+              AllOf(HasSubstr("|Rejeição[483]"), HasSubstr("|XML Válido|")));
+}
+
+TEST_F(LocalMode, ANoteWhoseIdSaysExceptionHasItsErrorsCounted) {
+  client_.TipoResposta = TResposta::trJSON;
+  const std::string answer = client_.ValidarXml(Edited(test::SignedNote(), "Id=\"NFe", "Id=\"EXCEPTION"), "");
+  EXPECT_THAT(answer, StartsWith(R"({"notas":[{"ID":"Nota EXCEPTION)"));
+  EXPECT_NE(client_.TotalRejeicao, "0");
+}
+
 TEST_F(LocalMode, BadInputAndMissingFilesGiveNoVerdict) {
   const std::string note = test::SignedNote();
   EXPECT_EQ(Failure(" "), "Data de emissão vazia ou inválida.");

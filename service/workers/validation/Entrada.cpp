@@ -6,6 +6,7 @@
 #include "platform/runtime/Regex.h"
 #include "platform/xml/Xml.h"
 #include "service/repository/kmrKestrumNFeRepositorio.h"
+#include "service/utils/Tx2.h"
 #include "service/utils/kmrKestrumUtils.h"
 #include "service/workers/validation/ConversaoEAssinatura.h"
 
@@ -49,13 +50,6 @@ TEmissao EmissaoDoRec(std::string_view rec) {
 bool Tx2SemCabecalho(std::string_view entrada) {
   return !TrimView(WithoutBom(entrada)).starts_with('<') && ContainsText(entrada, "incluir") &&
          TkmrKestrumUtils::IsXML(entrada);
-}
-
-// The converter takes its commands in any case, so a search for "INCLUIR" alone could pass over a whole note.
-std::string_view DaPrimeiraNotaEmDiante(std::string_view tx2) {
-  static const Regex kIncluir(R"((?im)^\h*incluir\b)");
-  const auto incluir = kIncluir.Find(tx2);
-  return tx2.substr(incluir ? incluir->begin : 0);
 }
 
 bool DataValida(std::string_view data) {
