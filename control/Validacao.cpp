@@ -9,7 +9,9 @@
 #include "control/local/kmrKestrumLocal.h"
 #include "infra/kmrCriptografia.h"
 #include "platform/net/Http.h"
+#include "platform/runtime/Encoding.h"
 #include "platform/runtime/Files.h"
+#include "platform/runtime/Regex.h"
 #include "platform/runtime/Text.h"
 
 namespace kmr::control {
@@ -24,6 +26,17 @@ std::string EnderecoDasRegras(std::string_view servidor) {
   Url url = ParseUrl(servidor);
   url.host.insert(0, url.login);
   return url.Origin() + "/kestrumgui/downloadscripts";
+}
+
+// A form field has "?" for what the ANSI code page lacks, and the schema, which refuses such characters, accepts "?".
+std::string ComReferencias(std::string_view documento) {
+  const std::string_view xml = TrimView(WithoutBom(documento));
+  if (!xml.starts_with('<')) return std::string(documento);
+  static const Regex kForaDoLatin1(R"([^\x00-\xFF])");
+  return kForaDoLatin1.Replace(xml, [](const RegexMatch& caractere) {
+    std::size_t inicio = 0;
+    return Format("&#%d;", static_cast<int>(NextCharacter(caractere[0], inicio)));
+  });
 }
 
 }  // namespace
@@ -84,7 +97,7 @@ std::string TkmrKestrumClientX::BuildLocalParams(std::string_view documento) {
   FixarProdutoEEstagio();
   return Format(
       "txtXML=%s\r\nLogin=%s\r\nSenha=%s\r\nClient=COMPONENTE\r\nCodProduto=%d\r\nhandleestagio=%d\r\nTipoResposta=%d",
-      CodificarCampo(documento), Login, Senha, CodigoProduto, static_cast<int>(Estagio),
+      CodificarCampo(ComReferencias(documento)), Login, Senha, CodigoProduto, static_cast<int>(Estagio),
       static_cast<int>(TipoResposta));
 }
 

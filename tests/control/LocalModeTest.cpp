@@ -108,6 +108,11 @@ TEST_F(LocalMode, ANoteWhoseIdSaysExceptionHasItsErrorsCounted) {
   EXPECT_NE(client_.TotalRejeicao, "0");
 }
 
+TEST_F(LocalMode, ACharacterOutsideTheCodePageStillFailsTheSchema) {
+  EXPECT_THAT(client_.ValidarXml(Edited(test::SignedNote(), "<natOp>", "<natOp>A≥"), ""), HasSubstr("o valor 'A≥"));
+  EXPECT_EQ(client_.TotalRejeicao, "1");
+}
+
 TEST_F(LocalMode, BadInputAndMissingFilesGiveNoVerdict) {
   const std::string note = test::SignedNote();
   EXPECT_EQ(Failure(" "), "Data de emissão vazia ou inválida.");
