@@ -5,6 +5,7 @@
 #include "host/commands/Commands.h"
 #include "host/commands/Terminal.h"
 #include "host/email/EmailPlugin.h"
+#include "platform/sql/Database.h"
 #include "service/plugin/kmrKestrumNFeFactory.h"
 #include "service/plugin/kmrPlugin.h"
 #include "service/repository/kmrPersistence.h"
@@ -74,10 +75,12 @@ ExitCode Run(int argc, char** argv) {
 }  // namespace kmr::host
 
 int main(int argc, char** argv) {
+  auto code = kmr::host::ExitCode::kFailure;
   try {
-    return static_cast<int>(kmr::host::Run(argc, argv));
+    code = kmr::host::Run(argc, argv);
   } catch (const std::exception& error) {
     kmr::host::PrintFailure(error.what());
-    return static_cast<int>(kmr::host::ExitCode::kFailure);
   }
+  kmr::platform::ShutDownDatabaseEngine();
+  return static_cast<int>(code);
 }

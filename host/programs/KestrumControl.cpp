@@ -2,14 +2,17 @@
 
 #include "host/ControlInstallation.h"
 #include "host/commands/Terminal.h"
+#include "platform/sql/Database.h"
 
 int main() {
+  int code = 0;
   try {
     kmr::host::InstallControlSettings();
     kmr::host::InstallControlRules(kmr::host::TkmrHost());
-    return 0;
   } catch (const std::exception& error) {
     kmr::host::PrintFailure(error.what());
-    return 2;
+    code = 2;
   }
+  kmr::platform::ShutDownDatabaseEngine();
+  return code;
 }

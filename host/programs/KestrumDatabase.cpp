@@ -5,16 +5,19 @@
 #include "host/Host.h"
 #include "host/persistence/Installation.h"
 #include "host/persistence/PersistencePlugin.h"
+#include "platform/sql/Database.h"
 #include "service/billing/kmrBoletoDirect.h"
 
 int main() {
+  int code = 0;
   try {
     const kmr::host::TkmrHost host;
     kmr::host::InstallRulesDatabase(kmr::host::TkmrPersistencePlugin::Config().Address());
     kmr::host::InstallBillingDatabase(kmr::service::TBoletoDirect::EnderecoDoBanco());
-    return 0;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "kestrum-database: %s\n", error.what());
-    return 2;
+    code = 2;
   }
+  kmr::platform::ShutDownDatabaseEngine();
+  return code;
 }

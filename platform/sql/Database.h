@@ -97,4 +97,8 @@ class Database {
   std::vector<std::unique_ptr<SqlConnection>> idle_;
 };
 
+// Stops the database engine of this process, so that none of its threads still runs while the program exits. A
+// program's main calls it last, after every Database is gone: nothing can be opened afterwards.
+void ShutDownDatabaseEngine() noexcept;
+
 }  // namespace kmr::platform

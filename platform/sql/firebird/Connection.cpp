@@ -2,6 +2,7 @@
 
 #include <ibase.h>
 
+#include <atomic>
 #include <clocale>
 #include <csignal>
 
@@ -54,7 +55,10 @@ std::string AttachOptions(const DatabaseAddress& address, SqlConnection::Mode mo
 
 // At its first attachment, even a refused one, the client library takes SIGINT and SIGTERM for itself. They would then
 // stop the engine and leave the program running.
+std::atomic<bool> client_started = false;
+
 void StartClientKeepingSignals() {
+  client_started = true;
   struct sigaction on_interrupt, on_terminate;
   sigaction(SIGINT, nullptr, &on_interrupt);
   sigaction(SIGTERM, nullptr, &on_terminate);
@@ -95,6 +99,12 @@ SqlConnection::~SqlConnection() {
   FirebirdStatus ignored;
   if (reading_) isc_commit_transaction(ignored, &reading_);
   isc_detach_database(ignored, &attachment_);
+}
+
+void ShutDownDatabaseEngine() noexcept {
+  // Whatever is still attached is detached by the engine, which waits for its threads.
+  constexpr unsigned kTimeOutMilliseconds = 30'000;
+  if (client_started) fb_shutdown(kTimeOutMilliseconds, fb_shutrsn_app_stopped);
 }
 
 bool SqlConnection::IsAlive() {
