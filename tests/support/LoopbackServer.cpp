@@ -101,6 +101,11 @@ class LoopbackServer::Listener {
     thread_.join();
   }
 
+  // Requests arrive through sockets, which the thread checker cannot follow, so a handler that reaches back into
+  // its server (for its address, say) would seem to race with the end of the server's construction. Answers take
+  // the lock below first; taking it here, once the server is whole, orders the two.
+  void Publish() { const std::lock_guard lock(mutex_); }
+
   int Port() const { return port_; }
   bool IsSecure() const { return secure_; }
 
@@ -149,7 +154,9 @@ class LoopbackServer::Listener {
 };
 
 LoopbackServer::LoopbackServer(Handler handler, Security security)
-    : listener_(std::make_unique<Listener>(std::move(handler), security)) {}
+    : listener_(std::make_unique<Listener>(std::move(handler), security)) {
+  listener_->Publish();
+}
 
 LoopbackServer::LoopbackServer(const Reply& reply, Security security)
     : LoopbackServer([reply](const ReceivedRequest&) { return reply; }, security) {}
