@@ -67,6 +67,31 @@ TEST_F(Configuracao, SavedSettingsLoadEqualWithNoSecretReadableAndForeignSection
   EXPECT_EQ(Legivel(relido), Legivel(original));
 }
 
+TEST_F(Configuracao, AFreshComponentHoldsItsDefaultsAndItsFirstUseOfTheServiceStillVerifiesServers) {
+  TkmrNFe fresco;
+  const std::pair<std::string_view, std::string_view> padroes[] = {
+      {"VersaoManual", "6.0"},    {"Ambiente", "2"},
+      {"ModoOperacao", "NORMAL"}, {"MaxSizeLoteEnvio", "500"},
+      {"AnexarDanfePDF", "1"},    {"AtualizarArquivoServidores", "1"},
+      {"DiagnosticMode", "1"},    {"TipoCertificado", "MEMORY"},
+      {"Versao", "10.1.52.4218"}, {"UF", ""},
+      {"ConexaoSegura", "0"},     {"IgnoreInvalidCertificates", "0"},
+      {"EntregaXML", "exEmail"},  {"HttpLibs", ""},
+  };
+  for (const auto& [nome, valor] : padroes) EXPECT_EQ(fresco.Propriedade(nome).ler(), valor) << nome;
+  fresco.Propriedade("versao").definir("1.0");
+  EXPECT_EQ(fresco.Propriedade("Versao").ler(), "10.1.52.4218");
+  EXPECT_THROW(fresco.Propriedade("Nada"), EkmrCheckParams);
+
+  fresco.NomeCertificado().SetText("");
+  EXPECT_EQ(fresco.TipoCertificado, TCertificadoKind::ckFile);
+  EXPECT_FALSE(fresco.IgnoreInvalidCertificates);
+  EXPECT_EQ(fresco.HttpLibs, "wininet,sbb");
+  fresco.TipoCertificado = TCertificadoKind::ckLocalMachine;
+  fresco.NomeCertificado().SetText("");
+  EXPECT_EQ(fresco.TipoCertificado, TCertificadoKind::ckLocalMachine);
+}
+
 TEST_F(Configuracao, AHandWrittenFileTakesDefaultsAndPlainSecrets) {
   const std::string arquivo = host.Write("conf/a.ini", "[nfe]\nuf=pr\nCSRT=claro\nPinCode=1234\nTimeOut=muito\n");
   nfe.TimeOut = 5;
