@@ -99,7 +99,7 @@ class TkmrCustomNFe {
 
   // Saved and loaded with the others, and without effect: the PIN is a smart card's, one HTTP and TLS library serves,
   // and an address's scheme decides whether its connection is secure. The first use of the service component fills
-  // an empty HttpLibs with the value that earlier files hold.
+  // an empty HttpLibs with "wininet,sbb", as earlier files hold it.
   std::string PinCode;  // encrypted in the file
   bool ConexaoSegura = false;
   bool DiagnosticMode = false;
