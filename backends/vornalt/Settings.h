@@ -17,17 +17,12 @@ struct CertificateChoice {
   CertificateKind Kind = CertificateKind::kFile;
   std::string File;  // PKCS #12 or PEM; a relative path lies under the host program's folder
   std::string Password;
-  std::string Name;     // subjects or common names, one a line; the first that the store holds is used
-  std::string PinCode;  // of a smart card, so without effect
+  std::string Name;  // subjects or common names, one a line; the first that the store holds is used
 };
 
 struct ISignerSettings {
   CertificateChoice Certificate;
   std::string ElementName;  // when given, only an element of that name is signed
-
-  // Accepted, and without effect: there is one form of signature, and ElementName says what may be signed.
-  int SigningOption = 0;
-  std::string AllowedElementsFile;
 };
 
 struct IHttpSettings {
@@ -40,8 +35,6 @@ struct IHttpSettings {
 
   // Authorities that HTTPS and mail trust besides the system's; when empty, the store's kAuthoritiesFile if it exists.
   std::string CaFile;
-
-  bool SecureConnection = false;  // accepted, and without effect: the address's scheme decides
 };
 
 struct IEmailSettings {
@@ -53,7 +46,6 @@ struct IEmailSettings {
   bool Authenticate = false;
   std::string User;
   std::string Password;
-  bool UseSecureBlackBox = false;  // accepted, and without effect: there is one TLS library
 
   std::string From;
   std::string Cc;

@@ -24,10 +24,6 @@ class TkmrVornalt {
   // Told the subject of the certificate that CheckCertificate is about to examine.
   std::function<void(std::string_view certificate_name)> OnCheckCertificate;
 
-  // Both are accepted, and without effect: there is one HTTP library, and failures always carry their cause.
-  bool DiagnosticMode = false;
-  void Configure(std::string_view /*property_name*/, std::string_view /*value*/) {}
-
   // --- Signing and certificates, by SignerSettings
 
   // The text with a signature inserted after the element whose Id is `id`, and otherwise unchanged. A missing or

@@ -83,7 +83,7 @@ struct TkmrEmailSettings {
   int Porta = 0;
   int TimeOut = 0;
   int QtdeTentativas = 0;
-  bool UseSecureBlackBox = false;
+  bool UseSecureBlackBox = false;  // saved, and without effect: there is one TLS library
   TUseTLS UseTLS = TUseTLS::utNoTLSSupport;
 
   bool Autenticacao = false;

@@ -2,6 +2,7 @@
 
 #include "backends/vornalt/kmrVornaltUtils.h"
 #include "nfe/src/common/utils/Pastas.h"
+#include "platform/crypto/CryptoError.h"
 #include "platform/runtime/Numbers.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/Text.h"
@@ -34,11 +35,24 @@ void TConfigINI::Gravar(const IniFile& conteudo) {
   }
 }
 
+namespace {
+
+// A file may hold several secrets, and the user has to know which one to type again.
+std::string Decifrar(std::string_view secao, std::string_view chave, std::string_view texto) {
+  try {
+    return TkmrVornaltUtils::Decrypt(texto);
+  } catch (const ECryptoError& erro) {
+    throw ECryptoError(Fmt("[%s] %s: %s", secao, chave, erro.Message()));
+  }
+}
+
+}  // namespace
+
 void LerChaves(const IniFile& ini, std::string_view secao, const std::vector<TChaveINI>& chaves) {
   for (const auto& [valor, padrao, secreta] : chaves) {
     std::optional<std::string> texto = ini.Find(secao, valor.nome);
     if (!texto || (valor.numerica && !TryStrToInt(*texto))) texto = padrao ? *padrao : valor.ler();
-    valor.definir(secreta ? TkmrVornaltUtils::Decrypt(*texto) : *texto);
+    valor.definir(secreta ? Decifrar(secao, valor.nome, *texto) : *texto);
   }
 }
 

@@ -83,20 +83,26 @@ class TkmrCustomNFe {
   bool ValidarEsquemaAntesEnvio = false;
   bool AtualizarArquivoServidores = false;
   bool SalvarLogsEmDisco = true;  // recipient copies are made from the logs, so this switches them too
-  bool DiagnosticMode = false;
 
-  // Becomes ckFile at the first use of the service component.
+  // Becomes ckFile at the first use of the service component. A smart card is refused when a certificate is opened.
   TCertificadoKind TipoCertificado = TCertificadoKind::ckMemory;
   std::string CaminhoCertificado;  // once used, a file is not forgotten by emptying this
   std::string SenhaCertificado;
-  std::string PinCode;
 
   std::string Proxy;
   std::string Usuario;  // both of the proxy
   std::string Senha;
-  int TimeOut = 0;
+  int TimeOut = 0;  // milliseconds; 0 for a minute
+
+  // Servers are verified unless this is set, and the first use of the service component does not set it.
   bool IgnoreInvalidCertificates = false;
+
+  // Saved and loaded with the others, and without effect: the PIN is a smart card's, one HTTP and TLS library serves,
+  // and an address's scheme decides whether its connection is secure. The first use of the service component fills
+  // an empty HttpLibs with "wininet,sbb", as earlier files hold it.
+  std::string PinCode;  // encrypted in the file
   bool ConexaoSegura = false;
+  bool DiagnosticMode = false;
   std::string HttpLibs;
   TEnderecos Enderecos;
 

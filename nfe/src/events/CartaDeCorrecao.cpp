@@ -81,7 +81,6 @@ void TkmrNFeEventos::AtualizarEmailSettings() {
   destino.Html = origem.ConteudoHtml;
   destino.Cc = origem.CC;
   destino.Bcc = origem.CCo;
-  destino.UseSecureBlackBox = origem.UseSecureBlackBox;
   destino.Attempts = origem.QtdeTentativas;
   destino.Security = static_cast<SmtpSecurity>(origem.UseTLS);
 }

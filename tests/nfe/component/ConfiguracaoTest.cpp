@@ -1,6 +1,8 @@
 #include <thread>
 
+#include "nfe/src/common/utils/Pastas.h"
 #include "platform/crypto/Secrets.h"
+#include "platform/runtime/Paths.h"
 #include "tests/nfe/component/Componente.h"
 
 namespace kmr::nfe {
@@ -67,6 +69,178 @@ TEST_F(Configuracao, SavedSettingsLoadEqualWithNoSecretReadableAndForeignSection
   EXPECT_EQ(Legivel(relido), Legivel(original));
 }
 
+// Every key of the file: its default, which a file without it loads and then writes, and another value, which a file
+// with it loads and writes back. A default of nullopt is a key that is not written then.
+struct ChaveDoArquivo {
+  std::string_view secao;
+  std::string_view nome;
+  std::optional<std::string> padrao;
+  std::string outro;
+};
+
+std::vector<ChaveDoArquivo> TodasAsChaves(const test::HostFolder& host) {
+  const TDanfeSettings danfe;
+  const std::string temporaria = WithTrailingSeparator(ResolverCaminho(SystemTempFolder()));
+  return {
+      {"NFE", "DiretorioLogErro", host.Path("LogErro/"), host.Path("Erros/")},
+      {"NFE", "DiretorioLog", host.Path("Log/"), "Registros/"},
+      {"NFE", "DiagnosticMode", "1", "0"},
+      {"NFE", "CNPJ", "", "11222333000181"},
+      {"NFE", "CaminhoCertificado", std::nullopt, SignerPkcs12File()},
+      {"NFE", "SenhaCertificado", std::nullopt, std::string(kSignerPassword)},
+      {"NFE", "NomeCertificado", "", std::string(kSignerName)},
+      {"NFE", "TipoCertificado", "FILE", "LOCALMACHINE"},
+      {"NFE", "Repositorio", "CURRENT_USER_STORE", "LOCAL_MACHINE_STORE"},
+      {"NFE", "VersaoManual", "6.0", "4.0"},
+      {"NFE", "DiretorioTemplates", "\\Templates", "Modelos\\"},
+      {"NFE", "DiretorioEsquemas", "\\Esquemas", "Xsd\\"},
+      {"NFE", "ArquivoServidoresHom", "nfeServidoresHom.ini", "listas/hom.ini"},
+      {"NFE", "ArquivoServidoresProd", "nfeServidoresProd.ini", "listas/prod.ini"},
+      {"NFE", "Ambiente", "2", "1"},
+      {"NFE", "ValidarEsquema", "0", "1"},
+      {"NFE", "IgnoreInvalidCertificates", "0", "1"},
+      {"NFE", "PinCode", "", "4321"},
+      {"NFE", "ConexaoSegura", "1", "0"},
+      {"NFE", "Proxy", "", "proxy.example:3128"},
+      {"NFE", "Senha", "", "senha-do-proxy"},
+      {"NFE", "Usuario", "", "joao"},
+      {"NFE", "TimeOut", "0", "15000"},
+      {"NFE", "CaracteresRemoverAcentos", std::string(kCaracteresComAcento), "áç"},
+      {"NFE", "UF", "SP", "PR"},
+      {"NFE", "DiretorioTemporario", temporaria, host.Path("Temp/")},
+      {"NFE", "ModoOperacao", "NORMAL", "EPEC"},
+      {"NFE", "SalvarLogsEmDisco", "1", "0"},
+      {"NFE", "AnexarDanfePDF", "1", "0"},
+      {"NFE", "AtualizarArquivoServidores", "1", "0"},
+      {"NFE", "IdCSRT", "", "01"},
+      {"NFE", "CSRT", "", "G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO"},
+      {"NFE", "HttpLibs", "wininet,sbb", "curl"},
+      {"NFE", "ValidarSubreport", "0", "1"},
+      {"NFE", "MaxSizeLoteEnvio", "500", "300"},
+      {"NFE", "DiretorioXmlDestinatario", host.Path("XmlDestinatario/"), host.Path("Copias/")},
+      {"NFE", "DiretorioDownloads", host.Path("Downloads/"), host.Path("Baixados/")},
+
+      {"MAIL", "Servidor", "", "smtp.example"},
+      {"MAIL", "EmailRemetente", "", "notas@empresa.example"},
+      {"MAIL", "EmailDestinatario", "", "compras@cliente.example"},
+      {"MAIL", "Assunto", "", "Nota fiscal"},
+      {"MAIL", "Mensagem", "", "Segue a nota."},
+      {"MAIL", "Usuario", "", "notas"},
+      {"MAIL", "Senha", "", "senha-do-email"},
+      {"MAIL", "Porta", "0", "587"},
+      {"MAIL", "Autenticacao", "0", "1"},
+      {"MAIL", "TimeOut", "30000", "5000"},
+      {"MAIL", "CCo", "", "arquivo@empresa.example"},
+      {"MAIL", "CC", "", "fiscal@empresa.example"},
+      {"MAIL", "ConteudoHtml", "0", "1"},
+      {"MAIL", "UseSecureBlackBox", "0", "1"},
+      {"MAIL", "QtdeTentativas", "3", "5"},
+      {"MAIL", "UseTLS", "UseRequireTLS", "UseImplicitTLS"},
+      {"MAIL", "ProvedorOAuth", "", "Google"},
+      {"MAIL", "RefreshToken", "", "renovacao"},
+      {"MAIL", "AccessToken", "", "acesso" + std::string(3000, 'a')},
+      {"MAIL", "ExpireIn", "", "2026-12-01T10:00:00"},
+      {"MAIL", "UseOAuth2", "0", "1"},
+      {"MAIL", "ClientId", "", "cliente"},
+      {"MAIL", "ClientSecret", "", "segredo-do-cliente"},
+      {"MAIL", "TenantId", "", "inquilino"},
+
+      {"DANFE", "FraseHomologacao", danfe.FraseHomologacao, "SEM VALOR"},
+      {"DANFE", "LogotipoEmitente", "", "logo.png"},
+      {"DANFE", "FraseContingencia", danfe.FraseContingencia, "Contingência"},
+      {"DANFE", "ModeloRetrato", danfe.ModeloRetrato(), "r.rtm"},
+      {"DANFE", "ModeloPaisagem", danfe.ModeloPaisagem(), "p.rtm"},
+      {"DANFE", "ModeloDanfeSimplificado", "", "s.rtm"},
+      {"DANFE", "LineDelimiter", "|", ";"},
+      {"DANFE", "QtdeCopias", "1", "2"},
+      {"DANFE", "InfCplMaxCol", "68", "80"},
+      {"DANFE", "InfCplMaxRow", "7", "9"},
+      {"DANFE", "InfCplQuebrarLinhaAut", "0", "1"},
+      {"DANFE", "ImprimirVolume", "0", "1"},
+      {"DANFE", "ImprimirDuplicata", "1", "0"},
+      {"DANFE", "MensagemPartilhaAutomatica", "1", "0"},
+      {"DANFE", "MensagemFCP", "0", "1"},
+      {"DANFE", "ImprimirUnidadeTributada", "0", "1"},
+      {"DANFE", "DanfeSimplificado", "0", "1"},
+      {"DANFE", "ModeloRTMCCe", "", "cce.rtm"},
+      {"DANFE", "ImprimirObsCont", "1", "0"},
+      {"DANFE", "ModeloRetratoCancelamento", danfe.ModeloRetratoCancelamento(), "c.rtm"},
+      {"DANFE", "ImprimirFrenteVerso", "DESABILITADO", "VERTICAL"},
+      {"DANFE", "ImprimirLocalRetiradaEntrega", "0", "1"},
+      {"DANFE", "MensagemIcmsDesonerado", "1", "0"},
+      {"DANFE", "ModeloDanfeXmlResumo", danfe.ModeloDanfeXmlResumo(), "x.rtm"},
+      {"DANFE", "EmailEmitente", "", "contato@empresa.example"},
+      {"DANFE", "ImprimirVlrTotalDanfeSimplificado", "1", "0"},
+      {"DANFE", "MensagemIcmsMonofasico", "1", "0"},
+      {"DANFE", "ExibirAcrescimoEDesconto", "0", "1"},
+  };
+}
+
+constexpr std::string_view kSegredos[] = {"SenhaCertificado", "PinCode",     "Senha",       "CSRT",
+                                          "RefreshToken",     "AccessToken", "ClientSecret"};
+
+TEST_F(Configuracao, EveryKeyLoadsItsDefaultAndWritesBackWhatItRead) {
+  const std::vector<ChaveDoArquivo> chaves = TodasAsChaves(host);
+  const auto confere = [&](const std::string& arquivo, bool padrao) {
+    const std::shared_ptr<const IniFile> ini = IniFile::Load(arquivo);
+    for (const ChaveDoArquivo& chave : chaves) {
+      const std::optional<std::string> esperado = padrao ? chave.padrao : chave.outro;
+      const std::optional<std::string> gravado = ini->Find(chave.secao, chave.nome);
+      const std::string onde = Concat(chave.secao, ".", chave.nome);
+      ASSERT_EQ(gravado.has_value(), esperado.has_value()) << onde;
+      if (!gravado) continue;
+      EXPECT_EQ(DecryptSecret(*gravado), *esperado) << onde;
+      if (std::ranges::find(kSegredos, chave.nome) != std::end(kSegredos) && !gravado->empty()) {
+        EXPECT_TRUE(IsStoredSecret(*gravado)) << onde;
+      }
+    }
+  };
+
+  const std::string vazio = host.Write("vazio.ini", "[NFE]\r\n");
+  TkmrNFe padrao;
+  padrao.LoadConfig(vazio);
+  padrao.SaveConfig();
+  confere(vazio, true);
+
+  std::string texto;
+  for (const std::string_view secao : {"NFE", "MAIL", "DANFE"}) {
+    texto += Concat("[", secao, "]\r\n");
+    for (const ChaveDoArquivo& chave : chaves) {
+      if (chave.secao == secao) texto += Concat(chave.nome, "=", chave.outro, "\r\n");
+    }
+  }
+  const std::string cheio = host.Write("cheio.ini", texto);
+  TkmrNFe outro;
+  outro.LoadConfig(cheio);
+  outro.SaveConfig();
+  confere(cheio, false);
+}
+
+TEST_F(Configuracao, AFreshComponentHoldsItsDefaultsAndItsFirstUseOfTheServiceStillVerifiesServers) {
+  TkmrNFe fresco;
+  const std::pair<std::string_view, std::string_view> padroes[] = {
+      {"VersaoManual", "6.0"},    {"Ambiente", "2"},
+      {"ModoOperacao", "NORMAL"}, {"MaxSizeLoteEnvio", "500"},
+      {"AnexarDanfePDF", "1"},    {"AtualizarArquivoServidores", "1"},
+      {"DiagnosticMode", "1"},    {"TipoCertificado", "MEMORY"},
+      {"Versao", "10.1.52.4218"}, {"UF", ""},
+      {"ConexaoSegura", "0"},     {"IgnoreInvalidCertificates", "0"},
+      {"EntregaXML", "exEmail"},  {"HttpLibs", ""},
+  };
+  for (const auto& [nome, valor] : padroes) EXPECT_EQ(fresco.Propriedade(nome).ler(), valor) << nome;
+  fresco.Propriedade("versao").definir("1.0");
+  EXPECT_EQ(fresco.Propriedade("Versao").ler(), "10.1.52.4218");
+  EXPECT_THROW(fresco.Propriedade("Nada"), EkmrCheckParams);
+
+  fresco.NomeCertificado().SetText("");
+  EXPECT_EQ(fresco.TipoCertificado, TCertificadoKind::ckFile);
+  EXPECT_FALSE(fresco.IgnoreInvalidCertificates);
+  EXPECT_EQ(fresco.HttpLibs, "wininet,sbb");
+  fresco.TipoCertificado = TCertificadoKind::ckLocalMachine;
+  fresco.NomeCertificado().SetText("");
+  EXPECT_EQ(fresco.TipoCertificado, TCertificadoKind::ckLocalMachine);
+}
+
 TEST_F(Configuracao, AHandWrittenFileTakesDefaultsAndPlainSecrets) {
   const std::string arquivo = host.Write("conf/a.ini", "[nfe]\nuf=pr\nCSRT=claro\nPinCode=1234\nTimeOut=muito\n");
   nfe.TimeOut = 5;
@@ -93,9 +267,12 @@ TEST_F(Configuracao, AComponentWithNothingSetSavesAFileThatLoads) {
 }
 
 TEST_F(Configuracao, ABadFileFailsTheLoad) {
-  for (const auto& [linha, motivo] : {std::pair{"Ambiente=3", "Ambiente 3 inválido"},
+  std::string danificado = EncryptSecret("segredo");
+  danificado.resize(danificado.size() - 4);
+  for (const auto& [linha, motivo] : {std::pair<std::string, std::string_view>{"Ambiente=3", "Ambiente 3 inválido"},
                                       {"UF=XX", "a sigla da UF XX, é inválida."},
-                                      {"NomeCertificado=Outro", R"(Certificado "Outro" não encontrado)"}}) {
+                                      {"NomeCertificado=Outro", R"(Certificado "Outro" não encontrado)"},
+                                      {"[MAIL]\nSenha=" + danificado, "[MAIL] Senha: Um segredo armazenado"}}) {
     IniFile ini(Concat("[NFE]\n", linha));
     EXPECT_THAT(Thrown<EkmrNFeConfigException>([&] { nfe.LoadConfig(&ini); }),
                 StartsWith(Concat("Erro ao carregar configurações: ", motivo)));

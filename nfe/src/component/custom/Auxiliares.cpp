@@ -2,12 +2,11 @@
 
 #include "backends/vornalt/kmrVornalt.h"
 #include "backends/vornalt/kmrVornaltUtils.h"
-#include "nfe/src/common/utils/Pastas.h"
 #include "nfe/src/component/kmrCustomNFe.h"
 #include "nfe/src/component/kmrNFeInterface.h"
 #include "nfe/src/danfe/kmrNFeDanfe.h"
 #include "nfe/src/events/kmrNFeEventos.h"
-#include "platform/runtime/Paths.h"
+#include "platform/runtime/Files.h"
 #include "platform/runtime/Text.h"
 
 namespace kmr::nfe {
@@ -25,7 +24,6 @@ TkmrCustomNFe::~TkmrCustomNFe() = default;
 TkmrVornalt& TkmrCustomNFe::GetVornalt() {
   if (!vornalt_) {
     vornalt_ = std::make_unique<TkmrVornalt>();
-    vornalt_->SignerSettings.SigningOption = 3;
     vornalt_->OnCheckCertificate = [this](std::string_view certificate_name) {
       std::string copia(certificate_name);
       if (OnCheckCertificate) OnCheckCertificate(copia);
@@ -47,7 +45,6 @@ void TkmrCustomNFe::AplicarConfiguracoesEmail() {
                              .Authenticate = EmailSettings.Autenticacao,
                              .User = EmailSettings.Usuario,
                              .Password = EmailSettings.Senha,
-                             .UseSecureBlackBox = EmailSettings.UseSecureBlackBox,
                              .From = EmailSettings.EmailRemetente,
                              .Cc = EmailSettings.CC,
                              .Bcc = EmailSettings.CCo,
@@ -79,20 +76,13 @@ void TkmrCustomNFe::AplicarConfiguracoesHttp() {
   http.ProxyPassword = Senha;
   http.TimeOut = TimeOut;
   http.IgnoreInvalidCertificates = IgnoreInvalidCertificates;
-  http.SecureConnection = ConexaoSegura;
   http.Certificate.Kind = static_cast<vornalt::CertificateKind>(TipoCertificado);
-  http.Certificate.PinCode = PinCode;
   if (!CaminhoCertificado.empty()) http.Certificate.File = CaminhoCertificado;
   if (!SenhaCertificado.empty()) http.Certificate.Password = SenhaCertificado;
   if (!nome_certificado_.IsEmpty()) http.Certificate.Name = nome_certificado_.Text();
   vornalt_->SignerSettings.Certificate = http.Certificate;
 
-  std::string templates = DiretorioTemplates();
-  RemoverPastaVersaoManual(templates);
-  vornalt_->SignerSettings.AllowedElementsFile = JoinPath(templates, "elementospermitidos.bin");
-
   if (TrimView(HttpLibs).empty()) HttpLibs = "wininet,sbb";
-  vornalt_->Configure("HttpLibs", HttpLibs);
 }
 
 void TkmrCustomNFe::AjustarInterfaceNFe() {
