@@ -111,7 +111,7 @@ class TkmrKestrumClientX {
   std::string SenhaDoCertificado() const;
 
   TModoOperacao modo_operacao_ = TModoOperacao::moCliente;  // next to the two switches, so that they leave no hole
-  service::TkmrService service_;
+  service::TkmrService service_;                            // keeps the validation service of local mode started
   std::string servidor_;
   std::string diretorio_esquemas_;
   std::string diretorio_templates_;
