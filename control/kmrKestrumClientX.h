@@ -33,8 +33,7 @@ class TkmrKestrumClientX {
   // --- The server
 
   std::string Login;
-  std::string Senha;     // LoadConfig leaves it scrambled
-  int TimeOut = 120000;  // milliseconds, for each request
+  std::string Senha;  // LoadConfig leaves it scrambled
 
   // Reads as the built-in address while it is empty.
   std::string Servidor() const;
@@ -42,20 +41,35 @@ class TkmrKestrumClientX {
 
   // Only the download of rules goes through the proxy, and only when the port is not 0.
   std::string ServidorProxy;
-  int PortaProxy = 0;
   std::string UsuarioProxy;
   std::string SenhaProxy;
+  int PortaProxy = 0;
+
+  int TimeOut = 120000;  // milliseconds, for each request
 
   // LoadConfig and ValidarXml put both back to 1.
   int CodigoProduto = 1;
   TEstagio Estagio = TEstagio::esProducao;
 
+  // --- The answer and its page
+
+  TResposta TipoResposta = TResposta::trTexto;
+  std::string TotalRejeicao;  // in decimal, of the last answer
+
+  TLinguagem LinguagemResposta = TLinguagem::tlJavaScript;
+  std::string TemplateHtml;  // a template's text; when empty, the template is a file
+  std::string HtmlBaseUrl;   // at first, the host program's folder
+  int HeigthHtml = 500;
+  int WidthHtml = 1008;
+
+  bool ExibirRegrasValidacao = false;
+
   // --- Local mode
+
+  bool AtualizarRegrasAutomaticamente = true;
 
   TModoOperacao ModoOperacao() const { return modo_operacao_; }
   void SetModoOperacao(TModoOperacao modo);  // throws for a value that is neither
-
-  bool AtualizarRegrasAutomaticamente = true;
 
   // A folder gets a final separator. The first three setters throw for one that is empty or does not exist, and even
   // then keep it, as given.
@@ -67,18 +81,6 @@ class TkmrKestrumClientX {
   void SetDiretorioTemplates(std::string_view diretorio);
   void SetDiretorioRegras(std::string_view diretorio);
   void SetDiretorioLogErro(std::string_view diretorio);
-
-  // --- The answer and its page
-
-  TResposta TipoResposta = TResposta::trTexto;
-  bool ExibirRegrasValidacao = false;
-  std::string TotalRejeicao;  // in decimal, of the last answer
-
-  TLinguagem LinguagemResposta = TLinguagem::tlJavaScript;
-  std::string TemplateHtml;  // a template's text; when empty, the template is a file
-  int HeigthHtml = 500;
-  int WidthHtml = 1008;
-  std::string HtmlBaseUrl;  // at first, the host program's folder
 
   // --- Operations
 
@@ -108,9 +110,9 @@ class TkmrKestrumClientX {
   std::string ScriptGuardado() const;
   std::string SenhaDoCertificado() const;
 
-  service::TkmrService service_;
+  TModoOperacao modo_operacao_ = TModoOperacao::moCliente;  // next to the two switches, so that they leave no hole
+  service::TkmrService service_;                            // keeps the validation service of local mode started
   std::string servidor_;
-  TModoOperacao modo_operacao_ = TModoOperacao::moCliente;
   std::string diretorio_esquemas_;
   std::string diretorio_templates_;
   std::string diretorio_regras_;

@@ -3,6 +3,9 @@
 // The control's interface for client programs, in C. Load libkmrKestrumClientX.so, ask DllGetClassObject for the
 // factory of CLSID_kmrKestrumClientX, and call the control by name through IDispatch or directly through
 // IkmrKestrumClientX. After a direct call has failed, TakeErrorDescription tells why.
+//
+// An event sink answers DIID_IkmrKestrumClientXEvents as a dispatch interface whose one member, OnChange (DISPID 201),
+// takes nothing; the control keeps a sink until it is disconnected, and never calls it.
 
 // NOLINTBEGIN: this header is C.
 #include "platform/com/Abi.h"

@@ -68,7 +68,8 @@ HRESULT GetIDsOfNames(void* self, const GUID*, const char16_t* const* names, std
     const std::string name = Utf16ToUtf8(names[0]);
     for (const Member& member : ObjectOf(self).types.members)
       if (SameText(member.name, name)) ids[0] = member.id;
-    if (ids[count - 1] == DISPID_UNKNOWN) throw EComError(DISP_E_UNKNOWNNAME, Fmt("Nome desconhecido: %s", name));
+    if (ids[0] == DISPID_UNKNOWN) throw EComError(DISP_E_UNKNOWNNAME, Fmt("Nome desconhecido: %s", name));
+    if (count > 1) throw EComError(DISP_E_UNKNOWNNAME, Fmt("%s não aceita argumentos por nome.", name));
   });
 }
 
@@ -81,7 +82,9 @@ const Operation& FindOperation(const TypeLibrary& types, DISPID id, int flags) {
 }
 
 std::vector<Value> ReadArguments(const Operation& operation, const DISPPARAMS& given, std::uint32_t* bad_argument) {
-  if (given.cNamedArgs > (operation.kind == DISPATCH_PROPERTYPUT ? 1U : 0U))
+  const bool only_the_value_named = given.cNamedArgs == 1 && operation.kind == DISPATCH_PROPERTYPUT &&
+                                    given.rgdispidNamedArgs && given.rgdispidNamedArgs[0] == DISPID_PROPERTYPUT;
+  if (given.cNamedArgs > 0 && !only_the_value_named)
     throw EComError(DISP_E_NONAMEDARGS, "Argumentos nomeados não são aceitos.");
   if (given.cArgs != operation.parameters.size() || (given.cArgs > 0 && !given.rgvarg))
     throw EComError(DISP_E_BADPARAMCOUNT, Fmt("Eram esperados %d argumentos.", operation.parameters.size()));

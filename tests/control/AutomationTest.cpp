@@ -118,6 +118,17 @@ TEST_F(Automation, BadCallsGetTheirOwnResults) {
   DISPID id = 0;
   void* none = nullptr;
   EXPECT_EQ(table_->dispatch.GetIDsOfNames(control_, nullptr, &name, 1, 0, &id), DISP_E_UNKNOWNNAME);
+  const char16_t* with_parameter[] = {u"ValidarXml", u"aXml"};
+  DISPID ids[2] = {};
+  EXPECT_EQ(table_->dispatch.GetIDsOfNames(control_, nullptr, with_parameter, 2, 0, ids), DISP_E_UNKNOWNNAME);
+  EXPECT_THAT(Taken(TakeErrorDescription()), HasSubstr("ValidarXml não aceita"));
+  EXPECT_TRUE(ids[0] == 204 && ids[1] == DISPID_UNKNOWN);
+  VARIANT value = ToVariant(5);
+  DISPID named = 0;
+  const DISPPARAMS named_otherwise{.rgvarg = &value, .rgdispidNamedArgs = &named, .cArgs = 1, .cNamedArgs = 1};
+  EXPECT_EQ(table_->dispatch.Invoke(control_, 229, nullptr, 0, DISPATCH_PROPERTYPUT, &named_otherwise, nullptr, nullptr,
+                                    nullptr),
+            DISP_E_NONAMEDARGS);
   EXPECT_EQ(Invoke(230, DISPATCH_METHOD), DISP_E_MEMBERNOTFOUND);
   EXPECT_EQ(Invoke(204, DISPATCH_PROPERTYPUT), DISP_E_MEMBERNOTFOUND);
   EXPECT_EQ(Invoke(204, DISPATCH_METHOD), DISP_E_BADPARAMCOUNT);
