@@ -161,20 +161,30 @@ TEST_F(Regras, AControllerWithoutANoteSaysSo) {
   }
 }
 
-// It was accepted in January 2015. GO09_10 came with technical note 2015.002 and has no starting date; it refuses the
-// note's suspended IPI (CST 55) under the framing code 999.
+// Each was accepted on the day of its issue. GO09_10 came with technical note 2015.002 and has no starting date; it
+// refuses the suspended IPI (CST 55) of the first under the framing code 999.
 TEST_F(Regras, AnAuthorisedNoteBreaksOnlyARuleThatCameAfterIt) {
   REQUIRE_CORPUS();
-  const test::FixedClock issue_time({2015, 1, 31, 14, 57, 19}, -120);
-  TkmrNFeConvXmlToDataset reader;
-  reader.Xml = ReadFile(test::CorpusPath("notes/3.10-authorised.xml"));
-  reader.XmlDicionario = datasets.XMLDicionario();
-  reader.VersaoEsquema = pl_008f;
-  const auto note = reader.ConvertDataset();
-  note->ValidaRegrasNegocio = true;
-  EXPECT_EQ(Verdict(*note), "GO09_10 388 cEnq_O06");
-  note->ExcecoesDeRegras = "GO09_10";
-  EXPECT_EQ(Verdict(*note), "ok");
+  for (const auto& [name, package, issue, rejection] :
+       {std::tuple{"3.10-authorised", pl_008f, DateTimeFields{2015, 1, 31, 15, 57, 19}, "GO09_10 388 cEnq_O06"},
+        {"3.10-five-items", pl_008f, DateTimeFields{2015, 3, 27, 9, 40}, ""},
+        {"2.00-signed", pl_006j, DateTimeFields{2010, 11, 2, 12}, ""},
+        {"2.00-signed", pl_006s, DateTimeFields{2010, 11, 2, 12}, ""}}) {
+    SCOPED_TRACE(Concat(name, " ", VersaoEsquemaToStr(package)));
+    const test::FixedClock issue_time(issue);
+    test::UsePackage(datasets, package);
+    TkmrNFeConvXmlToDataset reader;
+    reader.Xml = ReadFile(test::CorpusPath(Concat("notes/", name, ".xml")));
+    reader.XmlDicionario = datasets.XMLDicionario();
+    reader.VersaoEsquema = package;
+    const auto note = reader.ConvertDataset();
+    note->ValidaRegrasNegocio = true;
+    if (*rejection != '\0') {
+      EXPECT_EQ(Verdict(*note), rejection);
+      note->ExcecoesDeRegras = Split(rejection, " ").front();
+    }
+    EXPECT_EQ(Verdict(*note), "ok");
+  }
 }
 
 TEST_F(Regras, AutoFillShowsInTheXmlAndInItsKey) {

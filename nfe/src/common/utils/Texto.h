@@ -2,6 +2,7 @@
 
 // Small routines on XML held as text. Unless a comment says so, none throws.
 
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,8 +61,11 @@ std::vector<std::string> DividirString(std::string_view texto, std::string_view 
 // Whether the text is four numbers joined by points, such as "4.0.12.0".
 bool ValidarVersao(std::string_view versao);
 
-constexpr bool ValorDentroTolerancia(double valor, double referencia, double tolerancia) {
-  return valor >= referencia - tolerancia && valor <= referencia + tolerancia;
+// Both bounds are within. The amounts come from decimal texts, which doubles only approach, so the difference counts
+// to the millionth: 2.07 and 2.08 lie one cent apart, although their doubles lie a little more.
+inline bool ValorDentroTolerancia(double valor, double referencia, double tolerancia) {
+  constexpr double kMilionesimos = 1e6;
+  return std::round(std::abs(valor - referencia) * kMilionesimos) <= std::round(tolerancia * kMilionesimos);
 }
 
 struct TFormatSettings {

@@ -120,6 +120,7 @@ using TkmrNFeNA01_30_NT003_2015 =
     RejeitaSe<DesdeJaneiroDe2016, AlgumItem<Informado<"NA">, Alguma<Nao<VendaAConsumidorDeOutraUf>, SemPartilha>>>;
 using TkmrNFeNA09_10_NT003_2015 =
     RejeitaItemSe<ValorIgual<kAliquotaInterestadual, 4>, Nao<Importado>, DesdeJulhoDe2016>;
+// Imported goods go at 4 per cent, and only they: GNA09.10 refuses that rate to the others, this one 7 and 12 to them.
 using TkmrNFeNA09_20_NT003_2015 = RejeitaItemSe<ValorIgual<kAliquotaInterestadual, 7, 12>, Importado, DesdeJulhoDe2016>;
 using TkmrNFeNA09_30_NT003_2015 =
     RejeitaSe<DesdeJulhoDe2016, AlgumItem<Nao<Todas<Devolucao, Entrada, Retorno>>, Preenchido<kAliquotaInterestadual>,

@@ -29,7 +29,8 @@ using TkmrNFeGB07 = RejeitaSe<SerieDoFisco>;
 // More than 30 whole days lie between now and the start of the day of issue, in either direction.
 bool EmissaoDistante(const TkmrNFeRule& regra);
 
-// The instant is more than 5 whole minutes ahead of the clock.
+// The instant is more than 5 whole minutes ahead of the clock. Its day and zone count: a note of last evening is not
+// ahead of this morning, and one of tomorrow morning is.
 bool InstanteNoFuturo(const TkmrNFeRule& regra, std::string_view campo);
 
 template <Literal campo>
