@@ -115,7 +115,7 @@ TEST_F(Templates, TheExampleProgramPrintsEveryItemOnceWithTotalsPageNumbersAndKe
                                          HasSubstr(grouped_key)));
       EXPECT_THAT(PdfBarcodes(pdf_, page), ElementsAre(key));
     }
-    EXPECT_THAT(pages[0], AllOf(HasSubstr(Concat("VALOR TOTAL DOS PRODUTOS\n", note.products)),
+    EXPECT_THAT(pages[0], AllOf(HasSubstr(Concat("V. TOTAL PRODUTOS\n", note.products)),
                                 HasSubstr(Concat("VALOR TOTAL DA NOTA\n", note.total))));
 
     // A note may list one product in several items.
