@@ -1,5 +1,6 @@
 // The print parameters: how the driver's Params reach the print data and the print settings.
 
+#include <cstddef>
 #include <functional>
 
 #include "backends/vornalt/kmrVornaltUtils.h"
@@ -36,11 +37,10 @@ constexpr Opcao<bool> kTarjas[] = {
     {"ImprimirTarjaDenegada", &Opcoes::ImprimirTarjaDenegada},
 };
 
-// Those of the next three tables keep their last value when absent.
+// Those of the tables below keep their last value when absent.
 constexpr Opcao<std::string> kTextos[] = {
     {"ConfigTextoRodapeEsq", &Opcoes::ConfigTextoRodapeEsq},
     {"ConfigTextoRodapeDir", &Opcoes::ConfigTextoRodapeDir},
-    {"EmailEmitente", &Opcoes::EmailEmitente},
 };
 
 constexpr Opcao<int> kNumeros[] = {
@@ -59,24 +59,43 @@ constexpr Opcao<bool> kChaves[] = {
     {"ImprimirLocalRetiradaEntrega", &Opcoes::ImprimirLocalRetiradaEntrega},
     {"InfCplQuebrarLinhaAut", &Opcoes::InfCplQuebrarLinhaAut},
     {"MensagemIcmsDesonerado", &Opcoes::MensagemIcmsDesonerado},
+};
+
+// Read only once the template is known to exist, so a missing one leaves them as they were.
+constexpr Opcao<std::string> kTextosDoModelo[] = {
+    {"EmailEmitente", &Opcoes::EmailEmitente},
+};
+
+constexpr Opcao<bool> kChavesDoModelo[] = {
     {"ImprimirVlrTotalDanfeSimplificado", &Opcoes::ImprimirVlrTotalDanfeSimplificado},
     {"MensagemIcmsMonofasico", &Opcoes::MensagemIcmsMonofasico},
     {"ExibirAcrescimoEDesconto", &Opcoes::ExibirAcrescimoEDesconto},
 };
 
+std::string Ler(std::string_view params, std::string_view nome) {
+  return TkmrVornaltUtils::GetValueParam(params, nome);
+}
+
+template <class T, std::size_t kTamanho, class Conversor>
+void AplicarInformadas(std::string_view params, const Opcao<T> (&tabela)[kTamanho], Conversor converter,
+                       Opcoes& opcoes) {
+  for (const auto& [parametro, membro] : tabela) {
+    if (const std::string valor = Ler(params, parametro); !valor.empty()) opcoes.*membro = converter(valor);
+  }
+}
+
 void AplicarOpcoes(std::string_view params, Opcoes& opcoes) {
-  const auto ler = [&](std::string_view nome) { return TkmrVornaltUtils::GetValueParam(params, nome); };
-  const auto aplicar_informadas = [&](const auto& tabela, const auto& converter) {
-    for (const auto& [parametro, membro] : tabela) {
-      if (const std::string valor = ler(parametro); !valor.empty()) opcoes.*membro = converter(valor);
-    }
-  };
-  for (const auto& [parametro, membro] : kTextosDaSaida) opcoes.*membro = ler(parametro);
-  for (const auto& [parametro, membro] : kTarjas) opcoes.*membro = ler(parametro) == "1";
-  aplicar_informadas(kTextos, std::identity());
-  aplicar_informadas(kNumeros, StrToInt);
-  aplicar_informadas(kChaves, StrToBool);
-  opcoes.ImprimirFrenteVerso = StrToOrientacao(UpperCase(ler("ImprimirFrenteVerso")));
+  for (const auto& [parametro, membro] : kTextosDaSaida) opcoes.*membro = Ler(params, parametro);
+  for (const auto& [parametro, membro] : kTarjas) opcoes.*membro = Ler(params, parametro) == "1";
+  AplicarInformadas(params, kTextos, std::identity(), opcoes);
+  AplicarInformadas(params, kNumeros, StrToInt, opcoes);
+  AplicarInformadas(params, kChaves, StrToBool, opcoes);
+  opcoes.ImprimirFrenteVerso = StrToOrientacao(UpperCase(Ler(params, "ImprimirFrenteVerso")));
+}
+
+void AplicarOpcoesDoModelo(std::string_view params, Opcoes& opcoes) {
+  AplicarInformadas(params, kTextosDoModelo, std::identity(), opcoes);
+  AplicarInformadas(params, kChavesDoModelo, StrToBool, opcoes);
 }
 
 report::DuplexMode ModoDuplex(TImprimirFrenteVersoKind frente_verso) {
@@ -89,9 +108,7 @@ report::DuplexMode ModoDuplex(TImprimirFrenteVersoKind frente_verso) {
 
 }  // namespace
 
-std::string TkmrNFeDanfe::Parametro(std::string_view nome) const {
-  return TkmrVornaltUtils::GetValueParam(Params(), nome);
-}
+std::string TkmrNFeDanfe::Parametro(std::string_view nome) const { return Ler(Params(), nome); }
 
 void TkmrNFeDanfe::AplicarParametros() {
   if (const std::string versao = Parametro("VersaoManual"); !versao.empty()) SetVersao(StrToVersaoManual(versao, ""));
@@ -121,6 +138,7 @@ void TkmrNFeDanfe::AplicarModelo(TipoDocumento tipo, std::string_view documento)
     throw EkmrNFeReportException(Fmt(R"(Arquivo RTM "%s" não encontrado.)", arquivo), DiretorioLogErro);
   }
   vornalt_.PrintSettings.TemplateFile = arquivo;
+  AplicarOpcoesDoModelo(Params(), Dados());
 }
 
 }  // namespace kmr::nfe

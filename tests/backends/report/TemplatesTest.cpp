@@ -104,13 +104,18 @@ TEST_F(Templates, TheExampleProgramPrintsEveryItemOnceWithTotalsPageNumbersAndKe
     RunProgram({StagePath("danfe"), CorpusPath(note.file), pdf_});
     const XmlDocument xml = XmlDocument::Parse(ReadTextFile(CorpusPath(note.file)));
 
+    const std::string key = xml.Root().Descendant("chNFe").Text();
+    std::string grouped_key;
+    for (std::size_t at = 0; at < key.size(); at += 4) grouped_key.append(at == 0 ? "" : " ").append(key, at, 4);
+
     const std::vector<std::string> pages = PdfPages(pdf_);
     ASSERT_EQ(pages.size(), note.pages);
     for (int page = 1; page <= std::ssize(pages); ++page) {
-      EXPECT_THAT(pages[page - 1], AllOf(HasSubstr(Format("FOLHA %d/%d", page, pages.size())), HasSubstr("NCM/SH")));
-      EXPECT_THAT(PdfBarcodes(pdf_, page), ElementsAre(xml.Root().Descendant("chNFe").Text()));
+      EXPECT_THAT(pages[page - 1], AllOf(HasSubstr(Format("FOLHA %d/%d", page, pages.size())), HasSubstr("NCM/SH"),
+                                         HasSubstr(grouped_key)));
+      EXPECT_THAT(PdfBarcodes(pdf_, page), ElementsAre(key));
     }
-    EXPECT_THAT(pages[0], AllOf(HasSubstr(Concat("VALOR TOTAL DOS PRODUTOS\n", note.products)),
+    EXPECT_THAT(pages[0], AllOf(HasSubstr(Concat("V. TOTAL PRODUTOS\n", note.products)),
                                 HasSubstr(Concat("VALOR TOTAL DA NOTA\n", note.total))));
 
     // A note may list one product in several items.

@@ -162,6 +162,15 @@ TEST_F(Danfe, AFailureReachesTheCallerAndNothingTheRenderer) {
   EXPECT_EQ(platform::CountOccurrences(pasta_.Read("erros/nfe_exception.log"), "Danfe não autorizada"), 1U);
 }
 
+TEST_F(Danfe, AMissingTemplateStopsTheParametersThatComeAfterItsCheck) {
+  const std::string params = "ImprimirDuplicata=1\nExibirAcrescimoEDesconto=1\nEmailEmitente=a@b\n";
+  EXPECT_THROW(Exportar(nota_, params + "ModeloRetrato=falta.rtm"), EkmrException);
+  Exportar(nota_);
+  const Json registro = PrimeiroRegistro();
+  EXPECT_EQ(Valor(registro, "imprimirDuplicata"), "1");
+  EXPECT_EQ(Valor(registro, "ExibirAcrescimoEDesconto") + Valor(registro, "EmailEmitente"), "F");
+}
+
 TEST_F(Danfe, AMissingDatasetHasItsOwnExceptionExceptWhenEditing) {
   gravador_->falha = "SubReport sem DataPipeline";
   EXPECT_THROW(Exportar(nota_), EkmrPrintDataPipelineException);
