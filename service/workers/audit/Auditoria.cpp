@@ -8,6 +8,7 @@
 #include "service/plugin/kmrKestrumNFeConfig.h"
 #include "service/plugin/kmrPluginManager.h"
 #include "service/workers/audit/PastaDeUpload.h"
+#include "service/workers/rules/Dono.h"
 
 namespace kmr::service {
 
@@ -66,6 +67,11 @@ std::string TkmrAuditarArquivosWorker::ValidarArquivo(TqbProduct& requisicao) {
   });
 }
 
+void TkmrAuditarArquivosWorker::ExigirLoginDaAuditoria(std::string_view login) const {
+  WrapFailure<EkmrKestrumNFeAuditoriaValidarXMLException>("Não foi possível validar o XML: ",
+                                                          [&] { VerificarUsuario(GetRepositorio(), login); });
+}
+
 void TkmrAuditarArquivosWorker::ExecuteWorker(TqbProduct& record) {
   const std::string pasta = PastaAuditada(record["filename"].AsString());
   record.CreateElement("PT_String", "diretorio").SetAsString(pasta);
@@ -81,7 +87,11 @@ void TkmrAuditarArquivosWorker::ExecuteWorker(TqbProduct& record) {
     if (!FileExists(arquivo)) continue;
     const std::string resposta = ValidarArquivo(*modelo.Criar(ReadTextFile(arquivo)));
     // By its start, since a rejection may quote any text of the document.
-    if (resposta.empty() || TkmrKestrumNFeUtils::IsFailureAnswer(resposta)) {
+    const bool falhou = TkmrKestrumNFeUtils::IsFailureAnswer(resposta);
+    // A file is left out for a fault of its own. Without the rules database none could be judged, and what was left
+    // would be billed as a whole audit.
+    if (falhou) ExigirLoginDaAuditoria(modelo.login);
+    if (falhou || resposta.empty()) {
       TkmrKestrumNFeUtils::Log(Format("AUDITORIA: O arquivo %s ficou fora do resultado: %s", arquivo,
                                       resposta.empty() ? "nenhuma nota foi encontrada" : Trim(resposta)),
                                kLogExceptions);

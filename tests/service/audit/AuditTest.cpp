@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "host/persistence/PersistencePlugin.h"
 #include "infra/kmrBox.h"
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Json.h"
@@ -203,6 +204,15 @@ TEST_F(AuditTest, NothingIsMailedUnlessItWasBilledAndAnEmptyAuditIsBoth) {
   EXPECT_THAT(Audit(UploadPath("vazio.zip")), HasSubstr(R"("notas": "0", "rejeicao": "0", "falhaesquema" : "1")"));
   EXPECT_THAT(Billed("QTXML, RELATORIO"), AllOf(StartsWith("0 <!DOCTYPE"), HasSubstr("Não existem notas válidas")));
   EXPECT_THAT(ListFiles(folder.Path("outbox")), SizeIs(1));
+}
+
+TEST_F(AuditTest, FilesThatNoRulesCouldJudgeFailTheAuditAndKeepItsArchive) {
+  const std::string note = Upload("lote/nota.xml", test::SignedNote());
+  host::TkmrPersistencePlugin::Config().WriteString("Database", "127.0.0.1/1:kestrum");
+  EXPECT_THAT(Audit(UploadPath("lote.zip")), Fails("Não foi possível validar o XML: "));
+  EXPECT_EQ(Billed("HANDLE"), "");
+  EXPECT_THAT(ListFiles(folder.Path("outbox")), IsEmpty());
+  EXPECT_TRUE(FileExists(note));
 }
 
 TEST_F(AuditTest, ThirtyNotesGetABoletoThatAScannerReads) {
