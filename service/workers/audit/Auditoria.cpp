@@ -7,8 +7,8 @@
 #include "platform/runtime/Text.h"
 #include "service/plugin/kmrKestrumNFeConfig.h"
 #include "service/plugin/kmrPluginManager.h"
+#include "service/repository/kmrKestrumNFeRepositorio.h"
 #include "service/workers/audit/PastaDeUpload.h"
-#include "service/workers/rules/Dono.h"
 
 namespace kmr::service {
 
@@ -67,9 +67,10 @@ std::string TkmrAuditarArquivosWorker::ValidarArquivo(TqbProduct& requisicao) {
   });
 }
 
-void TkmrAuditarArquivosWorker::ExigirLoginDaAuditoria(std::string_view login) const {
-  WrapFailure<EkmrKestrumNFeAuditoriaValidarXMLException>("Não foi possível validar o XML: ",
-                                                          [&] { VerificarUsuario(GetRepositorio(), login); });
+void TkmrAuditarArquivosWorker::ExigirBancoDeRegras() const {
+  // Every validation reads the schema versions, a table of a few rows.
+  WrapFailure<EkmrKestrumNFeAuditoriaValidarXMLException>(
+      "Não foi possível validar o XML: ", [this] { GetRepositorio().LoadTkmrVersao({.campos = "versao"}); });
 }
 
 void TkmrAuditarArquivosWorker::ExecuteWorker(TqbProduct& record) {
@@ -90,7 +91,7 @@ void TkmrAuditarArquivosWorker::ExecuteWorker(TqbProduct& record) {
     const bool falhou = TkmrKestrumNFeUtils::IsFailureAnswer(resposta);
     // A file is left out for a fault of its own. Without the rules database none could be judged, and what was left
     // would be billed as a whole audit.
-    if (falhou) ExigirLoginDaAuditoria(modelo.login);
+    if (falhou) ExigirBancoDeRegras();
     if (falhou || resposta.empty()) {
       TkmrKestrumNFeUtils::Log(Format("AUDITORIA: O arquivo %s ficou fora do resultado: %s", arquivo,
                                       resposta.empty() ? "nenhuma nota foi encontrada" : Trim(resposta)),

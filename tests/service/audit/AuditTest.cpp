@@ -206,10 +206,11 @@ TEST_F(AuditTest, NothingIsMailedUnlessItWasBilledAndAnEmptyAuditIsBoth) {
   EXPECT_THAT(ListFiles(folder.Path("outbox")), SizeIs(1));
 }
 
-TEST_F(AuditTest, FilesThatNoRulesCouldJudgeFailTheAuditAndKeepItsArchive) {
+TEST_F(AuditTest, WithoutItsRulesDatabaseAnAuditFailsBillsNothingAndKeepsItsArchive) {
   const std::string note = Upload("lote/nota.xml", test::SignedNote());
   host::TkmrPersistencePlugin::Config().WriteString("Database", "127.0.0.1/1:kestrum");
-  EXPECT_THAT(Audit(UploadPath("lote.zip")), Fails("Não foi possível validar o XML: "));
+  EXPECT_THAT(Audit(UploadPath("lote.zip")),
+              Fails("Não foi possível validar o XML: Não foi possível abrir o banco de dados 127.0.0.1"));
   EXPECT_EQ(Billed("HANDLE"), "");
   EXPECT_THAT(ListFiles(folder.Path("outbox")), IsEmpty());
   EXPECT_TRUE(FileExists(note));
