@@ -43,9 +43,8 @@ TWorker::TSubCategoria Classificar(std::string_view linha) {
 
 // A note's label and the mark of a valid one, which are no messages.
 bool SemMensagem(std::string_view linha) {
-  static const Regex kRotulo(Concat("^(?:", kDelimitadorLote, ")?Nota .*", kDelimitadorLote, "$"));
   const std::string_view texto = TrimView(linha);
-  return kRotulo.IsMatch(texto) || AnsiSameText(texto, kXmlValido) ||
+  return LinhaDeRotulo(texto) || AnsiSameText(texto, kXmlValido) ||
          texto == Concat(kMarcaDeValidade, kDelimitador, kXmlValido);
 }
 
