@@ -76,7 +76,11 @@ void TkmrAuditarArquivosWorker::ExigirBancoDeRegras() const {
 void TkmrAuditarArquivosWorker::ExecuteWorker(TqbProduct& record) {
   const std::string pasta = PastaAuditada(record["filename"].AsString());
   record.CreateElement("PT_String", "diretorio").SetAsString(pasta);
-  if (pasta.empty()) throw EkmrAuditarArquivosWorkerException("Não existe nenhum diretório a ser validado");
+  // A folder that is not there was never unpacked, or an audit has already taken it away: it holds no notes, but
+  // saying so, and billing that, would be false.
+  if (pasta.empty() || !DirectoryExists(pasta)) {
+    throw EkmrAuditarArquivosWorkerException("Não existe nenhum diretório a ser validado");
+  }
 
   const TModeloDeRequisicao modelo(record);
   TqbElement& resultado = record.CreateElement("PT_String", "ResultadoAuditoria");

@@ -136,6 +136,7 @@ TEST_F(AuditTest, RequestsReachNothingOutsideTheUploadFolder) {
   EXPECT_THAT(Audit(UploadPath(".zip")), Fails("não pode começar por um ponto"));
   EXPECT_THAT(Unpack(Upload("semponto", zip)), Fails("Diretório de extração não informado"));
   EXPECT_THAT(Audit(UploadPath("semponto")), Fails("Não existe nenhum diretório a ser validado"));
+  EXPECT_THAT(Audit(UploadPath("nunca-descompactado.zip")), Fails("Não existe nenhum diretório a ser validado"));
   EXPECT_THAT(Unpack(UploadPath("ausente.zip")), Fails("Arquivo binário não existe"));
   EXPECT_THAT(Unpack(Upload("texto.txt", "text")), StartsWith(R"({"result":"true")"));
 
@@ -192,6 +193,7 @@ TEST_F(AuditTest, NoFileIsLostHoweverManyRulesFire) {
 }
 
 TEST_F(AuditTest, NothingIsMailedUnlessItWasBilledAndAnEmptyAuditIsBoth) {
+  ForceDirectories(UploadPath("vazio"));
   Set("DatabaseCobranca", "Banco/ausente.fdb");
   EXPECT_THAT(Audit(UploadPath("vazio.zip")), Fails("Não foi possível pegar o handle do boleto: "));
   EXPECT_THAT(Boleto("1"), Fails("Ocorreu um erro durante a geração do boleto: "));
