@@ -1,8 +1,8 @@
 #pragma once
 
-// The kinds of line in an audit's answers, but for the note's label (see ResultadoDoLote.h). A match starts at the line
-// feed before its line and takes the carriage return that ends it. Only the start of a line tells its kind: the rest
-// may quote anything.
+// The kinds of line in an audit's answers; ResultadoDoLote.h tells a note's label. But for the title, a match starts at
+// the line feed before its line and takes the carriage return that ends it. Only the start of a line tells its kind:
+// the rest may quote anything.
 
 #include "platform/runtime/Regex.h"
 
