@@ -89,7 +89,8 @@ class TkmrUnRar {
   static ArchiveKind GetFileType(std::string_view file_name);
 
   // First gives the archive the extension of its type, unless that name is taken; FileName follows. Throws
-  // EkmrRarException when the file is missing or of neither type.
+  // EkmrRarException when the file is missing or of neither type. Extracting to an empty Directory is an error of
+  // either type, and never falls back on the current folder.
   void Extract();
 
   // Walks a RAR archive with its events and skips every member. Always false.

@@ -2,11 +2,17 @@
 
 #include <algorithm>
 
+#include "platform/runtime/Regex.h"
 #include "platform/runtime/Text.h"
 
 namespace kmr::service {
 
 using namespace platform;
+
+bool LinhaDeRotulo(std::string_view linha) {
+  static const Regex kRotulo(Concat("^(?:", kDelimitadorLote, ")?Nota .*", kDelimitadorLote, "$"));
+  return kRotulo.IsMatch(linha);
+}
 
 bool LinhaDeErro(std::string_view linha) {
   return linha.starts_with("Rejeição[") || linha.starts_with("Falha de Esquema:");

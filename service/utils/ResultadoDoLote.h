@@ -18,6 +18,9 @@ inline constexpr std::string_view kMarcadorPipe = "%&pipe;%";  // stands for "|"
 inline constexpr std::string_view kMarcaDeValidade = "VALID";
 inline constexpr std::string_view kXmlValido = "XML Válido";
 
+// Whether a line of a result is a note's label, whatever the Id, which may be missing or wrong in a faulty note.
+bool LinhaDeRotulo(std::string_view linha);
+
 // What a line of a note's messages is. An error line is never of the other two kinds, whatever words it holds.
 bool LinhaDeErro(std::string_view linha);
 bool LinhaDeRegra(std::string_view linha);

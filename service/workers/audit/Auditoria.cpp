@@ -7,6 +7,7 @@
 #include "platform/runtime/Text.h"
 #include "service/plugin/kmrKestrumNFeConfig.h"
 #include "service/plugin/kmrPluginManager.h"
+#include "service/repository/kmrKestrumNFeRepositorio.h"
 #include "service/workers/audit/PastaDeUpload.h"
 
 namespace kmr::service {
@@ -66,10 +67,20 @@ std::string TkmrAuditarArquivosWorker::ValidarArquivo(TqbProduct& requisicao) {
   });
 }
 
+void TkmrAuditarArquivosWorker::ExigirBancoDeRegras() const {
+  // Every validation reads the schema versions, a table of a few rows.
+  WrapFailure<EkmrKestrumNFeAuditoriaValidarXMLException>(
+      "Não foi possível validar o XML: ", [this] { GetRepositorio().LoadTkmrVersao({.campos = "versao"}); });
+}
+
 void TkmrAuditarArquivosWorker::ExecuteWorker(TqbProduct& record) {
   const std::string pasta = PastaAuditada(record["filename"].AsString());
   record.CreateElement("PT_String", "diretorio").SetAsString(pasta);
-  if (pasta.empty()) throw EkmrAuditarArquivosWorkerException("Não existe nenhum diretório a ser validado");
+  // A folder that is not there was never unpacked, or an audit has already taken it away: it holds no notes, but
+  // saying so, and billing that, would be false.
+  if (pasta.empty() || !DirectoryExists(pasta)) {
+    throw EkmrAuditarArquivosWorkerException("Não existe nenhum diretório a ser validado");
+  }
 
   const TModeloDeRequisicao modelo(record);
   TqbElement& resultado = record.CreateElement("PT_String", "ResultadoAuditoria");
@@ -81,7 +92,11 @@ void TkmrAuditarArquivosWorker::ExecuteWorker(TqbProduct& record) {
     if (!FileExists(arquivo)) continue;
     const std::string resposta = ValidarArquivo(*modelo.Criar(ReadTextFile(arquivo)));
     // By its start, since a rejection may quote any text of the document.
-    if (resposta.empty() || TkmrKestrumNFeUtils::IsFailureAnswer(resposta)) {
+    const bool falhou = TkmrKestrumNFeUtils::IsFailureAnswer(resposta);
+    // A file is left out for a fault of its own. Without the rules database none could be judged, and what was left
+    // would be billed as a whole audit.
+    if (falhou) ExigirBancoDeRegras();
+    if (falhou || resposta.empty()) {
       TkmrKestrumNFeUtils::Log(Format("AUDITORIA: O arquivo %s ficou fora do resultado: %s", arquivo,
                                       resposta.empty() ? "nenhuma nota foi encontrada" : Trim(resposta)),
                                kLogExceptions);

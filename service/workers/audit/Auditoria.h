@@ -11,8 +11,10 @@ namespace kmr::service {
 inline constexpr std::string_view kMarcadorAuditoria = "#;kmr%Auditoria;#";
 
 // Validates, with the rules of the audit login, every XML, TX2 and REC file in and below the folder into which
-// "filename" was unpacked, or without one, the sample folder. Adds the elements "diretorio", "ResultadoAuditoria" (the
-// collection) and "ResultadoAuditoriaCompleta". A file whose validation fails, rather than rejects it, is only logged.
+// "filename" was unpacked, or without one, the sample folder; a folder that does not exist fails. Adds the elements
+// "diretorio", "ResultadoAuditoria" (the collection) and "ResultadoAuditoriaCompleta". A file whose validation fails,
+// rather than rejects it, is only logged, unless the rules database does not answer: then no file could be judged, and
+// the audit fails.
 class TkmrAuditarArquivosWorker : public TkmrGuardedWorker<EkmrAuditarArquivosWorkerException> {
  public:
   // The answer for the document that `requisicao` holds. Throws EkmrKestrumNFeAuditoriaValidarXMLException.
@@ -20,6 +22,10 @@ class TkmrAuditarArquivosWorker : public TkmrGuardedWorker<EkmrAuditarArquivosWo
 
  protected:
   void ExecuteWorker(TqbProduct& record) override;
+
+ private:
+  // Throws EkmrKestrumNFeAuditoriaValidarXMLException, with the cause, unless the rules database answers.
+  void ExigirBancoDeRegras() const;
 };
 
 }  // namespace kmr::service

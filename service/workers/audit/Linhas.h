@@ -1,14 +1,14 @@
 #pragma once
 
-// The kinds of line in an audit's answers. But for the note's label, a match starts at the line feed before its line
-// and takes the carriage return that ends it. Only the start of a line tells its kind: the rest may quote anything.
+// The kinds of line in an audit's answers; ResultadoDoLote.h tells a note's label. But for the title, a match starts at
+// the line feed before its line and takes the carriage return that ends it. Only the start of a line tells its kind:
+// the rest may quote anything.
 
 #include "platform/runtime/Regex.h"
 
 namespace kmr::service {
 
 struct TLinhasDaAuditoria {
-  platform::Regex nota{"(?m)^(?:&kmrLoteDlmt;)?Nota NFe"};
   platform::Regex titulo{"Nota .*[0-9]"};
   platform::Regex valida{R"(\n(?:VALID&kmrDlmt;)?XML Válido.*)"};
   platform::Regex rejeicao{R"(\nRejeição.*)"};

@@ -1,9 +1,11 @@
 #include "service/workers/audit/Resumo.h"
 
+#include <algorithm>
 #include <random>
 
 #include "platform/runtime/Numbers.h"
 #include "platform/runtime/Text.h"
+#include "service/utils/ResultadoDoLote.h"
 #include "service/workers/audit/Auditoria.h"
 #include "service/workers/audit/Linhas.h"
 
@@ -40,7 +42,7 @@ std::string TkmrMontarResultadoAuditoriaWorker::GetQuantidadeValidacao(std::stri
   return WrapFailure<Falha>("Não foi possível pegar a quantidade das validações ", [&] {
     const TLinhasDaAuditoria& linhas = LinhasDaAuditoria();
     const auto contar = [&](const Regex& linha) { return std::ssize(linha.FindAll(texto)); };
-    const auto notas = contar(linhas.nota);
+    const auto notas = std::ranges::count_if(SplitLines(texto), LinhaDeRotulo);
     const auto rejeicoes = contar(linhas.rejeicao);
     const auto regras = contar(linhas.regra);
     const auto alertas = contar(linhas.alerta);

@@ -30,12 +30,22 @@ std::string Rotulo(std::string_view linha, std::string_view tipo) {
   return fim == kNotFound ? "" : std::string(linha.substr(inicio, fim + 1 - inicio));
 }
 
+// As the verdict tells them: a message may quote any text, so a rejection is known by its start alone.
 TWorker::TSubCategoria Classificar(std::string_view linha) {
-  for (const char* tipo : {"Regra de Validação", "Alerta"}) {
-    if (Contains(linha, tipo)) return {tipo, Rotulo(linha, tipo)};
+  if (!LinhaDeErro(linha)) {
+    for (const char* tipo : {"Regra de Validação", "Alerta"}) {
+      if (Contains(linha, tipo)) return {tipo, Rotulo(linha, tipo)};
+    }
   }
   if (linha.starts_with("Assinatura inválida")) return {"Rejeição", "Assinatura Inválida"};
-  return {"Rejeição", Contains(linha, "Rejeição") ? Rotulo(linha, "Rejeição") : "Falha de esquema"};
+  return {"Rejeição", linha.starts_with("Rejeição[") ? Rotulo(linha, "Rejeição") : "Falha de esquema"};
+}
+
+// A note's label and the mark of a valid one, which are no messages.
+bool SemMensagem(std::string_view linha) {
+  const std::string_view texto = TrimView(linha);
+  return LinhaDeRotulo(texto) || AnsiSameText(texto, kXmlValido) ||
+         texto == Concat(kMarcaDeValidade, kDelimitador, kXmlValido);
 }
 
 // A message that was stored without a label has one by now.
@@ -85,7 +95,7 @@ std::string TWorker::GerarJsonTelemetria(std::string_view resultado, std::string
       "Ocorreu um erro durante a geração do Json de comunicação: ", [&] {
         std::string entradas;
         for (const std::string_view linha : SplitLines(resultado)) {
-          if (!Contains(linha, kXmlValido) && !Contains(linha, "Nota ")) entradas += Entrada(linha, tag_mensagem);
+          if (!SemMensagem(linha)) entradas += Entrada(linha, tag_mensagem);
         }
         return Format(kDocumento, entradas, EscapeJson(login));
       });

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "host/persistence/PersistencePlugin.h"
 #include "infra/kmrBox.h"
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Json.h"
@@ -135,6 +136,7 @@ TEST_F(AuditTest, RequestsReachNothingOutsideTheUploadFolder) {
   EXPECT_THAT(Audit(UploadPath(".zip")), Fails("não pode começar por um ponto"));
   EXPECT_THAT(Unpack(Upload("semponto", zip)), Fails("Diretório de extração não informado"));
   EXPECT_THAT(Audit(UploadPath("semponto")), Fails("Não existe nenhum diretório a ser validado"));
+  EXPECT_THAT(Audit(UploadPath("nunca-descompactado.zip")), Fails("Não existe nenhum diretório a ser validado"));
   EXPECT_THAT(Unpack(UploadPath("ausente.zip")), Fails("Arquivo binário não existe"));
   EXPECT_THAT(Unpack(Upload("texto.txt", "text")), StartsWith(R"({"result":"true")"));
 
@@ -191,6 +193,7 @@ TEST_F(AuditTest, NoFileIsLostHoweverManyRulesFire) {
 }
 
 TEST_F(AuditTest, NothingIsMailedUnlessItWasBilledAndAnEmptyAuditIsBoth) {
+  ForceDirectories(UploadPath("vazio"));
   Set("DatabaseCobranca", "Banco/ausente.fdb");
   EXPECT_THAT(Audit(UploadPath("vazio.zip")), Fails("Não foi possível pegar o handle do boleto: "));
   EXPECT_THAT(Boleto("1"), Fails("Ocorreu um erro durante a geração do boleto: "));
@@ -203,6 +206,16 @@ TEST_F(AuditTest, NothingIsMailedUnlessItWasBilledAndAnEmptyAuditIsBoth) {
   EXPECT_THAT(Audit(UploadPath("vazio.zip")), HasSubstr(R"("notas": "0", "rejeicao": "0", "falhaesquema" : "1")"));
   EXPECT_THAT(Billed("QTXML, RELATORIO"), AllOf(StartsWith("0 <!DOCTYPE"), HasSubstr("Não existem notas válidas")));
   EXPECT_THAT(ListFiles(folder.Path("outbox")), SizeIs(1));
+}
+
+TEST_F(AuditTest, WithoutItsRulesDatabaseAnAuditFailsBillsNothingAndKeepsItsArchive) {
+  const std::string note = Upload("lote/nota.xml", test::SignedNote());
+  host::TkmrPersistencePlugin::Config().WriteString("Database", "127.0.0.1/1:kestrum");
+  EXPECT_THAT(Audit(UploadPath("lote.zip")),
+              Fails("Não foi possível validar o XML: Não foi possível abrir o banco de dados 127.0.0.1"));
+  EXPECT_EQ(Billed("HANDLE"), "");
+  EXPECT_THAT(ListFiles(folder.Path("outbox")), IsEmpty());
+  EXPECT_TRUE(FileExists(note));
 }
 
 TEST_F(AuditTest, ThirtyNotesGetABoletoThatAScannerReads) {

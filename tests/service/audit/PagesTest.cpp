@@ -47,6 +47,11 @@ TEST(AuditSummary, CountsEachKindOfLineAndCallsTheRestSchemaFailures) {
        "Assinatura inválida\r\nFalha de Esquema: 'XML Válido'\r\nFalha de Esquema: 'Nota NFe1'"});
   EXPECT_EQ(Resumo::GetQuantidadeValidacao(TrimView(text)),
             R"({"notas": "3", "rejeicao": "2", "falhaesquema" : "2", "regradevalidacao" : "1", "alertas":"1"})");
+
+  std::string misnamed;
+  for (const std::string_view id : {"", "X1"}) AcrescentarNota(misnamed, id, "Falha de Esquema: Id");
+  EXPECT_THAT(Resumo::GetQuantidadeValidacao(TrimView(misnamed)),
+              testing::StartsWith(R"({"notas": "2", "rejeicao": "0", "falhaesquema" : "2",)"));
 }
 
 TEST(AuditSummary, SamplesDifferentMessagesNewestFirst) {

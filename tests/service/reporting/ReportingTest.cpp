@@ -74,14 +74,16 @@ TEST_F(Reporting, TelemetryGetsTheLabelsAndTagsAndCannotSpoilTheVerdict) {
 
 TEST(Telemetry, ClassifiesEachKindOfLine) {
   const Json document = Json::Parse(TkmrArmazenarDadosTelemetriaWorker::GerarJsonTelemetria(
-      "Nota NFe1&kmrLoteDlmt;\r\nXML Válido\r\nAlerta[\"]: x\r\nAssinatura inválida\r\nFalha de Esquema: y",
+      "Nota NFe1&kmrLoteDlmt;\r\nXML Válido\r\nAlerta[\"]: x\r\nAssinatura inválida\r\nFalha de Esquema: y\r\n"
+      "Rejeição[7]: Nota sem Alerta, XML Válido\r\n&kmrLoteDlmt;Nota NFe2&kmrLoteDlmt;\r\nVALID&kmrDlmt;XML Válido",
       "fiscal;icms;#;kmr%TagMensagem;#Alerta[\"]: x\r\n", test::kAwkward));
   std::vector<std::string> entries;
   for (const Json& entry : document["data"].Items()) {
     entries.push_back(Concat(entry["subcategory"].Text(), "/", entry["value"].Text(), entry["tags"][1].Text()));
   }
-  EXPECT_THAT(entries, ElementsAre("Alerta/Alerta[\"]icms", "Rejeição/Assinatura Inválida", "Rejeição/Falha de esquema",
-                                   "Kestrum/Quantidade de Validação", "Usuarios/" + test::kAwkward));
+  EXPECT_THAT(entries,
+              ElementsAre("Alerta/Alerta[\"]icms", "Rejeição/Assinatura Inválida", "Rejeição/Falha de esquema",
+                          "Rejeição/Rejeição[7]", "Kestrum/Quantidade de Validação", "Usuarios/" + test::kAwkward));
 }
 
 class StoredXml : public test::RulesFixture {
