@@ -97,7 +97,7 @@ void DataSet::Reindex() {
   Select();
 }
 
-void DataSet::Select() {
+void DataSet::Select() const {
   const auto found = records_by_key_.find(ShownKey());
   shown_ = found == records_by_key_.end() ? nullptr : &found->second;
 }
@@ -105,6 +105,7 @@ void DataSet::Select() {
 // --- Changing records
 
 void DataSet::Append() {
+  CatchUp();
   if (BeforeInsert) BeforeInsert();
   PostPending();
   BeginPending(dsInsert);
@@ -115,6 +116,7 @@ void DataSet::Append() {
 }
 
 void DataSet::Edit() {
+  CatchUp();
   if (IsPending(state_)) return;
   if (IsEmpty()) return Append();
   const Record& record = *current_;
@@ -196,11 +198,13 @@ void DataSet::EmptyDataSet() {
 // --- Moving
 
 void DataSet::First() {
+  CatchUp();
   PostPending();
   MoveTo(0);
 }
 
 void DataSet::Next() {
+  CatchUp();
   PostPending();
   const bool on_last = position_ + 1 >= RecordCount();
   MoveTo(position_ + 1);
@@ -208,20 +212,29 @@ void DataSet::Next() {
 }
 
 // A position past the end stands for the last record.
-void DataSet::MoveTo(std::size_t position) {
+void DataSet::MoveTo(std::size_t position) const {
   eof_ = RecordCount() == 0;
   position_ = eof_ ? 0 : std::min(position, RecordCount() - 1);
   current_ = eof_ ? nullptr : &records_[(*shown_)[position_]];
   RewindDetails();
 }
 
-void DataSet::Rewind() {
+// Reading the master's key brings the master up to date first, and that may outdate this dataset
+// again: the mark is cleared only after.
+void DataSet::Rewind() const {
   Select();
+  outdated_ = false;
   MoveTo(0);
 }
 
-void DataSet::RewindDetails() {
-  for (DataSet* detail : details_) detail->Rewind();
+void DataSet::RewindDetails() const {
+  for (DataSet* detail : details_) detail->Outdate();
+}
+
+// The details of an outdated dataset are outdated already.
+void DataSet::Outdate() {
+  if (std::exchange(outdated_, true)) return;
+  for (DataSet* detail : details_) detail->Outdate();
 }
 
 }  // namespace kmr::platform

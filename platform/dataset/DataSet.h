@@ -67,8 +67,9 @@ class Field {
 // A detail shows only the records whose key equals its master's current value, in insertion order;
 // a pending master record already lends its value. Append, First and Next post a pending record,
 // and those of all details first; afterwards the details stand on their first records, also when
-// the master did not change its record. Masters and details may be destroyed in any order, but a
-// detail is of no use after its master.
+// the master did not change its record. A detail finds those records when it is next used, so that
+// walking a master costs nothing for the details that nobody reads. Masters and details may be
+// destroyed in any order, but a detail is of no use after its master.
 class DataSet {
  public:
   explicit DataSet(std::string name) : name_(std::move(name)) {}
@@ -111,11 +112,20 @@ class DataSet {
   void First();
   // On the last record it sets Eof and stays there.
   void Next();
-  bool Eof() const { return eof_; }
+  bool Eof() const {
+    CatchUp();
+    return eof_;
+  }
   // The posted records that are shown.
-  std::size_t RecordCount() const { return shown_ != nullptr ? shown_->size() : 0; }
+  std::size_t RecordCount() const {
+    CatchUp();
+    return shown_ != nullptr ? shown_->size() : 0;
+  }
   // No record shown and none pending.
-  bool IsEmpty() const { return current_ == nullptr; }
+  bool IsEmpty() const {
+    CatchUp();
+    return current_ == nullptr;
+  }
 
   // Optional handlers. BeforeInsert runs before Append posts a pending record.
   std::function<void()> BeforeInsert;
@@ -129,7 +139,10 @@ class DataSet {
   using Record = std::vector<std::string>;
   using RecordNumbers = std::vector<std::size_t>;
 
-  const std::string& Value(std::size_t index) const { return ValueIn(current_, index); }
+  const std::string& Value(std::size_t index) const {
+    CatchUp();
+    return ValueIn(current_, index);
+  }
   static const std::string& ValueIn(const Record* record, std::size_t index) {
     return record != nullptr && index < record->size() ? (*record)[index] : kNull;
   }
@@ -143,10 +156,15 @@ class DataSet {
   void PostDetails();
   void DropPending();
   void Reindex();
-  void Rewind();
-  void Select();
-  void MoveTo(std::size_t position);
-  void RewindDetails();
+  // What follows changes only the view of the records, which is kept up to date on demand.
+  void CatchUp() const {
+    if (outdated_) Rewind();
+  }
+  void Rewind() const;
+  void Select() const;
+  void MoveTo(std::size_t position) const;
+  void RewindDetails() const;
+  void Outdate();
 
   static const std::string kNull;
 
@@ -156,10 +174,13 @@ class DataSet {
 
   std::vector<Record> records_;
   std::unordered_map<std::string, RecordNumbers> records_by_key_;
-  const RecordNumbers* shown_ = nullptr;
-  std::size_t position_ = 0;
-  bool eof_ = true;
-  const Record* current_ = nullptr;
+  // The view. A detail is outdated when its master has moved since it was last rewound; so are its
+  // own details then.
+  mutable const RecordNumbers* shown_ = nullptr;
+  mutable std::size_t position_ = 0;
+  mutable bool eof_ = true;
+  mutable const Record* current_ = nullptr;
+  mutable bool outdated_ = false;
 
   TDataSetState state_ = TDataSetState::dsBrowse;
   Record pending_;
