@@ -223,11 +223,8 @@ inline constexpr Condicao NaoContribuinte = Igual<"indIEDest_E16a", "9">;
 // In cents. Both bounds of a tolerance pass.
 enum Tolerancia { kUmCentavo = 1, kMeioReal = 50, kUmReal = 100 };
 
-// Sums of decimal amounts carry binary error, such as 0.01 + 0.01 against 0.52 - 0.50; the slack, far below a cent,
-// keeps a difference of exactly the tolerance within it.
 inline bool ForaDaTolerancia(double calculado, double informado, Tolerancia tolerancia) {
-  constexpr double kFolga = 1e-6;
-  return !ValorDentroTolerancia(calculado, informado, static_cast<double>(tolerancia) / 100 + kFolga);
+  return !ValorDentroTolerancia(calculado, informado, static_cast<double>(tolerancia) / 100);
 }
 
 template <Literal campo>
