@@ -55,8 +55,7 @@ void FirebirdServer::Configure() {
 }
 
 void FirebirdServer::Start() {
-  const std::vector<std::string> command = {folder_.Path("package/usr/sbin/firebird")};
-  process_ = std::make_unique<BackgroundProgram>(command, Options());
+  process_ = std::make_unique<BackgroundProgram>(ServerCommand({folder_.Path("package/usr/sbin/firebird")}), Options());
   WaitForPort(port_);
 }
 

@@ -47,4 +47,9 @@ void WaitForPort(int port) {
   }
 }
 
+std::vector<std::string> ServerCommand(std::vector<std::string> command) {
+  command.insert(command.begin(), {"setpriv", "--pdeathsig", "KILL", "--"});
+  return command;
+}
+
 }  // namespace kmr::test
