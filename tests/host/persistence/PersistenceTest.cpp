@@ -109,6 +109,25 @@ TEST_F(Persistence, AFailedLoadThrowsTheClassOfItsRecordType) {
   EXPECT_EQ(failure({}), "XSDFileName " + repository_.XSDFileName + " não foi encontrado.");
 }
 
+TEST_F(Persistence, WhatIsKeptIsReadAgainOnceAChangeIsCounted) {
+  Database database(address_);
+  EXPECT_EQ(Values(kTkmrGrupo, "nome"), "");
+  SaveGroup("", "Pela loja");
+  EXPECT_EQ(Values(kTkmrGrupo, "nome"), "Pela loja");
+  database.RunScript("UPDATE TkmrGrupo SET nome = 'Por fora';");
+  database.RunScript("SELECT GEN_ID(KMR_ALTERACOES, 1) FROM RDB$DATABASE;");
+  EXPECT_EQ(Values(kTkmrGrupo, "nome"), "Por fora");
+}
+
+TEST_F(Persistence, NothingIsKeptOfADatabaseWithoutACount) {
+  Database database(address_);
+  database.RunScript("DROP SEQUENCE KMR_ALTERACOES;");
+  EXPECT_NE(SaveGroup("", "Pela loja"), "");
+  EXPECT_EQ(Values(kTkmrGrupo, "nome"), "Pela loja");
+  database.RunScript("UPDATE TkmrGrupo SET nome = 'Por fora';");
+  EXPECT_EQ(Values(kTkmrGrupo, "nome"), "Por fora");
+}
+
 TEST_F(Persistence, InstallingAgainKeepsEditsAndAddsNewLayoutsInOrder) {
   Database(address_).RunScript("DELETE FROM TkmrRegra WHERE handle = 2; DELETE FROM TkmrRegra_TkmrProduto;");
   host_.Write("Esquemas/vm50/PLS/pl_006m/nfe_v2.00.xsd", "");

@@ -24,7 +24,11 @@ class RulesFixture : public testing::Test, public ServiceHost {
         "VALUES (2, 2, 5);");
   }
 
-  void Sql(std::string_view script) { database.RunScript(script); }
+  // Counts the change, as an edit made without the plug-in must to be seen at once.
+  void Sql(std::string_view script) {
+    database.RunScript(script);
+    database.RunScript("SELECT GEN_ID(KMR_ALTERACOES, 1) FROM RDB$DATABASE;");
+  }
 
   // The answer, which must be strict JSON.
   platform::Json Ask(std::string_view key, const host::TFields& fields) const {
