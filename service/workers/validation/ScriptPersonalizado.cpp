@@ -147,8 +147,8 @@ void TkmrMontarScriptPersonalizadoWorker::ExecuteWorker(TqbProduct& record) {
     record["Resultado"].SetAsString(script);
   } else {
     // The engine alone reads the file, so it gets the text without the disk: a file made and deleted in one shared
-    // folder for every request would cost more than the rest of the request besides the floor. The share of the
-    // scripts folder is still mapped, as writing there would.
+    // folder by every request cost a tenth of the request, and a lock of that folder that the threads waited on. The
+    // share of the scripts folder is still mapped, as writing there would.
     EnsureNetworkDrive();
     script_ = std::make_unique<engine::HeldScript>(pasta, nome, TkmrStringList(script).Text());
   }
