@@ -83,9 +83,7 @@ void AddChangeCount(Database& database) {
                               std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(now).count())));
   }
   // The steps above wrote without a store.
-  database.Transact([](SqlTransaction& transaction) {
-    transaction.Execute(Concat("SELECT GEN_ID(", kChangeCount, ", 1) FROM RDB$DATABASE"));
-  });
+  CountChange(database);
 }
 
 }  // namespace

@@ -147,6 +147,12 @@ void RecordStore::Delete(const TqbProductList& list) {
   CountChange(list.ItensName());
 }
 
+void CountChange(Database& database) {
+  database.Transact([](SqlTransaction& transaction) {
+    transaction.Execute(Concat("SELECT GEN_ID(", kChangeCount, ", 1) FROM RDB$DATABASE"));
+  });
+}
+
 // Read before the rows, so that rows kept under a count are never older than it.
 std::optional<std::string> RecordStore::ChangeCount() {
   if (!counts_changes_) return std::nullopt;
@@ -165,9 +171,7 @@ std::optional<std::string> RecordStore::ChangeCount() {
 void RecordStore::CountChange(std::string_view relation) {
   if (!counts_changes_ || !IsKept(relation)) return;
   try {
-    database_.Transact([](SqlTransaction& transaction) {
-      transaction.Execute(Concat("SELECT GEN_ID(", kChangeCount, ", 1) FROM RDB$DATABASE"));
-    });
+    host::CountChange(database_);
   } catch (const ESqlError&) {
   }
 }

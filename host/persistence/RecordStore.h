@@ -16,6 +16,9 @@ namespace kmr::host {
 // The sequence that counts the changes of a rules database.
 inline constexpr std::string_view kChangeCount = "KMR_ALTERACOES";
 
+// Adds one to it, so that every store reads anew. Throws ESqlError.
+void CountChange(platform::Database& database);
+
 // Product lists kept in a database. An item type is the table or view of that name, and an element the column of that
 // name; the other elements and columns are left alone. All threads share one store.
 //

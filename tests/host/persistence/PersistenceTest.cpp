@@ -2,6 +2,7 @@
 
 #include "host/persistence/Installation.h"
 #include "host/persistence/PersistencePlugin.h"
+#include "host/persistence/RecordStore.h"
 #include "service/kmrKestrumNFeException.h"
 #include "service/kmrService.h"
 #include "service/plugin/kmrPluginManager.h"
@@ -115,7 +116,7 @@ TEST_F(Persistence, WhatIsKeptIsReadAgainOnceAChangeIsCounted) {
   SaveGroup("", "Pela loja");
   EXPECT_EQ(Values(kTkmrGrupo, "nome"), "Pela loja");
   database.RunScript("UPDATE TkmrGrupo SET nome = 'Por fora';");
-  database.RunScript("SELECT GEN_ID(KMR_ALTERACOES, 1) FROM RDB$DATABASE;");
+  CountChange(database);
   EXPECT_EQ(Values(kTkmrGrupo, "nome"), "Por fora");
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "host/persistence/PersistencePlugin.h"
+#include "host/persistence/RecordStore.h"
 #include "platform/runtime/Json.h"
 #include "tests/support/Notes.h"
 #include "tests/support/ServiceHost.h"
@@ -27,7 +28,7 @@ class RulesFixture : public testing::Test, public ServiceHost {
   // Counts the change, as an edit made without the plug-in must to be seen at once.
   void Sql(std::string_view script) {
     database.RunScript(script);
-    database.RunScript("SELECT GEN_ID(KMR_ALTERACOES, 1) FROM RDB$DATABASE;");
+    host::CountChange(database);
   }
 
   // The answer, which must be strict JSON.
