@@ -29,11 +29,19 @@ decltype(auto) WrapFailure(std::string_view prefix, const Action& action) {
   }
 }
 
-// What `action` returns. Any failure of it becomes an E with `message` alone.
+// The rules database could not be reached. Any step that needed it answers so, in place of its own words, which would
+// blame the request.
+KMR_EXCEPTION(EkmrKestrumNFeBancoInacessivelException, EkmrKestrumNFeException);
+inline constexpr std::string_view kBancoInacessivel =
+    "Não foi possível conectar ao banco de dados de regras. Tente novamente em instantes.";
+
+// What `action` returns. Any failure of it, but an unreachable database, becomes an E with `message` alone.
 template <class E, class Action>
 decltype(auto) ReplaceFailure(std::string_view message, const Action& action) {
   try {
     return action();
+  } catch (const EkmrKestrumNFeBancoInacessivelException&) {
+    throw;
   } catch (const std::exception&) {
     throw E(message);
   }

@@ -1,6 +1,7 @@
 #include "backends/engine/Kestrum.h"
 
 #include <map>
+#include <mutex>
 
 #include "backends/engine/SchemaMessages.h"
 #include "backends/engine/ScriptCache.h"
@@ -33,6 +34,40 @@ std::string PlainName(std::string_view what, std::string_view name) {
     throw EngineError(Fmt("%s não pode conter um caminho: %s", what, Quoted(name)));
   return std::string(name);
 }
+
+// The scripts that HeldScript objects hold, by folder and name.
+class HeldScripts {
+ public:
+  static HeldScripts& Instance() {
+    static HeldScripts scripts;
+    return scripts;
+  }
+
+  static std::string Key(std::string_view folder, std::string_view name) {
+    return Concat(WithoutTrailingSeparator(folder), "\n", name);
+  }
+
+  void Add(const std::string& key, std::string text) {
+    const std::lock_guard lock(mutex_);
+    scripts_.insert_or_assign(key, std::make_shared<const std::string>(std::move(text)));
+  }
+
+  void Remove(const std::string& key) {
+    const std::lock_guard lock(mutex_);
+    scripts_.erase(key);
+  }
+
+  // Null when none is held under the key.
+  std::shared_ptr<const std::string> Find(const std::string& key) const {
+    const std::lock_guard lock(mutex_);
+    const auto found = scripts_.find(key);
+    return found == scripts_.end() ? nullptr : found->second;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<std::string, std::shared_ptr<const std::string>, std::less<>> scripts_;
+};
 
 bool IsSigned(XmlNode note) {
   // With a second infNFe, what was signed need not be what a reader of the note takes.
@@ -100,13 +135,14 @@ class Validation {
     return IniFile::Load(paths_.mapping)->ReadString("Esquemas", layout);
   }
 
-  // The service names the root of the schema tree, and the control the folder of one package.
+  // The service and the control name the folder of one package, and a caller may name the root of the schema tree.
+  // The package's folder is tried first, since a name that is missing costs a listing of its folder.
   std::string XsdPath(std::string_view name) const {
     const std::string package = PlainName("Versao", Setting("Versao"));
     const std::string manual = PlainName("VersaoManual", surroundings_.manual_version);
     const std::string folder = ResolvePath(paths_.xsd);
     const std::string in_tree = JoinPath(folder, Concat(manual, "/PLS/", package, "/", name));
-    for (const std::string& path : {in_tree, JoinPath(folder, name)})
+    for (const std::string& path : {JoinPath(folder, name), in_tree})
       if (FileExists(path)) return path;
     throw EngineError(Fmt("O esquema %s do pacote %s não está instalado em %s", name, package, folder));
   }
@@ -149,8 +185,9 @@ class Kestrum final : public IKestrum {
     if (script_out.empty()) throw EngineError("O nome do script não foi informado");
     const std::string file = PlainName("O nome do script", script_out) + ".txt";
     return Guarded(file, [&] {
-      return Validation(paths_, ReadTextFile(JoinPath(paths_.script, file)), settings)
-          .Answer(input, /*with_handles=*/true);
+      const auto held = HeldScripts::Instance().Find(HeldScripts::Key(paths_.script, file));
+      const std::string text = held ? std::string() : ReadTextFile(JoinPath(paths_.script, file));
+      return Validation(paths_, held ? *held : text, settings).Answer(input, /*with_handles=*/true);
     });
   }
 
@@ -173,6 +210,17 @@ class Kestrum final : public IKestrum {
 };
 
 }  // namespace
+
+HeldScript::HeldScript(std::string_view folder, std::string_view name, std::string text)
+    : key_(HeldScripts::Key(folder, name)) {
+  HeldScripts::Instance().Add(key_, std::move(text));
+}
+
+HeldScript::~HeldScript() { HeldScripts::Instance().Remove(key_); }
+
+bool HeldScript::Holds(std::string_view path) {
+  return HeldScripts::Instance().Find(HeldScripts::Key(ExtractFilePath(path), ExtractFileName(path))) != nullptr;
+}
 
 std::unique_ptr<IKestrum> CoKestrum::Create() { return std::make_unique<Kestrum>(); }
 

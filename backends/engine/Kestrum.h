@@ -30,8 +30,9 @@ class IKestrum {
   // The root of the schema tree, which holds <VersaoManual>/PLS/<Versao>/, or the folder of one package.
   virtual void SetPathXsd(std::string_view folder) = 0;
 
-  // Validates every NFe element of `input` with the script `script_out`.txt of the script folder. `script_in` must
-  // be "LoadXML", and `settings` holds lines of name=value. The answer has one piece per note, in document order:
+  // Validates every NFe element of `input` with the script `script_out`.txt of the script folder, or the one that a
+  // HeldScript holds under that name. `script_in` must be "LoadXML", and `settings` holds lines of name=value. The
+  // answer has one piece per note, in document order:
   //     lines joined by CR LF + "&kmrHandleDlmt;" + handles of the rules that fired + "&kmrDlmt;"
   virtual std::string Executar(std::string_view script_in, std::string_view script_out, std::string_view input,
                                std::string_view settings) const = 0;
@@ -42,6 +43,23 @@ class IKestrum {
   // As Executar, for a script given as text. The handle lists of the answer are empty.
   virtual std::string ExecutarCompilado(std::string_view script, std::string_view input,
                                         std::string_view settings) const = 0;
+};
+
+// A script made for one run, which Executar takes for the file `name` of the script folder `folder` for as long as
+// this object lives. Nothing is written, so the folder sees no file come and go. Any thread may make, test and drop
+// one; the names held at once must differ.
+class HeldScript {
+ public:
+  HeldScript(std::string_view folder, std::string_view name, std::string text);
+  ~HeldScript();
+  HeldScript(const HeldScript&) = delete;
+  HeldScript& operator=(const HeldScript&) = delete;
+
+  // Whether one is held as the file at `path`, spelt as its folder and name were.
+  static bool Holds(std::string_view path);
+
+ private:
+  std::string key_;
 };
 
 struct CoKestrum {

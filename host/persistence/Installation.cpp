@@ -1,5 +1,8 @@
 #include "host/persistence/Installation.h"
 
+#include <chrono>
+
+#include "host/persistence/RecordStore.h"
 #include "nfe/src/common/utils/Conversoes.h"
 #include "platform/runtime/Files.h"
 #include "platform/runtime/Paths.h"
@@ -71,6 +74,18 @@ void AddVersions(SqlTransaction& transaction) {
   }
 }
 
+// Its first value is the time of its making, so that no count of a database made again in the same place was ever
+// that of the one before.
+void AddChangeCount(Database& database) {
+  if (!HasRows(database, Concat("RDB$GENERATORS WHERE RDB$GENERATOR_NAME = ", QuotedStr(kChangeCount)))) {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    database.RunScript(Format("CREATE SEQUENCE %s START WITH %s;", kChangeCount,
+                              std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(now).count())));
+  }
+  // The steps above wrote without a store.
+  CountChange(database);
+}
+
 }  // namespace
 
 // Each step is one transaction and is taken when its result is missing, so an interrupted run can be completed.
@@ -84,6 +99,7 @@ void InstallRulesDatabase(const DatabaseAddress& address) {
     });
   }
   database.Transact(AddVersions);
+  AddChangeCount(database);
 }
 
 void InstallBillingDatabase(const DatabaseAddress& address) {

@@ -1,5 +1,8 @@
 #include "host/persistence/RecordStore.h"
 
+#include <chrono>
+
+#include "platform/runtime/Cache.h"
 #include "platform/runtime/Regex.h"
 #include "platform/runtime/Text.h"
 #include "platform/sql/Clauses.h"
@@ -11,6 +14,24 @@ using namespace platform;
 namespace {
 
 constexpr char kHandle[] = "HANDLE";
+
+using Rows = std::vector<std::vector<std::string>>;
+
+// An edit made with Firebird's own tools counts no change, and shows once what was read before it is this old.
+constexpr std::chrono::seconds kLongestKept{2};
+
+bool IsKept(std::string_view relation) { return !SameText(relation, "TkmrXML"); }
+
+// What the rows of `sql` depend on. Lengths keep apart values that hold the separator.
+std::string KeyOf(const DatabaseAddress& address, std::string_view count, std::string_view sql,
+                  const SqlParameters& parameters) {
+  const auto period = std::chrono::steady_clock::now().time_since_epoch() / kLongestKept;
+  std::string key = Concat(address.database, "\n", count, "\n", std::to_string(period), "\n", sql);
+  for (const std::optional<std::string>& value : parameters) {
+    key += value ? Concat("\n", std::to_string(value->size()), ":", *value) : std::string("\nNULL");
+  }
+  return key;
+}
 
 // Some columns of one record, with their values.
 struct Row {
@@ -88,7 +109,11 @@ void RecordStore::Load(TqbProductList& list, const Selection& selection) {
   if (selection.skip > 0) sql += Format(" OFFSET %d ROWS", selection.skip);
   if (selection.limit > 0) sql += Format(" FETCH FIRST %d ROWS ONLY", selection.limit);
 
-  for (const std::vector<std::string>& row : database_.Query(sql, where.parameters).rows) {
+  const auto read = [&] { return std::make_shared<const Rows>(database_.Query(sql, where.parameters).rows); };
+  const std::optional<std::string> count = IsKept(list.ItensName()) ? ChangeCount() : std::nullopt;
+  const std::shared_ptr<const Rows> rows =
+      count ? CachedByKey<Rows>(KeyOf(database_.Address(), *count, sql, where.parameters), read) : read();
+  for (const std::vector<std::string>& row : *rows) {
     TqbProduct& item = list.Items(list.AddProduct());
     for (std::size_t index = 0; index < names.size(); ++index) {
       if (item.Has(names[index])) item[names[index]].SetAsString(row[index]);
@@ -104,6 +129,7 @@ void RecordStore::Save(TqbProductList& list) {
       handles.push_back(Store(transaction, list.ItensName(), *item, AllButHandle(*item, columns)));
     }
   });
+  CountChange(list.ItensName());
   // Only now do the handles name records.
   for (int index = 0; index < list.Count(); ++index) {
     if (!handles[index].empty()) list.Items(index)[kHandle].SetAsString(handles[index]);
@@ -118,6 +144,36 @@ void RecordStore::Delete(const TqbProductList& list) {
       transaction.Execute(Format("DELETE FROM %s WHERE %s", list.ItensName(), key.AsEqualities(" AND ")), key.values);
     }
   });
+  CountChange(list.ItensName());
+}
+
+void CountChange(Database& database) {
+  database.Transact([](SqlTransaction& transaction) {
+    transaction.Execute(Concat("SELECT GEN_ID(", kChangeCount, ", 1) FROM RDB$DATABASE"));
+  });
+}
+
+// Read before the rows, so that rows kept under a count are never older than it.
+std::optional<std::string> RecordStore::ChangeCount() {
+  if (!counts_changes_) return std::nullopt;
+  try {
+    return database_.Query(Concat("SELECT GEN_ID(", kChangeCount, ", 0) FROM RDB$DATABASE")).Scalar();
+  } catch (const ESqlUnreachable&) {
+    throw;
+  } catch (const ESqlError&) {
+    counts_changes_ = false;
+    return std::nullopt;
+  }
+}
+
+// After the commit, so that whoever reads the new count also reads the change. The change stands even when this fails,
+// and a failure here would have it made again.
+void RecordStore::CountChange(std::string_view relation) {
+  if (!counts_changes_ || !IsKept(relation)) return;
+  try {
+    host::CountChange(database_);
+  } catch (const ESqlError&) {
+  }
 }
 
 const std::vector<SqlColumn>& RecordStore::ColumnsOf(const std::string& relation) {

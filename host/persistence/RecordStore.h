@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,8 +13,19 @@
 
 namespace kmr::host {
 
+// The sequence that counts the changes of a rules database.
+inline constexpr std::string_view kChangeCount = "KMR_ALTERACOES";
+
+// Adds one to it, so that every store reads anew. Throws ESqlError.
+void CountChange(platform::Database& database);
+
 // Product lists kept in a database. An item type is the table or view of that name, and an element the column of that
 // name; the other elements and columns are left alone. All threads share one store.
+//
+// The rows that a Load reads are kept in the process-wide cache for two seconds at most, and while the database's count
+// of changes stays the same, so that a request pays one small query for them. Each Save or Delete counts a change
+// once it is committed, so the next Load of any process that shares the database reads anew. Stored XML is neither
+// kept nor counted, since every validation may write it; nor is anything of a database that has no count.
 class RecordStore {
  public:
   // The texts are those of platform/sql/Clauses.h. Without an order, rows come by their handles.
@@ -34,8 +47,11 @@ class RecordStore {
 
  private:
   const std::vector<platform::SqlColumn>& ColumnsOf(const std::string& relation);
+  std::optional<std::string> ChangeCount();
+  void CountChange(std::string_view relation);
 
   platform::Database database_;
+  std::atomic<bool> counts_changes_ = true;
   std::mutex mutex_;
   std::map<std::string, std::vector<platform::SqlColumn>> columns_;
 };

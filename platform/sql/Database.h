@@ -2,7 +2,8 @@
 
 // Firebird databases, embedded or on a server. Values travel as text and are always bound, never written into the SQL.
 // Numbers are exact and have a decimal point ("17.70"). Dates and times are read in the regional form, and may be
-// written in that form or as yyyy-mm-dd. A failure throws ESqlError, and a value that is no date EConvertError.
+// written in that form or as yyyy-mm-dd. A failure throws ESqlError, or ESqlUnreachable when the database could not
+// be reached, and a value that is no date EConvertError.
 
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@
 namespace kmr::platform {
 
 KMR_EXCEPTION(ESqlError, Exception);
+KMR_EXCEPTION(ESqlUnreachable, ESqlError);  // the server is down, or the connection to it was lost
 
 struct DatabaseAddress {
   // "server:path" or "server/port:path" names a database on a server. Anything else is the path of an embedded one,

@@ -1,7 +1,9 @@
 #include "service/repository/kmrKestrumNFeRepositorio.h"
 
 #include "platform/runtime/Text.h"
+#include "platform/sql/Database.h"
 #include "service/kmrKestrumNFeException.h"
+#include "service/utils/kmrKestrumNFeUtils.h"
 
 namespace kmr::service {
 namespace {
@@ -11,10 +13,14 @@ void Raise(std::string_view message) {
   throw E(message);
 }
 
+// The cause of an unreachable database goes to the log alone.
 template <class Action>
 void Guarded(void (*raise)(std::string_view), const Action& action) {
   try {
     action();
+  } catch (const platform::ESqlUnreachable& error) {
+    TkmrKestrumNFeUtils::Log(platform::Concat("EXCEPTION: ", error.what()), kLogExceptions);
+    throw EkmrKestrumNFeBancoInacessivelException(kBancoInacessivel);
   } catch (const std::exception& error) {
     if (raise) raise(error.what());
     throw;

@@ -66,7 +66,7 @@ void TkmrKestrumNFeLoadConfigWorker::ExecuteWorker(TqbProduct& record) {
   }
 
   const std::string package =
-      Concat(nfe::ResolverCaminho(record["PathXsd"].AsString()), FolderName(record, "VersaoManual"), "\\pls\\",
+      Concat(nfe::ResolverCaminho(record["PathXsd"].AsString()), FolderName(record, "VersaoManual"), "\\PLS\\",
              FolderName(record, "VersaoEsquema"));
   record["PathXsd"].SetAsString(nfe::ResolverCaminho(package));
   LogStep("Finalizando configuração do Servidor Kestrum NFe com sucesso");

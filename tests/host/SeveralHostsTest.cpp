@@ -106,8 +106,10 @@ TEST_F(SeveralHosts, FailWhileTheServerIsAwayAndThenCarryOn) {
   for (const std::string& answer : {AddRule(hosts_[0], "Durante"), hosts_[1].Validate(note_),
                                     hosts_[1].Answer("kmrListarRegras", {{"Login", "demo"}})}) {
     EXPECT_THAT(answer, StartsWith(R"({"result":"false","mensagem":")"));
+    EXPECT_THAT(answer, HasSubstr("Não foi possível conectar ao banco de dados de regras."));
+    EXPECT_THAT(answer, testing::Not(HasSubstr("verifique a data de emissão")));
   }
-  // The answers name the step that failed, and the log the cause.
+  // The answers say that the database is away, and the log why.
   EXPECT_THAT(LogsOf(folders_[1]), HasSubstr("Não foi possível abrir o banco de dados 127.0.0.1/"));
   server_->Start();
 

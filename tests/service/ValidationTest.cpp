@@ -4,7 +4,9 @@
 
 #include "host/persistence/PersistencePlugin.h"
 #include "platform/runtime/Json.h"
+#include "platform/sql/Database.h"
 #include "platform/xml/Xml.h"
+#include "service/kmrKestrumNFeException.h"
 #include "service/plugin/kmrKestrumNFeFactory.h"
 #include "service/repository/kmrKestrumNFeRepositorio.h"
 #include "tests/support/Notes.h"
@@ -218,6 +220,14 @@ TEST_F(ValidationTest, TheScriptsCompanionIsFoundUnderAFolderWithADot) {
 
 TEST_F(ValidationTest, AnUnreachableDatabaseNeverGivesAVerdict) {
   host::TkmrPersistencePlugin::Config().WriteString("Database", "127.0.0.1/1:kestrum");
+  EXPECT_EQ(Failure(SignedNote()), kBancoInacessivel);
+}
+
+// The note's date is then all that the answer can point to.
+TEST_F(ValidationTest, ADatabaseWithoutSchemaVersionsNeverGivesAVerdict) {
+  const std::string empty = folder.Path("Banco/vazio.fdb");
+  platform::Database::Create({empty});
+  host::TkmrPersistencePlugin::Config().WriteString("Database", empty);
   EXPECT_EQ(Failure(SignedNote()), "Erro ao identificar versão de esquema, verifique a data de emissão do xml");
 }
 

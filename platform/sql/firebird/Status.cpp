@@ -2,6 +2,8 @@
 
 #include <ibase.h>
 
+#include <algorithm>
+
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Text.h"
 #include "platform/sql/Database.h"
@@ -10,12 +12,23 @@ namespace kmr::platform {
 
 static_assert(sizeof(FirebirdStatus) == sizeof(ISC_STATUS_ARRAY));
 
+namespace {
+
+// The first codes of the failures that say nothing of the request, only that no server answered it.
+constexpr ISC_STATUS kUnreachable[] = {isc_network_error, isc_net_connect_err,    isc_net_read_err,
+                                       isc_net_write_err, isc_lost_db_connection, isc_conn_lost,
+                                       isc_shutdown,      isc_att_shutdown,       isc_unavailable};
+
+}  // namespace
+
 void FirebirdStatus::Check(std::string_view context) const {
   if (codes_[1] == 0) return;
   std::vector<std::string> lines;
   char line[1024];
   for (const ISC_STATUS* next = codes_; fb_interpret(line, sizeof line, &next) > 0;) lines.push_back(DecodeText(line));
-  throw ESqlError(Concat(context, ": ", Join(lines, "; ")));
+  std::string message = Concat(context, ": ", Join(lines, "; "));
+  if (std::ranges::find(kUnreachable, codes_[1]) != std::end(kUnreachable)) throw ESqlUnreachable(message);
+  throw ESqlError(message);
 }
 
 }  // namespace kmr::platform

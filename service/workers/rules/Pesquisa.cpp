@@ -2,6 +2,7 @@
 
 #include "platform/runtime/Text.h"
 #include "platform/sql/Clauses.h"
+#include "service/kmrKestrumNFeException.h"
 
 namespace kmr::service {
 
@@ -81,6 +82,8 @@ std::unique_ptr<TqbProductList> Pesquisar(const TkmrKestrumNFeRepositorio& repos
     pesquisa.filtro.Verificar(*registro);
     ParseColumnList(pesquisa.campos, ColunasDe(*registro));
     return repositorio.Load(tipo, {.campos = pesquisa.campos, .where = pesquisa.filtro.Sql(), .order = pesquisa.ordem});
+  } catch (const EkmrKestrumNFeBancoInacessivelException&) {
+    throw;
   } catch (const std::exception& erro) {
     tipo.falha_do_load(Format(pesquisa.falha, erro.what()));
     throw;

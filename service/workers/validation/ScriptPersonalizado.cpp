@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "infra/kmrRede.h"
 #include "infra/kmrUtils.h"
 #include "platform/runtime/CommaText.h"
 #include "platform/runtime/Paths.h"
@@ -134,29 +135,31 @@ void TkmrListarFuncoesUsuarioWorker::ExecuteWorker(TqbProduct& record) {
   record["FuncoesUsuario"].SetAsString(declaracoes);
 }
 
-TkmrMontarScriptPersonalizadoWorker::~TkmrMontarScriptPersonalizadoWorker() {
-  if (DeleteFile(arquivo_gravado_)) ApagarCompilado(arquivo_gravado_);
-}
-
 void TkmrMontarScriptPersonalizadoWorker::ExecuteWorker(TqbProduct& record) {
   const bool download = ParaDownload(record);
   const std::string modelo = record[download ? "TemplatePascalScriptDownload" : "TemplatePascalScript"].AsString();
   const std::string script =
       PreencherModelo(modelo, record["FuncoesUsuario"].AsString(), record["PascalScriptPersonalizado"].AsString());
-  const std::string arquivo = Format("%s\\{%s}.txt", record["PathScript"].AsString(), NewGuid());
-  record["ScriptFileName"].SetAsString(arquivo);
+  const std::string pasta = record["PathScript"].AsString();
+  const std::string nome = Format("{%s}.txt", NewGuid());
+  record["ScriptFileName"].SetAsString(Format("%s\\%s", pasta, nome));
   if (download) {
     record["Resultado"].SetAsString(script);
   } else {
-    TkmrStringList(script).SaveToFile(arquivo);
-    arquivo_gravado_ = arquivo;
+    // The engine alone reads the file, so it gets the text without the disk: a file made and deleted in one shared
+    // folder by every request cost a tenth of the request, and a lock of that folder that the threads waited on. The
+    // share of the scripts folder is still mapped, as writing there would.
+    EnsureNetworkDrive();
+    script_ = std::make_unique<engine::HeldScript>(pasta, nome, TkmrStringList(script).Text());
   }
 }
 
 void TkmrDeletarScriptPersonalizadoWorker::ExecuteWorker(TqbProduct& record) {
   const std::string arquivo = record["ScriptFileName"].AsString();
-  DeleteFile(arquivo);
-  ApagarCompilado(arquivo);
+  if (!engine::HeldScript::Holds(arquivo)) {
+    DeleteFile(arquivo);
+    ApagarCompilado(arquivo);
+  }
   LogDetail("Deletado arquivo: " + arquivo);
 }
 

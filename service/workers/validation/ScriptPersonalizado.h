@@ -4,8 +4,10 @@
 // every active rule and becomes the answer; otherwise it becomes a file, and keeps to the rules in force at
 // "DataEmissao" when all notes are of that day.
 
+#include <memory>
 #include <string>
 
+#include "backends/engine/Kestrum.h"
 #include "service/workers/kmrKestrumBaseWorker.h"
 
 namespace kmr::service {
@@ -25,20 +27,17 @@ class TkmrListarFuncoesUsuarioWorker : public TkmrGuardedWorker<EkmrListarFuncoe
   void ExecuteWorker(TqbProduct& record) override;
 };
 
-// Fills the template with both. The file, named in "ScriptFileName", outlives no request: a failure skips the worker
-// below, so this one deletes what it wrote when the request ends.
+// Fills the template with both. The engine finds the script as the file named in "ScriptFileName", which is held in
+// memory and outlives no request, also when a failure skips the worker below.
 class TkmrMontarScriptPersonalizadoWorker : public TkmrKestrumBaseWorker {
- public:
-  ~TkmrMontarScriptPersonalizadoWorker() override;
-
  protected:
   void ExecuteWorker(TqbProduct& record) override;
 
  private:
-  std::string arquivo_gravado_;
+  std::unique_ptr<engine::HeldScript> script_;
 };
 
-// Deletes the file "ScriptFileName" and its ".bin" companion.
+// Deletes the file "ScriptFileName" and its ".bin" companion, unless the script is only held in memory.
 class TkmrDeletarScriptPersonalizadoWorker : public TkmrGuardedWorker<EkmrDeletarScriptPersonalizadoWorkerException> {
  protected:
   void ExecuteWorker(TqbProduct& record) override;

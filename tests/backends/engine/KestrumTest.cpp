@@ -136,6 +136,19 @@ TEST_F(Engine, ABadCallFailsAndGivesNoVerdict) {
   EXPECT_THROW(engine->Compilar("begin Nada end."), EngineError);
 }
 
+TEST_F(Engine, AHeldScriptStandsForItsFileWhileItLives) {
+  const std::string rejected = Adding({"Rejeição[1]: retida", "1"});
+  {
+    const engine::HeldScript held(host.Path("Scripts") + "/", "{retida}.txt", rejected);
+    EXPECT_TRUE(engine::HeldScript::Holds(host.Path("Scripts") + "\\{retida}.txt"));
+    EXPECT_THAT(engine->Executar("LoadXML", "{retida}", note, Settings()), HasSubstr("]: retida"));
+    EXPECT_FALSE(FileExists(host.Path("Scripts/{retida}.txt")));
+  }
+  EXPECT_FALSE(engine::HeldScript::Holds(host.Path("Scripts") + "\\{retida}.txt"));
+  EXPECT_THAT(Thrown<EngineError>([&] { engine->Executar("LoadXML", "{retida}", note, Settings()); }),
+              HasSubstr("{retida}.txt"));
+}
+
 TEST_F(Engine, ConcurrentCallsShareScriptAndSchema) {
   const std::string batch = "<root>" + note + Edited(note, "<CFOP>5102", "<CFOP>51") + "</root>";
   const std::string expected = Validate(batch);

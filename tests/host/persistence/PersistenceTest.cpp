@@ -2,6 +2,7 @@
 
 #include "host/persistence/Installation.h"
 #include "host/persistence/PersistencePlugin.h"
+#include "host/persistence/RecordStore.h"
 #include "service/kmrKestrumNFeException.h"
 #include "service/kmrService.h"
 #include "service/plugin/kmrPluginManager.h"
@@ -107,6 +108,25 @@ TEST_F(Persistence, AFailedLoadThrowsTheClassOfItsRecordType) {
   EXPECT_THAT(failure({.order = "2020-01-01"}), HasSubstr("Coluna desconhecida"));
   repository_.XSDFileName = host_.Path("nada.xsd");
   EXPECT_EQ(failure({}), "XSDFileName " + repository_.XSDFileName + " não foi encontrado.");
+}
+
+TEST_F(Persistence, WhatIsKeptIsReadAgainOnceAChangeIsCounted) {
+  Database database(address_);
+  EXPECT_EQ(Values(kTkmrGrupo, "nome"), "");
+  SaveGroup("", "Pela loja");
+  EXPECT_EQ(Values(kTkmrGrupo, "nome"), "Pela loja");
+  database.RunScript("UPDATE TkmrGrupo SET nome = 'Por fora';");
+  CountChange(database);
+  EXPECT_EQ(Values(kTkmrGrupo, "nome"), "Por fora");
+}
+
+TEST_F(Persistence, NothingIsKeptOfADatabaseWithoutACount) {
+  Database database(address_);
+  database.RunScript("DROP SEQUENCE KMR_ALTERACOES;");
+  EXPECT_NE(SaveGroup("", "Pela loja"), "");
+  EXPECT_EQ(Values(kTkmrGrupo, "nome"), "Pela loja");
+  database.RunScript("UPDATE TkmrGrupo SET nome = 'Por fora';");
+  EXPECT_EQ(Values(kTkmrGrupo, "nome"), "Por fora");
 }
 
 TEST_F(Persistence, InstallingAgainKeepsEditsAndAddsNewLayoutsInOrder) {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "host/persistence/PersistencePlugin.h"
+#include "host/persistence/RecordStore.h"
 #include "platform/runtime/Json.h"
 #include "tests/support/Notes.h"
 #include "tests/support/ServiceHost.h"
@@ -24,7 +25,11 @@ class RulesFixture : public testing::Test, public ServiceHost {
         "VALUES (2, 2, 5);");
   }
 
-  void Sql(std::string_view script) { database.RunScript(script); }
+  // Counts the change, as an edit made without the plug-in must to be seen at once.
+  void Sql(std::string_view script) {
+    database.RunScript(script);
+    host::CountChange(database);
+  }
 
   // The answer, which must be strict JSON.
   platform::Json Ask(std::string_view key, const host::TFields& fields) const {
