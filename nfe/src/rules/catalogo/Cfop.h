@@ -46,6 +46,8 @@ using TkmrNFeGI08_130_NT005_2013 = ImportacaoExige<"P", "3202", "3211", "3503", 
 using TkmrNFeGI08_8 = ExportacaoExige<"UFEmbarq_ZA02", "xLocEmbarq_ZA03">;
 using TkmrNFeGI08_8_NT005_2013 = ExportacaoExige<"UFSaidaPais_ZA02", "xLocExporta_ZA03">;
 // It reads the current reference, which the earlier rules leave on the last.
-using TkmrNFeI08_190_NT015_002 = RejeitaItemSe<Igual<kCfop, "3503", "7501">, Vazio<"refNFe_BA02">>;
+// Any referenced NF-e will do: one referenced after it, say a CT-e, does not take it away.
+using TkmrNFeI08_190_NT015_002 =
+    RejeitaItemSe<Igual<kCfop, "3503", "7501">, Nao<AlgumRegistro<"NREF", Preenchido<"refNFe_BA02">>>>;
 
 }  // namespace kmr::nfe::regras
