@@ -7,6 +7,7 @@
 #include "nfe/src/danfe/kmrNFeDanfe.h"
 #include "platform/runtime/Json.h"
 #include "platform/runtime/Numbers.h"
+#include "platform/runtime/Text.h"
 #include "tests/nfe/danfe/Exemplos.h"
 #include "tests/support/Folders.h"
 #include "tests/support/Thrown.h"
@@ -189,7 +190,7 @@ TEST_F(Danfe, TheItemsOfPublishedNotesAddUpToTheirTotals) {
       {"4.00-41-items", 41}, {"3.10-five-items", 5}, {"4.00-six-items", 6}};
   for (const auto& [nome, quantos] : notas) {
     for (const std::string versao : {"5.0a", "6.0"}) {
-      SCOPED_TRACE(nome + " " + versao);
+      SCOPED_TRACE(platform::Concat(nome, " ", versao));
       Exportar(CorpusPath("notes/" + nome + ".xml"), "VersaoManual=" + versao);
       const Json nota = PrimeiroRegistro();
       const std::vector<Json>& itens = Membro(nota, "DadosItens")["Items"].Items();

@@ -167,7 +167,8 @@ TEST_F(AuditTest, AnUploadKeepsItsBytesAndOnlyTheExtensionOfItsName) {
     return RunWorker("WK_kmrSalvarArquivoBinario",
                      {{"filename", "a.b/../../lote.v2.zip"}, {"arquivobinario", AnsiToUtf8(bytes)}});
   };
-  std::string bytes(10'240'000, 'x');
+  constexpr std::size_t kLargestUpload = 10'240'000;
+  std::string bytes(kLargestUpload, 'x');
   for (int byte = 0; byte < 256; ++byte) bytes[byte] = static_cast<char>(byte);
   const std::string stored = store(bytes)->Items("filename").AsString();
   EXPECT_TRUE(Regex(Concat("^", Regex::Escape(UploadPath()), R"(\{[0-9A-F-]{36}\}\.zip$)")).IsMatch(stored)) << stored;
