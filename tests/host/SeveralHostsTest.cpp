@@ -9,6 +9,7 @@
 #include "host/persistence/PersistencePlugin.h"
 #include "platform/runtime/Text.h"
 #include "tests/support/Firebird.h"
+#include "tests/support/Folders.h"
 #include "tests/support/HostProcess.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/Notes.h"
@@ -20,6 +21,7 @@ namespace {
 
 using namespace platform;
 using test::HostProcess;
+using test::WalkFiles;
 using testing::HasSubstr;
 using testing::StartsWith;
 

@@ -2,11 +2,13 @@
 
 #include "platform/runtime/Regex.h"
 #include "tests/nfe/events/Bancada.h"
+#include "tests/support/Folders.h"
 
 namespace kmr::nfe {
 namespace {
 
 using namespace platform;
+using test::WalkFiles;
 using testing::ElementsAre;
 using testing::EndsWith;
 using testing::HasSubstr;
