@@ -8,6 +8,7 @@
 //   Method<&Control::LoadConfig>(205, "LoadConfig", {"aConfiINI"}),
 
 #include <functional>
+#include <initializer_list>
 #include <span>
 #include <string_view>
 #include <type_traits>
@@ -126,11 +127,11 @@ Member Property(DISPID id, std::string_view name, std::string_view enumeration =
 }
 
 template <auto kFunction>
-Member Method(DISPID id, std::string_view name, std::vector<std::string_view> parameter_names = {}) {
+Member Method(DISPID id, std::string_view name, std::initializer_list<std::string_view> parameter_names = {}) {
   return {.id = id,
           .name = name,
           .operations = {detail::Bind<kFunction>(DISPATCH_METHOD)},
-          .parameter_names = std::move(parameter_names)};
+          .parameter_names = parameter_names};
 }
 
 }  // namespace kmr::platform::com
