@@ -12,6 +12,7 @@
 namespace kmr::fuzz {
 
 using namespace platform;
+using test::WalkFiles;
 
 Inputs ReadSeeds(std::initializer_list<std::string_view> paths) {
   Inputs seeds;

@@ -8,11 +8,13 @@
 #include "platform/runtime/Files.h"
 #include "platform/runtime/Text.h"
 #include "tests/support/Archives.h"
+#include "tests/support/Folders.h"
 
 namespace kmr::fuzz {
 namespace {
 
 using namespace platform;
+using test::WalkFiles;
 
 constexpr std::size_t kSizeLimit = 1 << 20;
 constexpr std::string_view kListMark = "members\n";

@@ -7,7 +7,6 @@
 
 namespace kmr::platform {
 
-std::string Md5(std::string_view bytes);
 std::string Sha1(std::string_view bytes);
 std::string Sha256(std::string_view bytes);
 

@@ -88,10 +88,6 @@ TDateTime EncodeDateTime(const DateTimeFields& fields) {
 
 TDateTime EncodeDate(int year, int month, int day) { return EncodeDateTime({year, month, day}); }
 
-TDateTime EncodeTime(int hour, int minute, int second, int millisecond) {
-  return EncodeDateTime({.hour = hour, .minute = minute, .second = second, .millisecond = millisecond});
-}
-
 DateTimeFields DecodeDateTime(TDateTime value) {
   if (!(value >= kFirstDay && value < kPastLastDay)) throw EConvertError("Data fora dos limites");
   const chrono::sys_time<chrono::milliseconds> instant(
@@ -109,15 +105,6 @@ DateTimeFields DecodeDateTime(TDateTime value) {
 }
 
 TDateTime DateOf(TDateTime value) { return std::floor(value); }
-
-TDateTime IncMonth(TDateTime value, int months) {
-  DateTimeFields fields = DecodeDateTime(value);
-  const std::int64_t month_count = std::int64_t{fields.year} * 12 + fields.month - 1 + months;
-  fields.year = static_cast<int>(month_count / 12);
-  fields.month = static_cast<int>(month_count % 12) + 1;
-  while (fields.day > 28 && !TryEncodeDateTime(fields)) --fields.day;
-  return EncodeDateTime(fields);
-}
 
 std::string FormatDateTime(std::string_view pattern, TDateTime value) {
   const DateTimeFields fields = DecodeDateTime(value);

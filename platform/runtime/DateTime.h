@@ -29,15 +29,11 @@ struct DateTimeFields {
 std::optional<TDateTime> TryEncodeDateTime(const DateTimeFields& fields);
 TDateTime EncodeDateTime(const DateTimeFields& fields);
 TDateTime EncodeDate(int year, int month, int day);
-TDateTime EncodeTime(int hour, int minute, int second, int millisecond = 0);
 
 // Throws EConvertError for a value outside those years.
 DateTimeFields DecodeDateTime(TDateTime value);
 
 TDateTime DateOf(TDateTime value);
-
-// Keeps the day, or takes the last of a shorter month.
-TDateTime IncMonth(TDateTime value, int months);
 
 // The pattern ignores case and takes d, dd, m, mm, mmmm (the month's name), yy, yyyy, h, hh, n, nn, s, ss and zzz;
 // m after h means minutes. Quoted text and other characters are copied.

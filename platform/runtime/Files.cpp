@@ -268,12 +268,6 @@ std::vector<std::string> ListFolders(std::string_view folder) {
   });
 }
 
-std::vector<std::string> WalkFiles(std::string_view folder, std::string_view mask) {
-  return Collect<fs::recursive_directory_iterator>(folder, [&](const fs::directory_entry& entry) {
-    return !IsLink(entry) && IsFileOfMask(entry, mask) ? entry.path().native() : "";
-  });
-}
-
 bool IsFileLocked(std::string_view path) {
   if (!CanBePath(path)) return false;
   const Descriptor file(open(ResolvePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));

@@ -60,9 +60,6 @@ void DeleteTree(std::string_view path);
 std::vector<std::string> ListFiles(std::string_view folder, std::string_view mask = "*");
 std::vector<std::string> ListFolders(std::string_view folder);
 
-// The sorted paths of the files in and below a folder, following no links.
-std::vector<std::string> WalkFiles(std::string_view folder, std::string_view mask = "*");
-
 // Whether someone holds an exclusive flock on the file. A missing or read-only file is not locked.
 bool IsFileLocked(std::string_view path);
 

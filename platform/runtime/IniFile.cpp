@@ -135,12 +135,6 @@ void IniFile::EraseSection(std::string_view section) {
   std::erase_if(sections_, [&](const Section& candidate) { return SameText(candidate.name, section); });
 }
 
-void IniFile::DeleteKey(std::string_view section, std::string_view key) {
-  if (!HasSection(section)) return;
-  std::vector<Line>& lines = SectionToEdit(section).lines;
-  if (const auto line = FindKey(lines, key); line != lines.end()) lines.erase(line);
-}
-
 const IniFile::Section* IniFile::FindSection(std::string_view name) const {
   const auto found = std::ranges::find_if(sections_, [&](const Section& each) { return SameText(each.name, name); });
   return found == sections_.end() ? nullptr : &*found;

@@ -41,7 +41,6 @@ class IniFile {
   void WriteString(std::string_view section, std::string_view key, std::string_view value);
   void WriteInteger(std::string_view section, std::string_view key, int value);
   void WriteBool(std::string_view section, std::string_view key, bool value);
-  void DeleteKey(std::string_view section, std::string_view key);
   void EraseSection(std::string_view section);
 
  private:

@@ -136,13 +136,6 @@ bool SameText(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), SameLetter);
 }
 
-int CompareText(std::string_view a, std::string_view b) {
-  const auto [in_a, in_b] = std::ranges::mismatch(a, b, SameLetter);
-  const int code_a = in_a == a.end() ? -1 : static_cast<unsigned char>(UpperCase(*in_a));
-  const int code_b = in_b == b.end() ? -1 : static_cast<unsigned char>(UpperCase(*in_b));
-  return code_a - code_b;
-}
-
 bool StartsText(std::string_view text, std::string_view prefix) {
   return SameText(text.substr(0, prefix.size()), prefix);
 }

@@ -60,7 +60,6 @@ std::string TrimRight(std::string_view text);
 std::string UpperCase(std::string_view text);
 std::string LowerCase(std::string_view text);
 bool SameText(std::string_view a, std::string_view b);
-int CompareText(std::string_view a, std::string_view b);
 bool StartsText(std::string_view text, std::string_view prefix);
 bool EndsText(std::string_view text, std::string_view suffix);
 bool ContainsText(std::string_view text, std::string_view part);

@@ -9,6 +9,7 @@
 #include "host/persistence/PersistencePlugin.h"
 #include "platform/runtime/Text.h"
 #include "tests/support/Firebird.h"
+#include "tests/support/Folders.h"
 #include "tests/support/HostProcess.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/Notes.h"
@@ -20,6 +21,7 @@ namespace {
 
 using namespace platform;
 using test::HostProcess;
+using test::WalkFiles;
 using testing::HasSubstr;
 using testing::StartsWith;
 
@@ -59,7 +61,7 @@ class SeveralHosts : public testing::Test {
 
   const std::unique_ptr<test::FirebirdServer> server_ = test::FirebirdServer::Fetch();
   const test::LoopbackServer store_{test::Reply{}};
-  const test::ServiceHost model_;
+  const test::ServiceHost model_{};
   TemporaryFolder folders_[3];
   std::deque<HostProcess> hosts_;
   const std::string note_ = test::SignedNote();
@@ -84,6 +86,7 @@ TEST_F(SeveralHosts, SavingAtOnceGetDistinctHandles) {
   for (std::size_t host = 0; host < hosts_.size(); ++host) {
     savers.push_back(std::async(std::launch::async, [this, host] {
       std::vector<std::string> answers;
+      answers.reserve(kRulesEach);
       for (int i = 0; i < kRulesEach; ++i) answers.push_back(AddRule(hosts_[host], Format("Regra %d de %d", i, host)));
       return answers;
     }));

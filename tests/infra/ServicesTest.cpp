@@ -75,6 +75,7 @@ TEST_F(ServicesTest, ConcurrentThreadsShareSingletonsAndLogWholeLines) {
   TCounted::inits = 0;
   std::latch start(kThreads);
   std::vector<std::jthread> threads;
+  threads.reserve(kThreads);
   for (int thread = 0; thread < kThreads; ++thread) {
     threads.emplace_back([&, thread] {
       start.arrive_and_wait();

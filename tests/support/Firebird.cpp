@@ -8,11 +8,6 @@
 #include "platform/sql/EmbeddedEngine.h"
 #include "tests/support/Ports.h"
 
-// ThreadSanitizer cannot see the atomics of Firebird, which is not built with it, and would report false races there.
-extern "C" const char* __tsan_default_suppressions() {
-  return "called_from_lib:libEngine12.so\ncalled_from_lib:libfbclient.so\n";
-}
-
 namespace kmr::test {
 
 using namespace platform;

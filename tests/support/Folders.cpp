@@ -1,5 +1,6 @@
 #include "tests/support/Folders.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/crypto/Secrets.h"
@@ -18,6 +19,17 @@ std::string StagePath(std::string_view name) { return JoinPath(KESTRUM_STAGE_FOL
 std::string CorpusPath(std::string_view name) {
   const std::string named = EnvironmentVariable("KESTRUM_CORPUS");
   return JoinPath(ExpandFileName(named.empty() ? SourcePath("../shared/nfe") : named), name);
+}
+
+std::vector<std::string> WalkFiles(std::string_view folder, std::string_view mask) {
+  std::vector<std::string> found;
+  if (!DirectoryExists(folder)) return found;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(folder))) {
+    if (!entry.is_symlink() && entry.is_regular_file() && MatchesMask(entry.path().filename().native(), mask))
+      found.push_back(entry.path().native());
+  }
+  std::ranges::sort(found);
+  return found;
 }
 
 bool HasCorpus() {

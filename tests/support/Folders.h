@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/runtime/Files.h"
 
@@ -17,6 +18,9 @@ std::string StagePath(std::string_view name = {});
 
 // A path under the published schemas and notes: KESTRUM_CORPUS, by default ../shared/nfe.
 std::string CorpusPath(std::string_view name = {});
+
+// The sorted paths of the files in and below a folder, following no links. A missing folder has none.
+std::vector<std::string> WalkFiles(std::string_view folder, std::string_view mask = "*");
 
 // Whether that material is there. In CI its absence throws, so that no test is skipped unseen.
 bool HasCorpus();

@@ -153,8 +153,10 @@ TEST_F(Engine, ConcurrentCallsShareScriptAndSchema) {
   const std::string batch = "<root>" + note + Edited(note, "<CFOP>5102", "<CFOP>51") + "</root>";
   const std::string expected = Validate(batch);
   ClearCache();
+  constexpr int kThreads = 8;
   std::vector<std::jthread> threads;
-  for (int thread = 0; thread < 8; ++thread)
+  threads.reserve(kThreads);
+  for (int thread = 0; thread < kThreads; ++thread)
     threads.emplace_back([&] {
       for (int call = 0; call < 5; ++call) EXPECT_EQ(Validate(batch), expected);
     });

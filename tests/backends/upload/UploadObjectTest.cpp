@@ -40,8 +40,9 @@ std::string ExpectedSignature(const test::ReceivedRequest& request) {
   std::vector<std::string_view> steps = Split(scope, "/");
   steps.push_back(text);
   for (const std::string_view step : steps) {
-    key = EncodeHex(RunProgram({"openssl", "dgst", "-sha256", "-binary", "-mac", "HMAC", "-macopt", "hexkey:" + key},
-                               {.input = std::string(step)}));
+    key = EncodeHex(
+        RunProgram({"openssl", "dgst", "-sha256", "-binary", "-mac", "HMAC", "-macopt", Concat("hexkey:", key)},
+                   {.input = std::string(step)}));
   }
   return key;
 }

@@ -14,6 +14,7 @@ namespace kmr::host {
 namespace {
 
 using namespace platform;
+using test::WalkFiles;
 using testing::ElementsAre;
 using testing::HasSubstr;
 

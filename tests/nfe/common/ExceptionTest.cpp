@@ -21,7 +21,7 @@ TEST(NFeException, EachBranchLogsOnceUnderTheThrownClass) {
   const std::string prefixo = Format("[04/03/2026 05:06:07:008] %d - ", CurrentThreadId());
 
   const EkmrChaveNFeException erro(Fmt("série %d", 7));
-  const EkmrNFeException copia = erro;
+  const EkmrNFeException copia = erro;  // NOLINT(performance-unnecessary-copy-initialization): logs nothing again
   const EkmrNFeEventoDownloadLimitNotasException evento("100%s", host.Path("erros"));
   const EkmrException raiz("calada");
 

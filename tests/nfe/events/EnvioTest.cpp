@@ -1,6 +1,7 @@
 #include "backends/vornalt/CertificateStore.h"
 #include "nfe/src/common/kmrNFeTemplates.h"
 #include "tests/nfe/events/Bancada.h"
+#include "tests/support/Folders.h"
 
 namespace kmr::nfe {
 namespace {
@@ -8,6 +9,7 @@ namespace {
 using namespace platform;
 using test::Edited;
 using test::Thrown;
+using test::WalkFiles;
 using testing::ElementsAre;
 using testing::EndsWith;
 using testing::HasSubstr;

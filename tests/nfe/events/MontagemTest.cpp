@@ -170,7 +170,7 @@ TEST_F(Eventos, ParametersDataSetAndTx2GiveTheSameText) {
   dataset.Append();
   for (const auto& [nome, valor] : cabecalho) {
     dataset.FieldByName(nome).SetAsString(valor);
-    tx2 += nome + "=" + valor + "\r\n";
+    tx2 += Concat(nome, "=", valor, "\r\n");
   }
   TkmrConsumoPessoalItensArray registros;
   for (const auto& i : itens) {

@@ -2,11 +2,13 @@
 
 #include "platform/runtime/Regex.h"
 #include "tests/nfe/events/Bancada.h"
+#include "tests/support/Folders.h"
 
 namespace kmr::nfe {
 namespace {
 
 using namespace platform;
+using test::WalkFiles;
 using testing::ElementsAre;
 using testing::EndsWith;
 using testing::HasSubstr;
@@ -36,19 +38,19 @@ Envio Manifestar(int tipo) {
   return [tipo](TkmrNFeEventos& e) { return e.ManifestacaoDestinatario(tipo, kChave, kCpf, kTexto, kData, kFuso, 3); };
 }
 
-Envio Prorrogar(std::string tipo) {
+Envio Prorrogar(const std::string& tipo) {
   return [tipo](TkmrNFeEventos& e) {
     e.ItensQuantidade = {.itens = {"4", "5"}, .quantidade = {"6", "7.5"}};
     return e.EnviarPedidoProrrogacao("7", kChave, kProtocolo, kData, "41", tipo, 3, kFuso);
   };
 }
 
-Envio CancelarProrrogacao(std::string tipo) {
+Envio CancelarProrrogacao(const std::string& tipo) {
   return
       [tipo](TkmrNFeEventos& e) { return e.CancelarPedidoProrrogacao("7", kChave, kProtocolo, kData, tipo, 3, kFuso); };
 }
 
-Envio Responder(std::string tipo) {
+Envio Responder(const std::string& tipo) {
   return [tipo](TkmrNFeEventos& e) {
     return e.EnviarEventoFisco("7", kChave, "ID111500" + kChave + "02", "0", StringList("6\n7"), StringList("2\n1"), {},
                                StringList("10\n8"), StringList("Outra"), "", "1", "5", "Mais", kData, "41", tipo, 3,

@@ -12,6 +12,7 @@ namespace kmr::platform {
 namespace {
 
 using test::Member;
+using test::WalkFiles;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;

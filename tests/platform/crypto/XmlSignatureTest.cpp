@@ -141,8 +141,10 @@ TEST(XmlSignature, ANoteThatWeSignPassesTheOfficialSchemaAndStillVerifiesAfterTh
 TEST(XmlSignature, ConcurrentSigningAndVerifyingShareOneKey) {
   std::atomic<int> valid = 0;
   {
+    constexpr int kThreads = 4;
     std::vector<std::jthread> threads;
-    for (int thread = 0; thread < 4; ++thread) {
+    threads.reserve(kThreads);
+    for (int thread = 0; thread < kThreads; ++thread) {
       threads.emplace_back([&] {
         for (int round = 0; round < 10; ++round) valid += VerdictOn(Signed(Note(), "NFe1")) == kValid;
       });

@@ -79,13 +79,13 @@ TEST_F(Files, AFileReplacedByRootStaysItsOwners) {
   EXPECT_EQ(status.st_uid, kServiceUser);
 }
 
-TEST_F(Files, WalksAndDeletesFollowNoLinks) {
+TEST_F(Files, ListsAndDeletesFollowNoLinks) {
   const std::string kept = host_.Write("outside/kept.xml", "");
-  const std::string b = host_.Write("tree/sub/b[1].XML", "");
-  const std::string a = host_.Write("tree/a.xml", "");
+  host_.Write("tree/sub/b[1].XML", "");
+  host_.Write("tree/a.xml", "");
   host_.Write("tree/c.txt", "");
-  const std::string link = host_.Link("tree/link", host_.Path("outside"));
-  EXPECT_THAT(WalkFiles(host_.Path("tree"), "*.xml"), ElementsAre(a, b));
+  host_.Link("tree/link", host_.Path("outside"));
+  EXPECT_THAT(ListFiles(host_.Path("tree"), "*.xml"), ElementsAre("a.xml"));
   EXPECT_THAT(ListFiles(host_.Path("tree/sub"), "B[?].*"), ElementsAre("b[1].XML"));
   EXPECT_TRUE(IsInsideFolder(host_.Path("tree/new/file"), host_.Path("tree")));
   for (const char* escape : {"tree/link/kept.xml", "tree/new/../link/x", "tree\\..\\x", "tree2"}) {

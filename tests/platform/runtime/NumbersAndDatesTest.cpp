@@ -40,7 +40,6 @@ TEST(DateTime, IsWrittenAndReadBack) {
   EXPECT_EQ(FormatDateTime("dd/mm/YYYY hh:MM:ss:zzz", moment), "29/02/2024 07:05:09:042");
   EXPECT_EQ(FormatDateTime("yymm\"d\"d'h'h", moment), "2402d29h7");
   EXPECT_EQ(DateTimeToStr(StrToDateTime("1/3/24 8:00")), "01/03/2024 08:00:00");
-  EXPECT_EQ(DateTimeToStr(DateOf(IncMonth(moment, 12))), "28/02/2025");
   for (const char* bad : {"", "29/02/2023", "1/1/2024 24:00", "1/1/2024x", "2024-01-01"}) {
     EXPECT_THROW(StrToDateTime(bad), EConvertError) << bad;
   }

@@ -30,7 +30,6 @@ TEST(Text, FoldsAccentsOnlyWhenAsked) {
   EXPECT_EQ(AnsiUpperCase("válido ÷ œ"), "VÁLIDO ÷ Œ");
   EXPECT_FALSE(SameText("válido", "VÁLIDO"));
   EXPECT_TRUE(AnsiSameText("válido", "VÁLIDO"));
-  EXPECT_LT(CompareText("ab", "ABC"), 0);
   EXPECT_EQ(ReplaceAllText("aXxb", "x", "xx"), "axxxxb");
 }
 

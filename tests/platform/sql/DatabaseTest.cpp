@@ -100,6 +100,7 @@ TEST_F(EmbeddedDatabase, ConcurrentWritersGetDistinctKeys) {
   std::vector<std::string> ids(8);
   {
     std::vector<std::jthread> threads;
+    threads.reserve(ids.size());
     for (std::string& id : ids) threads.emplace_back([&] { id = Insert(database_, "a"); });
   }
   EXPECT_EQ(std::set(ids.begin(), ids.end()).size(), 8);
@@ -108,8 +109,10 @@ TEST_F(EmbeddedDatabase, ConcurrentWritersGetDistinctKeys) {
 
 TEST_F(EmbeddedDatabase, ConcurrentReadersNeverLoseABlobThatIsBeingReplaced) {
   database_.RunScript("INSERT INTO item (body) SELECT FIRST 300 'texto' FROM RDB$RELATION_FIELDS;");
+  constexpr int kReaders = 3;
   std::vector<std::jthread> readers;
-  for (int count = 0; count < 3; ++count) {
+  readers.reserve(kReaders);
+  for (int count = 0; count < kReaders; ++count) {
     readers.emplace_back([&](const std::stop_token& stop) {
       while (!stop.stop_requested()) {
         ASSERT_NO_THROW(EXPECT_EQ(database_.Query("SELECT body FROM item ORDER BY name").rows.back()[0], "texto"));

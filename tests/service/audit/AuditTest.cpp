@@ -13,6 +13,7 @@
 #include "tests/support/Archives.h"
 #include "tests/support/AuditHost.h"
 #include "tests/support/Browser.h"
+#include "tests/support/Folders.h"
 #include "tests/support/Notes.h"
 #include "tests/support/Pdf.h"
 #include "tests/support/SmtpServer.h"
@@ -21,6 +22,7 @@ namespace kmr::service {
 namespace {
 
 using namespace platform;
+using test::WalkFiles;
 using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;

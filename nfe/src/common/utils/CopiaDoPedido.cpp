@@ -144,32 +144,20 @@ std::string Salvar(std::string copia, std::string_view arquivo) {
 }  // namespace
 
 void TkmrNFeXmlCancelamentoDestinatario::SetLogPedCanc(std::string_view xml) {
-  ExigirDoCancelamento(Contains(xml, "infCanc"), kPedidoInvalido, PathLog);
+  const bool valido = por_evento_ ? Contains(xml, "infEvento") && ContainsText(xml, "<tpEvento>110111</tpEvento>")
+                                  : Contains(xml, "infCanc");
+  ExigirDoCancelamento(valido, kPedidoInvalido, PathLog);
   pedido_ = xml;
 }
 
 void TkmrNFeXmlCancelamentoDestinatario::SetLogRetCanc(std::string_view xml) {
-  ExigirDoCancelamento(Contains(xml, "retCancNFe"), kRetornoInvalido, PathLog);
+  ExigirDoCancelamento(Contains(xml, por_evento_ ? "retEvento" : "retCancNFe"), kRetornoInvalido, PathLog);
   retorno_ = xml;
 }
 
 std::string TkmrNFeXmlCancelamentoDestinatario::GerarXmlCancelamentoDestinatario() {
-  return GerarCopia(kCancelamento, IdNFe, pedido_, retorno_, Template, PathLog, PathLog);
-}
-
-void TkmrNFeEventoXmlCancelamentoDestinatario::SetLogPedCanc(std::string_view xml) {
-  ExigirDoCancelamento(Contains(xml, "infEvento") && ContainsText(xml, "<tpEvento>110111</tpEvento>"), kPedidoInvalido,
-                       PathLog);
-  pedido_ = xml;
-}
-
-void TkmrNFeEventoXmlCancelamentoDestinatario::SetLogRetCanc(std::string_view xml) {
-  ExigirDoCancelamento(Contains(xml, "retEvento"), kRetornoInvalido, PathLog);
-  retorno_ = xml;
-}
-
-std::string TkmrNFeEventoXmlCancelamentoDestinatario::GerarXmlCancelamentoDestinatario() {
-  return GerarCopia(kCancelamentoPorEvento, IdNFe, pedido_, retorno_, Template, PathLog, PathLog);
+  return GerarCopia(por_evento_ ? kCancelamentoPorEvento : kCancelamento, IdNFe, pedido_, retorno_, Template, PathLog,
+                    PathLog);
 }
 
 void TkmrNFeEventoXmlManifestacaoDestinatario::SetLogPedMan(std::string_view xml) {

@@ -14,9 +14,11 @@
 
 namespace kmr::nfe {
 
-// By the old cancellation service.
+// By the old cancellation service, or by event 110111.
 class TkmrNFeXmlCancelamentoDestinatario {
  public:
+  explicit TkmrNFeXmlCancelamentoDestinatario(bool por_evento = false) : por_evento_(por_evento) {}
+
   const std::string& LogPedCanc() const { return pedido_; }
   const std::string& LogRetCanc() const { return retorno_; }
   void SetLogPedCanc(std::string_view xml);
@@ -31,25 +33,12 @@ class TkmrNFeXmlCancelamentoDestinatario {
  private:
   std::string pedido_;
   std::string retorno_;
+  bool por_evento_;
 };
 
-// By event 110111.
-class TkmrNFeEventoXmlCancelamentoDestinatario {
+class TkmrNFeEventoXmlCancelamentoDestinatario : public TkmrNFeXmlCancelamentoDestinatario {
  public:
-  const std::string& LogPedCanc() const { return pedido_; }
-  const std::string& LogRetCanc() const { return retorno_; }
-  void SetLogPedCanc(std::string_view xml);
-  void SetLogRetCanc(std::string_view xml);
-
-  std::string GerarXmlCancelamentoDestinatario();
-
-  std::string IdNFe;
-  std::string Template;
-  std::string PathLog;
-
- private:
-  std::string pedido_;
-  std::string retorno_;
+  TkmrNFeEventoXmlCancelamentoDestinatario() : TkmrNFeXmlCancelamentoDestinatario(/*por_evento=*/true) {}
 };
 
 class TkmrNFeEventoXmlManifestacaoDestinatario {

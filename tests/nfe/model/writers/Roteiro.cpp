@@ -67,6 +67,7 @@ std::string EsquemaDe(TVersaoEsquema pacote, std::string_view leiaute) {
 
 std::vector<TVersaoEsquema> TodosOsPacotes() {
   std::vector<TVersaoEsquema> pacotes;
+  pacotes.reserve(kTotalVersoesEsquema);
   for (int ordinal = 0; ordinal < kTotalVersoesEsquema; ++ordinal)
     pacotes.push_back(static_cast<TVersaoEsquema>(ordinal));
   return pacotes;
