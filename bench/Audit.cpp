@@ -31,7 +31,7 @@ Workload Audit(int files) {
       return service.Audit(path);
     };
     audit(Archive(2));  // compiles the schema and the script
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
       const std::string summary = audit(archive);
       if (!platform::Contains(summary, Format(R"("notas": "%d")", files))) return state.SkipWithError(summary.c_str());
     }

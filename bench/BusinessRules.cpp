@@ -14,7 +14,7 @@ Workload SavingWithRules(int items) {
     test::UsePackage(datasets, nfe::TVersaoEsquema::pl_008i2);
     datasets.ValidaRegrasNegocio = true;
     test::FillSale(datasets, {}, items);
-    for (auto _ : state) {
+    for ([[maybe_unused]] auto _ : state) {
       datasets.LoteNFe().clear();
       datasets.Salvar();
     }

@@ -20,14 +20,14 @@ struct InstalledCommand : test::ServiceFolder {
 void ValidateCold(benchmark::State& state) {
   const InstalledCommand installed;
   const std::string note = installed.Write("nota.xml", TypicalNotes(1));
-  for (auto _ : state) RunProgram({installed.program, "validar", note});
+  for ([[maybe_unused]] auto _ : state) RunProgram({installed.program, "validar", note});
 }
 
 void Xmllint(benchmark::State& state) {
   const test::HostFolder folder;
   const std::string note = folder.Write("nota.xml", TypicalNotes(1));
   const std::string schema = test::SchemaPackage("pl_010c") + "/nfe_v4.00.xsd";
-  for (auto _ : state) RunProgram({"xmllint", "--noout", "--schema", schema, note});
+  for ([[maybe_unused]] auto _ : state) RunProgram({"xmllint", "--noout", "--schema", schema, note});
 }
 
 // The peak of a child of ours would count our own memory, which it has until it loads its program.

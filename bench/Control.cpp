@@ -14,7 +14,7 @@ void ValidateLocally(benchmark::State& state) {
   client.SetModoOperacao(control::TModoOperacao::moLocal);
   const std::string note = TypicalNotes(1);
   if (!client.ValidarXml(note, "|").ends_with("|XML Válido|")) throw std::runtime_error("the note is not valid");
-  for (auto _ : state) benchmark::DoNotOptimize(client.ValidarXml(note, "|"));
+  for ([[maybe_unused]] auto _ : state) benchmark::DoNotOptimize(client.ValidarXml(note, "|"));
 }
 
 const Ratio kLocal{{.name = "control-local-note/compile-xsd-and-validate",

@@ -56,7 +56,7 @@ std::string ToXml(const Layout& layout, std::string_view text) {
 Workload ConvertLot(const Layout& layout) {
   const auto run = [&layout](benchmark::State& state) {
     const std::string lot = Lot(layout);
-    for (auto _ : state) benchmark::DoNotOptimize(ToXml(layout, lot));
+    for ([[maybe_unused]] auto _ : state) benchmark::DoNotOptimize(ToXml(layout, lot));
   };
   return {run, kNotesInLot};
 }
@@ -64,7 +64,7 @@ Workload ConvertLot(const Layout& layout) {
 Workload ConvertItems(const Layout& layout, int items) {
   const auto run = [&layout, items](benchmark::State& state) {
     const std::string note = NoteOf(layout, items);
-    for (auto _ : state) benchmark::DoNotOptimize(ToXml(layout, note));
+    for ([[maybe_unused]] auto _ : state) benchmark::DoNotOptimize(ToXml(layout, note));
   };
   return {run, static_cast<double>(items)};
 }

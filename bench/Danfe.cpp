@@ -16,7 +16,7 @@ Workload ExportDanfe(int items) {
                                      "\nModeloRetrato=", test::StagePath("Templates/vm60/Danfe/retrato.rtm")));
     danfe.SetXML(test::UnsignedNote({.items = items}));
     danfe.Exportar();  // loads the fonts and the template
-    for (auto _ : state) danfe.Exportar();
+    for ([[maybe_unused]] auto _ : state) danfe.Exportar();
   };
   return {run, static_cast<double>(items)};
 }

@@ -13,7 +13,7 @@ Workload Validating(int items, double units) {
     const test::InstalledEngine installed;
     const std::string note = test::SignedNote({.items = items});
     if (!installed.Validate(note).starts_with("XML Válido")) throw std::runtime_error("the note is not valid");
-    for (auto _ : state) benchmark::DoNotOptimize(installed.Validate(note));
+    for ([[maybe_unused]] auto _ : state) benchmark::DoNotOptimize(installed.Validate(note));
   };
   return {run, units};
 }

@@ -63,12 +63,12 @@ void Floor(benchmark::State& state) {
   const Owned<xmlSchema> schema = CompileXsd();
   const Owned<xmlSecKeysMngr> keys(xmlSecKeysMngrCreate(), xmlSecKeysMngrDestroy);
   xmlSecCryptoAppDefaultKeysMngrInit(keys.get());
-  for (auto _ : state) Verify(ParseAndValidate(note, schema.get()).get(), keys.get());
+  for ([[maybe_unused]] auto _ : state) Verify(ParseAndValidate(note, schema.get()).get(), keys.get());
 }
 
 void CompileXsdAndValidate(benchmark::State& state) {
   const std::string note = TypicalNotes(1);
-  for (auto _ : state) ParseAndValidate(note, CompileXsd().get());
+  for ([[maybe_unused]] auto _ : state) ParseAndValidate(note, CompileXsd().get());
 }
 
 void ParseAndCheckUnsigned(benchmark::State& state, const std::string& note) {
@@ -76,7 +76,8 @@ void ParseAndCheckUnsigned(benchmark::State& state, const std::string& note) {
   const Owned<xmlSchemaValidCtxt> validator(xmlSchemaNewValidCtxt(schema.get()), xmlSchemaFreeValidCtxt);
   xmlSchemaSetValidStructuredErrors(
       validator.get(), [](void*, auto) {}, nullptr);
-  for (auto _ : state) benchmark::DoNotOptimize(xmlSchemaValidateDoc(validator.get(), Parse(note).get()));
+  for ([[maybe_unused]] auto _ : state)
+    benchmark::DoNotOptimize(xmlSchemaValidateDoc(validator.get(), Parse(note).get()));
 }
 
 }  // namespace kmr::bench

@@ -35,7 +35,7 @@ Workload Threads(int count) {
       for (auto& thread : threads) thread.get();
     };
     at_once(5);  // opens each thread's connection
-    for (auto _ : state) at_once(kRequestsPerThread);
+    for ([[maybe_unused]] auto _ : state) at_once(kRequestsPerThread);
   };
   return {run, static_cast<double>(count * kRequestsPerThread)};
 }

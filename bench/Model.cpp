@@ -53,7 +53,7 @@ Workload Writing(int items) {
   const auto run = [items](benchmark::State& state) {
     TkmrNFeDataSets datasets;
     datasets.SetXMLDicionario(test::StagePath(kDictionary));
-    for (auto _ : state) benchmark::DoNotOptimize(WriteNote(datasets, items));
+    for ([[maybe_unused]] auto _ : state) benchmark::DoNotOptimize(WriteNote(datasets, items));
   };
   return {run, static_cast<double>(items)};
 }
@@ -65,7 +65,7 @@ Workload Reading(int items) {
     TkmrNFeDataSets datasets;
     datasets.SetXMLDicionario(reader.XmlDicionario);
     reader.Xml = WriteNote(datasets, items);
-    for (auto _ : state) benchmark::DoNotOptimize(reader.ConvertDataset());
+    for ([[maybe_unused]] auto _ : state) benchmark::DoNotOptimize(reader.ConvertDataset());
   };
   return {run, static_cast<double>(items)};
 }

@@ -14,7 +14,7 @@ Workload Request(int notes) {
     if (const std::string report = service.Report(batch); !report.ends_with("XML Válido")) {
       return state.SkipWithError(report.c_str());
     }
-    for (auto _ : state) benchmark::DoNotOptimize(service.Report(batch));
+    for ([[maybe_unused]] auto _ : state) benchmark::DoNotOptimize(service.Report(batch));
   };
   return {run, static_cast<double>(notes)};
 }

@@ -33,7 +33,7 @@ void SignByName(benchmark::State& state) {
   const std::string note = UnsignedNote();
   const std::string id = IdOf(note);
   component.CheckCertificate();
-  for (auto _ : state) benchmark::DoNotOptimize(component.SignXmlById(note, id));
+  for ([[maybe_unused]] auto _ : state) benchmark::DoNotOptimize(component.SignXmlById(note, id));
 }
 
 xmlNode* AddSignatureTemplate(xmlDoc* document, const std::string& uri) {
@@ -72,7 +72,7 @@ void BareXmlsec(benchmark::State& state) {
                                                 xmlSecKeyDataFormatPem, nullptr, nullptr, nullptr);
   const std::string note = UnsignedNote();
   const std::string uri = "#" + IdOf(note);
-  for (auto _ : state) {
+  for ([[maybe_unused]] auto _ : state) {
     if (SignWithXmlsec(note, uri, key)) continue;
     state.SkipWithError("xmlsec did not sign the note");
     break;

@@ -31,7 +31,7 @@ static VARIANT Text(const char* text) {
     left -= read;
   }
   const VARIANT result = {.vt = VT_BSTR, .bstrVal = SysAllocStringLen(units, length)};
-  free(units);
+  free(units);  // NOLINT(clang-analyzer-unix.Malloc): the BSTR is kept, by a pointer past its length prefix
   return result;
 }
 

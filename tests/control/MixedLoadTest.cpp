@@ -93,6 +93,7 @@ TEST_F(MixedLoad, ConcurrentRequestsLocalValidationsAndRuleEditsGiveTheVerdictsO
   // The threads go first, so that they also race to fill every cache.
   std::latch start(kUsers);
   std::vector<std::future<Verdicts>> threads;
+  threads.reserve(kUsers);
   for (int user = 0; user < kUsers; ++user) {
     threads.push_back(std::async(std::launch::async, [&, user] {
       start.arrive_and_wait();
