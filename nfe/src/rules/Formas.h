@@ -49,16 +49,31 @@ bool Alguma(const TkmrNFeRule& regra) {
   return (condicoes(regra) || ...);
 }
 
-// None of them holds.
-template <Condicao... condicoes>
+template <Condicao condicao>
 bool Nao(const TkmrNFeRule& regra) {
+  return !condicao(regra);
+}
+
+template <Condicao... condicoes>
+bool Nenhuma(const TkmrNFeRule& regra) {
   return !Alguma<condicoes...>(regra);
 }
 
-// All hold at some record of the group, which then stays on it.
+inline bool Nunca(const TkmrNFeRule& /*regra*/) { return false; }
+
+// --- Walking a group. "Some" stops at the first record that qualifies, "every" at the first that does not, and the
+// group stays there.
+
+// All hold at some record of the group.
 template <Literal grupo, Condicao... condicoes>
 bool AlgumRegistro(const TkmrNFeRule& regra) {
   return regra.Procurar(grupo, [&] { return Todas<condicoes...>(regra); });
+}
+
+// The group has records, and the condition holds at each.
+template <Literal grupo, Condicao condicao>
+bool TodoRegistro(const TkmrNFeRule& regra) {
+  return !regra.DataSet->FindDataSet(grupo).IsEmpty() && !AlgumRegistro<grupo, Nao<condicao>>(regra);
 }
 
 template <Condicao... condicoes>
@@ -66,11 +81,17 @@ bool AlgumItem(const TkmrNFeRule& regra) {
   return AlgumRegistro<"H", condicoes...>(regra);
 }
 
-// The group has records, and the condition holds at each. An exemption that rests on the items needs this of "H": one
-// exempt item does not excuse the others.
-template <Literal grupo, Condicao condicao>
-bool TodoRegistro(const TkmrNFeRule& regra) {
-  return !regra.DataSet->FindDataSet(grupo).IsEmpty() && !AlgumRegistro<grupo, Nao<condicao>>(regra);
+// An exemption that rests on the items needs this: one exempt item does not excuse the others.
+template <Condicao condicao>
+bool TodoItem(const TkmrNFeRule& regra) {
+  return TodoRegistro<"H", condicao>(regra);
+}
+
+// The condition holds at the first item, on which "H" then stays (or at no item, when there is none).
+template <Condicao condicao>
+bool NoPrimeiroItem(const TkmrNFeRule& regra) {
+  regra.DataSet->FindDataSet("H").First();
+  return condicao(regra);
 }
 
 // --- Rule classes
@@ -148,6 +169,11 @@ template <Literal campo, Literal outro>
 bool CamposIguais(const TkmrNFeRule& regra) {
   const std::string_view texto = regra.Ler(campo);
   return texto == regra.Ler(outro);
+}
+
+template <Literal campo, Literal outro>
+bool CamposDiferentes(const TkmrNFeRule& regra) {
+  return !CamposIguais<campo, outro>(regra);
 }
 
 // --- Groups

@@ -10,7 +10,7 @@ namespace kmr::nfe {
 using namespace platform;
 
 double ValorXmlToFloat(std::string_view valor) {
-  if (valor.empty() || SameText(valor, "NULL")) return 0;
+  if (valor.empty()) return 0;
   return StrToFloat(valor, Contains(valor, ".") ? '.' : ',');
 }
 

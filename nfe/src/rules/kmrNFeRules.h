@@ -11,8 +11,8 @@
 
 namespace kmr::nfe {
 
-// The number in a field, with a decimal point or comma. The empty text and "NULL", in any case, are 0.
-// Throws platform::EConvertError.
+// The number in a field, with a decimal point or comma; the empty text is 0. Throws platform::EConvertError for any
+// other text, "NULL" included: a rule that takes it for 0 says so.
 double ValorXmlToFloat(std::string_view valor);
 
 // A rule over the whole note. An override of `execute` calls this class's first. What reading the note throws (a

@@ -29,8 +29,8 @@ using TkmrNFeGI08_10 = RejeitaItemSe<ComecaCom<kCfop, "2", "6">, Nao<OperacaoInt
 
 using TkmrNFeGI08_12 =
     RejeitaItemSe<Devolucao,
-                  Nao<NaLista<kCfop, kCfopsDeDevolucao>, Todas<NaoContribuinte, Igual<kCfop, "1949", "2949">>>>;
-using TkmrNFeGI08_13 = RejeitaItemSe<Nao<Devolucao, Complementar>, NaLista<kCfop, kCfopsDeDevolucao>>;
+                  Nenhuma<NaLista<kCfop, kCfopsDeDevolucao>, Todas<NaoContribuinte, Igual<kCfop, "1949", "2949">>>>;
+using TkmrNFeGI08_13 = RejeitaItemSe<Nenhuma<Devolucao, Complementar>, NaLista<kCfop, kCfopsDeDevolucao>>;
 
 // --- Import and export
 

@@ -15,8 +15,8 @@ bool AnoAnterior(const TkmrNFeRule& regra) {
 }
 
 bool ChaveAnteriorA2016(const TkmrNFeRule& regra) {
-  const std::string& chave = regra.Ler("refNFe_BA02");
-  return !chave.empty() && StrToInt(LeftStr(DecodeChaveNFe(chave, regra.VersaoManual).AAMM, 2)) < 16;
+  const TkmrDecodeChaveNFe chave = DecodeChaveNFe(regra.Ler("refNFe_BA02"), regra.VersaoManual);
+  return StrToInt(LeftStr(chave.AAMM, 2)) < 16;
 }
 
 }  // namespace

@@ -42,8 +42,8 @@ bool ComplementaNotaAnteriorA2013(const TkmrNFeRule& regra);
 
 template <Condicao origem, Condicao... dispensas>
 using QuatroPorCento =
-    RejeitaItemSe<Nao<ComplementaNotaAnteriorA2013, Igual<kCfop, "6929", "6107", "6108">, VendaDiretaDeVeiculo,
-                      NaLista<kCfop, kCfopsDeRetornoInterestadual>, dispensas...>,
+    RejeitaItemSe<Nenhuma<ComplementaNotaAnteriorA2013, Igual<kCfop, "6929", "6107", "6108">, VendaDiretaDeVeiculo,
+                          NaLista<kCfop, kCfopsDeRetornoInterestadual>, dispensas...>,
                   ComecaCom<kCfop, "6">, Diferente<"IE_E17", "", "ISENTO">, origem, Tributado,
                   EmitidaDesde<"2013-01-01">, MaiorQue<Valor<"pICMS_N16">, 4>>;
 
@@ -61,7 +61,7 @@ using TkmrNFeGN28_1 = RejeitaItemSe<Suframa, Diferente<kCfop, "6109", "6110">>;
 using TkmrNFeGN28_1_NT003_2012 = RejeitaItemSe<Suframa, Nao<NaLista<kCfop, kCfopsDaZonaFranca2012>>>;
 using TkmrNFeGN28_2_NT005_2013 = RejeitaItemSe<Suframa, Nao<NaLista<kCfop, kCfopsDaZonaFranca2013>>>;
 // It rejects nothing: the layout of its manuals has no field for the relief that it would ask for.
-using TkmrNFeGN28_2 = RejeitaItemSe<Nao<Todas<>>>;
+using TkmrNFeGN28_2 = RejeitaItemSe<Nunca>;
 
 // --- Tax situation
 
@@ -72,10 +72,15 @@ inline constexpr Condicao SujeitoASubstituicao =
 using TkmrNFeGN12 =
     RejeitaItemSe<ComecaCom<kCfop, "7">, Alguma<Todas<Igual<"CRT_C21", "3">, Diferente<"CST_N12", "41">>,
                                                 Todas<Igual<"CRT_C21", "1">, Diferente<"CSOSN_N12a", "300">>>>;
-// An item without a CST is a service, or has a CSOSN, which N12a.70 judges.
-using TkmrNFeN12_70_NT003_2015 = RejeitaSe<
-    DesdeJulhoDe2016, Nao<Entrada>, NaoContribuinte,
-    AlgumItem<Diferente<"CST_N12", "", "00", "20", "40", "41", "60">, Nao<Informado<"J">, ConsertoOuDemonstracao>>>;
+// The CSTs that a sale to a non-contributor may carry. An item without a CST is a service, or has a CSOSN, which
+// N12a.70 judges.
+inline constexpr Condicao CstDeNaoContribuinte = Igual<"CST_N12", "", "00", "20", "40", "41", "60">;
+
+// A note whose first item is a vehicle is not judged. Of the others, each item is exempt on its own: one vehicle sold
+// directly, or one item for repair or display, does not excuse the rest.
+using TkmrNFeN12_70_NT003_2015 =
+    RejeitaSe<DesdeJulhoDe2016, NoPrimeiroItem<Nao<Informado<"J">>>, Nao<Entrada>, NaoContribuinte,
+              AlgumItem<Nao<CstDeNaoContribuinte>, Nenhuma<VendaDiretaDeVeiculo, ConsertoOuDemonstracao>>>;
 using TkmrNFeN12_80_NT003_2015 =
     RejeitaSe<ContribuinteIsento, DesdeJulhoDe2016,
               AlgumItem<Alguma<Todas<Igual<"CST_N12", "50">, Nao<ConsertoOuDemonstracao>>, Diferimento>>>;
@@ -89,7 +94,8 @@ using TkmrNFeN23_10_NT003_2015 =
 
 // --- The share of the recipient's state
 
-// A return whose references are all keys of notes from before 2016.
+// A return whose references are all keys of notes from before 2016. A reference without a key throws, as a key that
+// does not decode.
 bool DevolveNotasAnterioresA2016(const TkmrNFeRule& regra);
 bool PartilhaDeOutroAno(const TkmrNFeRule& regra);
 bool FundoDePobrezaErrado(const TkmrNFeRule& regra);
@@ -98,6 +104,7 @@ inline constexpr Literal kAliquotaInterestadual = "pICMSInter_NA09";
 inline constexpr Condicao VendaAConsumidorDeOutraUf = Todas<OperacaoInterestadual, ConsumidorFinal, NaoContribuinte>;
 inline constexpr Condicao EntregaNaUfDoEmitente = CamposIguais<"UF_C12", "UF_G09">;
 inline constexpr Condicao Retorno = NaLista<kCfop, kCfopsDeRetorno>;
+inline constexpr Condicao EntradaDeRetorno = Todas<Devolucao, Entrada, Retorno>;
 inline constexpr Condicao SemPartilha =
     Alguma<Preenchido<"vBC_U02">, NaLista<"cProdANP_LA02", kCombustiveisSemPartilha>>;
 inline constexpr Condicao DoSulOuSudeste = NaLista<"UF_C12", kUfsDoSulESudeste>;
@@ -110,12 +117,14 @@ inline constexpr Condicao AliquotaDaRota =
            Todas<ValorIgual<kAliquotaInterestadual, 7>, Alguma<DoSulOuSudeste, ParaNorteOuNordeste>>>;
 
 using TkmrNFeN16_20_NT003_2015 =
-    RejeitaItemSe<Nao<EntregaNaUfDoEmitente, NaoContribuinte, VendaDiretaDeVeiculo, Devolucao>, ComecaCom<kCfop, "6">,
-                  Nao<Importado>, AliquotaAcimaDaRota>;
+    RejeitaItemSe<Nenhuma<EntregaNaUfDoEmitente, NaoContribuinte, VendaDiretaDeVeiculo, Devolucao>,
+                  ComecaCom<kCfop, "6">, Nao<Importado>, AliquotaAcimaDaRota>;
+// Every item needs the group, or a reason to go without it, tried in this order.
+inline constexpr Condicao DispensaDaPartilha = Alguma<Informado<"NA">, SemPartilha, Preenchido<"UFST_N24">, Retorno,
+                                                      DevolveNotasAnterioresA2016, EntregaNaUfDoEmitente>;
+
 using TkmrNFeNA01_20_NT003_2015 =
-    RejeitaSe<Nao<Entrada>, VendaAConsumidorDeOutraUf, DesdeJulhoDe2016,
-              Nao<DevolveNotasAnterioresA2016, EntregaNaUfDoEmitente,
-                  TodoRegistro<"H", Alguma<Informado<"NA">, SemPartilha, Preenchido<"UFST_N24">, Retorno>>>>;
+    RejeitaSe<Nao<Entrada>, VendaAConsumidorDeOutraUf, DesdeJulhoDe2016, Nao<TodoItem<DispensaDaPartilha>>>;
 using TkmrNFeNA01_30_NT003_2015 =
     RejeitaSe<DesdeJaneiroDe2016, AlgumItem<Informado<"NA">, Alguma<Nao<VendaAConsumidorDeOutraUf>, SemPartilha>>>;
 using TkmrNFeNA09_10_NT003_2015 =
@@ -123,8 +132,8 @@ using TkmrNFeNA09_10_NT003_2015 =
 // Imported goods go at 4 per cent, and only they: GNA09.10 refuses that rate to the others, this one 7 and 12 to them.
 using TkmrNFeNA09_20_NT003_2015 = RejeitaItemSe<ValorIgual<kAliquotaInterestadual, 7, 12>, Importado, DesdeJulhoDe2016>;
 using TkmrNFeNA09_30_NT003_2015 =
-    RejeitaSe<DesdeJulhoDe2016, AlgumItem<Nao<Todas<Devolucao, Entrada, Retorno>>, Preenchido<kAliquotaInterestadual>,
-                                          Nao<AliquotaDaRota>>>;
+    RejeitaSe<DesdeJulhoDe2016,
+              AlgumItem<Nao<EntradaDeRetorno>, Preenchido<kAliquotaInterestadual>, Nao<AliquotaDaRota>>>;
 using TkmrNFeNA11_10_NT003_2015 =
     RejeitaItemSe<DesdeJaneiroDe2016, Preenchido<"pICMSInterPart_NA11">, PartilhaDeOutroAno>;
 using TkmrNFeNA13_10_NT003_2015 = RejeitaSe<DesdeJaneiroDe2016, AlgumItem<FundoDePobrezaErrado>>;

@@ -18,7 +18,7 @@ template <Literal campo>
 using ConfereCpf = RejeitaSe<Nao<IgualSemCaixa<campo, "NULL">>, CpfInvalido<campo>>;
 
 template <Literal municipio, Condicao... dispensas>
-using ConfereMunicipio = RejeitaSe<Nao<dispensas...>, MunicipioInvalido<municipio>>;
+using ConfereMunicipio = RejeitaSe<Nenhuma<dispensas...>, MunicipioInvalido<municipio>>;
 
 template <Literal municipio, Literal uf>
 bool MunicipioForaDaUf(const TkmrNFeRule& regra) {
@@ -48,8 +48,8 @@ using TkmrNFeGD01_2 = RejeitaSe<EmitidaPeloFisco, Nao<Informado<"D">>>;
 // --- Recipient: identification
 
 inline constexpr Condicao Estrangeiro = Preenchido<"idEstrangeiro_E03a">;
-// Fuel sold to a consumer from elsewhere.
-inline constexpr Condicao SoAbastecimento = TodoRegistro<"H", Igual<kCfop, "6667">>;
+// Fuel sold to a consumer from elsewhere: one such item admits a foreign recipient to an interstate sale.
+inline constexpr Condicao AlgumItemDeAbastecimento = AlgumItem<Igual<kCfop, "6667">>;
 
 using TkmrNFeGE01 = RejeitaSe<SemRegistros<"E">>;
 using TkmrNFeGE02 = RejeitaSe<DestinatarioNoExterior, Preenchido<"CNPJ_E02">>;
@@ -57,7 +57,7 @@ using TkmrNFeGE02_1 = RejeitaSe<Nao<DestinatarioNoExterior>, Vazio<"CNPJ_E02", "
 using TkmrNFeGE02_2 = ConfereCnpj<"CNPJ_E02">;
 using TkmrNFeGE03 = ConfereCpf<"CPF_E03">;
 using TkmrNFeGE03a = RejeitaSe<OperacaoComExterior, Nao<Estrangeiro>>;
-using TkmrNFeGE03a_1 = RejeitaSe<OperacaoInterestadual, Estrangeiro, Nao<SoAbastecimento>>;
+using TkmrNFeGE03a_1 = RejeitaSe<OperacaoInterestadual, Estrangeiro, Nao<AlgumItemDeAbastecimento>>;
 using TkmrNFeGE03a_2 = RejeitaSe<OperacaoInterna, Estrangeiro, Diferente<"indPres_B25b", "1">>;
 using TkmrNFeGE03a_3 = RejeitaSe<OperacaoInterna, Estrangeiro, Nao<ConsumidorFinal>>;
 using TkmrNFeGE04 = RejeitaSe<Vazio<"xNome_E04">>;
@@ -68,27 +68,33 @@ using TkmrNFeGE05 = TkmrNFeGE01;
 inline bool DestinatarioNaUfDoEmitente(const TkmrNFeRule& regra) {
   return platform::SameText(regra.Ler("UF_E12"), regra.Ler("UF_C12"));
 }
+inline constexpr Condicao DestinatarioEmOutraUf = Nao<DestinatarioNaUfDoEmitente>;
 
+// The item's fuel is consumed in the issuer's state, or in another one; an item without that state is neither.
 inline constexpr Condicao ConsumoNaUfDoEmitente =
     Todas<Preenchido<"UFCons_LA06">, CamposIguais<"UFCons_LA06", "UF_C12">>;
-inline constexpr Condicao ConsumoEmOutraUf = Nao<Vazio<"UFCons_LA06">, ConsumoNaUfDoEmitente>;
+inline constexpr Condicao ConsumoEmOutraUf =
+    Todas<Preenchido<"UFCons_LA06">, CamposDiferentes<"UFCons_LA06", "UF_C12">>;
 
 using TkmrNFeGE10 = ConfereMunicipio<"cMun_E10", IgualSemCaixa<"UF_E12", "EX">>;
 using TkmrNFeGE10_1 = RejeitaSe<MunicipioForaDaUf<"cMun_E10", "UF_E12">>;
 using TkmrNFeGE10_2 = MunicipioNoExterior<"cMun_E10", DestinatarioNoExterior>;
 using TkmrNFeGE10_2_NT005_2013 = MunicipioNoExterior<"cMun_E10", OperacaoComExterior>;
 using TkmrNFeGE12 = RejeitaSe<OperacaoComExterior, Nao<DestinatarioNoExterior>>;
-using TkmrNFeGE12_1 = RejeitaSe<OperacaoInterestadual, DestinatarioNoExterior, Nao<SoAbastecimento>>;
+using TkmrNFeGE12_1 = RejeitaSe<OperacaoInterestadual, DestinatarioNoExterior, Nao<AlgumItemDeAbastecimento>>;
+// An interstate sale to the issuer's own state holds when some fuel is consumed elsewhere.
 using TkmrNFeGE12_2 = RejeitaSe<OperacaoInterestadual, DestinatarioNaUfDoEmitente,
-                                Nao<CamposIguais<"CNPJ_E02", "CNPJ_BA06">, TodoRegistro<"H", ConsumoEmOutraUf>>>;
-using TkmrNFeGE12_3 = RejeitaSe<OperacaoInterna, Igual<"indFinal_B25a", "0">,
-                                Nao<DestinatarioNaUfDoEmitente, TodoRegistro<"H", ConsumoNaUfDoEmitente>>>;
+                                CamposDiferentes<"CNPJ_E02", "CNPJ_BA06">, Nao<AlgumItem<ConsumoEmOutraUf>>>;
+// An internal sale to another state holds when some fuel is consumed in the issuer's.
+using TkmrNFeGE12_3 = RejeitaSe<OperacaoInterna, Igual<"indFinal_B25a", "0">, DestinatarioEmOutraUf,
+                                Nao<AlgumItem<ConsumoNaUfDoEmitente>>>;
 using TkmrNFeGE14 = RejeitaSe<DestinatarioNoExterior, Igual<"cPais_E14", "1058", "">>;
 using TkmrNFeGE14_NT005_2013 = RejeitaSe<OperacaoComExterior, Igual<"cPais_E14", "1058", "">>;
 using TkmrNFeGE14_1 = RejeitaSe<Nao<DestinatarioNoExterior>, Diferente<"cPais_E14", "1058">>;
+// A country other than Brazil is allowed to a foreigner in an internal sale, and to fuel sold across states.
 using TkmrNFeGE14_1_NT005_2013 =
     RejeitaSe<Nao<OperacaoComExterior>, Diferente<"cPais_E14", "1058">,
-              Nao<Todas<OperacaoInterna, Estrangeiro>, Todas<OperacaoInterestadual, SoAbastecimento>>>;
+              Nenhuma<Todas<OperacaoInterna, Estrangeiro>, Todas<OperacaoInterestadual, AlgumItemDeAbastecimento>>>;
 
 // --- Recipient: state registration
 
@@ -100,9 +106,9 @@ using TkmrNFeGE17 = RejeitaSe<DestinatarioNoExterior, Diferente<"IE_E17", "", "I
 using TkmrNFeGE17_1 = RejeitaSe<Igual<"indIEDest_E16a", "1">, Vazio<"IE_E17">>;
 using TkmrNFeGE17_2 = RejeitaSe<ContribuinteIsento, Preenchido<"IE_E17">>;
 using TkmrNFeGE17_3 = RejeitaSe<Preenchido<"IE_E17">, DestinatarioNoExterior>;
-using TkmrNFeE16a_30_NT003_2015 =
-    RejeitaSe<EmitidaDesde<"2016-07-01">, ContribuinteIsento, NaLista<"UF_E12", kUfsSemContribuinteIsento>,
-              Nao<MaiorQue<SomaDosItens<Valor<"vICMSST_N23">>, 0>, MaiorQue<SomaDosItens<Valor<"vICMSSTRet_N27">>, 0>>>;
+using TkmrNFeE16a_30_NT003_2015 = RejeitaSe<
+    EmitidaDesde<"2016-07-01">, ContribuinteIsento, NaLista<"UF_E12", kUfsSemContribuinteIsento>,
+    Nenhuma<MaiorQue<SomaDosItens<Valor<"vICMSST_N23">>, 0>, MaiorQue<SomaDosItens<Valor<"vICMSSTRet_N27">>, 0>>>;
 
 // --- Pick-up place
 

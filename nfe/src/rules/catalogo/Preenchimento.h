@@ -30,7 +30,8 @@ void Copia(const TkmrNFeRule& regra) {
 }
 
 using TkmrNFeQuarn1 = PreencheSe<DestinatarioNoExterior, Grava<"CNPJ_E02", "">, Grava<"CPF_E03", "NULL">>;
-using TkmrNFeQuarn2 = PreencheSe<Nao<Vazio<"CPF_E03">, IgualSemCaixa<"CPF_E03", "NULL">>, Grava<"CNPJ_E02", "NULL">>;
+using TkmrNFeQuarn2 =
+    PreencheSe<Todas<Preenchido<"CPF_E03">, Nao<IgualSemCaixa<"CPF_E03", "NULL">>>, Grava<"CNPJ_E02", "NULL">>;
 using TkmrNFeQuarn3 = PreencheSe<Igual<"cNF_B03", "", "0">, Copia<"nNF_B08", "cNF_B03">>;
 using TkmrNFeQuarn4 = PreencheSe<Vazio<"verProc_B27">, Grava<"verProc_B27", "1.0">>;
 

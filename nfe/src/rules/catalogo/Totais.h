@@ -103,10 +103,16 @@ double ValorZerandoNull(const TkmrNFeRule& regra) {
   return regra.LerValor(campo);
 }
 
+// "NULL", in any case, adds nothing.
+template <Literal campo>
+double ValorSaltandoNull(const TkmrNFeRule& regra) {
+  return IgualSemCaixa<campo, "NULL">(regra) ? 0 : regra.LerValor(campo);
+}
+
 template <Literal total, Conta parcela>
 using TotalDaPartilha = RejeitaSe<Difere<SomaDosItens<parcela>, total, kUmReal>>;
 
-using TkmrNFeW04c_10_NT003_2015 = TotalDaPartilha<"vFCPUFDest_W04c", Valor<"vFCPUFDest_NA13">>;
+using TkmrNFeW04c_10_NT003_2015 = TotalDaPartilha<"vFCPUFDest_W04c", ValorSaltandoNull<"vFCPUFDest_NA13">>;
 using TkmrNFeW04e_10_NT003_2015 = TotalDaPartilha<"vICMSUFDest_W04e", ValorZerandoNull<"vICMSUFDest_NA15">>;
 using TkmrNFeW04g_10_NT003_2015 = TotalDaPartilha<"vICMSUFRemet_W04g", ValorZerandoNull<"vICMSUFRemet_NA17">>;
 
