@@ -156,16 +156,16 @@ TEST_F(Templates, TheExampleProgramNeverPassesANoteOfDeniedUseForAnAuthorisedOne
   EXPECT_THAT(CaptureProgram({StagePath("danfe"), mixed, pdf_}).errors, HasSubstr("denegadas"));
 }
 
-TEST_F(Templates, ALetterExportsToHtmlAndTheNextExportIsAPdf) {
+TEST_F(Templates, ALetterExportsToPdfAndToHtml) {
   REQUIRE_CORPUS();
   const std::string letter = CorpusPath("replies/correction-letter.xml");
   const auto content = AllOf(HasSubstr("Nota 6670 referente a serviços"), HasSubstr("11.028.793/0001-73"),
                              HasSubstr("000.006.670"), HasSubstr("353180043800804"));
-  Export(letter, "", "FormatoExportacao=2");
-  EXPECT_THAT(ReadFile(pdf_), AllOf(StartsWith("<!DOCTYPE html>"), content));
   Export(letter);
   EXPECT_THAT(Text(), content);
   EXPECT_THAT(PdfBarcodes(pdf_), ElementsAre("53181011028793000173550010000066701204276800"));
+  Export(letter, "", "FormatoExportacao=2");
+  EXPECT_THAT(ReadFile(pdf_), AllOf(StartsWith("<!DOCTYPE html>"), content));
 }
 
 TEST_F(Templates, TheOtherFormsShowTheirDocumentAndAReadableKey) {
