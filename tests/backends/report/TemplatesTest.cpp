@@ -92,13 +92,15 @@ class Templates : public testing::Test {
   nfe::TkmrNFeDanfe danfe_;
 };
 
-TEST_F(Templates, TheExampleProgramPrintsEveryItemOnceWithTotalsPageNumbersAndKey) {
+TEST_F(Templates, TheExampleProgramPrintsEveryItemOnceWithTotalsProtocolPageNumbersAndKey) {
   REQUIRE_CORPUS();
+  // The last has an empty protNFe, with its infProt beside it.
   const struct {
     std::string_view file, products, total;
     std::size_t pages;
   } notes[] = {{"notes/4.00-41-items.xml", "3.115,23", "3.251,92", 2},
-               {"notes/3.10-five-items.xml", "689,91", "689,91", 1}};
+               {"notes/3.10-five-items.xml", "689,91", "689,91", 1},
+               {"notes/3.10-authorised.xml", "19.466,30", "19.466,30", 1}};
   for (const auto& note : notes) {
     SCOPED_TRACE(note.file);
     RunProgram({StagePath("danfe"), CorpusPath(note.file), pdf_});
@@ -115,8 +117,11 @@ TEST_F(Templates, TheExampleProgramPrintsEveryItemOnceWithTotalsPageNumbersAndKe
                                          HasSubstr(grouped_key)));
       EXPECT_THAT(PdfBarcodes(pdf_, page), ElementsAre(key));
     }
-    EXPECT_THAT(pages[0], AllOf(HasSubstr(Concat("V. TOTAL PRODUTOS\n", note.products)),
-                                HasSubstr(Concat("VALOR TOTAL DA NOTA\n", note.total))));
+    EXPECT_THAT(
+        pages[0],
+        AllOf(HasSubstr(Concat("V. TOTAL PRODUTOS\n", note.products)),
+              HasSubstr(Concat("VALOR TOTAL DA NOTA\n", note.total)),
+              HasSubstr(Concat("PROTOCOLO DE AUTORIZAÇÃO DE USO\n", xml.Root().Descendant("nProt").Text(), " - "))));
 
     // A note may list one product in several items.
     std::map<std::string, std::size_t> items;
