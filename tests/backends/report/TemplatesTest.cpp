@@ -147,6 +147,15 @@ TEST_F(Templates, NotesOfOneNumberKeepTheirOwnDetailsAndOnlyTheCancelledOneSaysS
                                 Not(HasSubstr("A1")), HasSubstr("NF-e CANCELADA"))));
 }
 
+TEST_F(Templates, TheSinglePhaseRateIsInReaisPerLitreForTheItemAndTheNote) {
+  const std::string item =
+      Det(1, Tags("xProd=Gasolina"), Icms("CST=02 qBCMono=1000.0000 adRemICMS=1.2571 vICMSMono=1257.10"));
+  Export(Nota{.chave = kKey, .corpo = item + Total("qBCMono=1000.00 vICMSMono=1257.10")}.Xml(), "retrato.rtm",
+         "MensagemIcmsMonofasico=1");
+  EXPECT_EQ(CountOccurrences(RemoveChars(Text(), " \n"), "Alíquota:R$1,2571;"), 2U);
+  EXPECT_THAT(Text(), Not(HasSubstr("125,71")));
+}
+
 TEST_F(Templates, ADeniedNoteLeavesNoFile) {
   EXPECT_EQ(Thrown([&] { Export(Nota{.status = "110"}.Xml()); }), "Danfe não autorizada para Impressão.");
   EXPECT_FALSE(FileExists(pdf_));
