@@ -156,6 +156,26 @@ TEST_F(Templates, TheSinglePhaseRateIsInReaisPerLitreForTheItemAndTheNote) {
   EXPECT_THAT(Text(), Not(HasSubstr("125,71")));
 }
 
+// A first row taller than what the transport box leaves is divided, not moved with its labels to the next sheet.
+TEST_F(Templates, TheProductsFrameStartsOnTheFirstSheet) {
+  const std::string first = Det(1,
+                                Tags("cProd=P1 xProd=Primeiro") + Em("rastro", Tags("nLote=L1 qLote=1")) +
+                                    Em("veicProd", Tags("chassi=9BWZZZ377VT004251 nMotor=M1")),
+                                Em("infAdProd", Repeated("linha%d;|", 70)));
+  Export(Nota{.chave = kKey, .corpo = first + Det(2, Tags("cProd=P2 xProd=Segundo"))}.Xml());
+
+  const std::vector<std::string> pages = PdfPages(pdf_);
+  ASSERT_EQ(pages.size(), 2U);
+  EXPECT_THAT(pages[0], AllOf(HasSubstr("DADOS DOS PRODUTOS / SERVIÇOS"), HasSubstr("Primeiro"), HasSubstr("linha1;"),
+                              Not(HasSubstr("linha70;")), Not(HasSubstr("Segundo"))));
+  EXPECT_THAT(pages[1],
+              AllOf(HasSubstr("DADOS DOS PRODUTOS / SERVIÇOS"), Not(HasSubstr("linha1;")), HasSubstr("linha70;"),
+                    HasSubstr("Lote: L1"), HasSubstr("Chassi: 9BWZZZ377VT004251"), HasSubstr("Segundo")));
+  const std::string text = Text();
+  for (int i = 1; i <= 70; ++i) EXPECT_EQ(CountOccurrences(text, Format("linha%d;", i)), 1U) << i;
+  EXPECT_THAT(MisplacedWords(pdf_), ElementsAre());
+}
+
 TEST_F(Templates, ADeniedNoteLeavesNoFile) {
   EXPECT_EQ(Thrown([&] { Export(Nota{.status = "110"}.Xml()); }), "Danfe não autorizada para Impressão.");
   EXPECT_FALSE(FileExists(pdf_));
