@@ -20,6 +20,9 @@ constexpr double kLargestFooter = 0.35;
 // Less than this is not worth starting a body in that has to be divided.
 constexpr double kSmallestPiece = 12 * kMillimetre;
 
+// Less than this under a table's labels holds no line of a row.
+constexpr double kSmallestFrame = 2 * kMillimetre;
+
 struct Area {
   double Width() const { return right - left; }
   double Height() const { return bottom - top; }
@@ -120,12 +123,16 @@ class Paginator {
     }
   }
 
-  // A body moves to the next page whole, unless no page could hold it.
+  // A body moves to the next page whole, unless no page could hold it. A table, though, has its frame on the page
+  // where it comes, so a row too tall for what is left under its labels there is divided.
   void Place(const FlowingBand& band, Drawing body) {
     if (body.height == 0) return;
     const auto room = [&] { return room_.Height() - (last_on_page_ == &band ? 0 : heading_.height); };
     const bool must_divide = body.height > later_room_.Height() - heading_.height;
-    if (room() < (must_divide ? kSmallestPiece : body.height)) StartPage();
+    double least = must_divide ? kSmallestPiece : body.height;
+    const bool is_table = band.filler.has_value();
+    if (is_table && last_on_page_ != &band) least = std::min(least, kSmallestFrame);
+    if (room() < least) StartPage();
 
     while (body.height > room()) {
       const double before = body.height;

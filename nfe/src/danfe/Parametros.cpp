@@ -117,7 +117,8 @@ void TkmrNFeDanfe::AplicarParametros() {
   report::PrintSettings& settings = vornalt_.PrintSettings;
   if (const std::string copias = Parametro("QtdeCopias"); !copias.empty()) settings.Copies = StrToInt(copias);
   if (const std::string destino = Parametro("SalvarComo"); !destino.empty()) settings.ExportFile = destino;
-  settings.Format = Parametro("FormatoExportacao") == "2" ? report::ExportFormat::kHtml : report::ExportFormat::kPdf;
+  // Only HTML is asked for by name; any other value leaves the format of the outputs before.
+  if (Parametro("FormatoExportacao") == "2") settings.Format = report::ExportFormat::kHtml;
   settings.Duplex = ModoDuplex(dados_->ImprimirFrenteVerso);
   settings.PrinterName = Parametro("Impressora");
   const std::string logotipo = Parametro("LogotipoEmitente");

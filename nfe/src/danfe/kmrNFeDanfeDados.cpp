@@ -26,15 +26,17 @@ void ValidarNota(XmlNode inf_nfe, const TkmrNFeDanfeDados& danfe) {
   const bool normal_ou_scan = tipo_emissao == 1 || tipo_emissao == 3;
   if (!normal_ou_scan) return;
 
-  const XmlNode protocolo = Envoltorio(inf_nfe).Child("protNFe");
-  if (!protocolo) {
+  // The protocol's fields are read anywhere in the wrapper, for some issuers leave protNFe empty and write its
+  // infProt beside it.
+  const XmlNode nfe_proc = Envoltorio(inf_nfe);
+  if (!nfe_proc.Descendant("protNFe")) {
     throw EkmrNFeReportException("O Xml não é válido para impressão em modo Normal / SCAN", danfe.DiretorioLogErro);
   }
   // 301 and 302 deny the note's use; such a note is printed, under a stripe that says so.
-  if (!IsOneOf(Tag(protocolo, "cStat"), {"100", "150", "301", "302"})) {
+  if (!IsOneOf(Tag(nfe_proc, "cStat"), {"100", "150", "301", "302"})) {
     throw EkmrNFeReportException("Danfe não autorizada para Impressão.", danfe.DiretorioLogErro);
   }
-  if (Tag(protocolo, "nProt").empty()) {
+  if (Tag(nfe_proc, "nProt").empty()) {
     throw EkmrNFeReportException("Número de Protocolo não encontrado.", danfe.DiretorioLogErro);
   }
 }
@@ -67,9 +69,9 @@ danfe::Nota GetNota(XmlNode inf_nfe, const TkmrNFeDanfeDados& danfe) {
     case 6:
     case 7: nota.nfe_proc = nfe_proc; break;
     case 4:
-      if (const XmlNode protocolo = nfe_proc.Child("protNFe"); protocolo.Descendant("nProt")) {
+      if (nfe_proc.Descendant("nProt")) {
         nota.nfe_proc = nfe_proc;
-        nota.dpec = {Tag(protocolo, "nProt"), Tag(protocolo, "dhRecbto")};
+        nota.dpec = {Tag(nfe_proc, "nProt"), Tag(nfe_proc, "dhRecbto")};
       }
       break;
     default: break;

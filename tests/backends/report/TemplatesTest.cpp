@@ -92,13 +92,15 @@ class Templates : public testing::Test {
   nfe::TkmrNFeDanfe danfe_;
 };
 
-TEST_F(Templates, TheExampleProgramPrintsEveryItemOnceWithTotalsPageNumbersAndKey) {
+TEST_F(Templates, TheExampleProgramPrintsEveryItemOnceWithTotalsProtocolPageNumbersAndKey) {
   REQUIRE_CORPUS();
+  // The last has an empty protNFe, with its infProt beside it.
   const struct {
     std::string_view file, products, total;
     std::size_t pages;
   } notes[] = {{"notes/4.00-41-items.xml", "3.115,23", "3.251,92", 2},
-               {"notes/3.10-five-items.xml", "689,91", "689,91", 1}};
+               {"notes/3.10-five-items.xml", "689,91", "689,91", 1},
+               {"notes/3.10-authorised.xml", "19.466,30", "19.466,30", 1}};
   for (const auto& note : notes) {
     SCOPED_TRACE(note.file);
     RunProgram({StagePath("danfe"), CorpusPath(note.file), pdf_});
@@ -115,8 +117,11 @@ TEST_F(Templates, TheExampleProgramPrintsEveryItemOnceWithTotalsPageNumbersAndKe
                                          HasSubstr(grouped_key)));
       EXPECT_THAT(PdfBarcodes(pdf_, page), ElementsAre(key));
     }
-    EXPECT_THAT(pages[0], AllOf(HasSubstr(Concat("V. TOTAL PRODUTOS\n", note.products)),
-                                HasSubstr(Concat("VALOR TOTAL DA NOTA\n", note.total))));
+    EXPECT_THAT(
+        pages[0],
+        AllOf(HasSubstr(Concat("V. TOTAL PRODUTOS\n", note.products)),
+              HasSubstr(Concat("VALOR TOTAL DA NOTA\n", note.total)),
+              HasSubstr(Concat("PROTOCOLO DE AUTORIZAÇÃO DE USO\n", xml.Root().Descendant("nProt").Text(), " - "))));
 
     // A note may list one product in several items.
     std::map<std::string, std::size_t> items;
@@ -142,6 +147,35 @@ TEST_F(Templates, NotesOfOneNumberKeepTheirOwnDetailsAndOnlyTheCancelledOneSaysS
                                 Not(HasSubstr("A1")), HasSubstr("NF-e CANCELADA"))));
 }
 
+TEST_F(Templates, TheSinglePhaseRateIsInReaisPerLitreForTheItemAndTheNote) {
+  const std::string item =
+      Det(1, Tags("xProd=Gasolina"), Icms("CST=02 qBCMono=1000.0000 adRemICMS=1.2571 vICMSMono=1257.10"));
+  Export(Nota{.chave = kKey, .corpo = item + Total("qBCMono=1000.00 vICMSMono=1257.10")}.Xml(), "retrato.rtm",
+         "MensagemIcmsMonofasico=1");
+  EXPECT_EQ(CountOccurrences(RemoveChars(Text(), " \n"), "Alíquota:R$1,2571;"), 2U);
+  EXPECT_THAT(Text(), Not(HasSubstr("125,71")));
+}
+
+// A first row taller than what the transport box leaves is divided, not moved with its labels to the next sheet.
+TEST_F(Templates, TheProductsFrameStartsOnTheFirstSheet) {
+  const std::string first = Det(1,
+                                Tags("cProd=P1 xProd=Primeiro") + Em("rastro", Tags("nLote=L1 qLote=1")) +
+                                    Em("veicProd", Tags("chassi=9BWZZZ377VT004251 nMotor=M1")),
+                                Em("infAdProd", Repeated("linha%d;|", 70)));
+  Export(Nota{.chave = kKey, .corpo = first + Det(2, Tags("cProd=P2 xProd=Segundo"))}.Xml());
+
+  const std::vector<std::string> pages = PdfPages(pdf_);
+  ASSERT_EQ(pages.size(), 2U);
+  EXPECT_THAT(pages[0], AllOf(HasSubstr("DADOS DOS PRODUTOS / SERVIÇOS"), HasSubstr("Primeiro"), HasSubstr("linha1;"),
+                              Not(HasSubstr("linha70;")), Not(HasSubstr("Segundo"))));
+  EXPECT_THAT(pages[1],
+              AllOf(HasSubstr("DADOS DOS PRODUTOS / SERVIÇOS"), Not(HasSubstr("linha1;")), HasSubstr("linha70;"),
+                    HasSubstr("Lote: L1"), HasSubstr("Chassi: 9BWZZZ377VT004251"), HasSubstr("Segundo")));
+  const std::string text = Text();
+  for (int i = 1; i <= 70; ++i) EXPECT_EQ(CountOccurrences(text, Format("linha%d;", i)), 1U) << i;
+  EXPECT_THAT(MisplacedWords(pdf_), ElementsAre());
+}
+
 TEST_F(Templates, ADeniedNoteLeavesNoFile) {
   EXPECT_EQ(Thrown([&] { Export(Nota{.status = "110"}.Xml()); }), "Danfe não autorizada para Impressão.");
   EXPECT_FALSE(FileExists(pdf_));
@@ -156,16 +190,16 @@ TEST_F(Templates, TheExampleProgramNeverPassesANoteOfDeniedUseForAnAuthorisedOne
   EXPECT_THAT(CaptureProgram({StagePath("danfe"), mixed, pdf_}).errors, HasSubstr("denegadas"));
 }
 
-TEST_F(Templates, ALetterExportsToHtmlAndTheNextExportIsAPdf) {
+TEST_F(Templates, ALetterExportsToPdfAndToHtml) {
   REQUIRE_CORPUS();
   const std::string letter = CorpusPath("replies/correction-letter.xml");
   const auto content = AllOf(HasSubstr("Nota 6670 referente a serviços"), HasSubstr("11.028.793/0001-73"),
                              HasSubstr("000.006.670"), HasSubstr("353180043800804"));
-  Export(letter, "", "FormatoExportacao=2");
-  EXPECT_THAT(ReadFile(pdf_), AllOf(StartsWith("<!DOCTYPE html>"), content));
   Export(letter);
   EXPECT_THAT(Text(), content);
   EXPECT_THAT(PdfBarcodes(pdf_), ElementsAre("53181011028793000173550010000066701204276800"));
+  Export(letter, "", "FormatoExportacao=2");
+  EXPECT_THAT(ReadFile(pdf_), AllOf(StartsWith("<!DOCTYPE html>"), content));
 }
 
 TEST_F(Templates, TheOtherFormsShowTheirDocumentAndAReadableKey) {

@@ -111,6 +111,16 @@ TEST_F(DanfeDados, RefusesANoteThatIsNotAuthorised) {
   EXPECT_EQ(Thrown([&] { Carregar(antigo, "<infNFe/>"); }), "A Nota não possui Assinatura");
 }
 
+TEST_F(DanfeDados, AProtocolBesideAnEmptyProtNFeIsChecked) {
+  const auto beside = [](const Nota& nota) {
+    return platform::ReplaceAll(platform::ReplaceAll(nota.Xml(), "<protNFe><infProt>", "<protNFe/><infProt>"),
+                                "</infProt></protNFe>", "</infProt>");
+  };
+  CarregarLote(beside(Nota{}));
+  EXPECT_EQ(Ler("nProt dhRecbto"), "135001|recebida");
+  EXPECT_EQ(Thrown([&] { CarregarLote(beside(Nota{.status = "110"})); }), "Danfe não autorizada para Impressão.");
+}
+
 TEST_F(DanfeDados, AForecastIsUncheckedAndShowsNoProtocol) {
   danfe_.FraseHomologacao = "TESTE";
   CarregarLote(Nota{.ide = Tags("tpAmb=2")}.Xml() + Nota{.ide = Tags("tpAmb=1")}.Xml());

@@ -116,7 +116,7 @@ TEST_F(Danfe, TheDocumentChoosesDataAndTemplateAlsoWhenGivenAsAFile) {
   }
 }
 
-TEST_F(Danfe, OnlyTargetCopiesAndSwitchesOutliveTheirOutput) {
+TEST_F(Danfe, OnlyTargetCopiesFormatAndSwitchesOutliveTheirOutput) {
   const std::string logo = pasta_.Write("logo.png", "");
   const PrintSettings primeira =
       Exportar(nota_,
@@ -128,8 +128,9 @@ TEST_F(Danfe, OnlyTargetCopiesAndSwitchesOutliveTheirOutput) {
   EXPECT_EQ(primeira.PrinterName, "a;b");
   EXPECT_EQ(primeira.LogoFile, logo);
 
-  const PrintSettings segunda = Exportar(nota_, "LogotipoEmitente=falta.png");
-  EXPECT_EQ(segunda.Format, report::ExportFormat::kPdf);
+  // Only "2" names a format, so a 1 after it keeps HTML.
+  const PrintSettings segunda = Exportar(nota_, "FormatoExportacao=1\nLogotipoEmitente=falta.png");
+  EXPECT_EQ(segunda.Format, report::ExportFormat::kHtml);
   EXPECT_EQ(segunda.Duplex, report::DuplexMode::kOff);
   EXPECT_EQ(segunda.PrinterName + segunda.LogoFile, "");
   EXPECT_EQ(segunda.ExportFile, "a.html");

@@ -53,8 +53,7 @@ void CargaDaNota::PopulaTipoDeOperacao() {
 void CargaDaNota::PopulaProtocolo() {
   const std::string tipo_emissao = dados_.Valor("tpEmis");
   if (IsOneOf(tipo_emissao, {"1", "3", "6", "7"})) {
-    const XmlNode protocolo = nota_.nfe_proc.Child("protNFe");
-    for (const std::string_view campo : {"nProt", "dhRecbto", "xMsg"}) dados_.Gravar(campo, Tag(protocolo, campo));
+    for (const std::string_view campo : {"nProt", "dhRecbto", "xMsg"}) dados_.Gravar(campo, Tag(nota_.nfe_proc, campo));
   } else if (IsOneOf(tipo_emissao, {"2", "4", "5"})) {
     if (!danfe_.ProtocoloEPEC.empty()) {
       dados_.Gravar("nProtEpec", danfe_.ProtocoloEPEC);

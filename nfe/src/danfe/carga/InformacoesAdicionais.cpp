@@ -89,7 +89,7 @@ std::string MontarTextoIcmsDesonerado(XmlNode total) {
   return ValorMaiorQueZero(valor) ? " Valor do ICMS Desonerado: " + FormatarValor(valor) : "";
 }
 
-// The totals hold no rate, so the one printed is their quotient.
+// The totals hold no rate, so the one printed is their quotient: reais per litre, like the adRemICMS of each item.
 std::string LinhaDoMonofasico(XmlNode total, const IcmsMonofasico& icms) {
   const double litros = TryStrToFloat(Tag(total, icms.base), '.').value_or(0);
   if (litros <= 0) return {};
