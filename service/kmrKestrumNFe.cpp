@@ -25,4 +25,9 @@ std::string TkmrKestrumNFe::compilarScript(std::string_view script) const {
   }
 }
 
+void TkmrKestrumNFe::verificarScript(std::string_view script) {
+  converter_->SetPathScript(PathScript);
+  converter_->Compilar(script);
+}
+
 }  // namespace kmr::service

@@ -26,6 +26,10 @@ class TkmrKestrumNFe {
   // The compiled script, or else the message of the failure.
   std::string compilarScript(std::string_view script) const;
 
+  // Throws engine::EngineError, with the line and the cause, unless the script compiles with the includes of
+  // PathScript.
+  void verificarScript(std::string_view script);
+
  private:
   std::unique_ptr<engine::IKestrum> converter_ = engine::CoKestrum::Create();
 };

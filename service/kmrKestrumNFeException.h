@@ -35,6 +35,15 @@ KMR_EXCEPTION(EkmrKestrumNFeBancoInacessivelException, EkmrKestrumNFeException);
 inline constexpr std::string_view kBancoInacessivel =
     "Não foi possível conectar ao banco de dados de regras. Tente novamente em instantes.";
 
+// The rules database refused a change, since another one made at the same time stood in its way; made again, it may
+// succeed.
+KMR_EXCEPTION(EkmrKestrumNFeConflitoBDException, EkmrKestrumNFeException);
+inline constexpr std::string_view kConflitoNoBanco =
+    "O banco de dados de regras recusou a alteração por outra feita ao mesmo tempo. Tente novamente.";
+
+// The rules database refused a statement. Its own words, which name its tables and constraints, go to the log alone.
+inline constexpr std::string_view kRecusaDoBanco = "O banco de dados de regras recusou a operação.";
+
 // What `action` returns. Any failure of it, but an unreachable database, becomes an E with `message` alone.
 template <class E, class Action>
 decltype(auto) ReplaceFailure(std::string_view message, const Action& action) {

@@ -36,6 +36,9 @@ class TkmrPersistencePlugin : public service::TkmrBasePlugin, public service::Ik
   void Load(TqbProductList& list, std::string_view start, std::string_view limit, std::string_view where,
             std::string_view campos, std::string_view relationship, std::string_view order, bool reserved) override;
   void Save(TqbProductList& list) override { Store().Save(list); }
+  void SaveWithLinks(TqbProductList& list, TqbProductList& links, std::string_view handle_column) override {
+    Store().Save(list, {.list = &links, .handle_column = handle_column});
+  }
   void Delete(TqbProductList& list) override { Store().Delete(list); }
 
  private:

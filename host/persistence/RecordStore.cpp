@@ -121,12 +121,19 @@ void RecordStore::Load(TqbProductList& list, const Selection& selection) {
   }
 }
 
-void RecordStore::Save(TqbProductList& list) {
+void RecordStore::Save(TqbProductList& list, const Links& links) {
   const std::vector<SqlColumn>& columns = ColumnsOf(list.ItensName());
+  const std::vector<SqlColumn>* link_columns = links.list ? &ColumnsOf(links.list->ItensName()) : nullptr;
   std::vector<std::string> handles;
   database_.Transact([&](SqlTransaction& transaction) {
     for (const TqbProduct* item : list) {
       handles.push_back(Store(transaction, list.ItensName(), *item, AllButHandle(*item, columns)));
+    }
+    if (!link_columns) return;
+    const std::string owner = handles.empty() ? std::string() : handles.front();
+    for (TqbProduct* link : *links.list) {
+      (*link)[links.handle_column].SetAsString(owner);
+      Store(transaction, links.list->ItensName(), *link, AllButHandle(*link, *link_columns));
     }
   });
   CountChange(list.ItensName());

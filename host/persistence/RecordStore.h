@@ -41,8 +41,16 @@ class RecordStore {
 
   void Load(TqbProductList& list, const Selection& selection);
 
-  // Each is one transaction. The key of a table is "handle", or else all its columns, so a link is stored only once.
-  void Save(TqbProductList& list);
+  // Items of another type, saved after those of a list, whose column `handle_column` takes the handle that its first
+  // item got.
+  struct Links {
+    TqbProductList* list;  // none when null
+    std::string_view handle_column;
+  };
+
+  // Each is one transaction, with the links if any. The key of a table is "handle", or else all its columns, so a link
+  // is stored only once.
+  void Save(TqbProductList& list, const Links& links = {});
   void Delete(const TqbProductList& list);
 
  private:

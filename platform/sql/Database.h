@@ -2,8 +2,8 @@
 
 // Firebird databases, embedded or on a server. Values travel as text and are always bound, never written into the SQL.
 // Numbers are exact and have a decimal point ("17.70"). Dates and times are read in the regional form, and may be
-// written in that form or as yyyy-mm-dd. A failure throws ESqlError, or ESqlUnreachable when the database could not
-// be reached, and a value that is no date EConvertError.
+// written in that form or as yyyy-mm-dd. A failure throws ESqlError: ESqlUnreachable when the database could not be
+// reached, ESqlRefused when it refused a statement, and a value that is no date EConvertError.
 
 #include <functional>
 #include <memory>
@@ -19,6 +19,8 @@ namespace kmr::platform {
 
 KMR_EXCEPTION(ESqlError, Exception);
 KMR_EXCEPTION(ESqlUnreachable, ESqlError);  // the server is down, or the connection to it was lost
+KMR_EXCEPTION(ESqlRefused, ESqlError);      // in Firebird's own words, which are meant for a log
+KMR_EXCEPTION(ESqlConflict, ESqlRefused);   // with a unique key, or with a change that another transaction made
 
 struct DatabaseAddress {
   // "server:path" or "server/port:path" names a database on a server. Anything else is the path of an embedded one,

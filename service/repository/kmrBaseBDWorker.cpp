@@ -41,8 +41,20 @@ void TkmrBaseBDWorker::Save(TqbProduct& product, std::string_view list_type, std
   const auto list = CreateProductList(list_type, item_type);
   list->AddProduct(product);
   SaveProductList(*list);
-  // A plug-in may fill the item in, or put a product of its own in its place.
-  const TqbProduct& stored = list->Items(0);
+  TakeStored(product, *list);
+}
+
+void TkmrBaseBDWorker::SaveWithLinks(TqbProduct& product, std::string_view list_type, std::string_view item_type,
+                                     TqbProductList& links, std::string_view handle_column) const {
+  const auto list = CreateProductList(list_type, item_type);
+  list->AddProduct(product);
+  GetPluginPersistence().SaveWithLinks(*list, links, handle_column);
+  TakeStored(product, *list);
+}
+
+// A plug-in may fill the item in, or put a product of its own in its place.
+void TkmrBaseBDWorker::TakeStored(TqbProduct& product, const TqbProductList& list) {
+  const TqbProduct& stored = list.Items(0);
   if (&stored != &product) product.SetAsXML(stored.AsXML());
 }
 

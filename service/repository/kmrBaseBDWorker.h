@@ -39,10 +39,17 @@ class TkmrBaseBDWorker : public TObject {
 
   // Afterwards the product holds what was stored, and so the handle of a new record.
   void Save(TqbProduct& product, std::string_view list_type, std::string_view item_type) const;
+
+  // The same, with `links` in the same transaction; see IkmrPersistence::SaveWithLinks.
+  void SaveWithLinks(TqbProduct& product, std::string_view list_type, std::string_view item_type, TqbProductList& links,
+                     std::string_view handle_column) const;
   static void SaveProductList(TqbProductList& list);
 
   // Takes a list of loaded records; any other product throws EInvalidCast.
   static void Delete(TqbProduct& list);
+
+ private:
+  static void TakeStored(TqbProduct& product, const TqbProductList& list);
 };
 
 }  // namespace kmr::service

@@ -13,14 +13,25 @@ void Raise(std::string_view message) {
   throw E(message);
 }
 
-// The cause of an unreachable database goes to the log alone.
+void LogCause(const std::exception& error) {
+  TkmrKestrumNFeUtils::Log(platform::Concat("EXCEPTION: ", error.what()), kLogExceptions);
+}
+
+// What the database itself says goes to the log alone: the client learns that it failed, and not its tables.
 template <class Action>
 void Guarded(void (*raise)(std::string_view), const Action& action) {
   try {
     action();
   } catch (const platform::ESqlUnreachable& error) {
-    TkmrKestrumNFeUtils::Log(platform::Concat("EXCEPTION: ", error.what()), kLogExceptions);
+    LogCause(error);
     throw EkmrKestrumNFeBancoInacessivelException(kBancoInacessivel);
+  } catch (const platform::ESqlConflict& error) {
+    LogCause(error);
+    throw EkmrKestrumNFeConflitoBDException(kConflitoNoBanco);
+  } catch (const platform::ESqlRefused& error) {
+    LogCause(error);
+    if (raise) raise(kRecusaDoBanco);
+    throw EkmrKestrumNFeException(kRecusaDoBanco);
   } catch (const std::exception& error) {
     if (raise) raise(error.what());
     throw;
@@ -90,6 +101,18 @@ void TkmrKestrumNFeRepositorio::Save(const TTipoDeRegistro& tipo, TqbProduct& pr
   Guarded(tipo.falha_do_save,
           [&] { product.CreateElement("PT_Boolean", "ExecuteUpdate").SetAsBoolean(execute_update); });
   Save(tipo, product);
+}
+
+void TkmrKestrumNFeRepositorio::SaveComVinculos(const TTipoDeRegistro& tipo, TqbProduct& product,
+                                                TqbProductList& vinculos, std::string_view coluna) const {
+  Guarded(tipo.falha_do_save, [&] {
+    product.CreateElement("PT_Boolean", "ExecuteUpdate").SetAsBoolean(false);
+    TkmrBaseBDWorker::SaveWithLinks(product, ListName(tipo), tipo.nome, vinculos, coluna);
+  });
+}
+
+void TkmrKestrumNFeRepositorio::Delete(TqbProduct& list) {
+  Guarded(nullptr, [&] { TkmrBaseBDWorker::Delete(list); });
 }
 
 void TkmrKestrumNFeRepositorio::SaveList(const TTipoDeRegistro& tipo, TqbProductList& list) {

@@ -25,7 +25,8 @@ extern const TTipoDeRegistro kTkmrUsuario_TkmrProduto, kTkmrRegraGrupo, kTkmrGru
 extern const TTipoDeRegistro kTkmrVWConsultaRegras, kTkmrVWConsultaHandleProduto, kTkmrVWConsultaGrupoUsuario,
     kTkmrVWConsultaProdutoGrupoRegra;
 
-// The rules database by record type. A failed load or save throws that type's own class, with the same message.
+// The rules database by record type. A failed load or save throws that type's own class, with the same message; but
+// where the database itself refused, the message is kRecusaDoBanco, and its words go to the log.
 class TkmrKestrumNFeRepositorio : public TkmrBaseBDWorker {
  public:
   std::unique_ptr<TqbProduct> CreateProduct(const TTipoDeRegistro& tipo) const;
@@ -40,6 +41,16 @@ class TkmrKestrumNFeRepositorio : public TkmrBaseBDWorker {
 
   // All of the list or none.
   static void SaveList(const TTipoDeRegistro& tipo, TqbProductList& list);
+
+  // Saves a new or changed record with the links of a list made here, in one transaction: each link takes the
+  // record's handle in the column `coluna`, and afterwards the product holds it. A failure stores neither, and throws
+  // the save class of `tipo`, or EkmrKestrumNFeConflitoBDException when another change at the same time stood in the
+  // way, which may then be tried again. The product takes this only once, as the typed saves do.
+  void SaveComVinculos(const TTipoDeRegistro& tipo, TqbProduct& product, TqbProductList& vinculos,
+                       std::string_view coluna) const;
+
+  // Deletes the records of a loaded list.
+  static void Delete(TqbProduct& list);
 
   // The same by name, for the types that each operation is meant for.
 

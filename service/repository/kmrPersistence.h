@@ -23,6 +23,10 @@ class IkmrPersistence {
   // names.
   virtual void Save(TqbProductList& list) = 0;
 
+  // Saves `list` and then, in the same transaction, `links`, whose items first take in the column `handle_column` the
+  // handle that the first item of `list` has by then: a record and its links are stored together, or not at all.
+  virtual void SaveWithLinks(TqbProductList& list, TqbProductList& links, std::string_view handle_column) = 0;
+
   virtual void Delete(TqbProductList& list) = 0;
 };
 

@@ -38,11 +38,12 @@ class MixedLoad : public testing::Test {
     host::TFields replacement = test::RuleAgainstItems(name + " revista", user + 2);
     replacement.emplace_back("handleregra", handle);
     EXPECT_EQ(test::SavedHandle(service_.Answer(test::kAddRule, replacement)), handle);
-    verdicts.push_back(service_.Answer("kmrUpdateRegra", {{"handleregra", handle}, {"tags", "icms"}}));
+    verdicts.push_back(
+        service_.Answer("kmrUpdateRegra", {{"Login", "demo"}, {"handleregra", handle}, {"tags", "icms"}}));
     verdicts.push_back(report());
     EXPECT_THAT(verdicts.back(), HasSubstr(name + " revista"));
 
-    verdicts.push_back(service_.Answer("DeletarRegra", {{"handleregra", handle}}));
+    verdicts.push_back(service_.Answer("DeletarRegra", {{"Login", "demo"}, {"handleregra", handle}}));
     verdicts.push_back(report());
     EXPECT_THAT(verdicts.back(), HasSubstr("XML Válido"));
     return verdicts;

@@ -71,7 +71,7 @@ TEST_F(SeveralHosts, ShareTheirRulesAndTheirStoredNotes) {
   EXPECT_THAT(hosts_[1].Validate(note_), HasSubstr("XML Válido"));
   const std::string handle = test::SavedHandle(AddRule(hosts_[0], "Nova"));
   EXPECT_THAT(hosts_[1].Validate(note_), HasSubstr("Rejeição[" + handle + "]: Nova"));
-  hosts_[2].Answer("DeletarRegra", {{"handleregra", handle}});
+  hosts_[2].Answer("DeletarRegra", {{"Login", "demo"}, {"handleregra", handle}});
   EXPECT_THAT(hosts_[1].Validate(note_), HasSubstr("XML Válido"));
 
   hosts_[0].Validate(test::SignedNote({.number = 2}));

@@ -19,6 +19,10 @@ constexpr ISC_STATUS kUnreachable[] = {isc_network_error, isc_net_connect_err,  
                                        isc_net_write_err, isc_lost_db_connection, isc_conn_lost,
                                        isc_shutdown,      isc_att_shutdown,       isc_unavailable};
 
+// Those of a change that another one, made at the same time, stood in the way of; it may work when made again.
+constexpr ISC_STATUS kConflicts[] = {isc_unique_key_violation, isc_no_dup, isc_deadlock, isc_lock_conflict,
+                                     isc_update_conflict};
+
 }  // namespace
 
 void FirebirdStatus::Check(std::string_view context) const {
@@ -28,7 +32,8 @@ void FirebirdStatus::Check(std::string_view context) const {
   for (const ISC_STATUS* next = codes_; fb_interpret(line, sizeof line, &next) > 0;) lines.push_back(DecodeText(line));
   std::string message = Concat(context, ": ", Join(lines, "; "));
   if (std::ranges::find(kUnreachable, codes_[1]) != std::end(kUnreachable)) throw ESqlUnreachable(message);
-  throw ESqlError(message);
+  if (std::ranges::find(kConflicts, codes_[1]) != std::end(kConflicts)) throw ESqlConflict(message);
+  throw ESqlRefused(message);
 }
 
 }  // namespace kmr::platform

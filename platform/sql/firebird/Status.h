@@ -13,8 +13,8 @@ class FirebirdStatus {
  public:
   operator std::intptr_t*() { return codes_; }
 
-  // Throws ESqlError, with `context` and Firebird's own words, when the last call failed; ESqlUnreachable when it
-  // failed for want of the server.
+  // Throws ESqlRefused, with `context` and Firebird's own words, when the last call failed; ESqlUnreachable when it
+  // failed for want of the server, and ESqlConflict when another change stood in its way.
   void Check(std::string_view context = "Erro no banco de dados") const;
 
  private:

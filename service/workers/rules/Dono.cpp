@@ -3,6 +3,7 @@
 #include "service/kmrKestrumNFeException.h"
 #include "service/utils/kmrKestrumNFeUtils.h"
 #include "service/workers/rules/Pesquisa.h"
+#include "service/workers/rules/Resposta.h"
 
 namespace kmr::service {
 
@@ -23,13 +24,19 @@ void ExigirDono(const TkmrKestrumNFeRepositorio& repositorio, const TPosse& poss
   }
 }
 
+std::string HandleDoLogin(const TkmrKestrumNFeRepositorio& repositorio, const TqbProduct& record) {
+  ExigirElemento<EkmrKestrumNFeGrupoBDCheckParamsException>(record, "Login", kUsuarioVazio);
+  const TPesquisa pesquisa = {.filtro = TFiltro().Texto("usuario", record["Login"].AsString()),
+                              .campos = "handle",
+                              .falha = "Erro ao procurar handle do usuário."};
+  const auto usuarios = Pesquisar(repositorio, kTkmrUsuario, pesquisa);
+  if (usuarios->Count() == 0) throw EkmrKestrumNFeLoadHandleUsuarioBDException("Esse usuário não existe.");
+  return usuarios->Items(0)["handle"].AsString();
+}
+
 void ExigirDonoDoLogin(const TkmrKestrumNFeRepositorio& repositorio, const TPosse& posse, std::string_view handle,
                        const TqbProduct& record) {
-  const std::string login = record["Login"].AsString();
-  if (login.empty()) return;
-  const auto usuarios = Pesquisar(repositorio, kTkmrUsuario, {.filtro = TFiltro().Texto("usuario", login)});
-  if (usuarios->Count() == 0) posse.tipo.falha_do_load(posse.inexistente);
-  ExigirDono(repositorio, posse, handle, usuarios->Items(0)["handle"].AsString());
+  ExigirDono(repositorio, posse, handle, HandleDoLogin(repositorio, record));
 }
 
 }  // namespace kmr::service

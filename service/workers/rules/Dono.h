@@ -2,6 +2,7 @@
 
 // Whose a rule, a group or a product is. Someone else's record is answered like one that does not exist.
 
+#include <string>
 #include <string_view>
 
 #include "service/repository/kmrKestrumNFeRepositorio.h"
@@ -26,7 +27,11 @@ inline constexpr TPosse kPosseDoProduto = {kTkmrVWConsultaHandleProduto, "handle
 void ExigirDono(const TkmrKestrumNFeRepositorio& repositorio, const TPosse& posse, std::string_view handle,
                 std::string_view handle_usuario);
 
-// The same for the user whom the request's "Login" names. A request without one is the host's own, and passes.
+// The handle of the user whom the request's "Login" names. Throws EkmrKestrumNFeGrupoBDCheckParamsException when it is
+// blank, and EkmrKestrumNFeLoadHandleUsuarioBDException when no user has that login.
+std::string HandleDoLogin(const TkmrKestrumNFeRepositorio& repositorio, const TqbProduct& record);
+
+// ExigirDono for that user.
 void ExigirDonoDoLogin(const TkmrKestrumNFeRepositorio& repositorio, const TPosse& posse, std::string_view handle,
                        const TqbProduct& record);
 

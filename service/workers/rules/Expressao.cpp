@@ -20,11 +20,20 @@ std::vector<Json> LerClausulas(std::string_view texto) {
   return lista.Items();
 }
 
+// A member that is absent counts as an empty text; one of another kind would vanish from the script unseen.
+const std::string& Membro(const Json& clausula, std::string_view nome) {
+  const Json* membro = clausula.Find(nome);
+  if (membro != nullptr && !membro->IsString()) {
+    throw EJsonError(Format("O membro \"%s\" de uma cláusula da expressão deve ser um texto.", nome));
+  }
+  return clausula[nome].Text();
+}
+
 std::string TraduzirClausula(const Json& clausula) {
-  const std::string& funcao = clausula["funcao"].Text();
-  const std::string& operador = clausula["operadorrelacional"].Text();
-  const std::string& ligacao = clausula["operadorlogico"].Text();
-  const std::string valor = TkmrTraduzirExpressaoEmPascalScriptWorker::TraduzirValor(clausula["valor"].Text());
+  const std::string& funcao = Membro(clausula, "funcao");
+  const std::string& operador = Membro(clausula, "operadorrelacional");
+  const std::string& ligacao = Membro(clausula, "operadorlogico");
+  const std::string valor = TkmrTraduzirExpressaoEmPascalScriptWorker::TraduzirValor(Membro(clausula, "valor"));
   const std::string comparacao = ContainsText(operador, "existeem") ? Format(" (%s(%s,%s)) ", operador, funcao, valor)
                                                                     : Format(" (%s %s %s) ", funcao, operador, valor);
   return ligacao == "undefined" ? comparacao : comparacao + ligacao;

@@ -1,5 +1,8 @@
 #include "service/workers/rules/Produtos.h"
 
+#include <chrono>
+#include <thread>
+
 #include "service/workers/rules/Dono.h"
 #include "service/workers/rules/Pesquisa.h"
 #include "service/workers/rules/Resposta.h"
@@ -20,19 +23,27 @@ bool UsuarioTemProduto(const TkmrKestrumNFeRepositorio& repositorio, const TqbPr
   return Pesquisar(repositorio, kTkmrVWConsultaHandleProduto, pesquisa)->Count() > 0;
 }
 
+// The highest number among the products of the user of that handle, or "0".
+std::string MaiorNumero(const TkmrKestrumNFeRepositorio& repositorio, std::string_view usuario) {
+  const TPesquisa pesquisa = {.filtro = TFiltro().Handle("handle_tkmrusuario", usuario),
+                              .campos = "idprodutousuario",
+                              .ordem = "idprodutousuario"};
+  const auto numeros = ReplaceFailure<EkmrKestrumNFeLoadMaxIdProdutoUsuarioBDException>(
+      "Erro ao procurar produto do usuário.",
+      [&] { return Pesquisar(repositorio, kTkmrUsuario_TkmrProduto, pesquisa); });
+  const int total = numeros->Count();
+  return total == 0 ? "0" : numeros->Items(total - 1)["idprodutousuario"].AsString();
+}
+
+// Enough for every request of one user that a host runs at once.
+constexpr int kTentativasDeNumerar = 50;
+
 }  // namespace
 
 void TkmrLoadMaxIdProdutoUsuarioWorker::ExecuteWorker(TqbProduct& record) {
   const std::string login = record["Login"].AsString();
   VerificarUsuario(GetRepositorio(), login);
-  const TPesquisa pesquisa = {.filtro = TFiltro().Handle("handle_tkmrusuario", login),
-                              .campos = "idprodutousuario",
-                              .ordem = "idprodutousuario"};
-  const auto numeros = ReplaceFailure<EkmrKestrumNFeLoadMaxIdProdutoUsuarioBDException>(
-      "Erro ao procurar produto do usuário.",
-      [&] { return Pesquisar(GetRepositorio(), kTkmrUsuario_TkmrProduto, pesquisa); });
-  const int total = numeros->Count();
-  const std::string maior = total == 0 ? "0" : numeros->Items(total - 1)["idprodutousuario"].AsString();
+  const std::string maior = MaiorNumero(GetRepositorio(), login);
   record["IdProdutoUsuario"].SetAsString(maior);
   LogStep("O maior idprodutousuario é " + maior);
 }
@@ -70,14 +81,31 @@ void TkmrSalvarProdutoUsuarioWorker::CheckParams(TqbProduct& record) {
   ExigirElemento<EParametro>(record, "DescricaoProduto", kDescricaoVazia);
 }
 
+// Another request of the user may take the same number at the same time. The database refuses the second, which then
+// takes the next number after the one that the first stored.
 void TkmrSalvarProdutoUsuarioWorker::ExecuteWorker(TqbProduct& record) {
+  const TkmrKestrumNFeRepositorio& repositorio = GetRepositorio();
+  const std::string usuario = record["Login"].AsString();
   CheckDuplicidadeDescricao(record);
-  const auto vinculo = GetRepositorio().CreateProductTkmrUsuario_TkmrProduto();
-  (*vinculo)["handle_tkmrusuario"].SetAsString(record["Login"].AsString());
-  (*vinculo)["idprodutousuario"].SetAsInteger(record["IdProdutoUsuario"].AsInteger() + 1);
-  (*vinculo)["handle_tkmrproduto"].SetAsString(SalvarProduto(record, ""));
-  GetRepositorio().SaveTkmrUsuario_TkmrProduto(*vinculo, false);
-  ResponderSucesso(record, (*vinculo)["idprodutousuario"].AsString());
+  for (int tentativa = 1;; ++tentativa) {
+    const int numero = record["IdProdutoUsuario"].AsInteger() + 1;
+    const auto produto = repositorio.CreateProductTkmrProduto();
+    (*produto)["descricao"].SetAsString(record["DescricaoProduto"].AsString());
+    const auto vinculos = repositorio.CreateProductListTkmrUsuario_TkmrProduto();
+    TqbProduct& vinculo = vinculos->Items(vinculos->AddProduct());
+    vinculo["handle_tkmrusuario"].SetAsString(usuario);
+    vinculo["idprodutousuario"].SetAsInteger(numero);
+    try {
+      repositorio.SaveComVinculos(kTkmrProduto, *produto, *vinculos, "handle_tkmrproduto");
+      ResponderSucesso(record, std::to_string(numero));
+      return;
+    } catch (const EkmrKestrumNFeConflitoBDException&) {
+      if (tentativa == kTentativasDeNumerar) throw;
+    }
+    // The rows that a load reads are kept until the change that stood in the way is counted, just after its commit.
+    std::this_thread::sleep_for(std::chrono::milliseconds(tentativa));
+    record["IdProdutoUsuario"].SetAsString(MaiorNumero(repositorio, usuario));
+  }
 }
 
 void TkmrDeletarProdutoUsuarioWorker::ExecuteWorker(TqbProduct& record) {

@@ -26,7 +26,8 @@ class TkmrBaseCrudProdutoBDWorker : public TkmrKestrumBaseWorker {
   std::string SalvarProduto(const TqbProduct& record, std::string_view handle) const;
 };
 
-// Answers the new product's number, which is not its handle.
+// Stores the product with its link to the user, and answers its number, which is not its handle. Requests of one user
+// at once get numbers of their own.
 class TkmrSalvarProdutoUsuarioWorker
     : public TkmrGuardedWorker<EkmrSalvarProdutoUsuarioWorkerException, TkmrBaseCrudProdutoBDWorker> {
  protected:

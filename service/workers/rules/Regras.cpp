@@ -3,10 +3,11 @@
 #include <unordered_set>
 
 #include "platform/runtime/Regex.h"
-#include "service/plugin/kmrPluginManager.h"
+#include "service/kmrKestrumNFe.h"
 #include "service/workers/rules/Dono.h"
 #include "service/workers/rules/Pesquisa.h"
 #include "service/workers/rules/Resposta.h"
+#include "service/workers/validation/ScriptPersonalizado.h"
 
 namespace kmr::service {
 
@@ -43,6 +44,16 @@ constexpr TExigencia kExigencias[] = {
 struct TCampoDaRegra {
   std::string_view coluna;
   std::string_view elemento = coluna;
+};
+
+// What the script of a validation takes from a rule, but its handle and its manual versions.
+constexpr TCampoDaRegra kCamposNoScript[] = {
+    {"pascalscript", "pascalScript"},
+    {"mensagemregra"},
+    {"regradevalidacao"},
+    {"identificador"},
+    {"iniciovigencia"},
+    {"fimvigencia"},
 };
 
 constexpr TCampoDaRegra kCamposDaRegra[] = {
@@ -114,28 +125,55 @@ void TkmrSalvarRegraBDWorker::ExecuteWorker(TqbProduct& record) {
   const TkmrKestrumNFeRepositorio& repositorio = GetRepositorio();
   const std::string substituida = record["handleregra"].AsString();
   if (!substituida.empty()) ExigirDono(repositorio, kPosseDaRegra, substituida, record["Login"].AsString());
+  ExigirQueCompile(record);
 
   const auto regra = repositorio.CreateProductTkmrRegra();
   for (const auto& [coluna, elemento] : kCamposDaRegra) (*regra)[coluna].SetAsString(record[elemento].AsString());
-  repositorio.SaveTkmrRegra(*regra, false);
+  // A rule saved without the link to its product would never fire.
+  const auto vinculos = repositorio.CreateProductListTkmrRegraProduto();
+  if (const std::string produto = record["CodProduto"].AsString(); !produto.empty()) {
+    vinculos->Items(vinculos->AddProduct())["handle_tkmrproduto"].SetAsString(produto);
+  }
+  repositorio.SaveComVinculos(kTkmrRegra, *regra, *vinculos, "handle_tkmrregra");
 
   const std::string handle = (*regra)["handle"].AsString();
-  const std::string produto = record["CodProduto"].AsString();
-  if (!produto.empty()) {
-    WrapFailure<EkmrKestrumNFeException>("Não foi possível salvar o relacionamento regra com produto",
-                                         [&] { VincularAoProduto(produto, handle); });
-  }
   ResponderSucesso(record, handle);
   LogStep(Format("A regra %s foi salva com sucesso. HANDLE: %s", record["identificador"].AsString(), handle));
 }
 
-void TkmrSalvarRegraBDWorker::VincularAoProduto(std::string_view produto, std::string_view regra) {
-  const auto pedido = As<TqbProduct>(GetPlugin<IkmrPlugin>(kPluginName).CreateComponent("PD_KestrumNFe", "", ""));
-  pedido->CreateElement("PT_String", "handleProduto").SetAsString(produto);
-  pedido->CreateElement("PT_String", "handleRegra").SetAsString(regra);
-  ProcessNestedRequest(*pedido, "kmrSalvarProdutoRegra");
-  const std::string resposta = (*pedido)["Resultado"].AsString();
-  if (TkmrKestrumNFeUtils::IsFailureAnswer(resposta)) throw Exception(Json::Parse(resposta)["mensagem"].Text());
+// Every validation runs one script of all the stored rules, so a rule that does not compile would fail them all. It
+// is compiled alone first, where the compiler's line is near its own text.
+void TkmrSalvarRegraBDWorker::ExigirQueCompile(const TqbProduct& record) const {
+  const TkmrKestrumNFeRepositorio& repositorio = GetRepositorio();
+  const std::string substituida = record["handleregra"].AsString();
+  const auto nova = repositorio.CreateProductTkmrVWConsultaRegras();
+  for (const auto& [coluna, elemento] : kCamposNoScript) (*nova)[coluna].SetAsString(record[elemento].AsString());
+  (*nova)["handleregra"].SetAsString(substituida.empty() ? "0" : substituida);
+  // Once stored, the rule has the versions of the view; these compile alike.
+  (*nova)["versoes_manuais"].SetAsString("vm60");
+
+  TFiltro filtro = TFiltro().Handle("handlestatus", "1").Handle("handleproduto", "1").Handle("handleestagio", "1");
+  if (!substituida.empty()) filtro.OutroHandle("handleregra", substituida);
+  const auto demais = Pesquisar(repositorio, kTkmrVWConsultaRegras,
+                                {.filtro = filtro, .campos = "*", .falha = "Erro ao pesquisar regras do usuário"});
+  std::vector<const TqbProduct*> todas(demais->begin(), demais->end());
+  todas.push_back(nova.get());
+
+  const std::string funcoes = DeclaracoesDasFuncoes(repositorio);
+  TkmrKestrumNFe motor;
+  motor.PathScript = record["PathScript"].AsString();
+  const std::pair<std::string_view, std::vector<const TqbProduct*>> scripts[] = {
+      {"A regra não compila: %s", {nova.get()}},
+      {"A regra não compila com as demais regras: %s", todas},
+  };
+  for (const auto& [falha, regras] : scripts) {
+    const std::string script = ScriptDasRegras(record, funcoes, BlocosDasRegras(record, regras), false);
+    try {
+      motor.verificarScript(script);
+    } catch (const engine::EngineError& erro) {
+      throw EkmrKestrumNFeCheckParamsSaveRegraBDException(Format(falha, erro.what()));
+    }
+  }
 }
 
 void TkmrListarRegrasWorker::CheckParams(TqbProduct& record) {
@@ -170,11 +208,12 @@ void TkmrListarRegrasWorker::ExecuteWorker(TqbProduct& record) {
 
 void TkmrDeletarRegraWorker::ExecuteWorker(TqbProduct& record) {
   const TkmrKestrumNFeRepositorio& repositorio = GetRepositorio();
+  const std::string usuario = HandleDoLogin(repositorio, record);
   const std::string handle = record["handleregra"].AsString();
   const auto regra = PesquisarUnico(repositorio, kTkmrRegra,
                                     {.filtro = TFiltro().Handle("handle", handle), .falha = "Erro ao pesquisar regra"},
                                     kPosseDaRegra.inexistente, "Existe mais de uma regra com este código");
-  ExigirDonoDoLogin(repositorio, kPosseDaRegra, handle, record);
+  ExigirDono(repositorio, kPosseDaRegra, handle, usuario);
   repositorio.Delete(*regra);
   ResponderSucesso(record, "Regra deletada com sucesso.");
 }

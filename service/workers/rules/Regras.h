@@ -24,14 +24,15 @@ class TkmrVerificarDuplicidadeTagsWorker : public TkmrKestrumBaseWorker {
   void ExecuteWorker(TqbProduct& record) override;
 };
 
-// Stores a new rule, or replaces the user's rule "handleregra", links it to "CodProduto" when that is given, and
-// answers its handle. "Login" is the user's handle by now.
+// Stores a new rule, or replaces the user's rule "handleregra", together with its link to "CodProduto" when that is
+// given, and answers its handle. "Login" is the user's handle by now. A rule whose script does not compile, alone or
+// with the other active rules of a validation, is refused with the compiler's line and cause, and nothing is stored.
 class TkmrSalvarRegraBDWorker : public TkmrGuardedWorker<EkmrSalvarRegraBDWorkerException> {
  protected:
   void ExecuteWorker(TqbProduct& record) override;
 
  private:
-  static void VincularAoProduto(std::string_view produto, std::string_view regra);
+  void ExigirQueCompile(const TqbProduct& record) const;
 };
 
 // Answers {"Regras":[...]}, narrowed by "Campos" and "Filtro". "Login" is the user's handle by now.
@@ -41,6 +42,7 @@ class TkmrListarRegrasWorker : public TkmrGuardedWorker<EkmrListarRegrasWorkerEx
   void ExecuteWorker(TqbProduct& record) override;
 };
 
+// Deletes the rule "handleregra" of the user whom "Login" names.
 class TkmrDeletarRegraWorker : public TkmrGuardedWorker<EkmrDeletarRegraWorkerException> {
  protected:
   void ExecuteWorker(TqbProduct& record) override;

@@ -24,11 +24,12 @@ constexpr TPonta kProduto = {"handleProduto", "handle_tkmrproduto", kPosseDoProd
 // The first list decides how many links there are.
 void SalvarVinculos(const TkmrKestrumNFeRepositorio& repositorio, const TqbProduct& record, const TTipoDeRegistro& tipo,
                     const TPonta& primeira, const TPonta& segunda) {
+  const std::string usuario = HandleDoLogin(repositorio, record);
   const auto ler = [&](const TPonta& ponta) {
     return StringList(ReplaceAll(record[ponta.elemento].AsString(), ",", kCrLf));
   };
   const auto ligar = [&](TqbProduct& vinculo, const TPonta& ponta, std::string_view handle) {
-    ExigirDonoDoLogin(repositorio, ponta.posse, handle, record);
+    ExigirDono(repositorio, ponta.posse, handle, usuario);
     vinculo[ponta.coluna].SetAsString(handle);
   };
   const StringList primeiros = ler(primeira);
@@ -82,10 +83,11 @@ void TkmrSalvarProdutoRegra::ExecuteWorker(TqbProduct& record) {
 
 void TkmrUpdateRegra::ExecuteWorker(TqbProduct& record) {
   const TkmrKestrumNFeRepositorio& repositorio = GetRepositorio();
+  const std::string usuario = HandleDoLogin(repositorio, record);
   const std::string handle = record["handleRegra"].AsString();
   const auto regras = Pesquisar(repositorio, kTkmrRegra, {.filtro = TFiltro().Handle("handle", handle), .campos = "*"});
   if (regras->Count() == 0) throw EkmrKestrumNFeLoadTkmrRegraBDException(kPosseDaRegra.inexistente);
-  ExigirDonoDoLogin(repositorio, kPosseDaRegra, handle, record);
+  ExigirDono(repositorio, kPosseDaRegra, handle, usuario);
   TqbProduct& regra = regras->Items(0);
   regra["tags"].SetAsString(record["tags"].AsString());
   repositorio.SaveTkmrRegra(regra, true);

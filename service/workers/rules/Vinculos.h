@@ -1,7 +1,7 @@
 #pragma once
 
-// The workers on the links between rules, groups and products. Those that write refuse a record that does not belong
-// to the user whom "Login" names, when it names one.
+// The workers on the links between rules, groups and products. Those that write act for the known user whom "Login"
+// names, and refuse a record of anyone else.
 
 #include "service/workers/kmrKestrumBaseWorker.h"
 

@@ -14,11 +14,7 @@ void TkmrKestrumLoadHandleUsuarioWorker::CheckParams(TqbProduct& record) {
 }
 
 void TkmrKestrumLoadHandleUsuarioWorker::ExecuteWorker(TqbProduct& record) {
-  const TConsulta consulta{.campos = "handle", .where = Format("(usuario=%s)", QuotedStr(record["Login"].AsString()))};
-  const auto usuarios = ReplaceFailure<EkmrKestrumNFeLoadHandleUsuarioBDException>(
-      "Erro ao procurar handle do usuário.", [&] { return GetRepositorio().LoadTkmrUsuario(consulta); });
-  if (usuarios->Count() == 0) throw EkmrKestrumNFeLoadHandleUsuarioBDException("Esse usuário não existe.");
-  record["Login"].SetAsString(usuarios->Items(0)["handle"].AsString());
+  record["Login"].SetAsString(HandleDoLogin(GetRepositorio(), record));
 }
 
 void TkmrKestrumLoadProdutoWorker::ExecuteWorker(TqbProduct& record) {

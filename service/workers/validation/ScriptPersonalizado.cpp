@@ -108,38 +108,51 @@ std::unique_ptr<TqbProductList> TkmrPesquisarRegrasProdutoWorker::CarregarRegras
       Fmt("Usuário não tem regras vinculadas ao produto %s neste estágio.", record["CodProduto"].AsString()));
 }
 
-void TkmrPesquisarRegrasProdutoWorker::ExecuteWorker(TqbProduct& record) {
-  const auto regras = CarregarRegras(record);
-  LogStep("Gerando pascalscript contendo todas as regras que serão utilizadas para a validação...");
+std::string BlocosDasRegras(const TqbProduct& record, const std::vector<const TqbProduct*>& regras) {
   std::string da_nota, dos_itens, das_referencias;
-  for (const TqbProduct* regra : *regras) {
+  for (const TqbProduct* regra : regras) {
     const std::string script = (*regra)["pascalscript"].AsString();
     std::string& blocos = ContainsText(script, "fu_det_")     ? dos_itens
                           : ContainsText(script, "fu_NFRef_") ? das_referencias
                                                               : da_nota;
     blocos.append(kCrLf).append(BlocoDaRegra(*regra));
   }
-  record["PascalScriptPersonalizado"].SetAsString(Concat(da_nota, kCrLf, NoLaco(record, "whiledet.txt", dos_itens),
-                                                         kCrLf, NoLaco(record, "whileNFRef.txt", das_referencias)));
+  return Concat(da_nota, kCrLf, NoLaco(record, "whiledet.txt", dos_itens), kCrLf,
+                NoLaco(record, "whileNFRef.txt", das_referencias));
+}
+
+std::string DeclaracoesDasFuncoes(const TkmrKestrumNFeRepositorio& repositorio) {
+  const auto funcoes = ReplaceFailure<EkmrKestrumNFeListarFuncoesUsuarioBDException>(
+      "Erro ao pesquisar funções de usuário.",
+      [&] { return repositorio.LoadTkmrFuncoesUsuario({.campos = "declaracao"}); });
+  TkmrKestrumNFeUtils::Log(Format("Montando funções do usuário. Contém: %d funçoes", funcoes->Count()), kLogDetails);
+  std::string declaracoes;
+  for (const TqbProduct* funcao : *funcoes) declaracoes.append((*funcao)["declaracao"].AsString()).append(kCrLf);
+  return declaracoes;
+}
+
+std::string ScriptDasRegras(const TqbProduct& record, std::string_view funcoes, std::string_view blocos,
+                            bool para_download) {
+  const std::string modelo = record[para_download ? "TemplatePascalScriptDownload" : "TemplatePascalScript"].AsString();
+  return PreencherModelo(modelo, funcoes, blocos);
+}
+
+void TkmrPesquisarRegrasProdutoWorker::ExecuteWorker(TqbProduct& record) {
+  const auto regras = CarregarRegras(record);
+  LogStep("Gerando pascalscript contendo todas as regras que serão utilizadas para a validação...");
+  record["PascalScriptPersonalizado"].SetAsString(BlocosDasRegras(record, {regras->begin(), regras->end()}));
   LogDetail(Format("Pascalscript criado com sucesso. Existem %d regra(s).", regras->Count()));
 }
 
 void TkmrListarFuncoesUsuarioWorker::ExecuteWorker(TqbProduct& record) {
   record["FuncoesUsuario"].SetAsString("");
-  const auto funcoes = ReplaceFailure<EkmrKestrumNFeListarFuncoesUsuarioBDException>(
-      "Erro ao pesquisar funções de usuário.",
-      [&] { return GetRepositorio().LoadTkmrFuncoesUsuario({.campos = "declaracao"}); });
-  LogDetail(Format("Montando funções do usuário. Contém: %d funçoes", funcoes->Count()));
-  std::string declaracoes;
-  for (const TqbProduct* funcao : *funcoes) declaracoes.append((*funcao)["declaracao"].AsString()).append(kCrLf);
-  record["FuncoesUsuario"].SetAsString(declaracoes);
+  record["FuncoesUsuario"].SetAsString(DeclaracoesDasFuncoes(GetRepositorio()));
 }
 
 void TkmrMontarScriptPersonalizadoWorker::ExecuteWorker(TqbProduct& record) {
   const bool download = ParaDownload(record);
-  const std::string modelo = record[download ? "TemplatePascalScriptDownload" : "TemplatePascalScript"].AsString();
-  const std::string script =
-      PreencherModelo(modelo, record["FuncoesUsuario"].AsString(), record["PascalScriptPersonalizado"].AsString());
+  const std::string script = ScriptDasRegras(record, record["FuncoesUsuario"].AsString(),
+                                             record["PascalScriptPersonalizado"].AsString(), download);
   const std::string pasta = record["PathScript"].AsString();
   const std::string nome = Format("{%s}.txt", NewGuid());
   record["ScriptFileName"].SetAsString(Format("%s\\%s", pasta, nome));

@@ -6,11 +6,30 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "backends/engine/Kestrum.h"
 #include "service/workers/kmrKestrumBaseWorker.h"
 
 namespace kmr::service {
+
+class TkmrKestrumNFeRepositorio;
+
+// The pieces of the script, which the workers below keep in the record between them. `record` gives the script folder
+// and the templates.
+
+// Each row of the rule view, guarded by its period and its manual versions; those over items or references within
+// their loops. Throws when a loop's file is missing or holds no place for the rules.
+std::string BlocosDasRegras(const TqbProduct& record, const std::vector<const TqbProduct*>& regras);
+
+// The declarations of the users' functions. Throws EkmrKestrumNFeListarFuncoesUsuarioBDException.
+std::string DeclaracoesDasFuncoes(const TkmrKestrumNFeRepositorio& repositorio);
+
+// The template of a validation, or of a download, filled with both. Throws when it cannot be read or has no place for
+// the rules.
+std::string ScriptDasRegras(const TqbProduct& record, std::string_view funcoes, std::string_view blocos,
+                            bool para_download);
 
 // Writes each rule into "PascalScriptPersonalizado", guarded by its period and its manual versions.
 class TkmrPesquisarRegrasProdutoWorker : public TkmrGuardedWorker<EkmrPesquisarRegrasProdutoWorkerException> {

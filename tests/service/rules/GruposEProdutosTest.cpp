@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <thread>
+#include <vector>
+
 #include "tests/service/rules/RulesFixture.h"
 
 namespace kmr::service {
@@ -51,6 +55,31 @@ TEST_F(GroupsAndProducts, AProductGetsTheUsersNextNumber) {
   EXPECT_EQ(Done("kmrinserirprodutousuario", {{"Login", "ana"}, {"DescricaoProduto", "Novo"}}), "1");
 }
 
+TEST_F(GroupsAndProducts, ConcurrentCreationsOfOneUserGetNumbersOfTheirOwn) {
+  constexpr int kAtOnce = 8;
+  std::vector<std::string> numbers(kAtOnce);
+  {
+    std::vector<std::jthread> threads;
+    for (int index = 0; index < kAtOnce; ++index) {
+      threads.emplace_back([this, index, &numbers] {
+        numbers[index] = Done("kmrinserirprodutousuario",
+                              {{"Login", "demo"}, {"DescricaoProduto", "Filial " + std::to_string(index)}});
+      });
+    }
+  }
+  std::ranges::sort(numbers, {}, [](const std::string& number) { return std::stoi(number); });
+  EXPECT_EQ(Join(numbers, " "), "2 3 4 5 6 7 8 9");
+  EXPECT_EQ(database.Query("SELECT COUNT(*) FROM TkmrProduto").Scalar(), "10");
+  EXPECT_EQ(Ask("listarprodutosusuario", {{"Login", "demo"}})["produtos"].Items().size(), kAtOnce + 1);
+}
+
+TEST_F(GroupsAndProducts, AProductAndItsUserLinkAreStoredTogetherOrNotAtAll) {
+  Sql("ALTER TABLE TkmrUsuario_TkmrProduto ADD CONSTRAINT cheio CHECK (idprodutousuario < 6);");
+  EXPECT_EQ(Refused("kmrinserirprodutousuario", {{"Login", "ana"}, {"DescricaoProduto", "Novo"}}),
+            "O banco de dados de regras recusou a operação.");
+  EXPECT_EQ(database.Query("SELECT COUNT(*) FROM TkmrProduto").Scalar(), "2");
+}
+
 TEST_F(GroupsAndProducts, RefusesWhatIsMissingRepeatedOrSomeoneElses) {
   AddGroup("De demo");
   const std::string kTaken = "Já existe um produto com a mesma descrição para este usuário.";
@@ -89,7 +118,7 @@ TEST_F(GroupsAndProducts, ARuleFiresThroughItsGroupWhileThatIsLinked) {
   EXPECT_TRUE(Passes(2));
   Done("kmrsalvagrupoproduto", {{"Login", "demo"}, {"handleProduto", "1"}, {"handleGrupo", group}});
   EXPECT_FALSE(Passes(2));
-  Done("kmrsalvarprodutoregra", {{"handleProduto", "1"}, {"handleRegra", rule}});
+  Done("kmrsalvarprodutoregra", {{"Login", "demo"}, {"handleProduto", "1"}, {"handleRegra", rule}});
   EXPECT_EQ(Verdict(2)["notas"][0]["erros"].Items().size(), 1);
 
   Done(kUnlink, {{"Login", "demo"}, {"handlesregras", rule}, {"handlesprodutos", "1"}});
@@ -101,16 +130,19 @@ TEST_F(GroupsAndProducts, LinksArePairedByPositionAndShownOnceEach) {
   const std::string rule = AddRule({{"CodProduto", ""}});
   AddGroup(kAwkward);
   AddGroup("B");
-  Refused("kmrsalvaregragrupo", {{"handleRegra", rule + "," + rule}, {"handleGrupo", "1"}});
+  Sql("INSERT INTO TkmrProduto VALUES (3, 'Filial');"
+      "INSERT INTO TkmrUsuario_TkmrProduto (handle_tkmrusuario, handle_tkmrproduto, idprodutousuario) VALUES (1, 3, "
+      "2);");
+  Refused("kmrsalvaregragrupo", {{"Login", "demo"}, {"handleRegra", rule + "," + rule}, {"handleGrupo", "1"}});
   EXPECT_EQ(Links(rule), "");
 
-  Done("kmrsalvaregragrupo", {{"handleRegra", rule + "," + rule + ","}, {"handleGrupo", "1,2,99"}});
-  Done("kmrsalvarprodutoregra", {{"handleRegra", rule + "," + rule}, {"handleProduto", "1,2"}});
+  Done("kmrsalvaregragrupo", {{"Login", "demo"}, {"handleRegra", rule + "," + rule + ","}, {"handleGrupo", "1,2,99"}});
+  Done("kmrsalvarprodutoregra", {{"Login", "demo"}, {"handleRegra", rule + "," + rule}, {"handleProduto", "1,3"}});
   const std::string groups =
       R"({"handlegrupo":"1","nomegrupo":"d'água \"é\" a\\bfim"},{"handlegrupo":"2","nomegrupo":"B"})";
   const std::string answer =
       R"({"AssociacaoProdutoGrupoRegra":[{"Regra":[{"handleregra":"4","nomeregra":"Total acima de 100"}]},{"grupos":[%s]},)"
-      R"({"produtos":[{"handleproduto":"1","descricao":"Validação de NF-e"},{"handleproduto":"2","descricao":"Da Ana"}]}]})";
+      R"({"produtos":[{"handleproduto":"1","descricao":"Validação de NF-e"},{"handleproduto":"3","descricao":"Filial"}]}]})";
   EXPECT_EQ(Links(rule), Format(answer, groups));
 
   // Given both kinds, only the groups go.

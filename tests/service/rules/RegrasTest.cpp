@@ -1,3 +1,5 @@
+#include <span>
+
 #include "backends/engine/Kestrum.h"
 #include "infra/kmrUtils.h"
 #include "tests/service/rules/RulesFixture.h"
@@ -7,6 +9,7 @@ namespace {
 
 using namespace platform;
 using test::kAwkward;
+constexpr char kUsuarioVazio[] = "Identificador do usuário não pode ser vazio.";
 using testing::HasSubstr;
 using testing::StartsWith;
 
@@ -31,8 +34,8 @@ TEST_F(Rules, AnAddedRuleRejectsTheNextNoteUntilItIsDeleted) {
   EXPECT_EQ(Done("deletarregra", {{"handleregra", handle}, {"Login", "demo"}}), "Regra deletada com sucesso.");
   EXPECT_THAT(Report(cheap), HasSubstr("XML Válido"));
   EXPECT_TRUE(Passes(10));
-  EXPECT_EQ(Refused("deletarregra", {{"handleregra", handle}}), "Esta regra não existe");
-  EXPECT_EQ(Refused("deletarregra", {{"handleregra", "1 OR 1=1"}}), "Erro ao pesquisar regra");
+  EXPECT_EQ(Refused("deletarregra", {{"handleregra", handle}, {"Login", "demo"}}), "Esta regra não existe");
+  EXPECT_EQ(Refused("deletarregra", {{"handleregra", "1 OR 1=1"}, {"Login", "demo"}}), "Erro ao pesquisar regra");
 }
 
 TEST_F(Rules, RefusesARuleWithABadFieldAndStoresNothing) {
@@ -62,6 +65,44 @@ TEST_F(Rules, RefusesARuleWithABadFieldAndStoresNothing) {
   EXPECT_EQ(database.Query("SELECT COUNT(*) FROM TkmrRegra").Scalar(), "3");
 }
 
+TEST_F(Rules, ARuleThatDoesNotCompileIsRefusedWithTheCompilersLineAndNothingChanges) {
+  const std::string handle = AddRule();
+  const std::string stored = Listed(handle).Dump();
+  const std::string kNoScript = "A regra não compila: Erro no script de regras, linha ";
+  const std::tuple<host::TFields, std::string> cases[] = {
+      {{{"expressao", R"({"expressao":[{"funcao":{"x":1},"operadorrelacional":"=","valor":"1",)"
+                      R"("operadorlogico":"undefined"}]})"}},
+       R"(O membro "funcao" de uma cláusula da expressão deve ser um texto.)"},
+      {{{"expressao", R"({"expressao":[{"funcao":"fu_NFe_total","operadorrelacional":">","valor":100}]})"}},
+       R"(O membro "valor" de uma cláusula da expressão deve ser um texto.)"},
+      {{{"expressao", R"({"expressao":[{"funcao":"fu_NFe_total","operadorrelacional":"","valor":"1"}]})"}}, kNoScript},
+      {{{"expressao", ""}, {"pascalScript", "if ( then"}}, kNoScript},
+      {{{"expressao", ""}, {"pascalScript", "if fu_NFe_nada = 1 then _Rejeicoes.Add('x');"}}, kNoScript},
+      {{{"expressao", ""}, {"pascalScript", "end; end."}}, kNoScript},
+  };
+  for (const auto& [fields, message] : cases) {
+    for (const std::string& replaced : {std::string(), handle}) {
+      host::TFields changes = fields;
+      changes.emplace_back("identificador", "Outra");
+      changes.emplace_back("handleregra", replaced);
+      EXPECT_THAT(Refused("kmradicionarregrabd", Rule(changes)), StartsWith(message))
+          << fields.back().second << " in " << replaced;
+    }
+  }
+  EXPECT_EQ(database.Query("SELECT COUNT(*) FROM TkmrRegra").Scalar(), "4");
+  EXPECT_EQ(Listed(handle).Dump(), stored);
+  EXPECT_FALSE(Passes(2));
+  EXPECT_TRUE(Passes(1));
+}
+
+TEST_F(Rules, ARuleAndItsProductLinkAreStoredTogetherOrNotAtAll) {
+  Sql("ALTER TABLE TkmrRegra_TkmrProduto ADD CONSTRAINT cheia CHECK (handle_tkmrregra < 4);");
+  EXPECT_EQ(Refused("kmradicionarregrabd", Rule()), "O banco de dados de regras recusou a operação.");
+  EXPECT_EQ(database.Query("SELECT COUNT(*) FROM TkmrRegra").Scalar(), "3");
+  AddRule({{"CodProduto", ""}});
+  EXPECT_EQ(database.Query("SELECT COUNT(*) FROM TkmrRegra").Scalar(), "4");
+}
+
 TEST_F(Rules, ANameMayRepeatOnlyForAnotherPeriodOrInAnEdit) {
   const std::string handle = AddRule();
   EXPECT_EQ(
@@ -89,7 +130,10 @@ TEST_F(Rules, TranslatesClausesBackwardsIntoAScriptThatRuns) {
 
 TEST_F(Rules, ListsEachRuleOnceAsItWasStored) {
   const std::string handle = AddRule({{"mensagemregra", kAwkward}, {"tags", "x;y;x;;X;;"}});
-  Done("kmrsalvarprodutoregra", {{"handleProduto", "2"}, {"handleRegra", handle}});
+  Sql("INSERT INTO TkmrProduto VALUES (3, 'Filial');"
+      "INSERT INTO TkmrUsuario_TkmrProduto (handle_tkmrusuario, handle_tkmrproduto, idprodutousuario) VALUES (1, 3, "
+      "2);");
+  Done("kmrsalvarprodutoregra", {{"Login", "demo"}, {"handleProduto", "3"}, {"handleRegra", handle}});
   const Json rules = Ask("kmrlistarregras", {{"Login", "demo"}, {"Filtro", "tags LIKE '%;X' AND NOT handletipo = 2"}});
   ASSERT_EQ(rules["Regras"].Items().size(), 1);
   const Json& rule = rules["Regras"][0];
@@ -101,7 +145,7 @@ TEST_F(Rules, ListsEachRuleOnceAsItWasStored) {
   EXPECT_EQ(rule["iniciovigencia"].Text() + " " + rule["fimvigencia"].Text(), "01/02/2020 01/01/3000");
   EXPECT_EQ(rule["tags"].Text(), "x;y;;X");
 
-  Done("kmrupdateregra", {{"handleregra", handle}, {"tags", "a;a"}});
+  Done("kmrupdateregra", {{"Login", "demo"}, {"handleregra", handle}, {"tags", "a;a"}});
   EXPECT_EQ(Listed(handle).Dump(), ReplaceAll(rule.Dump(), "x;y;;X", "a;a"));
   const Json narrow = Ask("kmrlistarregras", {{"Login", "demo"}, {"Campos", "handleregra, tags"}})["Regras"][3];
   EXPECT_EQ(narrow["tags"].Text() + narrow["identificador"].Text(), "a;a");
@@ -128,15 +172,21 @@ TEST_F(Rules, AnotherUserCanNeitherSeeNorChangeARule) {
     fields.emplace_back("Login", "ana");
     EXPECT_EQ(Refused(key, fields), "Esta regra não existe") << key;
   }
-  EXPECT_EQ(Refused("deletarregra", {{"handleregra", handle}, {"Login", "ninguém"}}), "Esta regra não existe");
+  // A request that names no known user is nobody's.
+  for (const auto& [login, message] :
+       {std::pair<std::string, std::string>{"", kUsuarioVazio}, {"ninguém", "Esse usuário não existe."}}) {
+    for (auto [key, fields] : std::span(attempts).subspan(1)) {
+      if (!login.empty()) fields.emplace_back("Login", login);
+      EXPECT_EQ(Refused(key, fields), message) << key << " " << login;
+    }
+  }
+  // Nor can anyone lend a rule to the product that every validation runs.
+  const std::string hers = AddRule({{"Login", "ana"}, {"CodProduto", "2"}, {"identificador", "Dela"}});
+  EXPECT_EQ(Refused("kmrsalvarprodutoregra", {{"Login", "ana"}, {"handleRegra", hers}, {"handleProduto", "1"}}),
+            "Este produto não existe");
+  EXPECT_EQ(Refused("kmrsalvaregragrupo", {{"handleRegra", handle}, {"handleGrupo", "1"}}), kUsuarioVazio);
   EXPECT_EQ(Listed(handle).Dump(), stored);
   EXPECT_FALSE(Passes(2));
-}
-
-TEST_F(Rules, AProductLinkThatFailsIsNoSuccess) {
-  Sql("ALTER TABLE TkmrRegra_TkmrProduto ADD CONSTRAINT cheia CHECK (handle_tkmrregra < 4);");
-  EXPECT_THAT(Refused("kmradicionarregrabd", Rule()),
-              AllOf(StartsWith("Não foi possível salvar o relacionamento regra com produto"), HasSubstr("CHEIA")));
 }
 
 TEST_F(Rules, EveryOfferedFunctionRunsAndTheExampleRulesFire) {
