@@ -11,6 +11,7 @@
 #include "platform/runtime/Files.h"
 #include "platform/runtime/IniFile.h"
 #include "platform/runtime/Paths.h"
+#include "platform/runtime/Regex.h"
 #include "platform/runtime/StringList.h"
 #include "platform/runtime/Text.h"
 
@@ -120,7 +121,7 @@ class Validation {
     return verdict;
   }
 
-  // Null for a layout that the mapping file does not list.
+  // Null for a layout that is no version number.
   const Schema* SchemaOf(const std::string& layout) {
     const auto [entry, is_new] = schemas_.try_emplace(layout);
     if (is_new)
@@ -132,7 +133,10 @@ class Validation {
     if (const std::string name = Setting("XsdFile"); !name.empty())
       return PlainName("XsdFile", name.substr(IsPathSeparator(name.front()) ? 1 : 0));
     if (!FileExists(paths_.mapping)) throw EngineError(Fmt("Arquivo de mapeamento não encontrado: %s", paths_.mapping));
-    return IniFile::Load(paths_.mapping)->ReadString("Esquemas", layout);
+    // A layout that the mapping does not list belongs to another package. Sought by its own name, its XSD is missing,
+    // and the call fails as when the service names the XSD: a rejection would be a verdict on an unchecked note.
+    const std::string name = IniFile::Load(paths_.mapping)->ReadString("Esquemas", layout);
+    return name.empty() ? XsdNameOfLayout(layout) : name;
   }
 
   // The service and the control name the folder of one package, and a caller may name the root of the schema tree.
@@ -223,5 +227,10 @@ bool HeldScript::Holds(std::string_view path) {
 }
 
 std::unique_ptr<IKestrum> CoKestrum::Create() { return std::make_unique<Kestrum>(); }
+
+std::string XsdNameOfLayout(std::string_view layout) {
+  static const Regex kVersion(R"(^\d+\.\d+$)");
+  return kVersion.IsMatch(layout) ? Concat("nfe_v", layout, ".xsd") : "";
+}
 
 }  // namespace kmr::engine

@@ -66,4 +66,8 @@ struct CoKestrum {
   static std::unique_ptr<IKestrum> Create();
 };
 
+// The XSD of a layout version as the tax authority names it, "nfe_v4.00.xsd" for "4.00"; empty for a text that is no
+// version number, and so never a path.
+std::string XsdNameOfLayout(std::string_view layout);
+
 }  // namespace kmr::engine

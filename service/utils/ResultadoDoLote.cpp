@@ -46,4 +46,30 @@ void AcrescentarNota(std::string& resultado, std::string_view id, std::string_vi
   if (NotaValida(mensagens)) resultado += Concat(kMarcaDeValidade, kDelimitador, kXmlValido, kCrLf);
 }
 
+namespace {
+
+void LerTexto(TNotaDoResultado& nota, std::string_view texto, std::string_view resultado) {
+  const std::vector<std::string_view> partes = Split(texto, kDelimitador);
+  nota.valida = partes.size() > 1 && partes[0].ends_with(kMarcaDeValidade);
+  if (nota.valida) {
+    nota.mensagens = partes[0];
+    nota.validade = ReplaceAll(partes[1], kCrLf, "");
+  } else {
+    nota.mensagens = partes.size() == 1 ? partes[0] : partes.size() == 3 ? partes[2] : resultado;
+  }
+}
+
+}  // namespace
+
+std::vector<TNotaDoResultado> LerResultado(std::string_view resultado) {
+  const std::vector<std::string_view> pedacos = Split(resultado, kDelimitadorLote);
+  std::vector<TNotaDoResultado> notas;
+  // Cut at the label's markers, a result alternates labels and the texts of their notes.
+  for (std::size_t rotulo = 0, texto = 1; rotulo < pedacos.size(); rotulo += 2, texto += 2) {
+    TNotaDoResultado& nota = notas.emplace_back(TNotaDoResultado{.rotulo = pedacos[rotulo]});
+    if (texto < pedacos.size()) LerTexto(nota, pedacos[texto], resultado);
+  }
+  return notas;
+}
+
 }  // namespace kmr::service

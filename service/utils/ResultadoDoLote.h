@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kmr::service {
 
@@ -21,7 +22,9 @@ inline constexpr std::string_view kXmlValido = "XML Válido";
 // Whether a line of a result is a note's label, whatever the Id, which may be missing or wrong in a faulty note.
 bool LinhaDeRotulo(std::string_view linha);
 
-// What a line of a note's messages is. An error line is never of the other two kinds, whatever words it holds.
+// What a line of a note's messages is. An error line is never of the other two kinds, whatever words it holds. A line
+// that is both a rule and an alert is listed as a rule among a failed note's messages and as an alert among a valid
+// note's, as the answers have always shown it.
 bool LinhaDeErro(std::string_view linha);
 bool LinhaDeRegra(std::string_view linha);
 bool LinhaDeAlerta(std::string_view linha);
@@ -34,5 +37,18 @@ std::string SepararRegrasDeValidacao(std::string_view mensagens);
 
 // Appends a note's lines to a result. The Id comes from the document, so it loses what could pass for a marker.
 void AcrescentarNota(std::string& resultado, std::string_view id, std::string_view mensagens);
+
+// A note as LerResultado reads it back; the texts point into the result.
+struct TNotaDoResultado {
+  std::string_view rotulo;     // "Nota " and the Id
+  std::string_view mensagens;  // of a valid note, followed by the "VALID" that starts its validity line
+  bool valida = false;
+  std::string validade;  // of a valid note: "XML Válido"
+};
+
+// The notes of a result, the reverse of AcrescentarNota; a label with no text after it is a note without messages.
+// Only a message that holds "&kmrDlmt;" can cut a note's text otherwise: then its messages are the third piece, or
+// the whole result, which is what the answers have always shown for it.
+std::vector<TNotaDoResultado> LerResultado(std::string_view resultado);
 
 }  // namespace kmr::service

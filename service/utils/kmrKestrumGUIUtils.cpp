@@ -18,27 +18,6 @@ namespace {
 
 constexpr int kMinutesToKeepFiles = 10;
 
-struct TNota {
-  std::string_view rotulo;
-  std::string_view mensagens;
-  bool valida = false;
-  std::string validade;
-};
-
-std::vector<TNota> LerNotas(std::string_view resultado) {
-  const auto pedacos = Split(resultado, kDelimitadorLote);
-  std::vector<TNota> notas;
-  for (std::size_t i = 0; i < pedacos.size(); i += 2) {
-    TNota& nota = notas.emplace_back(TNota{.rotulo = pedacos[i]});
-    if (i + 1 == pedacos.size()) break;
-    const auto partes = Split(pedacos[i + 1], kDelimitador);
-    nota.valida = partes.size() > 1 && partes[0].ends_with(kMarcaDeValidade);
-    if (nota.valida) nota.validade = ReplaceAll(partes[1], kCrLf, "");
-    nota.mensagens = nota.valida || partes.size() == 1 ? partes[0] : partes.size() == 3 ? partes[2] : resultado;
-  }
-  return notas;
-}
-
 // Quotes and backslashes are dealt with already; JSON would refuse a control character too.
 std::string EntreAspas(std::string_view linha) {
   static const Regex kControl(R"([\x00-\x1F])");
@@ -47,7 +26,7 @@ std::string EntreAspas(std::string_view linha) {
 
 std::string Lista(std::string_view linhas) { return TkmrKestrumUtils::RemoveUltimaVirgula(linhas); }
 
-std::string NotaEmJson(const TNota& nota) {
+std::string NotaEmJson(const TNotaDoResultado& nota) {
   const std::string inicio = R"({"ID":)" + EntreAspas(nota.rotulo);
   if (nota.valida) {
     const std::string avisos = ContainsText(nota.mensagens, "alerta")
@@ -58,13 +37,14 @@ std::string NotaEmJson(const TNota& nota) {
   std::string erros, regras, alertas;
   for (const std::string_view linha : Split(nota.mensagens, kCrLf)) {
     if (linha.empty()) continue;
+    // Rule first: see LinhaDeAlerta.
     std::string& lista = LinhaDeRegra(linha) ? regras : LinhaDeAlerta(linha) ? alertas : erros;
     lista += EntreAspas(linha) + ",";
   }
   return TkmrKestrumGUIUtils::MontarJsonFinal(inicio, erros, regras, alertas);
 }
 
-std::string NotaEmTexto(const TNota& nota) {
+std::string NotaEmTexto(const TNotaDoResultado& nota) {
   if (!nota.valida) return Trim(Concat(TrimView(nota.rotulo), nota.mensagens));
   const std::string avisos = Contains(nota.mensagens, "Alerta")
                                  ? TkmrKestrumGUIUtils::getAlertasERegrasDeValidacao(nota.mensagens, false)
@@ -109,7 +89,7 @@ std::string TkmrKestrumGUIUtils::MontarJSON(std::string_view resultado, std::str
                                             std::string_view dados_helper) {
   const std::string limpo = ReplaceSpecialCharsKestrumGUI(resultado);
   std::string notas;
-  for (const TNota& nota : LerNotas(limpo)) notas += NotaEmJson(nota);
+  for (const TNotaDoResultado& nota : LerResultado(limpo)) notas += NotaEmJson(nota);
   return Format(R"({"notas":[%s],"tags":[%s],"helper":[%s]})", Lista(notas), tags, dados_helper);
 }
 
@@ -121,7 +101,7 @@ std::string TkmrKestrumGUIUtils::MontarJsonFinal(std::string_view inicio, std::s
 
 std::string TkmrKestrumGUIUtils::MontarRespostaDownload(std::string_view resultado) {
   std::string texto;
-  for (const TNota& nota : LerNotas(resultado)) texto += Concat(NotaEmTexto(nota), kCrLf, kCrLf);
+  for (const TNotaDoResultado& nota : LerResultado(resultado)) texto += Concat(NotaEmTexto(nota), kCrLf, kCrLf);
   return Trim(texto);
 }
 

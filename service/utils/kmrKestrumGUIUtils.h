@@ -14,6 +14,8 @@ struct TkmrKestrumGUIUtils {
   // The report of a result (see ResultadoDoLote.h) or the failure, as JSON or as text. An empty result stays empty.
   static std::string FormatKestrumGUIResponse(const TqbProduct& record, bool use_json);
 
+  // Whether "Resultado" holds "EXCEPTION", in this case, anywhere. FormatKestrumGUIResponse answers such a record as a
+  // failure unless it is already an answer (a status object or a batch result), whose note may quote the word.
   static bool OcorreuException(const TqbProduct& record);
 
   // On one line: the status object with the message alone, or the text as it is.

@@ -27,7 +27,9 @@ struct TkmrKestrumNFeUtils {
   // "EXCEPTION," and the message.
   static std::string FormatExceptionString(std::string_view message);
 
-  // Whether the answer starts as one of the two forms of a failure.
+  // Whether an answer is a failure rather than a result: it starts as a worker writes one, with FormatExceptionString
+  // or with RetornoStatusJson and "false". A result that quotes either form in a message is still a result. Whether the
+  // next worker runs is another question, which TkmrKestrumBaseWorker::StopsTheWorkflow answers.
   static bool IsFailureAnswer(std::string_view answer);
 
   // Both escape backslashes and double quotes; only the second escapes control characters too, as \u00XX.

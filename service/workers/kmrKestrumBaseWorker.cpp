@@ -18,14 +18,14 @@ std::string FailureAnswer(const TqbProduct& record, std::string_view message) {
 
 }  // namespace
 
-bool TkmrKestrumBaseWorker::HasFailed(const TqbProduct& record) {
+bool TkmrKestrumBaseWorker::StopsTheWorkflow(const TqbProduct& record) {
   const std::string resultado = record["Resultado"].AsString();
   return ContainsText(resultado, R"("result":"false")") || ContainsText(resultado, "EXCEPTION");
 }
 
 void TkmrKestrumBaseWorker::DoExecute(TqbProduct& record) {
   try {
-    if (HasFailed(record)) return;
+    if (StopsTheWorkflow(record)) return;
     CheckParams(record);
     Run(record);
   } catch (const std::exception& failure) {

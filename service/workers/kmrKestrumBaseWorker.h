@@ -15,8 +15,11 @@ class TkmrKestrumNFeRepositorio;
 // and as a JSON status object for any other caller.
 class TkmrKestrumBaseWorker : public TqbWorker {
  public:
-  // Whether "Resultado" holds, anywhere and in any case, `"result":"false"` or "EXCEPTION".
-  static bool HasFailed(const TqbProduct& record);
+  // Whether the workers after a failure leave the record alone: "Resultado" holds, anywhere and in any case,
+  // `"result":"false"` or "EXCEPTION". Wider than TkmrKestrumNFeUtils::IsFailureAnswer, which tells a reader whether
+  // an answer is a failure: a chain also stops at a result that quotes one, such as that of a note whose Id says
+  // EXCEPTION, and leaves it as it stands.
+  static bool StopsTheWorkflow(const TqbProduct& record);
 
  protected:
   void DoExecute(TqbProduct& record) final;

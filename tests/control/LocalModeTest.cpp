@@ -8,6 +8,7 @@
 #include "control/local/kmrKestrumLocal.h"
 #include "control/local/kmrKestrumLocalConversorEntrada.h"
 #include "host/ControlInstallation.h"
+#include "platform/crypto/Certificate.h"
 #include "platform/crypto/Secrets.h"
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Process.h"
@@ -201,13 +202,21 @@ TEST(EngineAnswer, EachBlockGoesUnderItsOwnNote) {
   EXPECT_THROW(RotularNotas("XML Válido&kmrDlmt;", {"1", "2"}), Exception);
 }
 
-TEST(LocalCommand, ValidatesAfterSetUpWithNoDatabaseAndWritesThePage) {
+// The command in a host folder that set-up has made ready, run from the folder of the examples.
+class LocalCommand : public testing::Test {
+ protected:
+  LocalCommand() {
+    folder.Link("libkmrKestrumClientX.so", test::StagePath("libkmrKestrumClientX.so"));
+    RunProgram({folder.Install("kestrum-control")}, options);
+  }
+
   const test::ServiceFolder folder;
-  folder.Link("libkmrKestrumClientX.so", test::StagePath("libkmrKestrumClientX.so"));
   const RunOptions options{.folder = test::SourcePath("examples"),
                            .environment = {"KESTRUM_KEY_FILE=" + SecretKeyFile()}};
-  RunProgram({folder.Install("kestrum-control")}, options);
   const std::string kestrum = folder.Install("kestrum");
+};
+
+TEST_F(LocalCommand, ValidatesAfterSetUpWithNoDatabaseAndWritesThePage) {
   const ProgramResult plugin = CaptureProgram({kestrum, "validar", "nota.xml", "nota-rejeitada.xml"}, options);
   DeleteTree(folder.Path("Banco"));
 
@@ -222,6 +231,34 @@ TEST(LocalCommand, ValidatesAfterSetUpWithNoDatabaseAndWritesThePage) {
   EXPECT_EQ(CaptureProgram(with_page, options).exit_code, 2);
   EXPECT_THAT(folder.Read("p.html"),
               AllOf(HasSubstr("Rejeição[483]"), HasSubstr("falta.xml"), Not(HasSubstr("file://"))));
+}
+
+// No package of these notes' dates has their layout, or the note is in no namespace: neither mode may judge them, and
+// both name the same cause.
+TEST_F(LocalCommand, ANoteThatCannotBeJudgedFailsInBothModesForTheSameCause) {
+  folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
+
+  const std::string nfe_namespace = R"( xmlns="http://www.portalfiscal.inf.br/nfe")";
+  const struct {
+    std::string file;
+    std::string_view cause;
+  } cases[] = {
+      {test::CorpusPath("notes/2.00-signed.xml"), "O esquema nfe_v2.00.xsd do pacote pl_010c não está instalado em "},
+      {folder.Write("sem-namespace.xml", ReplaceAll(Example("nota.xml"), nfe_namespace, "")),
+       "Não foi encontrada nenhuma NF-e no arquivo."},
+      {folder.Write("processo.xml",
+                    Concat("<nfeProc", nfe_namespace, " versao=\"3.10\">", test::UnsignedNote(), "</nfeProc>")),
+       "O esquema nfe_v4.00.xsd do pacote pl_008i2 não está instalado em "},
+  };
+  for (const auto& [file, cause] : cases) {
+    const ProgramResult plugin = CaptureProgram({kestrum, "validar", file}, options);
+    const ProgramResult local = CaptureProgram({kestrum, "validar", "--local", file}, options);
+    for (const ProgramResult* result : {&plugin, &local}) {
+      EXPECT_EQ(result->exit_code, 2) << file << "\n" << result->output;
+      ASSERT_THAT(result->errors, HasSubstr(cause)) << file;
+    }
+    EXPECT_EQ(local.errors.substr(local.errors.find(cause)), plugin.errors.substr(plugin.errors.find(cause)));
+  }
 }
 
 }  // namespace

@@ -46,11 +46,37 @@ std::string Decifrar(std::string_view secao, std::string_view chave, std::string
   }
 }
 
+std::string ChaveDaLinha(std::string_view chave, std::size_t linha) {
+  return linha == 1 ? std::string(chave) : Concat(chave, std::to_string(linha));
+}
+
+// The list ends at the first further key that is absent or empty.
+std::optional<std::string> LerLista(const IniFile& ini, std::string_view secao, std::string_view chave) {
+  std::optional<std::string> texto = ini.Find(secao, chave);
+  if (!texto) return texto;
+  for (std::size_t linha = 2;; ++linha) {
+    const std::string seguinte = ini.ReadString(secao, ChaveDaLinha(chave, linha));
+    if (seguinte.empty()) return texto;
+    texto->append(kCrLf).append(seguinte);
+  }
+}
+
+// Keys of lines that the list no longer has are emptied, or they would come back on the next load. Empty lines go,
+// since they would end it.
+void GravarLista(IniFile& ini, std::string_view secao, std::string_view chave, std::string_view texto) {
+  std::vector<std::string_view> linhas = SplitLines(texto);
+  std::erase_if(linhas, [](std::string_view linha) { return TrimView(linha).empty(); });
+  ini.WriteString(secao, chave, linhas.empty() ? "" : linhas.front());
+  std::size_t linha = 2;
+  for (; linha <= linhas.size(); ++linha) ini.WriteString(secao, ChaveDaLinha(chave, linha), linhas[linha - 1]);
+  for (; ini.Find(secao, ChaveDaLinha(chave, linha)); ++linha) ini.WriteString(secao, ChaveDaLinha(chave, linha), "");
+}
+
 }  // namespace
 
 void LerChaves(const IniFile& ini, std::string_view secao, const std::vector<TChaveINI>& chaves) {
-  for (const auto& [valor, padrao, secreta] : chaves) {
-    std::optional<std::string> texto = ini.Find(secao, valor.nome);
+  for (const auto& [valor, padrao, secreta, lista] : chaves) {
+    std::optional<std::string> texto = lista ? LerLista(ini, secao, valor.nome) : ini.Find(secao, valor.nome);
     if (!texto || (valor.numerica && !TryStrToInt(*texto))) texto = padrao ? *padrao : valor.ler();
     valor.definir(secreta ? Decifrar(secao, valor.nome, *texto) : *texto);
   }
@@ -59,7 +85,10 @@ void LerChaves(const IniFile& ini, std::string_view secao, const std::vector<TCh
 void GravarChaves(IniFile& ini, std::string_view secao, const std::vector<TChaveINI>& chaves) {
   for (const TChaveINI& chave : chaves) {
     const std::string texto = chave.valor.ler();
-    ini.WriteString(secao, chave.valor.nome, chave.secreta ? TkmrVornaltUtils::Encrypt(texto) : texto);
+    if (chave.lista)
+      GravarLista(ini, secao, chave.valor.nome, texto);
+    else
+      ini.WriteString(secao, chave.valor.nome, chave.secreta ? TkmrVornaltUtils::Encrypt(texto) : texto);
   }
 }
 

@@ -37,11 +37,20 @@ struct TChaveINI {
   TPropriedade valor;                      // its name is the key
   std::optional<std::string> padrao = "";  // for an absent key; kAtual keeps the value held
   bool secreta = false;                    // stored encrypted, and read either way
+  bool lista = false;                      // a text of lines; see Lista
 };
 
 inline constexpr std::nullopt_t kAtual = std::nullopt;
 
 inline TChaveINI Segredo(TPropriedade valor) { return {.valor = std::move(valor), .secreta = true}; }
+
+// A text of several lines, which a value cannot hold: its first line is stored under the key, so that a file of one
+// line reads as it always did, and each further line under the key followed by its number, from 2, up to the first
+// that is absent or empty. Empty lines are not kept.
+//
+//   NomeCertificado=Empresa A
+//   NomeCertificado2=Empresa B
+inline TChaveINI Lista(TPropriedade valor) { return {.valor = std::move(valor), .lista = true}; }
 
 // In the order of the table, so a failure leaves the keys before it applied.
 void LerChaves(const platform::IniFile& ini, std::string_view secao, const std::vector<TChaveINI>& chaves);

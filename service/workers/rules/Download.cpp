@@ -33,7 +33,7 @@ void TkmrGerarScripts::Gerar(TqbProduct& record) {
   record.EnsureElement("PT_Boolean", "DownloadScript").SetAsBoolean(true);
   ProcessNestedRequest(record, "kmrCriarScripts");
   const std::string resposta = record["Resultado"].AsString();
-  // Not HasFailed: a script may well hold the word "exception".
+  // Not StopsTheWorkflow: a script may well hold the word "exception".
   if (TkmrKestrumNFeUtils::IsFailureAnswer(resposta)) return;
 
   const std::string script = WrapFailure<EkmrKestrumNFeReplacerScriptsException>(

@@ -16,7 +16,8 @@ StringList ParametrosDoMotor(const TqbProduct& record) {
   StringList params;
   params.Add("Versao=" + record["VersaoEsquema"].AsString());
   params.Add("VersaoManual=" + record["VersaoManual"].AsString());
-  params.Add(Format("XsdFile=\\nfe_v%s.xsd", TkmrKestrumNFeUtils::CheckVersao(record["Versao"].AsString())));
+  params.Add(
+      Concat("XsdFile=\\", engine::XsdNameOfLayout(TkmrKestrumNFeUtils::CheckVersao(record["Versao"].AsString()))));
   params.Add("TabelaAliquotaPorEstado=" + record["TabelaAliquotaPorEstado"].AsString());
   params.Add("PathDicionarioPattern=" + GetKestrumNFeConfig().ReadString("PathDicionarioPattern"));
   if (record.Has("Identificador") && !record["Identificador"].AsString().empty()) params.Add("ValidarAssinatura=false");
@@ -60,7 +61,8 @@ void TkmrKestrumNFeLoteWorker::ExecuteWorker(TqbProduct& record) {
   const std::string versao = TkmrKestrumNFeUtils::GetVersaoXml(notas);
   record.EnsureElement("PT_String", "versao").SetAsString(versao);
   const std::string lote = TkmrKestrumNFeUtils::InsereCabecalhoDeEnvioDeLote(TrimView(notas), versao);
-  const std::vector<std::string> ids = TkmrKestrumNFeUtils::GetIDsNotasXPath(lote);
+  // Counted outside the envelope, whose namespace would otherwise be taken for that of a note that has none.
+  const std::vector<std::string> ids = TkmrKestrumNFeUtils::GetIDsNotasXPath(Concat("<root>", notas, "</root>"));
   LogDetail(
       Format("XML contendo %d nota(s) para validar. Horário de ínicio da validação: %s", ids.size(), tempo.AsString()));
   if (!ids.empty()) record["xml"].SetAsString(lote);

@@ -104,8 +104,11 @@ TEST_F(Engine, TheControlsSettingsChooseTheXsdByTheMappingFile) {
   };
   EXPECT_EQ(run("<root>" + Edited(note, "Parafuso", "Porca") + SignedNote({.layout = "3.10"}) + "</root>"),
             Concat(kValidPiece, kValidPiece));
-  EXPECT_THAT(Lines(run(Edited(note, "4.00", "9.99"))),
-              ElementsAre("Falha de Esquema: NFe/infNFe/@versao: não há esquema para o leiaute '9.99'"));
+  // A layout that the mapping lacks is sought by its own name, so a note of another package is not judged here.
+  EXPECT_THAT(Thrown<EngineError>([&] { run(Edited(note, "4.00", "2.00")); }),
+              HasSubstr("O esquema nfe_v2.00.xsd do pacote pl_010c não está instalado em"));
+  EXPECT_THAT(Lines(run(Edited(note, "4.00", "4.x"))),
+              ElementsAre("Falha de Esquema: NFe/infNFe/@versao: não há esquema para o leiaute '4.x'"));
   engine->SetMappingXsdFileName(host.Path("falta.txt"));
   EXPECT_THAT(Thrown<EngineError>([&] { run(note); }), HasSubstr("falta.txt"));
 }

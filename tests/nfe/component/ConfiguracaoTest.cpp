@@ -2,6 +2,7 @@
 
 #include "nfe/src/common/utils/Pastas.h"
 #include "platform/crypto/Secrets.h"
+#include "platform/runtime/Encoding.h"
 #include "platform/runtime/Paths.h"
 #include "tests/nfe/component/Componente.h"
 
@@ -280,6 +281,25 @@ TEST_F(Configuracao, ABadFileFailsTheLoad) {
   EXPECT_EQ(Thrown<EkmrConfigINIException>([&] { nfe.LoadConfig(); }),
             "Arquivo " + host.Path("nfeConfig.ini") + " não foi encontrado");
   EXPECT_THROW(nfe.SaveConfig(nullptr), EkmrConfigINIException);
+}
+
+// The store is asked for each name in turn, so a list must come back whole and in its order.
+TEST_F(Configuracao, AListOfCertificateNamesSurvivesTheFileAndAShorterOneLeavesNoLineBehind) {
+  nfe.NomeCertificado().SetText(Concat("Renovado\r\n", kSignerName, "\r\nReserva"));
+  nfe.SaveConfig();
+  EXPECT_THAT(host.Read("nfeConfig.ini"),
+              HasSubstr(Concat("NomeCertificado=Renovado\r\nNomeCertificado2=", Utf8ToAnsi(kSignerName),
+                               "\r\nNomeCertificado3=Reserva\r\n")));
+  TkmrNFe outro;
+  outro.LoadConfig();
+  EXPECT_EQ(outro.NomeCertificado().Text(), nfe.NomeCertificado().Text());
+  EXPECT_NO_THROW(outro.AssinarNota(UnsignedNote()));
+
+  outro.NomeCertificado().SetText(kSignerName);
+  outro.SaveConfig();
+  EXPECT_THAT(host.Read("nfeConfig.ini"), Not(HasSubstr("Reserva")));
+  nfe.LoadConfig();
+  EXPECT_EQ(nfe.NomeCertificado().Text(), Concat(kSignerName, "\r\n"));
 }
 
 TEST_F(Configuracao, ANameStandsForAFile) {

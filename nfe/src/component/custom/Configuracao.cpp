@@ -121,7 +121,7 @@ std::vector<TChaveINI> TkmrCustomNFe::ChavesGerais() {
       {Ligar("CNPJ", CNPJ)},
       {Ligar("CaminhoCertificado", CaminhoCertificado)},
       Segredo(Ligar("SenhaCertificado", SenhaCertificado)),
-      {Propriedade("NomeCertificado")},
+      Lista(Propriedade("NomeCertificado")),
       {Propriedade("TipoCertificado")},
       {Propriedade("VersaoManual"), kAtual},
       {{"DiretorioTemplates", [this] { return diretorio_templates_; }, Propriedade("DiretorioTemplates").definir},
