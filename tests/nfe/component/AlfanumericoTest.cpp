@@ -70,10 +70,13 @@ TEST_F(Alfanumerico, TheExampleProgramSignsANoteOfThatCnpj) {
   EXPECT_TRUE(Valido(nota, "nfe_v4.00.xsd"));
 }
 
-TEST_F(Alfanumerico, AVoidingIdentifierTakesTheCnpjWithItsCheckDigits) {
+TEST_F(Alfanumerico, AVoidingTakesTheCnpjWithItsCheckDigits) {
   const FixedClock relogio({2026, 7, 1});
-  EXPECT_EQ(nfe.CalculaChaveInutilizacao("26", kAlfanumerico, "55", "1", "1", "10"),
-            Concat("3526", kAlfanumerico, "55001000000001000000010"));
+  const std::string id = Concat("3526", kAlfanumerico, "55001000000001000000010");
+  EXPECT_EQ(nfe.CalculaChaveInutilizacao("26", kAlfanumerico, "55", "1", "1", "10"), id);
+  nfe.InutilizarNF("ignorado", "26", kAlfanumerico, "55", "1", "1", "10", kJustificativa);
+  EXPECT_TRUE(Valido(Postado().message, "inutNFe_v4.00.xsd"));
+  EXPECT_TRUE(XmlsecVerifies(host.Read("XmlDestinatario/" + id + "-inut.xml")));
   EXPECT_EQ(
       Thrown<EkmrNFeCheckParams>([&] { nfe.CalculaChaveInutilizacao("26", "12ABC34501DE36", "55", "1", "1", "1"); }),
       R"(O CNPJ/CPF do Emitente "12ABC34501DE36" deve ser um número Inteiro.)");
