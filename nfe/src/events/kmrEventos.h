@@ -147,7 +147,8 @@ class TkmrEventos {
   static std::string MontarLote(Texto modelo, Texto id_lote, Texto xml_eventos);
   void ExigirSemAcentos(Texto valor, Texto mensagem = "Numero do Lote não pode conter acento: %s") const;
   void ExigirAssinatura(Texto xml) const;
-  // Each detEvento of the lot by the XSD that `modelo` names once its "%s" is the event's tpEvento.
+  // Each detEvento of the lot by the XSD that `modelo` names once its "%s" is the event's tpEvento. Only for a lot
+  // that passed the general schema, which holds tpEvento to six digits.
   void ValidarDetalhes(Texto lote, Texto modelo) const;
 
   vornalt::TkmrVornalt& servico_;

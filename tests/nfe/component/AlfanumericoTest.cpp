@@ -13,7 +13,6 @@ namespace {
 using namespace platform;
 using namespace test;
 using testing::ElementsAre;
-using testing::EndsWith;
 
 // The Federal Revenue's own example.
 constexpr char kAlfanumerico[] = "12ABC34501DE35";
@@ -59,15 +58,19 @@ TEST_F(Alfanumerico, TheContingencyCodeHoldsTheRecipientsLetters) {
                                             testing::MatchesRegex(Concat("352", kAlfanumerico, "[0-9]{19}"))));
 }
 
-TEST_F(Alfanumerico, TheExampleProgramSignsANoteOfThatCnpj) {
+TEST_F(Alfanumerico, TheExampleProgramSignsANoteOfThatCnpjInEveryFormat) {
   const std::string programa = host.Install("converter");
   host.Link("libkmrKestrumClientX.so", StagePath("libkmrKestrumClientX.so"));
   host.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
-  const std::string arquivo = host.Write("nota.xml", UnsignedNote({.issuer = kAlfanumerico}));
-  const std::string nota = RunProgram({programa, "xml", "pl_010c", arquivo});
-  EXPECT_THAT(ExtrairChaveNFe(nota), EndsWith(NoteId({.issuer = kAlfanumerico}).substr(9)));
-  EXPECT_TRUE(XmlsecVerifies(nota));
-  EXPECT_TRUE(Valido(nota, "nfe_v4.00.xsd"));
+  for (const std::string formato : {"tx2", "rec", "json", "xml"}) {
+    const std::string exemplo = ReadTextFile(SourcePath("examples/nota." + formato));
+    const std::string entrada =
+        formato == "xml" ? UnsignedNote({.issuer = kAlfanumerico}) : Edited(exemplo, "11222333000181", kAlfanumerico);
+    const std::string nota = RunProgram({programa, formato, "pl_010c", host.Write("nota." + formato, entrada)});
+    EXPECT_EQ(ExtrairChaveNFe(nota).substr(6, 14), kAlfanumerico) << formato;
+    EXPECT_TRUE(XmlsecVerifies(nota)) << formato;
+    EXPECT_TRUE(Valido(nota, "nfe_v4.00.xsd")) << formato;
+  }
 }
 
 TEST_F(Alfanumerico, AVoidingTakesTheCnpjWithItsCheckDigits) {
