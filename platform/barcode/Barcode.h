@@ -12,7 +12,7 @@ namespace kmr::platform {
 KMR_EXCEPTION(EBarcodeError, Exception);
 
 enum class Symbology {
-  kCode128,          // digits are packed in pairs, as subset C
+  kCode128,          // runs of digits are packed in pairs, as subset C; letters switch to subset B
   kInterleaved2Of5,  // digits only; an odd count gets a leading zero
 };
 

@@ -111,6 +111,13 @@ TEST_F(ValidationTest, GoodNotesPassInEveryWrapping) {
             Concat("Nota ", NoteId(), "&kmrLoteDlmt;\r\nXML Válido\r\nVALID&kmrDlmt;XML Válido\r\n"));
 }
 
+TEST_F(ValidationTest, ANoteOfAnAlphanumericCnpjPassesSignedByItsIssuerOrByUs) {
+  InstallSigningCertificate();
+  const test::NoteOptions alfanumerica{.issuer = "12ABC34501DE35"};
+  EXPECT_EQ(Report(SignedNote(alfanumerica)), Valid(alfanumerica));
+  EXPECT_EQ(Report(test::UnsignedNote(alfanumerica)), Valid(alfanumerica));
+}
+
 TEST_F(ValidationTest, OnlyTheCallersIdentifierSwitchesTheSignatureCheckOff) {
   const std::string tampered = Edited(SignedNote(), "<xProd>", "<xProd>X");
   EXPECT_THAT(Answer("kmrKestrumLote", {{"XML", tampered}, {"Identificador", "x"}}), HasSubstr("XML Válido"));

@@ -16,7 +16,7 @@ constexpr std::string_view kHead =
     "<dhEmi>20%s-01-15T10:30:00-03:00</dhEmi><tpNF>1</tpNF><idDest>1</idDest><cMunFG>3550308</cMunFG><tpImp>1</tpImp>"
     "<tpEmis>1</tpEmis><cDV>%s</cDV><tpAmb>2</tpAmb><finNFe>1</finNFe><indFinal>0</indFinal><indPres>1</indPres>"
     "<procEmi>0</procEmi><verProc>1.0</verProc></ide>"
-    "<emit><CNPJ>11222333000181</CNPJ><xNome>Comércio de Teste Ltda</xNome><enderEmit><xLgr>Rua das Acácias</xLgr>"
+    "<emit><CNPJ>%s</CNPJ><xNome>Comércio de Teste Ltda</xNome><enderEmit><xLgr>Rua das Acácias</xLgr>"
     "<nro>100</nro><xBairro>Centro</xBairro><cMun>3550308</cMun><xMun>São Paulo</xMun><UF>SP</UF><CEP>01001000</CEP>"
     "</enderEmit><IE>110042490114</IE><CRT>3</CRT></emit>"
     "<dest><CNPJ>11444777000161</CNPJ><xNome>Oficina Exemplo Ltda</xNome><enderDest><xLgr>Avenida dos Ipês</xLgr>"
@@ -50,9 +50,10 @@ std::string_view YearOf(const NoteOptions& options) { return IsOld(options) ? "1
 }  // namespace
 
 std::string NoteId(const NoteOptions& options) {
-  const std::string key = Format("35%s011122233300018155001%.9d173920418", YearOf(options), options.number);
+  const std::string key = Format("35%s01%s55001%.9d173920418", YearOf(options), options.issuer, options.number);
   const std::string_view weights = "4329876543298765432987654329876543298765432";
   int sum = 0;
+  // A capital counts its code less that of "0", as a digit does.
   for (std::size_t i = 0; i < key.size(); ++i) sum += (key[i] - '0') * (weights[i] - '0');
   return Format("NFe%s%d", key, sum * 10 % 11 % 10);
 }
@@ -60,7 +61,7 @@ std::string NoteId(const NoteOptions& options) {
 std::string UnsignedNote(const NoteOptions& options) {
   const std::string id = NoteId(options);
   std::string xml = Format(kHead, id, options.layout, IsOld(options) ? "<indPag>0</indPag>" : "", options.number,
-                           YearOf(options), RightStr(id, 1));
+                           YearOf(options), RightStr(id, 1), options.issuer);
   for (int item = 1; item <= options.items; ++item) xml += Format(kItem, item);
   const std::string tail = IsOld(options) ? std::string(kTail310) : ReplaceEach(kTail310, kAdditionsOf400);
   return xml + Format(tail, options.items * 100, options.items * 18);

@@ -12,8 +12,9 @@ namespace kmr::test {
 
 struct NoteOptions {
   int items = 1;
-  int number = 1;                    // nNF; each number has its own key
-  std::string_view layout = "4.00";  // or "3.10"
+  int number = 1;                              // nNF; each number has its own key
+  std::string_view layout = "4.00";            // or "3.10"
+  std::string_view issuer = "11222333000181";  // a CNPJ, which may be alphanumeric
 };
 
 // "NFe" and the access key.

@@ -82,8 +82,10 @@ std::string TkmrNFeEventos::ManifestacaoDestinatario(int tipo, Texto chave, Text
 }
 
 std::string TkmrNFeEventos::TemplateDaManifestacao(Texto cnpj_cpf) const {
-  if (IsDigits(cnpj_cpf) && cnpj_cpf.size() == 14) {
-    if (!utils_.ValidateCNPJ(cnpj_cpf)) throw EkmrNFeEventosCNPJInvalidException("CNPJ é inválido.", DiretorioLogErro);
+  if (cnpj_cpf.size() == 14) {
+    if (!ValidarCNPJAlfanumerico(cnpj_cpf)) {
+      throw EkmrNFeEventosCNPJInvalidException("CNPJ é inválido.", DiretorioLogErro);
+    }
     return CarregarTemplate("evento_manifestacaodestinatariocnpj.xml");
   }
   if (IsDigits(cnpj_cpf) && cnpj_cpf.size() == 11) {

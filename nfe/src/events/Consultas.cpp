@@ -131,7 +131,8 @@ std::string TkmrNFeEventos::MontarChavesDownload(Texto chaves) const {
   for (const Texto chave : lista) {
     recusar(Length(chave) != kTamanhoChaveNFe,
             Fmt(R"(A Chave "%s" é inválida. Deve conter exatamente 44 dígitos)", chave));
-    recusar(!SomenteNumeros(chave), Fmt(R"(A Chave "%s" é inválida. Deve conter apenas números)", chave));
+    recusar(!TemAlfabetoDeChave(chave),
+            Fmt(R"(A Chave "%s" é inválida. Deve conter apenas números, e letras maiúsculas só no CNPJ)", chave));
     elementos += MontarTag("chNFe", chave);
   }
   return elementos;

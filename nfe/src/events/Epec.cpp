@@ -85,7 +85,9 @@ std::string TkmrNFeEventos::EnviarEPEC(Texto xml_epec_assinado) {
   ExigirAssinatura(xml_epec_assinado);
   if (ValidarEsquemaAntesEnvio) {
     Proteger<EkmrSchemaValidationException>("%s", DiretorioLogErro, [&] {
-      utils_.ValidateSchema(xml_epec_assinado, kNFeNamespace, GetCaminhoEsquema("epec/envEPEC_v1.00.xsd"));
+      // As the other lots: that of EPEC wants a key of digits.
+      utils_.ValidateSchema(xml_epec_assinado, kNFeNamespace, GetCaminhoEsquema("epec/envEvento_v1.00.xsd"));
+      ValidarDetalhes(xml_epec_assinado, GetCaminhoEsquema("epec/e%s_v1.00.xsd"));
     });
   }
   const std::string id_lote = utils_.GetValueTag("idLote", xml_epec_assinado);

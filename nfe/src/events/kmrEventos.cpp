@@ -30,13 +30,17 @@ std::string TkmrEventos::GetDiretorioTemplatesUF() const {
 
 std::string TkmrEventos::GetNamespaceNFe() { return std::string(kNFeNamespace); }
 
-std::string TkmrEventos::GetArquivoEsquema(Texto comando) const {
+std::string TkmrEventos::LerMapaDeEsquemas(Texto secao, Texto comando) const {
   const std::string mapa = JoinPath(DiretorioEsquemas, "Mapping.txt");
   if (!FileExists(mapa)) {
     throw EkmrEventoFileNotFoundException(Fmt("Arquivo %s utilizado na validação de esquema, não foi encontrado", mapa),
                                           DiretorioLogErro);
   }
-  const std::string xsd = IniFile::Load(mapa)->ReadString("ValidarXML", comando);
+  return IniFile::Load(mapa)->ReadString(secao, comando);
+}
+
+std::string TkmrEventos::GetArquivoEsquema(Texto comando) const {
+  const std::string xsd = LerMapaDeEsquemas("ValidarXML", comando);
   if (xsd.empty()) {
     throw EkmrEventoCheckParams(Fmt("Não foi encontrado mapeamento de XSD para o comando %s ", comando),
                                 DiretorioLogErro);
@@ -45,8 +49,19 @@ std::string TkmrEventos::GetArquivoEsquema(Texto comando) const {
 }
 
 void TkmrEventos::ValidarEsquema(Texto xml, Texto comando) const {
-  Proteger<EkmrSchemaValidationException>(
-      "%s", DiretorioLogErro, [&] { utils_.ValidateSchema(xml, kNFeNamespace, GetArquivoEsquema(comando)); });
+  Proteger<EkmrSchemaValidationException>("%s", DiretorioLogErro, [&] {
+    utils_.ValidateSchema(xml, kNFeNamespace, GetArquivoEsquema(comando));
+    // The general lot schema takes any key, the alphanumeric ones too, and leaves detEvento to the schema of its type.
+    const std::string detalhe = LerMapaDeEsquemas("ValidarDetalhe", comando);
+    if (!detalhe.empty()) ValidarDetalhes(xml, JoinPath(DiretorioEsquemas, detalhe));
+  });
+}
+
+void TkmrEventos::ValidarDetalhes(Texto lote, Texto modelo) const {
+  const XmlDocument documento = XmlDocument::Parse(lote);
+  for (const XmlNode& detalhe : documento.Root().Descendants("detEvento")) {
+    utils_.ValidateSchema(detalhe.Xml(), kNFeNamespace, Format(modelo, detalhe.Parent().Child("tpEvento").Text()));
+  }
 }
 
 void TkmrEventos::VerificarCertificado() const {

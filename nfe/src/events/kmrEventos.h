@@ -64,8 +64,10 @@ class TkmrEventos {
 
   static std::string GetNamespaceNFe();
   std::string GetArquivoEsquema(Texto comando) const;
-  void ValidarEsquema(Texto xml, Texto comando) const;  // throws EkmrSchemaValidationException
-  void VerificarCertificado() const;                    // throws EkmrCertStoreException
+  // By the lot's schema and, where the map names one for the command, each detEvento by the schema of its tpEvento.
+  // Throws EkmrSchemaValidationException.
+  void ValidarEsquema(Texto xml, Texto comando) const;
+  void VerificarCertificado() const;  // throws EkmrCertStoreException
 
   // Those two and, between them, EkmrEventoInvalidSigner for an unsigned text.
   void ValidarAssinaturaEsquema(Texto xml, Texto comando) const;
@@ -145,6 +147,9 @@ class TkmrEventos {
   static std::string MontarLote(Texto modelo, Texto id_lote, Texto xml_eventos);
   void ExigirSemAcentos(Texto valor, Texto mensagem = "Numero do Lote não pode conter acento: %s") const;
   void ExigirAssinatura(Texto xml) const;
+  // Each detEvento of the lot by the XSD that `modelo` names once its "%s" is the event's tpEvento. Only for a lot
+  // that passed the general schema, which holds tpEvento to six digits.
+  void ValidarDetalhes(Texto lote, Texto modelo) const;
 
   vornalt::TkmrVornalt& servico_;
   vornalt::TkmrVornaltUtils& utils_;
@@ -160,6 +165,7 @@ class TkmrEventos {
   std::string ArquivoServidores() const;
   std::string LerServico(Texto servico) const;
   std::string AssinarEvento(Texto inf_evento);
+  std::string LerMapaDeEsquemas(Texto secao, Texto comando) const;
 
   const TkmrEmailSettings& email_;
 };

@@ -75,6 +75,32 @@ TEST_F(Utils, AKeyIsBuiltSplitAndVerified) {
   }
 }
 
+TEST_F(Utils, AnAlphanumericCnpjHasCheckDigitsAndItsLettersStayInTheirPlaceInAKey) {
+  for (const auto* cnpj : {"12ABC34501DE35", "11222333000181"}) EXPECT_TRUE(ValidarCNPJAlfanumerico(cnpj)) << cnpj;
+  for (const auto* cnpj : {"12ABC34501DE36", "12ABC34501DEXX", "12abc34501de35", "12ABC34501DE3", "00000000000000"}) {
+    EXPECT_FALSE(ValidarCNPJAlfanumerico(cnpj)) << cnpj;
+  }
+  EXPECT_THAT(Thrown<EkmrNFeCheckParams>(
+                  [] { MontarChaveNFe("2026-07-01", "35", "12ABC34501DE36", "55", "1", "1", "1", "2"); }),
+              HasSubstr("\"12ABC34501DE36\" deve ser numérico ou alfanumerico valido."));
+
+  const std::string chave = MontarChaveNFe("2026-07-01", "35", "12ABC34501DE35", "55", "1", "1", "1", "2");
+  EXPECT_TRUE(TemFormatoDeChave(chave));
+  EXPECT_TRUE(ValidarDVChaveNFe(chave, vm60));
+  EXPECT_TRUE(TemAlfabetoDeChave(LeftStr(chave, 10)));
+  // Positions 1, 6, 19 and 44 take digits only, and no place takes a small letter.
+  for (const auto& [posicao, letra] : {std::pair{0, 'A'}, {5, 'A'}, {18, 'A'}, {43, 'A'}, {8, 'a'}}) {
+    std::string errada = chave;
+    errada[posicao] = letra;
+    EXPECT_FALSE(TemFormatoDeChave(errada)) << errada;
+  }
+  EXPECT_FALSE(TemFormatoDeChave(LeftStr(chave, 43)));
+
+  EXPECT_THAT(MontarCodBarraDadosNFe("35", "2", "12ABC34501DE35", "1050", "1", "2", "15"),
+              testing::MatchesRegex("35212ABC34501DE35000000000010501215[0-9]"));
+  EXPECT_THROW(MontarCodBarraDadosNFe("35", "2", "12ABC34501DE36", "1050", "1", "2", "15"), EkmrNFeCheckTXT);
+}
+
 TEST_F(Utils, ABadPartOfAKeyIsNamedAndLoggedTwice) {
   const std::tuple<int, std::string, std::string> casos[] = {
       {7, "123456789", "O Código da nota(cNF) \"123456789\", excede"},

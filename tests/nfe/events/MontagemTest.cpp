@@ -3,6 +3,7 @@
 #include "nfe/src/events/kmrNFeEventosUtils.h"
 #include "platform/dataset/DataSet.h"
 #include "tests/nfe/events/Bancada.h"
+#include "tests/support/EngineData.h"
 #include "tests/support/Judges.h"
 
 namespace kmr::nfe {
@@ -27,6 +28,63 @@ TEST_F(Eventos, ALetterWithAccentsAndBreaksIsPostedAndCopiedWithItsSignature) {
   const std::string copia = host.Read("Copias/" + kChave + "-cce.xml");
   EXPECT_TRUE(test::XmlsecVerifies(copia));
   EXPECT_TRUE(test::XmllintValidates(copia, host.Path("Esquemas/epec/procCCeNFe_v1.00.xsd")));
+}
+
+TEST_F(Eventos, AnAlphanumericKeyAndCnpjGoWhereverTheyMay) {
+  constexpr char kAlfanumerico[] = "12ABC34501DE35";
+  const std::string chave = test::NoteId({.issuer = kAlfanumerico}).substr(3);
+  const auto valido = [](std::string_view xml, std::string_view xsd) {
+    return test::XmllintValidates(xml, test::SchemaPackage("pl_010c") + "/" + std::string(xsd));
+  };
+  // The lot schemas of the single kinds want a key of digits; the tax authority reads the general one, and the
+  // schema of the type for the details.
+  const auto lote_valido = [&](std::string_view lote, std::string_view detalhe) {
+    const std::string det_evento = XmlDocument::Parse(lote).Root().Descendant("detEvento").Xml();
+    return valido(lote, "envEvento_v1.00.xsd") && valido(det_evento, detalhe);
+  };
+  eventos.CNPJ = kAlfanumerico;
+
+  eventos.EnviarCCe(chave, kTexto, kData, "35", "7", 1, kFuso);
+  EXPECT_TRUE(lote_valido(Postado().message, "e110110_v1.00.xsd"));
+  const std::string carta = host.Read("Copias/" + chave + "-cce.xml");
+  EXPECT_TRUE(valido(carta, "procEventoNFe_v1.00.xsd"));
+  EXPECT_TRUE(test::XmlsecVerifies(carta));
+  const std::string curta = Edited(ElementoXml("evento", Postado().message), kTexto, "Catorze letras");
+  EXPECT_THAT(Thrown<EkmrSchemaValidationException>([&] { eventos.EnviarCCe("8", curta); }), HasSubstr("xCorrecao"));
+  eventos.CancelarNFeEvento("7", chave, kProtocolo, kTexto, kData, 1, kFuso);
+  EXPECT_TRUE(lote_valido(Postado().message, "e110111_v1.00.xsd"));
+  const std::string cancelamento = host.Read("Copias/" + chave + "-caneve.xml");
+  EXPECT_TRUE(valido(cancelamento, "procEventoNFe_v1.00.xsd"));
+  EXPECT_TRUE(test::XmlsecVerifies(cancelamento));
+  const std::string epec = Edited(test::UnsignedNote({.issuer = kAlfanumerico}), "<tpEmis>1", "<tpEmis>4");
+  eventos.EnviarEPEC(eventos.AssinarEPEC(eventos.MontarXmlEPEC("7", epec, kData, kFuso)));
+  EXPECT_TRUE(lote_valido(Postado().message, "e110140_v1.00.xsd"));
+
+  eventos.ManifestacaoDestinatario(1, chave, kAlfanumerico, "", kData, kFuso, 1);
+  EXPECT_EQ(Postado().Value("CNPJ"), kAlfanumerico);
+  eventos.EnviarAtorInteressado(chave, "91", kData, "7", "35", kAlfanumerico, "2", "0", "v9", 1, kFuso);
+  EXPECT_EQ(Postado().Value("autXML"), kAlfanumerico);
+
+  std::string minuscula = chave;
+  minuscula[8] = 'c';
+  const std::pair<std::function<void()>, std::string> recusas[] = {
+      {[&] { eventos.MontarXmlCCe(minuscula, kTexto, kData, "35", 1, kFuso); },
+       "Chave da NF-e deve conter apenas números, e letras maiúsculas só no CNPJ."},
+      {[&] { eventos.MontarXmlCCe("A" + chave.substr(1), kTexto, kData, "35", 1, kFuso); },
+       "Chave da NF-e deve conter apenas números, e letras maiúsculas só no CNPJ."},
+      {[&] {
+         eventos.CNPJ = "12ABC34501DE36";
+         eventos.MontarXmlCCe(chave, kTexto, kData, "35", 1, kFuso);
+       },
+       "CNPJ deve conter apenas números, ou ser um CNPJ alfanumérico válido."},
+  };
+  for (const auto& [acao, mensagem] : recusas) EXPECT_EQ(Thrown<EkmrEventoCheckParams>(acao), mensagem);
+
+  eventos.CNPJ = kAlfanumerico;
+  eventos.ConfigurarWsNacional();
+  autoridade.Serve("downloadNFe", MontarTag("retDownloadNFe", "<cStat>139</cStat>"));
+  eventos.DownloadNFe(chave);
+  EXPECT_EQ(Postado().Value("chNFe"), chave);
 }
 
 TEST_F(Eventos, NoValueOfTheCallerBecomesMarkup) {
@@ -76,7 +134,8 @@ TEST_F(Eventos, EachKindRefusesInItsOwnOrderAndWords) {
   TkmrNFeEventos& e = eventos;
   const std::string k = kChave;
   const std::pair<std::function<void()>, std::string> casos[] = {
-      {[&] { e.MontarXmlCCe("x", "", "?", "", 0, "?"); }, "Chave da NF-e deve conter apenas números."},
+      {[&] { e.MontarXmlCCe("x", "", "?", "", 0, "?"); },
+       "Chave da NF-e deve conter apenas números, e letras maiúsculas só no CNPJ."},
       {[&] { e.MontarXmlCCe(k, "", "?", "92", 0, "?"); }, "Código do Órgão incorreto."},
       {[&] { e.MontarXmlCCe(k, "ááááááááááááá4", "?", "35", 0, "?"); },
        "O Texto de Correção deve ter no mínimo 15 Caracteres"},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "backends/vornalt/kmrVornaltUtils.h"
 #include "nfe/src/common/kmrNFeException.h"
 #include "nfe/src/common/utils/Texto.h"
 #include "platform/runtime/CheckDigits.h"
@@ -119,7 +120,18 @@ bool ValidarDVChaveNFe(std::string_view chave, TVersaoManual versao, std::string
       .ends_with(partes.cDV);
 }
 
-bool TemFormatoDeChave(std::string_view texto) { return texto.size() == kTamanhoChaveNFe && IsLettersAndDigits(texto); }
+bool TemAlfabetoDeChave(std::string_view texto) {
+  // The issuer's CNPJ starts at the seventh character; its last two, the check digits, are digits.
+  constexpr std::size_t kInicioDoCnpj = 6;
+  constexpr std::size_t kFimDasLetras = kInicioDoCnpj + 12;
+  for (std::size_t i = 0; i < texto.size(); ++i) {
+    const bool letra_permitida = i >= kInicioDoCnpj && i < kFimDasLetras;
+    if (!IsDigit(texto[i]) && !(letra_permitida && texto[i] >= 'A' && texto[i] <= 'Z')) return false;
+  }
+  return true;
+}
+
+bool TemFormatoDeChave(std::string_view texto) { return texto.size() == kTamanhoChaveNFe && TemAlfabetoDeChave(texto); }
 
 std::string ExtrairChaveNFe(std::string_view xml) {
   static const Regex kId(R"((?s)<infNFe\s(?:[^<>]*\s)?Id\s*=\s*["']NFe(.{0,44}))");
@@ -145,9 +157,7 @@ std::string CalcularDVModulo11(std::string_view texto, int peso_maximo, bool ret
   return std::to_string(retornar_resto ? Remainder11(maiusculas, peso_maximo) : CheckDigit11(maiusculas, peso_maximo));
 }
 
-bool ValidarCNPJAlfanumerico(std::string_view cnpj) {
-  return cnpj.size() == 14 && IsLettersAndDigits(cnpj) && UpperCase(cnpj) == cnpj && IsDigits(cnpj.substr(12));
-}
+bool ValidarCNPJAlfanumerico(std::string_view cnpj) { return vornalt::TkmrVornaltUtils::ValidateCNPJ(cnpj); }
 
 bool ValidarGTIN(std::string_view gtin) {
   if (gtin.empty()) return true;
@@ -179,7 +189,10 @@ std::string CalcularDVMunicipio(std::string_view codigo) {
 std::string MontarCodBarraDadosNFe(std::string_view cuf, std::string_view tp_emis, std::string_view cnpj,
                                    std::string_view vnf, std::string_view icms_proprio, std::string_view icms_st,
                                    std::string_view dia, std::string_view path_log) {
-  if (!TryStrToInt64(cnpj)) throw EkmrNFeCheckTXT(Fmt("O campo CNPJ: %s deve ser um número Inteiro", cnpj), path_log);
+  if (!TryStrToInt64(cnpj) && !ValidarCNPJAlfanumerico(cnpj)) {
+    throw EkmrNFeCheckTXT(Fmt("O campo CNPJ: %s deve ser um número Inteiro ou um CNPJ alfanumérico válido", cnpj),
+                          path_log);
+  }
   return ComDigito(Concat(ComZeros(cuf, 2), tp_emis, cnpj, ComZeros(vnf, 14), icms_proprio, icms_st, dia));
 }
 

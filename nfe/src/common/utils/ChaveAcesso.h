@@ -30,7 +30,12 @@ std::string MontarChaveNFe(std::string_view data_emissao, std::string_view cuf, 
 // Throws what the two routines above throw.
 bool ValidarDVChaveNFe(std::string_view chave, TVersaoManual versao, std::string_view path_log = {});
 
-// Whether the text is 44 letters and digits, and so may go into a file name.
+// Whether every character may stand where it stands in a key: a digit, or a capital within the first twelve characters
+// of the CNPJ (characters 7 to 18), which may be alphanumeric since July 2026. True of the empty text; says nothing of
+// the length or of the check digit.
+bool TemAlfabetoDeChave(std::string_view texto);
+
+// Whether the text is 44 characters of that alphabet, and so may also go into a file name.
 bool TemFormatoDeChave(std::string_view texto);
 
 // The 44 characters after "NFe" in the Id of the first infNFe that has one; empty when none does.
@@ -45,7 +50,8 @@ int ValorCaractereDV(char32_t caractere);
 // Weights run from 2 to `peso_maximo`, from the right.
 std::string CalcularDVModulo11(std::string_view texto, int peso_maximo = 9, bool retornar_resto = false);
 
-// The form alone: twelve digits or capitals, then two digits. Never throws.
+// A CNPJ of either form, by the rule in force since July 2026: twelve digits or capitals, then two check digits over
+// the values above. One character repeated throughout is refused. Never throws.
 bool ValidarCNPJAlfanumerico(std::string_view cnpj);
 
 // Both are true of the empty text.
@@ -56,7 +62,7 @@ bool SomenteZeros(std::string_view texto);
 bool ValidarCodigoMunicipio(std::string_view codigo);
 std::string CalcularDVMunicipio(std::string_view codigo);
 
-// The contingency data code of the DANFE. Throws EkmrNFeCheckTXT when `cnpj` is not a number.
+// The contingency data code of the DANFE. Throws EkmrNFeCheckTXT when `cnpj` is neither a number nor a valid CNPJ.
 std::string MontarCodBarraDadosNFe(std::string_view cuf, std::string_view tp_emis, std::string_view cnpj,
                                    std::string_view vnf, std::string_view icms_proprio, std::string_view icms_st,
                                    std::string_view dia, std::string_view path_log = {});

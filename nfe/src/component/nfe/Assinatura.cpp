@@ -97,9 +97,10 @@ std::string TkmrNFe::PrepararNota(std::string_view nota) {
   if (!id) return std::string(nota);
 
   const std::string chave = Copy(*id, 4, kTamanhoChaveNFe);
-  if (chave.size() != kTamanhoChaveNFe || !IsDigits(chave)) {
-    throw EkmrSignatureException("Chave inválida, a chave deve conter apenas números, e conter 44 caracteres",
-                                 DiretorioLogErro());
+  if (!TemFormatoDeChave(chave)) {
+    throw EkmrSignatureException(
+        "Chave inválida, a chave deve conter 44 caracteres, apenas números e, no CNPJ, letras maiúsculas",
+        DiretorioLogErro());
   }
   const std::string_view responsavel = Between(nota, "<infRespTec>", "</infRespTec>");
   if (IdCSRT.empty() || CSRT.empty() || responsavel.empty()) return std::string(nota);

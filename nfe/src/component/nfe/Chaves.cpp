@@ -14,15 +14,19 @@ namespace {
 void ValidarCamposInutilizacao(std::string_view ano, std::string_view cnpj_cpf, std::string_view modelo,
                                std::string_view serie, std::string_view nf_ini, std::string_view nf_fin,
                                std::string_view path_log) {
-  const std::pair<std::string_view, std::string_view> campos[] = {
+  struct Campo {
+    std::string_view nome, valor;
+    bool documento = false;  // a CNPJ may hold capitals
+  };
+  const Campo campos[] = {
       {"O Ano da Inutilização", ano},
-      {"O CNPJ/CPF do Emitente", cnpj_cpf},
+      {"O CNPJ/CPF do Emitente", cnpj_cpf, true},
       {"O Código do Modelo do Documento Fiscal", modelo},
       {"A Série do Documento Fiscal", serie},
       {"O Número da Nota Fiscal Inicial", nf_ini},
       {"O Número da Nota Fiscal Final", nf_fin},
   };
-  if (std::ranges::any_of(campos, [](const auto& campo) { return campo.second.empty(); })) {
+  if (std::ranges::any_of(campos, [](const Campo& campo) { return campo.valor.empty(); })) {
     throw EkmrNFeCheckParams(
         Fmt("Os Campos: Ano de inutilização = %s \rCNPJ/CPF do Emitente = %s \rCódigo do Modelo do Documento Fiscal = "
             "%s \rSérie do Documento Fiscal = %s\rNúmero da Nota Fiscal Inicial = %s\rNúmero da Nota Fiscal Final = "
@@ -30,9 +34,9 @@ void ValidarCamposInutilizacao(std::string_view ano, std::string_view cnpj_cpf, 
             ano, cnpj_cpf, modelo, serie, nf_ini, nf_fin),
         path_log);
   }
-  for (const auto& [nome, valor] : campos) {
-    if (!TryStrToInt64(valor))
-      throw EkmrNFeCheckParams(Fmt(R"(%s "%s" deve ser um número Inteiro.)", nome, valor), path_log);
+  for (const auto& [nome, valor, documento] : campos) {
+    if (TryStrToInt64(valor) || (documento && ValidarCNPJAlfanumerico(valor))) continue;
+    throw EkmrNFeCheckParams(Fmt(R"(%s "%s" deve ser um número Inteiro.)", nome, valor), path_log);
   }
   const std::string ano_atual = FormatDateTime("yy", Now());
   if (StrToInt64(ano) < 6 || StrToInt64(ano) > StrToInt64(ano_atual)) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "nfe/src/common/utils/ChaveAcesso.h"
 #include "nfe/src/events/kmrNFeEventos.h"
 #include "platform/runtime/Numbers.h"
 #include "platform/runtime/Text.h"
@@ -60,6 +61,16 @@ Falha TamanhoFora(Campo campo, unsigned minimo, unsigned maximo) {
   return [=](const Dados& d) { return Length(d.*campo) < minimo || Length(d.*campo) > maximo; };
 }
 
+Falha NemNumeroNemCnpj(Campo campo) {
+  return [campo](const Dados& d) {
+    return !TkmrNFeEventos::SomenteNumeros(d.*campo) && !ValidarCNPJAlfanumerico(d.*campo);
+  };
+}
+
+Falha ForaDoAlfabetoDeChave(Campo campo) {
+  return [campo](const Dados& d) { return !TemAlfabetoDeChave(d.*campo); };
+}
+
 Falha NemCnpjNemCpf(Campo campo) {
   return [campo](const Dados& d) { return Length(d.*campo) != 11 && Length(d.*campo) != 14; };
 }
@@ -73,7 +84,10 @@ Falha DiferenteDe(Campo campo, std::vector<std::string_view> aceitos) {
 }
 
 Regra ChavePreenchida() { return {EmBranco(&Dados::chave), "Chave da NF-e está vazia."}; }
-Regra ChaveNumerica() { return {NaoNumerico(&Dados::chave), "Chave da NF-e deve conter apenas números."}; }
+Regra ChaveNoAlfabeto() {
+  return {ForaDoAlfabetoDeChave(&Dados::chave),
+          "Chave da NF-e deve conter apenas números, e letras maiúsculas só no CNPJ."};
+}
 Regra ChaveDe44() { return {TamanhoFora(&Dados::chave, 44, 44), "Chave da NF-e deve conter exatamente 44 dígitos."}; }
 
 Regra OrgaoPreenchido() { return {Vazio(&Dados::orgao), "Favor Preencher Órgão."}; }
@@ -109,7 +123,7 @@ Regra ComItens(std::string_view mensagem) {
   return {[](const Dados& d) { return d.itens.empty(); }, mensagem};
 }
 
-Regras Chave() { return {ChavePreenchida(), ChaveNumerica(), ChaveDe44()}; }
+Regras Chave() { return {ChavePreenchida(), ChaveNoAlfabeto(), ChaveDe44()}; }
 
 Regras Orgao() { return {OrgaoPreenchido(), OrgaoDe2(), OrgaoValido()}; }
 
@@ -125,7 +139,9 @@ Regras OrgaoAutor() {
 }
 
 Regras Cnpj() {
-  return {CnpjPreenchido(), {NaoNumerico(&Dados::autor), "CNPJ deve conter apenas números."}, CnpjDe11Ou14()};
+  return {CnpjPreenchido(),
+          {NemNumeroNemCnpj(&Dados::autor), "CNPJ deve conter apenas números, ou ser um CNPJ alfanumérico válido."},
+          CnpjDe11Ou14()};
 }
 
 Regras ItensDaProrrogacao() {
@@ -148,7 +164,8 @@ Regras DadosBasicos() {
       {DataValida().falha, DataValida().mensagem, Lancar<EkmrNFeEventosDataHoraInvalidException>},
       {ChavePreenchida().falha, "Chave da NF-e está vazia", kChaveInvalida},
       {ChaveDe44().falha, "Chave da NF-e deve conter exatamente 44 dígitos", kChaveInvalida},
-      {ChaveNumerica().falha, "Chave da NF-e deve conter apenas números", kChaveInvalida},
+      {ChaveNoAlfabeto().falha, "Chave da NF-e deve conter apenas números, e letras maiúsculas só no CNPJ",
+       kChaveInvalida},
   };
 }
 

@@ -40,6 +40,8 @@ Regras Juntar(std::initializer_list<Regras> listas);
 Falha Vazio(Campo campo);
 Falha EmBranco(Campo campo);
 Falha NaoNumerico(Campo campo);
+Falha NemNumeroNemCnpj(Campo campo);       // neither digits alone nor a valid CNPJ
+Falha ForaDoAlfabetoDeChave(Campo campo);  // see TemAlfabetoDeChave
 Falha TamanhoFora(Campo campo, unsigned minimo, unsigned maximo = std::numeric_limits<unsigned>::max());
 Falha NemCnpjNemCpf(Campo campo);
 Falha DataInvalida(Campo campo);
@@ -48,7 +50,7 @@ Falha DiferenteDe(Campo campo, std::vector<std::string_view> aceitos);
 // --- Single checks. Those of a body's code throw platform::EConvertError when it is no number.
 
 Regra ChavePreenchida();
-Regra ChaveNumerica();
+Regra ChaveNoAlfabeto();
 Regra ChaveDe44();
 Regra OrgaoPreenchido();
 Regra OrgaoDe2();

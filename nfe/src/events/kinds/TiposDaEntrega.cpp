@@ -167,11 +167,11 @@ Tipo CancelamentoDoInsucesso() {
 }
 
 Tipo AtorInteressado() {
-  const Regras autorizado = {
-      {EmBranco(&Dados::cnpj_cpf_autorizado), "Favor preencher CNPJ/CPF do Autorizado."},
-      {NaoNumerico(&Dados::cnpj_cpf_autorizado), "CNPJ/CPF do Autorizado deve conter apenas números."},
-      {NemCnpjNemCpf(&Dados::cnpj_cpf_autorizado),
-       "CNPJ do Autorizado deve conter 14 dígitos ou 11 dígitos quando for CPF."}};
+  const Regras autorizado = {{EmBranco(&Dados::cnpj_cpf_autorizado), "Favor preencher CNPJ/CPF do Autorizado."},
+                             {NemNumeroNemCnpj(&Dados::cnpj_cpf_autorizado),
+                              "CNPJ/CPF do Autorizado deve conter apenas números, ou ser um CNPJ alfanumérico válido."},
+                             {NemCnpjNemCpf(&Dados::cnpj_cpf_autorizado),
+                              "CNPJ do Autorizado deve conter 14 dígitos ou 11 dígitos quando for CPF."}};
   return {"110150",
           {.modelo = "evento_envioatorinteressado.xml",
            .regras = Juntar(

@@ -90,7 +90,7 @@ Tipo PerdaDoFornecedor() {
   return {"112130",
           {.modelo = "evento_informeperecimentoperca.xml",
            .regras = {ChavePreenchida().Com("Chave da NF-e est vazia."),
-                      ChaveNumerica().Com("Chave da NF-e deve conter apenas nmeros."),
+                      ChaveNoAlfabeto().Com("Chave da NF-e deve conter apenas nmeros."),
                       ChaveDe44().Com("Chave da NF-e deve conter exatamente 44 dgitos."),
                       OrgaoPreenchido().Com("Favor Preencher rgo."), OrgaoValido().Com("Cdigo do rgo incorreto."),
                       CnpjPreenchido(), CnpjDe11Ou14().Com("CNPJ deve conter 14 dgitos ou 11 dgitos quando for CPF."),
