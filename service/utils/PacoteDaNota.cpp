@@ -39,8 +39,7 @@ const TVigenciaDoPacote* EscolherPacote(std::span<const TVigenciaDoPacote> tabel
   std::vector<const TVigenciaDoPacote*> do_manual;
   for (const TVigenciaDoPacote& linha : tabela)
     if (SameText(linha.manual, manual)) do_manual.push_back(&linha);
-  // Of two rows that start on the same day, the one added later comes first.
-  std::ranges::reverse(do_manual);
+  // Of two rows that start on the same day, the first comes first.
   std::ranges::stable_sort(do_manual, std::ranges::greater{}, [](const auto* linha) { return linha->inicio; });
 
   const auto primeira = [&](const auto& aceita) -> const TVigenciaDoPacote* {

@@ -25,7 +25,8 @@ TVigenciaDoPacote LerVigencia(const TqbProduct& linha);
 // Whether `pasta_esquemas`, the root of the schema tree, holds <manual>/PLS/<pacote>/.
 bool PacoteInstalado(std::string_view pasta_esquemas, const TVigenciaDoPacote& pacote);
 
-// Of the rows of that manual, newest package first: the first that is installed and in force on `emissao`
+// Of the rows of that manual, newest package first (by the start of its period, and then in the order of the table):
+// the first that is installed and in force on `emissao`
 // (yyyy-mm-dd); else the first that is installed; else the first in force then, or else the first of all, which the
 // validation names as missing. Null when no row has that manual.
 const TVigenciaDoPacote* EscolherPacote(std::span<const TVigenciaDoPacote> tabela, std::string_view manual,

@@ -164,9 +164,9 @@ TEST_F(LocalMode, ARecOfLayout310IsConvertedAndSigned) {
 }
 
 TEST_F(LocalMode, SetUpAgainKeepsWhatWasEdited) {
-  EXPECT_EQ(
-      folder_.Read("Scripts/vigencia.csv"),
-      "inicio,fim,pacote,manual\r\n2000-01-01,3000-01-01,pl_008i2,vm50a\r\n2000-01-01,3000-01-01,pl_010c,vm60\r\n");
+  EXPECT_THAT(folder_.Read("Scripts/vigencia.csv"),
+              testing::AllOf(StartsWith("inicio,fim,pacote,manual\r\n2008-10-01,2009-03-31,pl_005a,vm30\r\n"),
+                             testing::EndsWith("\r\n2026-07-01,9999-12-31,pl_010c,vm60\r\n")));
   client_.Login = "ana";
   client_.SaveConfig("");
   folder_.Write("Scripts/vigencia.csv", "minha");

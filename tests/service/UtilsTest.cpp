@@ -124,7 +124,7 @@ TEST(SchemaPackage, TheNewestInstalledOneInForceJudgesOrElseTheNewestInstalledOr
   } cases[] = {
       {"vm60", "2026-03-01", "pl_010b pl_010c", "pl_010b"},  // in force on the day
       {"vm60", "2026-08-01", "pl_010b pl_010c", "pl_010c"},
-      {"vm60", "2026-03-01", "pl_010b pl_010x", "pl_010x"},  // of two that start on one day, the one added later
+      {"vm60", "2026-03-01", "pl_010b pl_010x", "pl_010b"},  // of two that start on one day, the first
       {"vm60", "2019-05-01", "pl_010b pl_010c", "pl_010c"},  // none installed in force: the newest installed
       {"VM60", "2019-05-01", "", "pl_009"},                  // none installed: the one in force
       {"vm60", "2016-05-01", "", "pl_010c"},                 // nor in force: the newest
