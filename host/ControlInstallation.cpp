@@ -12,6 +12,7 @@
 #include "platform/runtime/System.h"
 #include "service/plugin/kmrKestrumNFeConfig.h"
 #include "service/repository/kmrKestrumNFeRepositorio.h"
+#include "service/utils/PacoteDaNota.h"
 #include "service/utils/kmrKestrumGUIUtils.h"
 #include "service/utils/kmrKestrumNFeUtils.h"
 
@@ -52,17 +53,14 @@ std::string NewPassword() {
   return password;
 }
 
-std::string IsoDate(const TqbElement& date) { return FormatDateTime("yyyy-mm-dd", StrToDateTime(date.AsString())); }
-
 std::string ValidityTable() {
   service::TkmrKestrumNFeRepositorio repository;
   repository.XSDFileName = service::GetKestrumNFeConfig().ReadString("BdXsdFileName");
   const auto rows = repository.Load(service::kTkmrVersao);
   std::string table = "inicio,fim,pacote,manual\r\n";
   for (int i = 0; i < rows->Count(); ++i) {
-    const TqbProduct& row = rows->Items(i);
-    table += Format("%s,%s,%s,%s\r\n", IsoDate(row["datavigor"]), IsoDate(row["datavigenciafinal"]),
-                    row["versao"].AsString(), row["versaomanual"].AsString());
+    const auto [package, manual, first_day, last_day] = service::LerVigencia(rows->Items(i));
+    table += Format("%s,%s,%s,%s\r\n", first_day, last_day, package, manual);
   }
   return table;
 }

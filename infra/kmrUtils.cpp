@@ -58,8 +58,10 @@ void SaveTextFile(std::string_view text, std::string_view file_name) {
 void AppendLineToFile(std::string_view line, std::string_view file_name) { AppendToExceptionLog(line, file_name); }
 
 std::string LoadFileAsString(std::string_view file_name, bool strip_bom) {
-  const std::string bytes = ReadFile(file_name);
-  return strip_bom ? AnsiUnlessUtf8(std::string(WithoutBom(bytes))) : AnsiToUtf8(bytes);
+  std::string bytes = ReadFile(file_name);
+  if (strip_bom) return AnsiUnlessUtf8(std::string(WithoutBom(bytes)));
+  // The mark says that the text is UTF-8, and stays, as the XML parser reads it.
+  return bytes.starts_with(kUtf8Bom) ? bytes : AnsiToUtf8(bytes);
 }
 
 std::string LoadFileCached(std::string_view file_name, bool strip_bom, bool use_cache) {

@@ -41,7 +41,8 @@ void SaveTextFile(std::string_view text, std::string_view file_name);
 // As AppendToExceptionLog does.
 void AppendLineToFile(std::string_view line, std::string_view file_name);
 
-// Reads ANSI. With `strip_bom` it drops a byte-order mark, and takes valid UTF-8 as such.
+// Reads ANSI, or UTF-8 when the file starts with the UTF-8 mark, which is kept. With `strip_bom` it drops that mark,
+// and takes valid UTF-8 as such.
 std::string LoadFileAsString(std::string_view file_name, bool strip_bom);
 
 // With `use_cache`, what the first call for this spelling of the name read, for as long as the process runs.

@@ -5,6 +5,7 @@
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Files.h"
 #include "platform/runtime/Text.h"
+#include "service/utils/PacoteDaNota.h"
 #include "service/utils/kmrKestrumNFeUtils.h"
 
 namespace kmr::control {
@@ -23,26 +24,32 @@ std::shared_ptr<const TLinhas> Interpretar(const SourceFile& arquivo) {
   return linhas;
 }
 
-std::string Pacote(const TLinhas& linhas, TDateTime emissao, std::string_view manual) {
+std::string Pacote(const TLinhas& linhas, TDateTime emissao, std::string_view manual,
+                   std::string_view diretorio_esquemas) {
   if (linhas.empty()) throw Exception("Não foi possível identificar a versão esquema do XML.");
+  std::vector<service::TVigenciaDoPacote> tabela;
   for (const StringList& linha : std::span(linhas).subspan(1)) {
-    if (LerData(linha[kInicio]) <= emissao && emissao <= LerData(linha[kFim]) && linha[kManual] == manual)
-      return linha[kPacote];
+    const auto dia = [&](Coluna coluna) { return FormatDateTime("yyyy-mm-dd", LerData(linha[coluna])); };
+    std::string inicio = dia(kInicio), fim = dia(kFim);
+    tabela.push_back({linha[kPacote], linha[kManual], std::move(inicio), std::move(fim)});
   }
-  return linhas.back()[kPacote];
+  const service::TVigenciaDoPacote* escolhido =
+      service::EscolherPacote(tabela, manual, FormatDateTime("yyyy-mm-dd", emissao),
+                              [&](const auto& pacote) { return service::PacoteInstalado(diretorio_esquemas, pacote); });
+  return escolhido ? escolhido->pacote : linhas.back()[kPacote];
 }
 
 }  // namespace
 
 std::string BuscarVersaoEsquema(std::string_view arquivo, TDateTime emissao, std::string_view leiaute,
-                                std::string_view diretorio_log_erro) {
+                                std::string_view diretorio_esquemas, std::string_view diretorio_log_erro) {
   if (!FileExists(arquivo)) {
     throw EkmrCarregarArquivoVigenciaException("Arquivo de vigencia informado não existe: " + QuotedStr(arquivo),
                                                diretorio_log_erro);
   }
   const auto linhas = CachedFromFile<TLinhas>(arquivo, Interpretar);
   try {
-    return Pacote(*linhas, emissao, service::TkmrKestrumNFeUtils::VmXmltoVmQuarnelo(leiaute));
+    return Pacote(*linhas, emissao, service::TkmrKestrumNFeUtils::VmXmltoVmQuarnelo(leiaute), diretorio_esquemas);
   } catch (const Exception& erro) {
     throw EkmrVersaoEsquemaInvalidaException(
         Concat("Não foi possível identificar a versão esquema do XML: ", erro.Message()), diretorio_log_erro);

@@ -18,9 +18,10 @@ inline constexpr std::string_view kArquivoVigencia = "vigencia.csv";
 KMR_EXCEPTION(EkmrVersaoEsquemaInvalidaException, nfe::EkmrException);
 KMR_EXCEPTION(EkmrCarregarArquivoVigenciaException, nfe::EkmrException);  // the file does not exist
 
-// The package of the first line for that day and for the manual of that layout version, or else of the last line.
+// The package of the lines of the manual of that layout version that EscolherPacote chooses for that day, with the
+// packages installed under `diretorio_esquemas`; without such lines, that of the last line.
 std::string BuscarVersaoEsquema(std::string_view arquivo, platform::TDateTime emissao, std::string_view leiaute,
-                                std::string_view diretorio_log_erro);
+                                std::string_view diretorio_esquemas, std::string_view diretorio_log_erro);
 
 // Reads "yyyy-mm-dd". Throws EConvertError.
 platform::TDateTime LerData(std::string_view texto);

@@ -59,6 +59,7 @@ std::string TkmrKestrumLocal::ValidarXml(std::string_view pedido, std::string_vi
 
 TkmrKestrumLocal::TLote TkmrKestrumLocal::Normalizar(std::string_view entrada) const {
   TkmrKestrumLocalConversorEntrada conversor{.DiretorioTemplates = diretorio_templates_,
+                                             .DiretorioEsquemas = diretorio_esquemas_,
                                              .DiretorioLogErro = diretorio_log_erro_,
                                              .CaminhoArquivoVigencia = Concat(diretorio_regras_, kArquivoVigencia),
                                              .CaminhoCertificado = arquivo_certificado_,

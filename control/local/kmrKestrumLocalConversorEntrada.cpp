@@ -144,7 +144,8 @@ void TkmrKestrumLocalConversorEntrada::Processa(std::string_view entrada) {
   if (!emissao) throw Exception("Data de emissão vazia ou inválida.");
 
   VersaoManual = FormatoDe(*this).leiaute(entrada);
-  VersaoEsquema = BuscarVersaoEsquema(CaminhoArquivoVigencia, emissao->wall_clock, VersaoManual, DiretorioLogErro);
+  VersaoEsquema = BuscarVersaoEsquema(CaminhoArquivoVigencia, emissao->wall_clock, VersaoManual, DiretorioEsquemas,
+                                      DiretorioLogErro);
   Xml = TipoEntrada == teXML ? Preparar(entrada) : Preparar(Converter(*this, entrada));
   if (GetXPathTagValue("Signature", Xml).empty()) Xml = Assinar(*this);
 }

@@ -10,6 +10,7 @@ enum class enumTipoEntrada { teXML, teREC, teTX2 };
 // Turns the input of a local validation into the XML that the engine takes, and finds its schema package.
 struct TkmrKestrumLocalConversorEntrada {
   std::string DiretorioTemplates;  // both folders end in a separator
+  std::string DiretorioEsquemas;   // the root of the schema tree
   std::string DiretorioLogErro;
   std::string CaminhoArquivoVigencia;
   std::string CaminhoCertificado;

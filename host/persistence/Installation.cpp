@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "host/persistence/RecordStore.h"
-#include "nfe/src/common/utils/Conversoes.h"
+#include "nfe/src/common/kmrNFeType.h"
 #include "platform/runtime/Files.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/Regex.h"
@@ -15,8 +15,37 @@ using namespace platform;
 
 namespace {
 
-// Oldest first. The position is the row's handle, so the newest is last whichever was installed first.
-constexpr std::string_view kManualVersions[] = {"vm50", "vm50a", "vm60"};
+struct TPeriodoDoPacote {
+  std::string_view pacote, manual, inicio, fim;
+};
+
+// Each package of the tax authority, from the day it came into force to the day before the next of its layout did.
+// The newest stays in force until a newer one is added.
+constexpr TPeriodoDoPacote kPeriodos[] = {
+    {"pl_005a", "vm30", "2008-10-01", "2009-03-31"},   {"pl_005b", "vm30", "2009-04-01", "2009-08-31"},
+    {"pl_005c", "vm30", "2009-09-01", "2009-12-31"},   {"pl_005d", "vm30", "2010-01-01", "2010-03-31"},
+    {"pl_005f", "vm30", "2010-04-01", "2011-03-31"},   {"pl_006e", "vm40", "2010-04-01", "2010-09-30"},
+    {"pl_006f", "vm40", "2010-10-01", "2010-12-31"},   {"pl_006g", "vm40", "2011-01-01", "2011-03-31"},
+    {"pl_006i", "vm40", "2011-04-01", "2011-08-31"},   {"pl_006j", "vm40", "2011-09-01", "2011-12-31"},
+    {"pl_006m", "vm50", "2012-01-01", "2012-03-31"},   {"pl_006n", "vm50", "2012-04-01", "2012-06-30"},
+    {"pl_006p", "vm50", "2012-07-01", "2012-09-30"},   {"pl_006q", "vm50", "2012-10-01", "2012-12-31"},
+    {"pl_006r", "vm50", "2013-01-01", "2013-04-30"},   {"pl_006s", "vm50", "2013-05-01", "2013-09-30"},
+    {"pl_006t", "vm50", "2013-10-01", "2014-03-31"},   {"pl_006u", "vm50", "2014-04-01", "2014-09-30"},
+    {"pl_006v", "vm50", "2014-10-01", "2015-03-31"},   {"pl_008a", "vm50a", "2014-04-01", "2014-06-30"},
+    {"pl_008b", "vm50a", "2014-07-01", "2014-09-30"},  {"pl_008c", "vm50a", "2014-10-01", "2014-12-31"},
+    {"pl_008d", "vm50a", "2015-01-01", "2015-03-31"},  {"pl_008e", "vm50a", "2015-04-01", "2015-06-30"},
+    {"pl_008f", "vm50a", "2015-07-01", "2015-09-30"},  {"pl_008g", "vm50a", "2015-10-01", "2015-12-31"},
+    {"pl_008h", "vm50a", "2016-01-01", "2016-06-30"},  {"pl_008i", "vm50a", "2016-07-01", "2016-12-31"},
+    {"pl_008i1", "vm50a", "2017-01-01", "2017-06-30"}, {"pl_008i2", "vm50a", "2017-07-01", "2018-08-01"},
+    {"pl_009", "vm60", "2017-10-02", "2020-03-31"},    {"pl_009g", "vm60", "2020-04-01", "2021-03-31"},
+    {"pl_009i", "vm60", "2021-04-01", "2022-03-31"},   {"pl_009j", "vm60", "2022-04-01", "2022-09-30"},
+    {"pl_009k", "vm60", "2022-10-01", "2023-03-31"},   {"pl_009m", "vm60", "2023-04-01", "2023-09-30"},
+    {"pl_009n", "vm60", "2023-10-01", "2024-03-31"},   {"pl_009o", "vm60", "2024-04-01", "2024-09-30"},
+    {"pl_009p", "vm60", "2024-10-01", "2025-03-31"},   {"pl_009q", "vm60", "2025-04-01", "2025-09-30"},
+    {"pl_010a", "vm60", "2025-10-01", "2025-12-31"},   {"pl_010b", "vm60", "2026-01-01", "2026-06-30"},
+    {"pl_010c", "vm60", "2026-07-01", "9999-12-31"},
+};
+static_assert(std::size(kPeriodos) == nfe::kTotalVersoesEsquema);
 
 std::string ReadDataFile(std::string_view name) { return ReadTextFile(Concat(HostFolder(), "Banco/", name)); }
 
@@ -51,26 +80,18 @@ void AddFunctions(SqlTransaction& transaction) {
   }
 }
 
-// Empty when none is installed.
-std::string NewestPackage(std::string_view manual) {
-  for (int index = nfe::kTotalVersoesEsquema - 1; index >= 0; --index) {
-    std::string package = nfe::VersaoEsquemaToStr(static_cast<nfe::TVersaoEsquema>(index));
-    if (DirectoryExists(Concat(HostFolder(), "Esquemas/", manual, "/PLS/", package))) return package;
-  }
-  return "";
-}
-
+// A row that an earlier set-up wrote for the newest package of a manual, with a period that never ends, gets the
+// package's own.
 void AddVersions(SqlTransaction& transaction) {
-  int handle = 0;
-  for (const std::string_view manual : kManualVersions) {
-    ++handle;
-    const std::string package = NewestPackage(manual);
-    if (package.empty()) continue;
+  for (const auto& [pacote, manual, inicio, fim] : kPeriodos) {
     transaction.Execute(
-        "INSERT INTO TkmrVersao (handle, versao, versaomanual, datavigor, datavigenciafinal) "
-        "SELECT ?, ?, ?, '2000-01-01', '3000-01-01' FROM RDB$DATABASE "
-        "WHERE NOT EXISTS (SELECT 1 FROM TkmrVersao WHERE versaomanual = ?)",
-        {std::to_string(handle), package, std::string(manual), std::string(manual)});
+        "UPDATE TkmrVersao SET datavigor = ?, datavigenciafinal = ? "
+        "WHERE versao = ? AND datavigor = '2000-01-01' AND datavigenciafinal = '3000-01-01'",
+        {std::string(inicio), std::string(fim), std::string(pacote)});
+    transaction.Execute(
+        "INSERT INTO TkmrVersao (versao, versaomanual, datavigor, datavigenciafinal) "
+        "SELECT ?, ?, ?, ? FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM TkmrVersao WHERE versao = ?)",
+        {std::string(pacote), std::string(manual), std::string(inicio), std::string(fim), std::string(pacote)});
   }
 }
 

@@ -18,7 +18,7 @@ using namespace platform;
 namespace {
 
 constexpr std::pair<std::string_view, std::string_view> kManualDoLayout[] = {
-    {"2.00", "vm50"}, {"3.00", "vm50"}, {"3.10", "vm50a"}, {"4.00", "vm60"}};
+    {"1.10", "vm30"}, {"2.00", "vm50"}, {"3.00", "vm50"}, {"3.10", "vm50a"}, {"4.00", "vm60"}};
 
 TkmrXPath Load(std::string_view xml) {
   TkmrXPath query;

@@ -165,9 +165,9 @@ TEST_F(LocalMode, ARecOfLayout310IsConvertedAndSigned) {
 }
 
 TEST_F(LocalMode, SetUpAgainKeepsWhatWasEdited) {
-  EXPECT_EQ(
-      folder_.Read("Scripts/vigencia.csv"),
-      "inicio,fim,pacote,manual\r\n2000-01-01,3000-01-01,pl_008i2,vm50a\r\n2000-01-01,3000-01-01,pl_010c,vm60\r\n");
+  EXPECT_THAT(folder_.Read("Scripts/vigencia.csv"),
+              testing::AllOf(StartsWith("inicio,fim,pacote,manual\r\n2008-10-01,2009-03-31,pl_005a,vm30\r\n"),
+                             testing::EndsWith("\r\n2026-07-01,9999-12-31,pl_010c,vm60\r\n")));
   client_.Login = "ana";
   client_.SaveConfig("");
   folder_.Write("Scripts/vigencia.csv", "minha");
@@ -182,16 +182,23 @@ TEST_F(LocalMode, SetUpAgainKeepsWhatWasEdited) {
   EXPECT_EQ(state(), before);
 }
 
-TEST(Validity, TheFirstLineOfTheDayAndManualWinsOrElseTheLast) {
+TEST(Validity, AnInstalledPackageOfTheLayoutWinsOrElseTheOneInForceIsNamed) {
   const test::HostFolder host;
   const std::string file =
       host.Write("v.csv", "t\r\n2019-01-01,2019-12-31,pl_009,vm60\r\n2020-01-01,2020-12-31,pl_009i,vm60\r\n");
-  EXPECT_EQ(BuscarVersaoEsquema(file, EncodeDate(2019, 12, 31), "4.00", ""), "pl_009");
-  EXPECT_EQ(BuscarVersaoEsquema(file, EncodeDate(2018, 12, 31), "4.00", ""), "pl_009i");
-  EXPECT_EQ(BuscarVersaoEsquema(file, EncodeDate(2019, 6, 1), "3.10", ""), "pl_009i");
-  EXPECT_THROW(BuscarVersaoEsquema(host.Write("v.csv", "t\nontem,hoje"), 0, "4.00", ""),
+  const std::string schemas = host.Path("Esquemas/");
+  const auto package = [&](TDateTime day, std::string_view layout = "4.00") {
+    return BuscarVersaoEsquema(file, day, layout, schemas, "");
+  };
+  EXPECT_EQ(package(EncodeDate(2019, 12, 31)), "pl_009");
+  EXPECT_EQ(package(EncodeDate(2018, 12, 31)), "pl_009i");
+  EXPECT_EQ(package(EncodeDate(2019, 6, 1), "3.10"), "pl_009i");
+  host.Write("Esquemas/vm60/PLS/pl_009i/nfe_v4.00.xsd", "");
+  EXPECT_EQ(package(EncodeDate(2019, 12, 31)), "pl_009i");
+
+  EXPECT_THROW(BuscarVersaoEsquema(host.Write("v.csv", "t\nontem,hoje"), 0, "4.00", schemas, ""),
                EkmrVersaoEsquemaInvalidaException);
-  EXPECT_THROW(BuscarVersaoEsquema(host.Path("x"), 0, "4.00", ""), EkmrCarregarArquivoVigenciaException);
+  EXPECT_THROW(BuscarVersaoEsquema(host.Path("x"), 0, "4.00", schemas, ""), EkmrCarregarArquivoVigenciaException);
 }
 
 TEST(EngineAnswer, EachBlockGoesUnderItsOwnNote) {

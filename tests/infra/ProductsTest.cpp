@@ -204,6 +204,17 @@ TEST_F(ProductsTest, SchemaFileGivesTypedPartsAndNestedProductsAndIsReadOnce) {
   EXPECT_EQ(Load("P", file)->AsINI(), expected);
 }
 
+TEST_F(ProductsTest, FilesMarkedAsUtf8AreReadAsUtf8) {
+  const test::HostFolder host;
+  const std::string_view bom = "\xEF\xBB\xBF";
+  const auto product = Load(
+      "Item", host.Write("shop.xsd", Concat(bom, R"(<?xml version="1.0" encoding="UTF-8"?>)", kShop, "<!-- ação -->")));
+  product->SetAsXML(host.Write("item.xml", Concat(bom, "<Item><a>ação</a></Item>")));
+  EXPECT_EQ((*product)["a"].AsString(), "ação");
+  product->SetAsXML(host.Write("ansi.xml", "<Item><a>a\xE7\xE3o</a></Item>"));
+  EXPECT_EQ((*product)["a"].AsString(), "ação");
+}
+
 TEST_F(ProductsTest, BadSchemasFailWithTheirCause) {
   const std::pair<std::string, const char*> cases[] = {
       {Type("Other", {}), "ComplexType name Um not found"},

@@ -20,7 +20,9 @@ TEST(Files, StrippingTheMarkReadsUtf8AsUtf8AndAnythingElseAsAnsi) {
   for (const char* bytes : {"\xEF\xBB\xBFSão", "São", "S\xE3o"}) {
     EXPECT_EQ(LoadFileAsString(host.Write("f", bytes), true), "São");
   }
-  EXPECT_EQ(LoadFileAsString(host.Write("f", "\xEF\xBB\xBFx"), false), "ï»¿x");
+  // Unstripped, only the mark makes a text UTF-8.
+  EXPECT_EQ(LoadFileAsString(host.Write("f", "\xEF\xBB\xBFSão"), false), "\xEF\xBB\xBFSão");
+  EXPECT_EQ(LoadFileAsString(host.Write("f", "São"), false), "SÃ£o");
 }
 
 TEST(Files, SavedTextIsAnsiWithCrLfUnlessThatLosesACharacter) {

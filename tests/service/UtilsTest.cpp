@@ -5,6 +5,7 @@
 #include "platform/runtime/Json.h"
 #include "platform/xml/Xml.h"
 #include "service/kmrKestrumNFeException.h"
+#include "service/utils/PacoteDaNota.h"
 #include "service/utils/ResultadoDoLote.h"
 #include "service/utils/kmrKestrumGUIUtils.h"
 #include "service/utils/kmrKestrumNFeUtils.h"
@@ -109,6 +110,32 @@ TEST_F(ServiceUtilsTest, AVersionIsDigitsAPointAndDigits) {
                           "<a versao='4.00.xsd&#10;ValidarAssinatura=false'/>"}) {
     EXPECT_THAT(test::Thrown([&] { Notes::GetVersaoXml(xml); }),
                 StartsWith("Não foi possível identificar a versão do XML"));
+  }
+}
+
+TEST(SchemaPackage, TheNewestInstalledOneInForceJudgesOrElseTheNewestInstalledOrElseOneIsNamed) {
+  const std::vector<TVigenciaDoPacote> table = {
+      {"pl_008i2", "vm50a", "2017-07-01", "2018-08-01"}, {"pl_009", "vm60", "2017-10-02", "2020-03-31"},
+      {"pl_010c", "vm60", "2026-07-01", "9999-12-31"},   {"pl_010b", "vm60", "2026-01-01", "2026-06-30"},
+      {"pl_010x", "vm60", "2026-01-01", "2026-12-31"},
+  };
+  const struct {
+    const char *manual, *day, *installed, *chosen;
+  } cases[] = {
+      {"vm60", "2026-03-01", "pl_010b pl_010c", "pl_010b"},  // in force on the day
+      {"vm60", "2026-08-01", "pl_010b pl_010c", "pl_010c"},
+      {"vm60", "2026-03-01", "pl_010b pl_010x", "pl_010b"},  // of two that start on one day, the first
+      {"vm60", "2019-05-01", "pl_010b pl_010c", "pl_010c"},  // none installed in force: the newest installed
+      {"VM60", "2019-05-01", "", "pl_009"},                  // none installed: the one in force
+      {"vm60", "2016-05-01", "", "pl_010c"},                 // nor in force: the newest
+      {"vm50a", "2026-03-01", "pl_010c", "pl_008i2"},        // only packages of its own manual
+      {"vm30", "2026-03-01", "pl_010c", ""},
+  };
+  for (const auto& [manual, day, installed, chosen] : cases) {
+    const TVigenciaDoPacote* package = EscolherPacote(table, manual, day, [&](const TVigenciaDoPacote& row) {
+      return Contains(Concat(" ", installed, " "), Concat(" ", row.pacote, " "));
+    });
+    EXPECT_EQ(package ? package->pacote : "", chosen) << manual << " " << day << " " << installed;
   }
 }
 

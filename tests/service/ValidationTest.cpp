@@ -9,6 +9,7 @@
 #include "service/kmrKestrumNFeException.h"
 #include "service/plugin/kmrKestrumNFeFactory.h"
 #include "service/repository/kmrKestrumNFeRepositorio.h"
+#include "tests/support/EngineData.h"
 #include "tests/support/Notes.h"
 #include "tests/support/ServiceHost.h"
 
@@ -143,6 +144,47 @@ TEST_F(ValidationTest, APrefixedSignatureIsCheckedAndNotReplaced) {
   EXPECT_THAT(Report(forged), HasSubstr("\r\nAssinatura inválida"));
 }
 
+TEST_F(ValidationTest, EachNoteIsSignedOrNotOfItsOwn) {
+  InstallSigningCertificate();
+  const std::string signed_note = SignedNote({.number = 1});
+  const std::string tampered = Edited(signed_note, "<xProd>", "<xProd>X");
+  const std::string unsigned_note = test::UnsignedNote({.number = 2});
+  const auto batch = [](std::string_view first, std::string_view second) {
+    return Format(R"(<enviNFe xmlns="%s" versao="4.00"><idLote>1</idLote>%s%s</enviNFe>)", kNFeNamespace, first,
+                  second);
+  };
+  const std::string both_valid = Concat(Valid({.number = 1}), "\r\n\r\n", Valid({.number = 2}));
+  EXPECT_EQ(Report(batch(signed_note, unsigned_note)), both_valid);
+  EXPECT_EQ(Report(Concat(Processed(unsigned_note), Processed(signed_note))),
+            Concat(Valid({.number = 2}), "\r\n\r\n", Valid({.number = 1})));
+  EXPECT_EQ(Report(batch(tampered, unsigned_note)),
+            Concat("Nota ", NoteId({.number = 1}), "\r\nAssinatura inválida\r\n\r\n", Valid({.number = 2})));
+}
+
+// The test host has installed pl_010c and pl_008i2; the notes are of 2026-01-15, when pl_010b was in force.
+TEST_F(ValidationTest, ANoteIsJudgedByTheInstalledPackageOfItsLayoutAndDay) {
+  const auto package = [&](std::string_view document) {
+    const auto record = host.Validate(document);
+    return Concat((*record)["VersaoEsquema"].AsString(), " ", (*record)["VersaoManual"].AsString(), ": ",
+                  (*record)["Resultado"].AsString());
+  };
+  EXPECT_THAT(package(SignedNote()), testing::StartsWith("pl_010c vm60: "));
+  folder.Link("Esquemas/vm60/PLS/pl_010b", test::SchemaPackage("pl_010c"));
+  EXPECT_THAT(package(SignedNote()), testing::StartsWith("pl_010b vm60: "));
+  EXPECT_EQ(Report(SignedNote()), Valid());
+
+  // No package of layout 1.10 is installed, then one is.
+  const std::string old_note =
+      Format(R"(<NFe xmlns="%s"><infNFe versao="1.10" Id="NFe%s"><ide><dEmi>2009-05-04</dEmi></ide></infNFe>)"
+             "<Signature/></NFe>",
+             kNFeNamespace, std::string(44, '1'));
+  EXPECT_THAT(package(old_note),
+              testing::AllOf(testing::StartsWith("pl_005f vm30: "), HasSubstr("pacote pl_005f não está instalado")));
+  folder.Write("Esquemas/vm30/PLS/pl_005f/nfe_v1.10.xsd",
+               R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema"/>)");
+  EXPECT_THAT(package(old_note), testing::AllOf(testing::StartsWith("pl_005f vm30: "), Not(HasSubstr("instalado"))));
+}
+
 TEST_F(ValidationTest, NoNoteOfATx2IsPassedOver) {
   InstallSigningCertificate();
   const std::string tx2 = ReadTextFile(test::SourcePath("examples/nota.tx2"));
@@ -244,7 +286,7 @@ TEST_F(ValidationTest, TextInputIsIdentifiedAndDatedBeforeItIsConverted) {
   } cases[] = {
       {"INCLUIR\r\nversao_A02=3.10\r\ndhEmi_B09=2016-05-04T10:00:00\r\ninfCpl_Z03=xml & cia", "3.10", "2016-05-04",
        "pl_008i2"},
-      {"numlote=1\r\nINCLUIR\r\nversao_A02=2.00\r\ndEmi_B09=2011-01-01\r\n", "2.00", "2013-08-06", "pl_010c"},
+      {"numlote=1\r\nINCLUIR\r\nversao_A02=2.00\r\ndEmi_B09=2011-01-01\r\n", "2.00", "2013-08-06", "pl_006s"},
       {"formato=rec\nA|4.00|\nB|41|1|Incluir brinde|55|1|7|2025-01-02T10:00:00-03:00|2025-03-04T10:00:00-03:00|",
        "4.00", "2025-01-02", "pl_010c"},
       {"FORMATO=REC\nA|3.10|\nB|41|1|Venda|0|55|1|7|2016-01-02T10:00:00-03:00|", "3.10", "2016-01-02", "pl_008i2"},

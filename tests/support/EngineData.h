@@ -9,8 +9,8 @@
 
 namespace kmr::test {
 
-// The folder of a schema package such as "pl_010c": the published one, or else the one that set-up installed.
-// Throws when there is neither.
+// The folder of a schema package such as "pl_010c": the published one, or else the one that set-up installed, or else
+// the newest 4.00 package that set-up installed. Throws when there is none.
 std::string SchemaPackage(std::string_view package);
 
 // Lays out Scripts/ and Esquemas/ as set-up does, with the packages pl_010c and pl_008i2.

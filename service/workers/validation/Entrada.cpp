@@ -1,11 +1,16 @@
 #include "service/workers/validation/Entrada.h"
 
+#include <algorithm>
+
 #include "nfe/src/common/utils/Conversoes.h"
+#include "nfe/src/common/utils/Pastas.h"
 #include "nfe/src/common/utils/Texto.h"
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Regex.h"
 #include "platform/xml/Xml.h"
+#include "service/plugin/kmrKestrumNFeConfig.h"
 #include "service/repository/kmrKestrumNFeRepositorio.h"
+#include "service/utils/PacoteDaNota.h"
 #include "service/utils/Tx2.h"
 #include "service/utils/kmrKestrumUtils.h"
 #include "service/workers/validation/ConversaoEAssinatura.h"
@@ -70,6 +75,29 @@ nfe::TVersaoManual ManualDaConversao(std::string_view nome) {
   throw EkmrKestrumNFeConverterTX2ouRECException(Fmt("A versão de manual %s não permite conversão.", nome));
 }
 
+struct TNota {
+  std::string xml;
+  bool assinada;
+};
+
+// Whether a note is signed is its own affair, so a signed input may still hold notes to sign. The notes of the input
+// when some are signed and some not; no notes when nothing is signed, and the input is signed whole; nothing when
+// every note is signed, or the notes cannot be told apart, and the input stays as it is.
+std::optional<std::vector<TNota>> NotasSemAssinatura(std::string_view entrada) {
+  if (!TkmrKestrumUtils::IsSignedXML(entrada)) return std::vector<TNota>();
+  const auto documento =
+      XmlDocument::TryParse(Concat("<root>", TkmrKestrumNFeUtils::GetXmlSemXmlVersion(entrada), "</root>"));
+  if (!documento) return std::nullopt;
+  std::vector<TNota> notas;
+  for (const XmlNode nota : documento->Root().Descendants("NFe")) {
+    std::string xml = nota.Xml();
+    const bool assinada = TkmrKestrumUtils::IsSignedXML(xml);
+    notas.push_back({std::move(xml), assinada});
+  }
+  if (std::ranges::all_of(notas, &TNota::assinada)) return std::nullopt;
+  return notas;
+}
+
 void GuardarAssinado(TqbProduct& record, std::string_view assinado) {
   const std::string versao = TkmrKestrumNFeUtils::GetVersaoXml(assinado);
   record["versao"].SetAsString(versao);
@@ -110,10 +138,17 @@ void TkmrIdentificaFormatoDeEntradaWorker::ExecuteWorker(TqbProduct& record) {
 
   if (formato.layout) {
     Converter(record, TrimView(entrada), formato);
-  } else if (!TkmrKestrumUtils::IsSignedXML(entrada)) {
+  } else if (const auto notas = NotasSemAssinatura(entrada)) {
     nfe::StrToVersaoEsquema(record["VersaoEsquema"].AsString());  // throws for an unknown package
     LogDetail("O XML não está assinando. Assinando XML para validação.");
-    GuardarAssinado(record, AssinarXml(TrimView(entrada), record["NomeCertificado"].AsString()));
+    const std::string certificado = record["NomeCertificado"].AsString();
+    if (notas->empty()) {
+      GuardarAssinado(record, AssinarXml(TrimView(entrada), certificado));
+    } else {
+      std::string lote;
+      for (const TNota& nota : *notas) lote += nota.assinada ? nota.xml : AssinarXml(nota.xml, certificado);
+      GuardarAssinado(record, lote);
+    }
   }
 }
 
@@ -144,21 +179,31 @@ void TkmrIdentificaFormatoDeEntradaWorker::IdentificarDataEmissao(TqbProduct& re
 
 void TkmrIdentificaFormatoDeEntradaWorker::PesquisarVersaoEsquema(TqbProduct& record) const {
   LogStep("Pesquisando esquema de validação pela data de emissão da NFe.");
-  const std::string em_vigor = Format("(datavigor <= %s AND datavigenciafinal >= %0:s) AND (versaomanual=%s)",
-                                      QuotedStr(record["DataEmissao"].AsString()),
-                                      QuotedStr(TkmrKestrumNFeUtils::VmXmltoVmQuarnelo(record["versao"].AsString())));
-  auto versoes = ReplaceFailure<EkmrKestrumNFeLoadTkmrVersaoBDException>(
-      "Erro ao identificar versão de esquema, verifique a data de emissão do xml",
-      [&] { return GetRepositorio().LoadTkmrVersao({.campos = "versao,versaomanual", .where = em_vigor}); });
-  int escolhida = 0;
-  if (versoes->Count() == 0) {
-    versoes = GetRepositorio().LoadTkmrVersao({.campos = "versao, versaomanual"});
-    escolhida = versoes->Count() - 1;
-    if (escolhida < 0) throw EkmrKestrumNFeLoadTkmrVersaoBDException("Não há versão de esquema cadastrada.");
+  const std::string manual = TkmrKestrumNFeUtils::VmXmltoVmQuarnelo(record["versao"].AsString());
+  const auto carregar = [&](std::string_view filtro) {
+    const auto linhas = ReplaceFailure<EkmrKestrumNFeLoadTkmrVersaoBDException>(
+        "Erro ao identificar versão de esquema, verifique a data de emissão do xml", [&] {
+          return GetRepositorio().LoadTkmrVersao(
+              {.campos = "versao,versaomanual,datavigor,datavigenciafinal", .where = std::string(filtro)});
+        });
+    std::vector<TVigenciaDoPacote> tabela;
+    for (int i = 0; i < linhas->Count(); ++i) tabela.push_back(LerVigencia(linhas->Items(i)));
+    return tabela;
+  };
+
+  const std::string esquemas = nfe::ResolverCaminho(GetKestrumNFeConfig().ReadString("PathXsd"));
+  const std::vector<TVigenciaDoPacote> do_leiaute = carregar(Concat("versaomanual=", QuotedStr(manual)));
+  const TVigenciaDoPacote* escolhido =
+      EscolherPacote(do_leiaute, manual, record["DataEmissao"].AsString(),
+                     [&](const TVigenciaDoPacote& pacote) { return PacoteInstalado(esquemas, pacote); });
+  std::vector<TVigenciaDoPacote> todos;
+  if (!escolhido) {
+    todos = carregar("");
+    if (todos.empty()) throw EkmrKestrumNFeLoadTkmrVersaoBDException("Não há versão de esquema cadastrada.");
+    escolhido = &todos.back();
   }
-  const TqbProduct& versao = versoes->Items(escolhida);
-  record["VersaoEsquema"].SetAsString(versao["versao"].AsString());
-  record["VersaoManual"].SetAsString(versao["versaomanual"].AsString());
+  record["VersaoEsquema"].SetAsString(escolhido->pacote);
+  record["VersaoManual"].SetAsString(escolhido->manual);
   LogStep(Format("Para validar a NFe será utilizado a versão de esquema %s e a versão manual %s",
                  record["VersaoEsquema"].AsString(), record["VersaoManual"].AsString()));
 }

@@ -7,8 +7,9 @@
 
 namespace kmr::service {
 
-// Makes signed NF-e XML of whatever "xml" holds: TX2, REC or XML, perhaps inside a document manager's envelope. It
-// sets "versao" and "DataEmissao" from the document, and "VersaoEsquema" and "VersaoManual" from the version table.
+// Makes signed NF-e XML of whatever "xml" holds: TX2, REC or XML, perhaps inside a document manager's envelope; of
+// XML it signs the notes that are not signed. It sets "versao" and "DataEmissao" from the document, and
+// "VersaoEsquema" and "VersaoManual" from the version table and the packages installed (EscolherPacote).
 class TkmrIdentificaFormatoDeEntradaWorker : public TkmrKestrumBaseWorker {
  protected:
   void CheckParams(TqbProduct& record) override;

@@ -1,12 +1,16 @@
 #include <gmock/gmock.h>
 
+#include <map>
+
 #include "host/persistence/Installation.h"
 #include "host/persistence/PersistencePlugin.h"
 #include "host/persistence/RecordStore.h"
+#include "nfe/src/common/utils/Conversoes.h"
 #include "service/kmrKestrumNFeException.h"
 #include "service/kmrService.h"
 #include "service/plugin/kmrPluginManager.h"
 #include "service/repository/kmrKestrumNFeRepositorio.h"
+#include "service/utils/PacoteDaNota.h"
 #include "tests/support/EngineData.h"
 #include "tests/support/Firebird.h"
 #include "tests/support/RulesDatabase.h"
@@ -129,12 +133,29 @@ TEST_F(Persistence, NothingIsKeptOfADatabaseWithoutACount) {
   EXPECT_EQ(Values(kTkmrGrupo, "nome"), "Por fora");
 }
 
-TEST_F(Persistence, InstallingAgainKeepsEditsAndAddsNewLayoutsInOrder) {
-  Database(address_).RunScript("DELETE FROM TkmrRegra WHERE handle = 2; DELETE FROM TkmrRegra_TkmrProduto;");
-  host_.Write("Esquemas/vm50/PLS/pl_006m/nfe_v2.00.xsd", "");
-  host_.Write("Esquemas/vm50/PLS/pl_006u/nfe_v2.00.xsd", "");
+// A database of an earlier set-up has one row for the newest package of each manual, in force for ever.
+TEST_F(Persistence, InstallingAgainKeepsEditsAndGivesEveryPackageItsPeriod) {
+  Database(address_).RunScript(
+      "DELETE FROM TkmrRegra WHERE handle = 2; DELETE FROM TkmrRegra_TkmrProduto; DELETE FROM TkmrVersao;"
+      "INSERT INTO TkmrVersao (versao, versaomanual, datavigor, datavigenciafinal) "
+      "VALUES ('pl_010c', 'vm60', '2000-01-01', '3000-01-01');"
+      "INSERT INTO TkmrVersao (versao, versaomanual, datavigor, datavigenciafinal) "
+      "VALUES ('pl_009o', 'vm60', '2024-05-01', '2024-12-31');");
   InstallRulesDatabase(address_);
-  EXPECT_EQ(Values(kTkmrVersao, "versao"), "pl_006u,pl_008i2,pl_010c");
+  InstallRulesDatabase(address_);
+
+  std::map<std::string, std::string> periods;
+  const auto rows = repository_.Load(kTkmrVersao);
+  for (const TqbProduct* row : *rows) {
+    const auto [package, manual, first_day, last_day] = service::LerVigencia(*row);
+    periods.emplace(package, Concat(manual, " ", first_day, " ", last_day));
+  }
+  EXPECT_EQ(rows->Count(), nfe::kTotalVersoesEsquema);
+  for (int index = 0; index < nfe::kTotalVersoesEsquema; ++index)
+    EXPECT_TRUE(periods.contains(nfe::VersaoEsquemaToStr(static_cast<nfe::TVersaoEsquema>(index)))) << index;
+  EXPECT_EQ(periods["pl_010c"], "vm60 2026-07-01 9999-12-31");
+  EXPECT_EQ(periods["pl_009o"], "vm60 2024-05-01 2024-12-31");
+  EXPECT_EQ(periods["pl_005f"], "vm30 2010-04-01 2011-03-31");
   EXPECT_EQ(Values(kTkmrVWConsultaRegras, "handleregra", {.where = "versoes_manuais = 'vm50,vm50a,vm60'"}), "1,3");
 }
 
