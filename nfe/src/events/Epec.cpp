@@ -84,9 +84,10 @@ std::string TkmrNFeEventos::EnviarEPEC(Texto xml_epec_assinado) {
   CheckBatchSize(xml_epec_assinado, kLimiteDoLoteKb);
   ExigirAssinatura(xml_epec_assinado);
   if (ValidarEsquemaAntesEnvio) {
-    Proteger<EkmrSchemaValidationException>("%s", DiretorioLogErro, [&] {
-      utils_.ValidateSchema(xml_epec_assinado, kNFeNamespace, GetCaminhoEsquema("epec/envEPEC_v1.00.xsd"));
-    });
+    const std::string esquema = GetCaminhoEsquema("epec/envEPEC_v1.00.xsd");
+    Proteger<EkmrSchemaValidationException>("%s", DiretorioLogErro,
+                                            [&] { utils_.ValidateSchema(xml_epec_assinado, kNFeNamespace, esquema); });
+    ValidarDetalhes(xml_epec_assinado, esquema);
   }
   const std::string id_lote = utils_.GetValueTag("idLote", xml_epec_assinado);
   std::string resposta = TrocarLote(RemoverDeclaracaoXml(xml_epec_assinado), {tipo.envio.log_envio, id_lote},

@@ -10,6 +10,7 @@
 #include "platform/runtime/IniFile.h"
 #include "platform/runtime/Numbers.h"
 #include "platform/runtime/Paths.h"
+#include "platform/runtime/Regex.h"
 #include "platform/runtime/Text.h"
 #include "platform/xml/Xml.h"
 
@@ -53,10 +54,32 @@ void TkmrEventos::VerificarCertificado() const {
   Proteger<EkmrCertStoreException>("%s", DiretorioLogErro, [&] { servico_.CheckCertificate(); });
 }
 
+void TkmrEventos::ValidarLote(Texto lote, Texto comando) const {
+  ValidarEsquema(lote, comando);
+  ValidarDetalhes(lote, GetArquivoEsquema(comando));
+}
+
+void TkmrEventos::ValidarDetalhes(Texto lote, Texto esquema_do_lote) const {
+  // The lot's XSD has passed it, so it parses; the kind and version name a file only when they are plain numbers.
+  static const Regex kTipo(R"(^\d{6}$)");
+  static const Regex kVersao(R"(^\d+\.\d+$)");
+  const XmlDocument documento = XmlDocument::Parse(lote);
+  for (const XmlNode evento : documento.Node().Descendants("infEvento")) {
+    const std::string tipo = evento.Child("tpEvento").Text();
+    const XmlNode detalhe = evento.Child("detEvento");
+    const std::string versao = detalhe.Attribute("versao");
+    if (!detalhe || !kTipo.IsMatch(tipo) || !kVersao.IsMatch(versao)) continue;
+    const std::string xsd = JoinPath(ExtractFilePath(esquema_do_lote), Concat("e", tipo, "_v", versao, ".xsd"));
+    if (!FileExists(xsd)) continue;
+    Proteger<EkmrSchemaValidationException>("%s", DiretorioLogErro,
+                                            [&] { utils_.ValidateSchema(detalhe.Xml(), kNFeNamespace, xsd); });
+  }
+}
+
 void TkmrEventos::ValidarAssinaturaEsquema(Texto xml, Texto comando) const {
   VerificarCertificado();
   ExigirAssinatura(xml);
-  ValidarEsquema(xml, comando);
+  ValidarLote(xml, comando);
 }
 
 void TkmrEventos::ExigirAssinatura(Texto xml) const {

@@ -67,7 +67,13 @@ class TkmrEventos {
   void ValidarEsquema(Texto xml, Texto comando) const;  // throws EkmrSchemaValidationException
   void VerificarCertificado() const;                    // throws EkmrCertStoreException
 
-  // Those two and, between them, EkmrEventoInvalidSigner for an unsigned text.
+  // A lot of events by the XSD of the command, and each event's detEvento by that of its kind:
+  // e<tpEvento>_v<versao>.xsd beside the lot's, or, in the second form, beside `esquema_do_lote`. A kind whose XSD the
+  // package lacks is left to the lot's. Throws EkmrSchemaValidationException.
+  void ValidarLote(Texto lote, Texto comando) const;
+  void ValidarDetalhes(Texto lote, Texto esquema_do_lote) const;
+
+  // The certificate, then EkmrEventoInvalidSigner for an unsigned text, then ValidarLote.
   void ValidarAssinaturaEsquema(Texto xml, Texto comando) const;
 
   // True, or EkmrEventoMaxSizeException. A KB is 1000 characters.

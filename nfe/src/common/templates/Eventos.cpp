@@ -86,7 +86,7 @@ constexpr EventoDaReforma kEventosDaReforma[] = {
     {"evento_fornecimentonaorealizado.xml", "112140", "Fornecimento não realizado com pagamento antecipado", "1", "%s"},
     {"evento_atualizacaodataentrega.xml", "112150", "Atualização da Data de Previsão de Entrega", "1",
      "<dPrevEntrega>%s</dPrevEntrega>"},
-    {"evento_apropriacaocreditopresumido.xml", "211110", "Solicitação de Apropriação de crédito presumido", "2", "%s"},
+    {"evento_apropriacaocreditopresumido.xml", "211110", "Solicitação de Apropriação de crédito presumido", "1", "%s"},
     {"evento_consumopessoal.xml", "211120", "Destinação de item para consumo pessoal", "%s", "%s"},
     {"evento_perecimentotransporte.xml", "211124",
      "Perecimento, perda, roubo ou furto durante o transporte contratado pelo adquirente", "2", "%s"},

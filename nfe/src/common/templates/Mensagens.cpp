@@ -8,6 +8,9 @@ namespace {
 
 constexpr char kCabecalho[] =
     R"(<cabecMsg xmlns="{nfe}" versao="{layout}"><versaoDados>{layout}</versaoDados></cabecMsg>)";
+// The copy of any kind of event: the proc XSDs of the manifestations and of EPEC ask for the same version as the rest.
+constexpr char kEventoProcessado[] =
+    R"(<?xml version="1.0" encoding="utf-8"?><procEventoNFe xmlns="{nfe}" versao="1.00">%s%s</procEventoNFe>)";
 constexpr char kLoteDeEventos[] = R"(<envEvento xmlns="{nfe}" versao="1.00"><idLote>%s</idLote>%s</envEvento>)";
 
 }  // namespace
@@ -74,10 +77,8 @@ std::vector<Modelo> Mensagens() {
        R"(<?xml version="1.0" encoding="UTF-8"?><nfeProc versao="{layout}" xmlns="{nfe}">%s%s</nfeProc>)"},
       {"cancxml_dest.xml",
        R"(<?xml version="1.0" encoding="utf-8"?><procCancNFe xmlns="{nfe}" versao="{layout}">%s%s</procCancNFe>)"},
-      {"eventoxml_dest.xml",
-       R"(<?xml version="1.0" encoding="utf-8"?><procEventoNFe xmlns="{nfe}" versao="1.00">%s%s</procEventoNFe>)"},
-      {"manxmlevento_dest.xml",
-       R"(<?xml version="1.0" encoding="utf-8"?><procEventoNFe xmlns="{nfe}" versao="{layout}">%s%s</procEventoNFe>)"},
+      {"eventoxml_dest.xml", kEventoProcessado},
+      {"manxmlevento_dest.xml", kEventoProcessado},
       {"inutxml_dest.xml",
        R"(<?xml version="1.0" encoding="UTF-8"?><ProcInutNFe xmlns="{nfe}" versao="{layout}">%s%s</ProcInutNFe>)"},
   };
