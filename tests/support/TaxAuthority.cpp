@@ -142,12 +142,17 @@ std::string TaxAuthority::EventAnswer(const AuthorityRequest& request, std::stri
                                     request.Value("tpAmb"), request.Value("cOrgao"));
   std::string answers;
   for (const XmlNode event : lot.Root().Descendants("infEvento")) {
+    // The answers of EPEC and of the cancellation of a failed delivery name the author's body, as their XSDs ask.
+    const std::string type = event.Child("tpEvento").Text();
+    const std::string author =
+        IsOneOf(type, {"110140", "110193"})
+            ? Format("<cOrgaoAutor>%s</cOrgaoAutor>", event.Child("detEvento").Child("cOrgaoAutor").Text())
+            : "";
     answers += Format(R"(<retEvento versao="1.00"><infEvento>%s<cStat>%s</cStat><xMotivo>Evento processado</xMotivo>)"
-                      "<chNFe>%s</chNFe><tpEvento>%s</tpEvento><nSeqEvento>%s</nSeqEvento>"
+                      "<chNFe>%s</chNFe><tpEvento>%s</tpEvento><nSeqEvento>%s</nSeqEvento>%s"
                       "<dhRegEvento>2026-01-15T16:59:41-03:00</dhRegEvento><nProt>135260005426267</nProt>"
                       "</infEvento></retEvento>",
-                      origin, status, event.Child("chNFe").Text(), event.Child("tpEvento").Text(),
-                      event.Child("nSeqEvento").Text());
+                      origin, status, event.Child("chNFe").Text(), type, event.Child("nSeqEvento").Text(), author);
   }
   return Format(R"(<retEnvEvento xmlns="%s" versao="1.00"><idLote>%s</idLote>%s<cStat>128</cStat>)"
                 "<xMotivo>Lote de Evento Processado</xMotivo>%s</retEnvEvento>",

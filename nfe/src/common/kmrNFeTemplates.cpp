@@ -9,7 +9,6 @@ namespace kmr::nfe {
 
 using namespace platform;
 using templates::Modelo;
-using templates::Variante;
 
 namespace {
 
@@ -30,20 +29,19 @@ struct TkmrNFeTemplateVersaoUF {
   std::string_view GetVersaoLayout() const { return Layout310() ? "3.10" : "4.00"; }
   std::string_view GetFormatoCNPJ() const { return Layout310() ? "<CNPJ>%s</CNPJ>" : "%s"; }
 
-  bool Usa(Variante variante) const {
-    switch (variante) {
-      case Variante::kComum: return true;
-      case Variante::kLayout310: return Layout310();
-      case Variante::kNacional: return UF == "AN";
-      case Variante::kCadastroDireto:
-        return NFeData && NFeData->ServersIni &&
-               NFeData->ServersIni->ReadString(NFeData->UF, "CadConsulta4Soap") == "2";
-    }
-    return false;
+  bool CadastroDireto() const {
+    return NFeData && NFeData->ServersIni && NFeData->ServersIni->ReadString(NFeData->UF, "CadConsulta4Soap") == "2";
+  }
+
+  const std::string& Forma(const Modelo& modelo) const {
+    if (Layout310()) return modelo.layout310.empty() ? modelo.texto : modelo.layout310;
+    if (UF == "AN" && !modelo.nacional.empty()) return modelo.nacional;
+    if (CadastroDireto() && !modelo.direto.empty()) return modelo.direto;
+    return modelo.texto;
   }
 
   std::string Texto(const Modelo& modelo) const {
-    return ReplaceEach(modelo.texto,
+    return ReplaceEach(Forma(modelo),
                        {{"{nfe}", kNFeNamespace}, {"{layout}", GetVersaoLayout()}, {"{autor}", GetFormatoCNPJ()}});
   }
 
@@ -58,16 +56,14 @@ std::string TkmrNFeTemplates::LoadTemplate(TVersaoManual versao, std::string_vie
                                            const TNFeData* nfe_data) {
   const TkmrNFeTemplateVersaoUF provedor{versao, uf, nfe_data};
   for (const Modelo& modelo : Modelos()) {
-    if (SameText(modelo.nome, nome) && provedor.Usa(modelo.variante)) return provedor.Texto(modelo);
+    if (SameText(modelo.nome, nome)) return provedor.Texto(modelo);
   }
   return {};
 }
 
 std::vector<std::string_view> TkmrNFeTemplates::Nomes() {
   std::vector<std::string_view> nomes;
-  for (const Modelo& modelo : Modelos()) {
-    if (modelo.variante == Variante::kComum) nomes.push_back(modelo.nome);
-  }
+  for (const Modelo& modelo : Modelos()) nomes.push_back(modelo.nome);
   return nomes;
 }
 

@@ -84,11 +84,11 @@ std::string TkmrNFeEventos::EnviarEPEC(Texto xml_epec_assinado) {
   CheckBatchSize(xml_epec_assinado, kLimiteDoLoteKb);
   ExigirAssinatura(xml_epec_assinado);
   if (ValidarEsquemaAntesEnvio) {
-    Proteger<EkmrSchemaValidationException>("%s", DiretorioLogErro, [&] {
-      // As the other lots: that of EPEC wants a key of digits.
-      utils_.ValidateSchema(xml_epec_assinado, kNFeNamespace, GetCaminhoEsquema("epec/envEvento_v1.00.xsd"));
-      ValidarDetalhes(xml_epec_assinado, GetCaminhoEsquema("epec/e%s_v1.00.xsd"));
-    });
+    // As the other lots: that of EPEC wants a key of digits.
+    const std::string esquema = GetCaminhoEsquema("epec/envEvento_v1.00.xsd");
+    Proteger<EkmrSchemaValidationException>("%s", DiretorioLogErro,
+                                            [&] { utils_.ValidateSchema(xml_epec_assinado, kNFeNamespace, esquema); });
+    ValidarDetalhes(xml_epec_assinado, esquema);
   }
   const std::string id_lote = utils_.GetValueTag("idLote", xml_epec_assinado);
   std::string resposta = TrocarLote(RemoverDeclaracaoXml(xml_epec_assinado), {tipo.envio.log_envio, id_lote},

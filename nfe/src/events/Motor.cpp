@@ -97,7 +97,7 @@ TkmrEventos::Troca TkmrNFeEventos::Remeter(const Tipo& tipo, Texto id_lote, Text
   if (carta) {
     ValidarAssinaturaEsquema(lote, envio.comando);
   } else {
-    ValidarEsquema(lote, envio.comando);
+    ValidarLote(lote, envio.comando);
   }
   return TrocarLote(lote, {sufixo_envio, id_lote}, {sufixo_retorno, id_lote});
 }

@@ -10,6 +10,7 @@
 #include "platform/runtime/IniFile.h"
 #include "platform/runtime/Numbers.h"
 #include "platform/runtime/Paths.h"
+#include "platform/runtime/Regex.h"
 #include "platform/runtime/Text.h"
 #include "platform/xml/Xml.h"
 
@@ -30,17 +31,13 @@ std::string TkmrEventos::GetDiretorioTemplatesUF() const {
 
 std::string TkmrEventos::GetNamespaceNFe() { return std::string(kNFeNamespace); }
 
-std::string TkmrEventos::LerMapaDeEsquemas(Texto secao, Texto comando) const {
+std::string TkmrEventos::GetArquivoEsquema(Texto comando) const {
   const std::string mapa = JoinPath(DiretorioEsquemas, "Mapping.txt");
   if (!FileExists(mapa)) {
     throw EkmrEventoFileNotFoundException(Fmt("Arquivo %s utilizado na validação de esquema, não foi encontrado", mapa),
                                           DiretorioLogErro);
   }
-  return IniFile::Load(mapa)->ReadString(secao, comando);
-}
-
-std::string TkmrEventos::GetArquivoEsquema(Texto comando) const {
-  const std::string xsd = LerMapaDeEsquemas("ValidarXML", comando);
+  const std::string xsd = IniFile::Load(mapa)->ReadString("ValidarXML", comando);
   if (xsd.empty()) {
     throw EkmrEventoCheckParams(Fmt("Não foi encontrado mapeamento de XSD para o comando %s ", comando),
                                 DiretorioLogErro);
@@ -49,29 +46,40 @@ std::string TkmrEventos::GetArquivoEsquema(Texto comando) const {
 }
 
 void TkmrEventos::ValidarEsquema(Texto xml, Texto comando) const {
-  Proteger<EkmrSchemaValidationException>("%s", DiretorioLogErro, [&] {
-    utils_.ValidateSchema(xml, kNFeNamespace, GetArquivoEsquema(comando));
-    // The general lot schema takes any key, the alphanumeric ones too, and leaves detEvento to the schema of its type.
-    const std::string detalhe = LerMapaDeEsquemas("ValidarDetalhe", comando);
-    if (!detalhe.empty()) ValidarDetalhes(xml, JoinPath(DiretorioEsquemas, detalhe));
-  });
-}
-
-void TkmrEventos::ValidarDetalhes(Texto lote, Texto modelo) const {
-  const XmlDocument documento = XmlDocument::Parse(lote);
-  for (const XmlNode& detalhe : documento.Root().Descendants("detEvento")) {
-    utils_.ValidateSchema(detalhe.Xml(), kNFeNamespace, Format(modelo, detalhe.Parent().Child("tpEvento").Text()));
-  }
+  Proteger<EkmrSchemaValidationException>(
+      "%s", DiretorioLogErro, [&] { utils_.ValidateSchema(xml, kNFeNamespace, GetArquivoEsquema(comando)); });
 }
 
 void TkmrEventos::VerificarCertificado() const {
   Proteger<EkmrCertStoreException>("%s", DiretorioLogErro, [&] { servico_.CheckCertificate(); });
 }
 
+void TkmrEventos::ValidarLote(Texto lote, Texto comando) const {
+  ValidarEsquema(lote, comando);
+  ValidarDetalhes(lote, GetArquivoEsquema(comando));
+}
+
+void TkmrEventos::ValidarDetalhes(Texto lote, Texto esquema_do_lote) const {
+  // The lot's XSD has passed it, so it parses; the kind and version name a file only when they are plain numbers.
+  static const Regex kTipo(R"(^\d{6}$)");
+  static const Regex kVersao(R"(^\d+\.\d+$)");
+  const XmlDocument documento = XmlDocument::Parse(lote);
+  for (const XmlNode evento : documento.Node().Descendants("infEvento")) {
+    const std::string tipo = evento.Child("tpEvento").Text();
+    const XmlNode detalhe = evento.Child("detEvento");
+    const std::string versao = detalhe.Attribute("versao");
+    if (!detalhe || !kTipo.IsMatch(tipo) || !kVersao.IsMatch(versao)) continue;
+    const std::string xsd = JoinPath(ExtractFilePath(esquema_do_lote), Concat("e", tipo, "_v", versao, ".xsd"));
+    if (!FileExists(xsd)) continue;
+    Proteger<EkmrSchemaValidationException>("%s", DiretorioLogErro,
+                                            [&] { utils_.ValidateSchema(detalhe.Xml(), kNFeNamespace, xsd); });
+  }
+}
+
 void TkmrEventos::ValidarAssinaturaEsquema(Texto xml, Texto comando) const {
   VerificarCertificado();
   ExigirAssinatura(xml);
-  ValidarEsquema(xml, comando);
+  ValidarLote(xml, comando);
 }
 
 void TkmrEventos::ExigirAssinatura(Texto xml) const {

@@ -64,12 +64,17 @@ class TkmrEventos {
 
   static std::string GetNamespaceNFe();
   std::string GetArquivoEsquema(Texto comando) const;
-  // By the lot's schema and, where the map names one for the command, each detEvento by the schema of its tpEvento.
-  // Throws EkmrSchemaValidationException.
+  // By the lot's schema alone. Throws EkmrSchemaValidationException.
   void ValidarEsquema(Texto xml, Texto comando) const;
   void VerificarCertificado() const;  // throws EkmrCertStoreException
 
-  // Those two and, between them, EkmrEventoInvalidSigner for an unsigned text.
+  // A lot of events by the XSD of the command, and each event's detEvento by that of its kind:
+  // e<tpEvento>_v<versao>.xsd beside the lot's, or, in the second form, beside `esquema_do_lote`. A kind whose XSD the
+  // package lacks is left to the lot's. Throws EkmrSchemaValidationException.
+  void ValidarLote(Texto lote, Texto comando) const;
+  void ValidarDetalhes(Texto lote, Texto esquema_do_lote) const;
+
+  // The certificate, then EkmrEventoInvalidSigner for an unsigned text, then ValidarLote.
   void ValidarAssinaturaEsquema(Texto xml, Texto comando) const;
 
   // True, or EkmrEventoMaxSizeException. A KB is 1000 characters.
@@ -147,9 +152,6 @@ class TkmrEventos {
   static std::string MontarLote(Texto modelo, Texto id_lote, Texto xml_eventos);
   void ExigirSemAcentos(Texto valor, Texto mensagem = "Numero do Lote não pode conter acento: %s") const;
   void ExigirAssinatura(Texto xml) const;
-  // Each detEvento of the lot by the XSD that `modelo` names once its "%s" is the event's tpEvento. Only for a lot
-  // that passed the general schema, which holds tpEvento to six digits.
-  void ValidarDetalhes(Texto lote, Texto modelo) const;
 
   vornalt::TkmrVornalt& servico_;
   vornalt::TkmrVornaltUtils& utils_;
@@ -165,7 +167,6 @@ class TkmrEventos {
   std::string ArquivoServidores() const;
   std::string LerServico(Texto servico) const;
   std::string AssinarEvento(Texto inf_evento);
-  std::string LerMapaDeEsquemas(Texto secao, Texto comando) const;
 
   const TkmrEmailSettings& email_;
 };

@@ -204,9 +204,7 @@ TEST_P(Templates, EventsPassTheXsdOfTheLotAndOfTheirKind) {
       {"evento_manifestacaotransfcbs.xml", {"212120"}},
   };
   for (const auto& [nome, caso] : casos) {
-    // The presumed credit is claimed by author 2, and its XSD lists only author 1.
-    const std::string xml =
-        caso.xsd == "211110" ? test::Edited(Preencher(nome, caso), ">2<", ">1<", "<tpAutor") : Preencher(nome, caso);
+    const std::string xml = Preencher(nome, caso);
     const std::string evento = Assinar("assinarevento.xml", ElementoXml("infEvento", xml));
     const XmlDocument lote = XmlDocument::Parse(Preencher("evento_envio.xml", {.soltos = {evento}}));
     EXPECT_TRUE(Valido(lote.Root(), "envEvento")) << xml;

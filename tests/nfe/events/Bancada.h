@@ -6,6 +6,10 @@
 #include "nfe/src/common/kmrNFeUtils.h"
 #include "nfe/src/danfe/kmrNFeDanfe.h"
 #include "nfe/src/events/kmrNFeEventos.h"
+#include "platform/runtime/Files.h"
+#include "platform/runtime/Paths.h"
+#include "platform/runtime/Text.h"
+#include "tests/support/EngineData.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/Keys.h"
 #include "tests/support/Notes.h"
@@ -52,6 +56,19 @@ class Eventos : public testing::Test {
     platform::IniFile lista = *platform::IniFile::Load(arquivo);
     lista.WriteString(secao, chave, autoridade.Url(platform::Concat("Hom/", secao, "/", chave)));
     lista.Save(arquivo);
+  }
+
+  // Points the component at a copy of the current package without the XSD of the details of that kind, or of any.
+  void UsarPacoteSemDetalhes(std::string_view tipo = {}) {
+    const std::string pacote = test::SchemaPackage("pl_010c");
+    platform::ForceDirectories(host.Path("Antigo/pl"));
+    for (const std::string& xsd : platform::ListFiles(pacote, "*.xsd")) {
+      const bool detalhe = xsd.starts_with(platform::Concat("e", tipo)) && platform::IsDigits(xsd.substr(1, 1));
+      if (!detalhe) platform::CopyFile(platform::JoinPath(pacote, xsd), host.Path("Antigo/pl/" + xsd));
+    }
+    host.Write("Antigo/Mapping.txt",
+               platform::ReplaceAll(host.Read("Esquemas/vm60/Mapping.txt"), "../vm60/PLS/pl_010c/", "pl/"));
+    eventos.DiretorioEsquemas = host.Path("Antigo/");
   }
 
   test::AuthorityRequest Postado() const { return autoridade.Requests().at(autoridade.Requests().size() - 1); }

@@ -10,6 +10,7 @@ using namespace platform;
 using test::Edited;
 using test::Thrown;
 using test::WalkFiles;
+using testing::AllOf;
 using testing::ElementsAre;
 using testing::EndsWith;
 using testing::HasSubstr;
@@ -51,6 +52,23 @@ TEST_F(Eventos, WhatFailsItsChecksIsNeitherLoggedNorPosted) {
   EXPECT_THROW(EnviarCarta(), EkmrCertStoreException);
   EXPECT_THAT(autoridade.Requests(), IsEmpty());
   EXPECT_THAT(Arquivos("Log"), IsEmpty());
+}
+
+TEST_F(Eventos, EachDetailIsCheckedByTheXsdOfItsKindWhereThePackageHasOne) {
+  REQUIRE_CORPUS();
+  eventos.EnviarApropriacaoCreditoPresumido("7", kChave, "41", kData, "v9", kFuso, 1, {{"4", "5"}});
+  // The lot's XSD lets any detail through; that of 211110 names author 1 alone.
+  const std::string evento = Edited(ElementoXml("evento", Postado().message), "<tpAutor>1<", "<tpAutor>2<");
+  const auto enviar = [&] { eventos.EnviarApropriacaoCreditoPresumido("7", evento); };
+  EXPECT_THAT(Thrown<EkmrSchemaValidationException>(enviar),
+              AllOf(StartsWith("O XML não é válido pelo esquema: "), HasSubstr("tpAutor")));
+  EXPECT_THAT(autoridade.Requests(), SizeIs(1));
+
+  // A package without it.
+  UsarPacoteSemDetalhes("211110");
+  autoridade.TolerateViolations();
+  enviar();
+  EXPECT_THAT(autoridade.Requests(), SizeIs(2));
 }
 
 TEST_F(Eventos, AnUntrustedServerIsRefused) {

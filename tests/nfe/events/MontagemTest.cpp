@@ -101,6 +101,8 @@ TEST_F(Eventos, NoValueOfTheCallerBecomesMarkup) {
                                             "", "", "", "", "", "", "");
       },
   };
+  // The XSD of the immobilisation's detail would refuse these items before they are sent.
+  UsarPacoteSemDetalhes("211130");
   autoridade.TolerateViolations();
   autoridade.Serve("envEvento", "<retEnvEvento/>");
   for (const auto& enviar : envios) {

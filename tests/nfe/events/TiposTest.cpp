@@ -2,7 +2,9 @@
 
 #include "platform/runtime/Regex.h"
 #include "tests/nfe/events/Bancada.h"
+#include "tests/support/EngineData.h"
 #include "tests/support/Folders.h"
+#include "tests/support/Judges.h"
 
 namespace kmr::nfe {
 namespace {
@@ -12,6 +14,7 @@ using test::WalkFiles;
 using testing::ElementsAre;
 using testing::EndsWith;
 using testing::HasSubstr;
+using testing::SizeIs;
 using testing::UnorderedElementsAre;
 
 using Envio = std::function<std::string(TkmrNFeEventos&)>;
@@ -137,7 +140,7 @@ std::vector<Caso> Casos() {
          return e.EnviarApropriacaoCreditoPresumido("7", k, "41", kData, "v9", kFuso, 3,
                                                     {{"4", "5", "01", "6", "7", "02", "8", "9"}, {"5", "1", " ", "6"}});
        },
-       "35", "41 2 v9 4 5.00 01 6.0000 7.00 02 8.0000 9.00 5 1.00", "credpres", "credpres"},
+       "35", "41 1 v9 4 5.00 01 6.0000 7.00 02 8.0000 9.00 5 1.00", "credpres", "credpres"},
       {"211120",
        [](E& e) {
          return e.EnviarConsumoPessoal("7", k, "41", "2", kData, "v9", kFuso, 3, {{"4", "5", "6", "7", "UN", k, "8"}});
@@ -213,9 +216,7 @@ TEST_P(CadaTipo, IsValidUnderBothManualsWithEveryValueInItsPlace) {
     eventos.VersaoManual = versao;
     Enviar("135");
     const test::AuthorityRequest lote = Postado();
-    // The presumed credit is claimed by author 2, and its XSD, which only the corpus has, lists only author 1.
-    const bool autor_recusado = caso.codigo == "211110" && test::HasCorpus();
-    EXPECT_EQ(CountOccurrences(lote.violations, "\n"), autor_recusado ? 1 : 0) << lote.violations;
+    EXPECT_EQ(lote.violations, "");
     EXPECT_EQ(lote.address, Concat("Hom/SP/", servico_listado));
     EXPECT_EQ(GetIdNota(lote.message), Format("ID%s%s%2.2d", caso.codigo, kChave, caso.sequencia));
     const bool manifestacao = caso.codigo.starts_with("2102");
@@ -251,6 +252,51 @@ TEST_P(CadaTipo, IsLoggedAlwaysAndCopiedOnlyWhenAccepted) {
   utils.SaveLogToFile = eventos.SalvarLogsEmDisco = false;
   Enviar(caso.codigo == "110140" ? "136" : "135");
   EXPECT_THAT(WalkFiles(host.Path(), "*.xml"), ElementsAre());
+}
+
+// The lot's own XSD and that of the copy; the kinds that are not copied have none of the second, and those not listed
+// are of the tax reform.
+std::pair<std::string, std::string> Esquemas(std::string_view codigo) {
+  static const std::map<std::string, std::pair<std::string, std::string>, std::less<>> kPorTipo = {
+      {"110110", {"envCCe", "procCCeNFe"}},
+      {"110111", {"envEventoCancNFe", "procEventoCancNFe"}},
+      {"110130", {"envEventoEntregaNFe", "procEventoEntregaNFe"}},
+      {"110131", {"envEventoCancEntregaNFe", "procEventoCancEntregaNFe"}},
+      {"110140", {"envEPEC", "procEPEC"}},
+      {"110150", {"envEventoAtorInteressado", "procEventoAtorInteressado"}},
+      {"110192", {"envEventoInsucessoNFe", "procEventoInsucessoNFe"}},
+      {"110193", {"envEventoCancInsucessoNFe", "procEventoCancInsucessoNFe"}},
+      {"110750", {"envEventoEConf", "procEventoEConf"}},
+      {"110751", {"envEventoCancEConf", "procEventoCancEConf"}},
+      {"111500", {"envRemIndus", ""}},
+      {"111501", {"envRemIndus", ""}},
+      {"111502", {"envRemIndus", ""}},
+      {"111503", {"envRemIndus", ""}},
+      {"411501", {"envEvento", ""}},
+      {"411502", {"envEvento", ""}},
+      {"210200", {"envConfRecebto", "procConfRecebtoNFe"}},
+      {"210210", {"envConfRecebto", "procConfRecebtoNFe"}},
+      {"210220", {"envConfRecebto", "procConfRecebtoNFe"}},
+      {"210240", {"envConfRecebto", "procConfRecebtoNFe"}},
+  };
+  const auto esquemas = kPorTipo.find(codigo);
+  return esquemas == kPorTipo.end() ? std::pair{"envEvento", "procEventoNFe"} : esquemas->second;
+}
+
+TEST_P(CadaTipo, ItsLotItsDetailAndItsCopyPassTheirXsds) {
+  REQUIRE_CORPUS();
+  const auto xsd = [](std::string_view nome) {
+    return Format("%s/%s_v1.00.xsd", test::SchemaPackage("pl_010c"), nome);
+  };
+  const auto [lote, processado] = Esquemas(caso.codigo);
+  Enviar(caso.codigo == "110140" ? "136" : "135");
+  const test::AuthorityRequest pedido = Postado();
+  EXPECT_EQ(pedido.violations, "");  // of envEvento and of each detEvento by e<tpEvento>
+  EXPECT_TRUE(test::XmllintValidates(pedido.message, xsd(lote)));
+  if (processado.empty()) return;
+  const std::vector<std::string> copias = Arquivos("Copias");
+  ASSERT_THAT(copias, SizeIs(1));
+  EXPECT_TRUE(test::XmllintValidates(host.Read("Copias/" + copias[0]), xsd(processado)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Eventos, CadaTipo, testing::ValuesIn(Casos()), testing::PrintToStringParamName());

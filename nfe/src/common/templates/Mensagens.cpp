@@ -1,76 +1,86 @@
 // Requests, lots, signing frames and recipient copies.
 
 #include "nfe/src/common/templates/Modelo.h"
-#include "nfe/src/common/utils/Texto.h"
-#include "platform/runtime/Text.h"
 
 namespace kmr::nfe::templates {
 
-using platform::Concat;
-
 namespace {
 
-constexpr char kAssinatura[] =
-    R"(<Signature xmlns="http://www.w3.org/2000/09/xmldsig#"><SignedInfo>)"
-    R"(<CanonicalizationMethod Algorithm="http://www.w3.org/TR/2001/REC-xml-c14n-20010315"/>)"
-    R"(<SignatureMethod Algorithm="http://www.w3.org/2000/09/xmldsig#rsa-sha1"/>)"
-    R"(<Reference URI="%s"><Transforms>)"
-    R"(<Transform Algorithm="http://www.w3.org/2000/09/xmldsig#enveloped-signature"/>)"
-    R"(<Transform Algorithm="http://www.w3.org/TR/2001/REC-xml-c14n-20010315"/></Transforms>)"
-    R"(<DigestMethod Algorithm="http://www.w3.org/2000/09/xmldsig#sha1"/><DigestValue></DigestValue></Reference>)"
-    R"(</SignedInfo><SignatureValue></SignatureValue>)"
-    R"(<KeyInfo><X509Data><X509Certificate></X509Certificate></X509Data></KeyInfo></Signature>)";
-
-std::string NotaProcessada(std::string_view conteudo) {
-  return Concat(kDeclaracaoMaiuscula, R"(<nfeProc versao="{layout}" xmlns="{nfe}">)", conteudo, "</nfeProc>");
-}
+constexpr char kCabecalho[] =
+    R"(<cabecMsg xmlns="{nfe}" versao="{layout}"><versaoDados>{layout}</versaoDados></cabecMsg>)";
+// The copy of any kind of event: the proc XSDs of the manifestations and of EPEC ask for the same version as the rest.
+constexpr char kEventoProcessado[] =
+    R"(<?xml version="1.0" encoding="utf-8"?><procEventoNFe xmlns="{nfe}" versao="1.00">%s%s</procEventoNFe>)";
+constexpr char kLoteDeEventos[] = R"(<envEvento xmlns="{nfe}" versao="1.00"><idLote>%s</idLote>%s</envEvento>)";
 
 }  // namespace
 
 std::vector<Modelo> Mensagens() {
-  const std::string cabecalho = Raiz("cabecMsg", "{layout}", Campos("versaoDados={layout}"));
-  const std::string lote_de_notas = Raiz("enviNFe", "{layout}", Campos("idLote indSinc=0 %s%s"));
-  const std::string lote_de_eventos = Raiz("envEvento", "1.00", Campos("idLote %s"));
   return {
-      {"assinar_inutilizacao.xml", Raiz("inutNFe", "{layout}", "%s%s")},
+      // Signing frames: what is signed, then its signature.
+      {"assinar_inutilizacao.xml", R"(<inutNFe xmlns="{nfe}" versao="{layout}">%s%s</inutNFe>)"},
       {"assinar_nota.xml", R"(<NFe xmlns="{nfe}">%s%s</NFe>)"},
-      {"assinarevento.xml", Raiz("evento", "1.00", "%s%s")},
-      {"signature_info.xml", kAssinatura},
+      {"assinarevento.xml", R"(<evento xmlns="{nfe}" versao="1.00">%s%s</evento>)"},
+      {"signature_info.xml",
+       R"(<Signature xmlns="http://www.w3.org/2000/09/xmldsig#"><SignedInfo>)"
+       R"(<CanonicalizationMethod Algorithm="http://www.w3.org/TR/2001/REC-xml-c14n-20010315"/>)"
+       R"(<SignatureMethod Algorithm="http://www.w3.org/2000/09/xmldsig#rsa-sha1"/>)"
+       R"(<Reference URI="%s"><Transforms>)"
+       R"(<Transform Algorithm="http://www.w3.org/2000/09/xmldsig#enveloped-signature"/>)"
+       R"(<Transform Algorithm="http://www.w3.org/TR/2001/REC-xml-c14n-20010315"/></Transforms>)"
+       R"(<DigestMethod Algorithm="http://www.w3.org/2000/09/xmldsig#sha1"/><DigestValue></DigestValue></Reference>)"
+       R"(</SignedInfo><SignatureValue></SignatureValue>)"
+       R"(<KeyInfo><X509Data><X509Certificate></X509Certificate></X509Data></KeyInfo></Signature>)"},
 
-      {"cabec_consultacadastro.xml", Concat(kDeclaracaoMaiuscula, cabecalho)},
-      {"cabec_consultanf.xml", Concat(kDeclaracaoMaiuscula, cabecalho)},
-      {"cabec_enviarnota.xml", cabecalho},
+      {"cabec_consultacadastro.xml", R"(<?xml version="1.0" encoding="UTF-8"?>)" + std::string(kCabecalho)},
+      {"cabec_consultanf.xml", R"(<?xml version="1.0" encoding="UTF-8"?>)" + std::string(kCabecalho)},
+      {"cabec_enviarnota.xml", kCabecalho},
 
-      {"pedido_enviarnota.xml", lote_de_notas, Variante::kLayout310},
-      {"pedido_enviarnota.xml", Raiz("enviNFe", "4.00", Campos("idLote %s%s")), Variante::kNacional},
-      {"pedido_enviarnota.xml", lote_de_notas},
-      {"evento_envio.xml", lote_de_eventos},
-      {"enviocce.xml", lote_de_eventos},
-      {"envioepec.xml", lote_de_eventos},
-      {"envio_manifestacaodestinatario.xml", lote_de_eventos},
-      {"evento_enviocancelar.xml", lote_de_eventos},
+      // Lots.
+      {.nome = "pedido_enviarnota.xml",
+       .texto = R"(<enviNFe xmlns="{nfe}" versao="{layout}"><idLote>%s</idLote><indSinc>0</indSinc>%s%s</enviNFe>)",
+       .nacional = R"(<enviNFe xmlns="{nfe}" versao="4.00"><idLote>%s</idLote>%s%s</enviNFe>)"},
+      {"evento_envio.xml", kLoteDeEventos},
+      {"enviocce.xml", kLoteDeEventos},
+      {"envioepec.xml", kLoteDeEventos},
+      {"envio_manifestacaodestinatario.xml", kLoteDeEventos},
+      {"evento_enviocancelar.xml", kLoteDeEventos},
 
-      {"pedido_status.xml", Raiz("consStatServ", "{layout}", Campos("tpAmb cUF xServ=STATUS"))},
-      {"pedido_consultanf.xml", Raiz("consSitNFe", "{layout}", Campos("tpAmb xServ=CONSULTAR chNFe"))},
-      {"pedido_consultarecibo.xml", Raiz("consReciNFe", "{layout}", Campos("tpAmb nRec"))},
-      {"pedido_consultacadastro.xml", Raiz("ConsCad", "2.00", MontarTag("infCons", Campos("xServ=CONS-CAD UF %s")))},
+      // Requests.
+      {"pedido_status.xml",
+       R"(<consStatServ xmlns="{nfe}" versao="{layout}"><tpAmb>%s</tpAmb><cUF>%s</cUF><xServ>STATUS</xServ>)"
+       R"(</consStatServ>)"},
+      {"pedido_consultanf.xml",
+       R"(<consSitNFe xmlns="{nfe}" versao="{layout}"><tpAmb>%s</tpAmb><xServ>CONSULTAR</xServ><chNFe>%s</chNFe>)"
+       R"(</consSitNFe>)"},
+      {"pedido_consultarecibo.xml",
+       R"(<consReciNFe xmlns="{nfe}" versao="{layout}"><tpAmb>%s</tpAmb><nRec>%s</nRec></consReciNFe>)"},
+      {"pedido_consultacadastro.xml",
+       R"(<ConsCad xmlns="{nfe}" versao="2.00"><infCons><xServ>CONS-CAD</xServ><UF>%s</UF>%s</infCons></ConsCad>)"},
       {"pedido_inutilizarnf.xml", "%s"},
       {"infinut_inutilizarnf.xml",
-       Concat(R"(<infInut Id="%s">)", Campos("tpAmb xServ=INUTILIZAR cUF ano {autor} mod serie nNFIni nNFFin xJust"),
-              "</infInut>")},
-      {"consulta_gtin.xml", Raiz("consGTIN", "1.00", Campos("GTIN"))},
-      {"consulta_distribuicaodfe.xml", Raiz("distDFeInt", "1.01", Campos("tpAmb cUFAutor %s%s"))},
+       R"(<infInut Id="%s"><tpAmb>%s</tpAmb><xServ>INUTILIZAR</xServ><cUF>%s</cUF><ano>%s</ano>{autor})"
+       R"(<mod>%s</mod><serie>%s</serie><nNFIni>%s</nNFIni><nNFFin>%s</nNFFin><xJust>%s</xJust></infInut>)"},
+      {"consulta_gtin.xml", R"(<consGTIN xmlns="{nfe}" versao="1.00"><GTIN>%s</GTIN></consGTIN>)"},
+      {"consulta_distribuicaodfe.xml",
+       R"(<distDFeInt xmlns="{nfe}" versao="1.01"><tpAmb>%s</tpAmb><cUFAutor>%s</cUFAutor>%s%s</distDFeInt>)"},
       {"consulta_nfdestinadas.xml",
-       Raiz("consNFeDest", "1.01",
-            "<tpAmb>%s</tpAmb><xServ>CONSULTAR NFE DEST</xServ>" + Campos("{autor} indNFe=%d indEmi=%d ultNSU"))},
-      {"evento_downloadnfe.xml", Raiz("downloadNFe", "1.00", "<tpAmb>%s</tpAmb><xServ>DOWNLOAD NFE</xServ>{autor}%s")},
+       R"(<consNFeDest xmlns="{nfe}" versao="1.01"><tpAmb>%s</tpAmb><xServ>CONSULTAR NFE DEST</xServ>{autor})"
+       R"(<indNFe>%d</indNFe><indEmi>%d</indEmi><ultNSU>%s</ultNSU></consNFeDest>)"},
+      {"evento_downloadnfe.xml",
+       R"(<downloadNFe xmlns="{nfe}" versao="1.00"><tpAmb>%s</tpAmb><xServ>DOWNLOAD NFE</xServ>{autor}%s</downloadNFe>)"},
 
-      {"envioxml_dest.xml", NotaProcessada("%s" + Raiz("protNFe", "{layout}", "%s"))},
-      {"resposta_eventodownloadnfe.xml", NotaProcessada("%s%s")},
-      {"cancxml_dest.xml", Concat(kDeclaracaoMinuscula, Raiz("procCancNFe", "{layout}", "%s%s"))},
-      {"eventoxml_dest.xml", Concat(kDeclaracaoMinuscula, Raiz("procEventoNFe", "1.00", "%s%s"))},
-      {"manxmlevento_dest.xml", Concat(kDeclaracaoMinuscula, Raiz("procEventoNFe", "{layout}", "%s%s"))},
-      {"inutxml_dest.xml", Concat(kDeclaracaoMaiuscula, Raiz("ProcInutNFe", "{layout}", "%s%s"))},
+      // Recipient copies.
+      {"envioxml_dest.xml", R"(<?xml version="1.0" encoding="UTF-8"?><nfeProc versao="{layout}" xmlns="{nfe}">)"
+                            R"(%s<protNFe xmlns="{nfe}" versao="{layout}">%s</protNFe></nfeProc>)"},
+      {"resposta_eventodownloadnfe.xml",
+       R"(<?xml version="1.0" encoding="UTF-8"?><nfeProc versao="{layout}" xmlns="{nfe}">%s%s</nfeProc>)"},
+      {"cancxml_dest.xml",
+       R"(<?xml version="1.0" encoding="utf-8"?><procCancNFe xmlns="{nfe}" versao="{layout}">%s%s</procCancNFe>)"},
+      {"eventoxml_dest.xml", kEventoProcessado},
+      {"manxmlevento_dest.xml", kEventoProcessado},
+      {"inutxml_dest.xml",
+       R"(<?xml version="1.0" encoding="UTF-8"?><ProcInutNFe xmlns="{nfe}" versao="{layout}">%s%s</ProcInutNFe>)"},
   };
 }
 

@@ -8,34 +8,21 @@
 
 namespace kmr::nfe::templates {
 
-enum class Variante {
-  kComum,
-  kLayout310,
-  kNacional,
-  kCadastroDireto,  // states whose register query takes nfeDadosMsg straight in the body
-};
-
-// Of the rows of one name the first that applies is used, so the common one comes last. The text is final but for
-// {nfe}, the NF-e namespace; {layout}, the layout version; and {autor}, the layout's hole for the author.
+// One template name, which no other row repeats. `texto` serves wherever none of the other forms is given for the case
+// at hand; layout 3.10 and the cases of layout 4.00 never meet, and no name has both of those cases.
+//
+// A text is final but for {nfe}, the NF-e namespace; {layout}, the layout version; and {autor}, the layout's hole for
+// the author: "%s" in 4.00, where the caller gives the whole CNPJ or CPF element, and "<CNPJ>%s</CNPJ>" in 3.10.
 struct Modelo {
   std::string_view nome;
   std::string texto;
-  Variante variante = Variante::kComum;
+  std::string layout310 = {};  // under manual 5.0a
+  std::string nacional = {};   // for the national environment, "AN", under layout 4.00
+  std::string direto = {};     // under layout 4.00, for a state whose servers list gives CadConsulta4Soap=2
 };
 
 std::vector<Modelo> Mensagens();
 std::vector<Modelo> Eventos();
 std::vector<Modelo> Envelopes();
-
-// The two spellings of the declaration that peers and stored copies know.
-inline constexpr std::string_view kDeclaracaoMaiuscula = R"(<?xml version="1.0" encoding="UTF-8"?>)";
-inline constexpr std::string_view kDeclaracaoMinuscula = R"(<?xml version="1.0" encoding="utf-8"?>)";
-
-// An element that declares the NF-e namespace and a version.
-std::string Raiz(std::string_view nome, std::string_view versao, std::string_view conteudo);
-
-// Elements from a list separated by blanks: "a" is <a>%s</a> and "a=1" is <a>1</a>, while "%s" and "{autor}" stand
-// for themselves.
-std::string Campos(std::string_view lista);
 
 }  // namespace kmr::nfe::templates
