@@ -148,7 +148,8 @@ class Validation {
     const std::string in_tree = JoinPath(folder, Concat(manual, "/PLS/", package, "/", name));
     for (const std::string& path : {JoinPath(folder, name), in_tree})
       if (FileExists(path)) return path;
-    throw EngineError(Fmt("O esquema %s do pacote %s não está instalado em %s", name, package, folder));
+    throw EngineError(
+        Fmt("O esquema %s do pacote %s não está instalado em %s", name, package, WithoutTrailingSeparator(folder)));
   }
 
   const Paths& paths_;

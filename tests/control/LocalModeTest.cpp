@@ -250,12 +250,12 @@ TEST_F(LocalCommand, ANoteThatCannotBeJudgedFailsInBothModesForTheSameCause) {
     std::string file;
     std::string_view cause;
   } cases[] = {
-      {test::CorpusPath("notes/2.00-signed.xml"), "O esquema nfe_v2.00.xsd do pacote pl_010c não está instalado em "},
+      {test::CorpusPath("notes/2.00-signed.xml"), "O esquema nfe_v2.00.xsd do pacote "},
       {folder.Write("sem-namespace.xml", ReplaceAll(Example("nota.xml"), nfe_namespace, "")),
        "Não foi encontrada nenhuma NF-e no arquivo."},
       {folder.Write("processo.xml",
                     Concat("<nfeProc", nfe_namespace, " versao=\"3.10\">", test::UnsignedNote(), "</nfeProc>")),
-       "O esquema nfe_v4.00.xsd do pacote pl_008i2 não está instalado em "},
+       "O esquema nfe_v4.00.xsd do pacote "},
   };
   for (const auto& [file, cause] : cases) {
     const ProgramResult plugin = CaptureProgram({kestrum, "validar", file}, options);

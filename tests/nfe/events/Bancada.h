@@ -66,8 +66,7 @@ class Eventos : public testing::Test {
       const bool detalhe = xsd.starts_with(platform::Concat("e", tipo)) && platform::IsDigits(xsd.substr(1, 1));
       if (!detalhe) platform::CopyFile(platform::JoinPath(pacote, xsd), host.Path("Antigo/pl/" + xsd));
     }
-    host.Write("Antigo/Mapping.txt",
-               platform::ReplaceAll(host.Read("Esquemas/vm60/Mapping.txt"), "../vm60/PLS/pl_010c/", "pl/"));
+    host.Write("Antigo/Mapping.txt", platform::ReplaceAll(host.Read("Esquemas/vm60/Mapping.txt"), "../epec/", "pl/"));
     eventos.DiretorioEsquemas = host.Path("Antigo/");
   }
 
