@@ -15,9 +15,9 @@ namespace {
 
 constexpr std::string_view kErroAoEnviar = "Erro ao enviar e-mail ao destinatário: ";
 
-// The file of a note in a folder. The identifier is the caller's, and must not lead out of it.
+// The file of a note in a folder. The key is the caller's, and must not lead out of it.
 std::string ArquivoDaNota(std::string_view pasta, std::string_view id, std::string_view final) {
-  return JoinPath(pasta, Concat(ExtractFileName(id), final));
+  return JoinPath(pasta, Concat(ExigirChaveDeArquivo(id), final));
 }
 
 }  // namespace
