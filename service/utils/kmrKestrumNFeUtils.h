@@ -30,6 +30,9 @@ struct TkmrKestrumNFeUtils {
   // Whether the answer starts as one of the two forms of a failure.
   static bool IsFailureAnswer(std::string_view answer);
 
+  // The message of a status object, or the text itself when it is none.
+  static std::string MensagemDoStatus(std::string_view status);
+
   // Both escape backslashes and double quotes; only the second escapes control characters too, as \u00XX.
   static std::string EscapeToJSON(std::string_view text);
   static std::string EscapeJsonString(std::string_view text);
