@@ -32,6 +32,10 @@ struct MailMessage {
   std::vector<MailAttachment> attachments;
 };
 
+// Throws ENetError, as ComposeMail would, unless the list names at least one address and every address is well formed.
+// It lets a caller refuse a recipient before doing what the message is to report.
+void CheckRecipients(std::string_view list);
+
 // The message as it is sent, and as an .eml file holds it. Throws ENetError when the sender or all recipients are
 // missing, an address is malformed, or a header would hold a line break.
 std::string ComposeMail(const MailMessage& message);

@@ -16,6 +16,7 @@ namespace kmr::platform {
 
 namespace {
 
+constexpr std::string_view kNoRecipient = "O e-mail não tem destinatário.";
 constexpr std::size_t kLineLength = 76;
 constexpr std::size_t kEncodedWordBytes = 36;  // with its last character and its frame, a word stays within a line
 
@@ -106,6 +107,10 @@ std::string Multipart(const MailMessage& message) {
 
 }  // namespace
 
+void CheckRecipients(std::string_view list) {
+  if (ParseMailboxes(list).empty()) throw ENetError(kNoRecipient);
+}
+
 MailAttachment MailAttachment::FromFile(std::string_view path) { return {ExtractFileName(path), ReadFile(path)}; }
 
 std::string ComposeMail(const MailMessage& message) {
@@ -114,7 +119,7 @@ std::string ComposeMail(const MailMessage& message) {
   const std::vector<Mailbox> cc = ParseMailboxes(message.cc);
   const std::vector<Mailbox> bcc = ParseMailboxes(message.bcc);
   if (from.size() != 1) throw ENetError("O e-mail deve ter um remetente.");
-  if (to.empty() && cc.empty() && bcc.empty()) throw ENetError("O e-mail não tem destinatário.");
+  if (to.empty() && cc.empty() && bcc.empty()) throw ENetError(kNoRecipient);
 
   const std::string& sender = from.front().address;
   return Concat(Header("Date", MessageDate()), Header("From", AddressList(from)), Header("To", AddressList(to)),

@@ -8,6 +8,7 @@
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/Regex.h"
 #include "service/utils/ResultadoDoLote.h"
+#include "service/utils/kmrKestrumNFeUtils.h"
 #include "service/utils/kmrKestrumUtils.h"
 
 namespace kmr::service {
@@ -52,14 +53,6 @@ std::string NotaEmTexto(const TNotaDoResultado& nota) {
   return Trim(Concat(TrimView(nota.rotulo), kCrLf, nota.validade, kCrLf, avisos));
 }
 
-std::string MensagemDoStatus(std::string_view status) {
-  try {
-    return Json::ParseLenient(status)["mensagem"].Text();
-  } catch (const EJsonError&) {
-    return std::string(status);
-  }
-}
-
 }  // namespace
 
 std::string TkmrKestrumGUIUtils::FormatKestrumGUIResponse(const TqbProduct& record, bool use_json) {
@@ -68,7 +61,7 @@ std::string TkmrKestrumGUIUtils::FormatKestrumGUIResponse(const TqbProduct& reco
   const bool respondido = resultado.starts_with('{') || resultado.starts_with("Nota ");
   if (OcorreuException(record) && !respondido) return FormatException(resultado, use_json);
   if (resultado.empty() || ContainsText(resultado, R"("result":"false")")) {
-    return use_json ? resultado : MensagemDoStatus(resultado);
+    return use_json ? resultado : TkmrKestrumNFeUtils::MensagemDoStatus(resultado);
   }
   if (!use_json) return MontarRespostaDownload(resultado);
   return TkmrKestrumUtils::RemoveQuebradeLinha(

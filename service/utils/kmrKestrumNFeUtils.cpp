@@ -4,6 +4,7 @@
 #include "nfe/src/common/utils/Texto.h"
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Files.h"
+#include "platform/runtime/Json.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/Regex.h"
 #include "platform/xml/TagScanner.h"
@@ -68,6 +69,14 @@ std::string TkmrKestrumNFeUtils::FormatExceptionString(std::string_view message)
 
 bool TkmrKestrumNFeUtils::IsFailureAnswer(std::string_view answer) {
   return answer.starts_with("EXCEPTION,") || answer.starts_with(R"({"result":"false")");
+}
+
+std::string TkmrKestrumNFeUtils::MensagemDoStatus(std::string_view status) {
+  try {
+    return Json::ParseLenient(status)["mensagem"].Text();
+  } catch (const EJsonError&) {
+    return std::string(status);
+  }
 }
 
 std::string TkmrKestrumNFeUtils::EscapeToJSON(std::string_view text) {

@@ -32,6 +32,9 @@ struct TkmrKestrumNFeUtils {
   // next worker runs is another question, which TkmrKestrumBaseWorker::StopsTheWorkflow answers.
   static bool IsFailureAnswer(std::string_view answer);
 
+  // The message of a status object, or the text itself when it is none.
+  static std::string MensagemDoStatus(std::string_view status);
+
   // Both escape backslashes and double quotes; only the second escapes control characters too, as \u00XX.
   static std::string EscapeToJSON(std::string_view text);
   static std::string EscapeJsonString(std::string_view text);

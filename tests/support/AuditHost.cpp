@@ -27,9 +27,9 @@ std::string AuditHost::Unpack(std::string_view path) const {
   return Answer("kmrDescompactarArquivo", {{"path", std::string(path)}});
 }
 
-std::string AuditHost::Audit(std::string_view path) const {
+std::string AuditHost::Audit(std::string_view path, std::string_view email) const {
   return Answer("kmrGerarRelatorio",
-                {{"filename", std::string(path)}, {"email", "fiscal@example.com"}, {"hostgui", "https://example.com"}});
+                {{"filename", std::string(path)}, {"email", std::string(email)}, {"hostgui", "https://example.com"}});
 }
 
 std::string AuditHost::Boleto(std::string_view handle, std::string_view payer) const {

@@ -20,7 +20,7 @@ class AuditHost : public ServiceHost {
 
   // The answers of the three requests.
   std::string Unpack(std::string_view path) const;
-  std::string Audit(std::string_view path) const;
+  std::string Audit(std::string_view path, std::string_view email = "fiscal@example.com") const;
   std::string Boleto(std::string_view handle, std::string_view payer = "Fulano") const;
 
   mutable platform::Database billing;

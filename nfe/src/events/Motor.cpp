@@ -107,7 +107,8 @@ bool TkmrNFeEventos::Aceito(const Tipo& tipo, Texto resposta) const {
 }
 
 std::string TkmrNFeEventos::ArquivoDaCopia(const Tipo& tipo, Texto chave) const {
-  return JoinPath(utils_.ExpandPath(DiretorioXmlDestinatario), Concat(chave, tipo.copia.sufixo));
+  return JoinPath(utils_.ExpandPath(DiretorioXmlDestinatario),
+                  Concat(ExigirChaveDeArquivo(chave, DiretorioLogErro), tipo.copia.sufixo));
 }
 
 std::string TkmrNFeEventos::Copiar(Texto codigo, Texto id_evento, Texto log_evento, Texto log_ret_evento,

@@ -1,5 +1,7 @@
 #include "service/workers/audit/Arquivos.h"
 
+#include <utility>
+
 #include "platform/archive/kmrUnRar.h"
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Files.h"
@@ -16,6 +18,26 @@ using namespace platform;
 namespace {
 
 constexpr std::size_t kTamanhoMaximo = 10'240'000;
+
+constexpr std::string_view kUploadAfastado = "UploadAfastado";
+// Between the paths in that element: no path of an upload holds it.
+constexpr std::string_view kSeparador{"\0", 1};
+
+std::string Afastado(std::string_view caminho) {
+  return Concat(ExtractFilePath(caminho), ".", ExtractFileName(caminho), ".removido");
+}
+
+// In reverse order; what cannot be put back is logged with where it lies.
+void Devolver(const std::vector<std::string>& caminhos) {
+  for (auto caminho = caminhos.rbegin(); caminho != caminhos.rend(); ++caminho) {
+    try {
+      RenameFile(Afastado(*caminho), *caminho);
+    } catch (const EInOutError& erro) {
+      TkmrKestrumNFeUtils::Log(
+          Format("O arquivo enviado %s ficou em %s: %s", *caminho, Afastado(*caminho), erro.what()), kLogExceptions);
+    }
+  }
+}
 
 // Gives the path that the archive has afterwards.
 std::string Descompactar(std::string_view arquivo, std::string_view pasta) {
@@ -74,15 +96,49 @@ void TkmrDeletarArquivoBinarioWorker::ExecuteWorker(TqbProduct& record) {
   const std::string arquivo = record["filename"].AsString();
   if (!FileExists(arquivo) || TocaPastaDeExemplo(arquivo)) return;
   ExigirUpload(arquivo);
-  DeleteFile(arquivo);
+  std::vector<std::string> caminhos = {arquivo};
+  if (const std::string pasta = record["diretorio"].AsString(); !TocaPastaDeExemplo(pasta)) {
+    ExigirUpload(pasta);
+    if (DirectoryExists(pasta)) caminhos.push_back(pasta);
+  }
+  TUploadAfastado::Afastar(record, caminhos);
   LogDetail(Format("Deletando arquivo: %s", arquivo));
+}
 
-  const std::string pasta = record["diretorio"].AsString();
-  if (TocaPastaDeExemplo(pasta)) return;
-  ExigirUpload(pasta);
-  if (!TkmrKestrumNFeUtils::DeletarArquivosPastas(pasta)) {
-    // Making it writes the logs; a folder left behind is no reason to withhold the report.
-    const EkmrKestrumNFeAuditoriaSalvarArquivoBinarioException registrada("Não foi possível salvar o arquivo binário.");
+TUploadAfastado::TUploadAfastado(const TqbProduct& auditoria) {
+  if (!auditoria.Has(kUploadAfastado)) return;
+  const std::string anotados = auditoria[kUploadAfastado].AsString();
+  for (const std::string_view caminho : Split(anotados, kSeparador)) {
+    if (!caminho.empty()) caminhos_.emplace_back(caminho);
+  }
+}
+
+TUploadAfastado::~TUploadAfastado() { Devolver(caminhos_); }
+
+void TUploadAfastado::Afastar(TqbProduct& auditoria, const std::vector<std::string>& caminhos) {
+  std::vector<std::string> afastados;
+  try {
+    for (const std::string& caminho : caminhos) {
+      RenameFile(caminho, Afastado(caminho));
+      afastados.push_back(caminho);
+    }
+  } catch (const EInOutError&) {
+    Devolver(afastados);
+    throw;
+  }
+  auditoria.CreateElement("PT_String", kUploadAfastado).SetAsString(Join(caminhos, kSeparador));
+}
+
+void TUploadAfastado::Remover() {
+  for (const std::string& caminho : std::exchange(caminhos_, {})) {
+    const std::string afastado = Afastado(caminho);
+    if (FileExists(afastado)) {
+      DeleteFile(afastado);
+    } else if (!TkmrKestrumNFeUtils::DeletarArquivosPastas(afastado)) {
+      // Making it writes the logs; a folder left behind is no reason to withhold the report.
+      const EkmrKestrumNFeAuditoriaSalvarArquivoBinarioException registrada(
+          "Não foi possível salvar o arquivo binário.");
+    }
   }
 }
 

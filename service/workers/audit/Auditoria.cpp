@@ -87,6 +87,8 @@ void TkmrAuditarArquivosWorker::ExecuteWorker(TqbProduct& record) {
   record.CreateElement("PT_String", "ResultadoAuditoriaCompleta");
 
   std::string colecao;
+  bool julgou = false;
+  std::optional<std::string> primeira_falha;
   for (const std::string& arquivo : ListarDocumentos(pasta)) {
     LogDetail(Format("AUDITORIA: Validando o arquivo XML: %s", arquivo));
     if (!FileExists(arquivo)) continue;
@@ -96,6 +98,8 @@ void TkmrAuditarArquivosWorker::ExecuteWorker(TqbProduct& record) {
     // A file is left out for a fault of its own. Without the rules database none could be judged, and what was left
     // would be billed as a whole audit.
     if (falhou) ExigirBancoDeRegras();
+    julgou = julgou || !falhou;
+    if (falhou && !primeira_falha) primeira_falha = TkmrKestrumNFeUtils::MensagemDoStatus(resposta);
     if (falhou || resposta.empty()) {
       TkmrKestrumNFeUtils::Log(Format("AUDITORIA: O arquivo %s ficou fora do resultado: %s", arquivo,
                                       resposta.empty() ? "nenhuma nota foi encontrada" : Trim(resposta)),
@@ -103,6 +107,10 @@ void TkmrAuditarArquivosWorker::ExecuteWorker(TqbProduct& record) {
     } else {
       colecao.append(ReplaceAll(resposta, kMarcadorAuditoria, " ")).append(kMarcadorAuditoria);
     }
+  }
+  // Whatever made every file fail, such as a rule that cannot run, an audit of them would judge nothing.
+  if (!julgou && primeira_falha) {
+    throw EkmrAuditarArquivosWorkerException(Concat("Nenhum arquivo pôde ser validado: ", Trim(*primeira_falha)));
   }
   resultado.SetAsString(colecao);
 }

@@ -13,8 +13,8 @@ inline constexpr std::string_view kMarcadorAuditoria = "#;kmr%Auditoria;#";
 // Validates, with the rules of the audit login, every XML, TX2 and REC file in and below the folder into which
 // "filename" was unpacked, or without one, the sample folder; a folder that does not exist fails. Adds the elements
 // "diretorio", "ResultadoAuditoria" (the collection) and "ResultadoAuditoriaCompleta". A file whose validation fails,
-// rather than rejects it, is only logged, unless the rules database does not answer: then no file could be judged, and
-// the audit fails.
+// rather than rejects it, is only logged, unless the rules database does not answer, or no file's validation succeeds:
+// then the audit fails with the cause, as it judged nothing. A folder without such files is no failure.
 class TkmrAuditarArquivosWorker : public TkmrGuardedWorker<EkmrAuditarArquivosWorkerException> {
  public:
   // The answer for the document that `requisicao` holds. Throws EkmrKestrumNFeAuditoriaValidarXMLException.

@@ -3,12 +3,14 @@
 #include <mutex>
 
 #include "infra/kmrQuarnFactory.h"
+#include "platform/net/Mail.h"
 #include "platform/runtime/Json.h"
 #include "platform/runtime/Numbers.h"
 #include "platform/runtime/Text.h"
 #include "service/billing/kmrBoletoDirect.h"
 #include "service/plugin/kmrKestrumNFeConfig.h"
 #include "service/plugin/kmrPluginManager.h"
+#include "service/workers/audit/Arquivos.h"
 #include "service/workers/audit/Paginas.h"
 
 namespace kmr::service {
@@ -58,6 +60,10 @@ int TkmrEnviarAuditoriaViaEmail::GravarRelatorioCobranca(std::string_view id_lic
 }
 
 void TkmrEnviarAuditoriaViaEmail::ExecuteWorker(TqbProduct& record) {
+  TUploadAfastado upload(record);
+  const std::string destinatario = record["email"].AsString();
+  // Now, rather than by the mail once the audit has been billed.
+  CheckRecipients(destinatario);
   const auto email = ComponentFactories().Items("THubService").Create<TqbProduct>("PD_HubRequest");
   const std::string modelo = record["MensagemEmail"].AsString();
   const std::string endereco = record["hostgui"].AsString();
@@ -69,9 +75,9 @@ void TkmrEnviarAuditoriaViaEmail::ExecuteWorker(TqbProduct& record) {
 
   PreencherEmail(*email, record,
                  TPaginasDaAuditoria(modelo).GerarMensagemEmail(resumo, colecao, endereco, std::to_string(handle)));
-  const std::string destinatario = record["email"].AsString();
   LogDetail(Format("Enviando relatório de auditoria para o e-mail: %s", destinatario));
   GetPlugin<IkmrRequestPlugin>("Email").ProcessRequest(*email, "sendEmail");
+  upload.Remover();
   record["Resultado"].SetAsString(resumo);
   LogDetail(Format("Relatório de auditoria enviado para o e-mail: %s", destinatario));
 }

@@ -10,6 +10,8 @@
 namespace kmr::service {
 
 // Stores the complete report as a billing record, then e-mails the summary page to "email" and answers the summary.
+// Only then is the upload that the audit set aside deleted; any failure puts it back. An "email" that names no
+// well-formed address fails before anything is billed.
 class TkmrEnviarAuditoriaViaEmail : public TkmrGuardedWorker<EkmrEnviarAuditoriaViaEmailWorkerException> {
  public:
   // Gives the record's handle. Throws EkmrKestrumNFeAuditoriaGetHandleBoletoException.

@@ -131,11 +131,53 @@ TEST_F(CopiaDaNota, AQueryByKeyRebuildsTheProtocolOrYieldsNothing) {
   EXPECT_THAT(avisados.back(), EndsWith(Chave(1) + "-den.xml"));
 }
 
-TEST_F(CopiaDaNota, ACopyIsNamedAfterTheProtocolThatItHolds) {
+// A key is served by the note-query log even beside a receipt-query log that says otherwise.
+TEST_F(CopiaDaNota, ACopyByKeyHoldsAndIsNamedAfterTheQueryOfThatKey) {
   Indexar(Chave(2));
   copia.LogConsRec = NoNamespace("retConsReciNFe", Protocolo(2, "100"));
+  copia.LogConsChave = NoNamespace("retConsSitNFe", Protocolo(2, "302"));
   copia.GerarXmlDestinatario(Chave(2));
-  EXPECT_THAT(Arquivos(), ElementsAre(Chave(2) + "-nfe.xml"));
+  ASSERT_THAT(Arquivos(), ElementsAre(Chave(2) + "-den.xml"));
+  EXPECT_EQ(GetTagContent("cStat", ReadFile(avisados.at(0))), "302");
+}
+
+// The start tag is rewritten, not the signed content: whatever stood between Id and versao follows versao.
+TEST_F(CopiaDaNota, TheNoteOfTheCopyStartsWithItsIdAndThenItsVersion) {
+  const std::string id = test::NoteId({.number = 4});
+  const std::pair<std::string, std::string> casos[] = {
+      {Format(R"(<infNFe Id="%s" Status="1" versao="4.00">)", id),
+       Format(R"(<infNFe Id="%s" versao="4.00" Status="1">)", id)},
+      {Format(R"(<infNFe versao="4.00" Id="%s">)", id), Format(R"(<infNFe versao="4.00" Id="%s">)", id)}};
+  for (const auto& [enviada, copiada] : casos) {
+    const std::string nota = test::SignNote(
+        Edited(test::UnsignedNote({.number = 4}), Format(R"(<infNFe Id="%s" versao="4.00">)", id), enviada));
+    copia.LogEnvio = NoNamespace("enviNFe", "<idLote>1</idLote>" + nota);
+    copia.LogConsRec = NoNamespace("retConsReciNFe", Protocolo(4, "100"));
+    copia.ChaveNFe = Chave(4);
+    copia.SalvarLogsEmDisco = false;
+    const std::string xml = copia.GerarXmlDestinatario();
+    EXPECT_THAT(xml, HasSubstr(copiada));
+    EXPECT_TRUE(test::XmlsecVerifies(xml)) << enviada;
+  }
+}
+
+// A log may hold any text where a key should be, and a caller may pass one.
+TEST_F(CopiaDaNota, OnlyAKeyNamesACopyOrTheIndexFileThatIsDeleted) {
+  const std::string fora = "../fora";
+  host.Write("fora", "de outro");
+  host.Write("Log/forjado.xml",
+             NoNamespace("enviNFe", Format(R"(<NFe><infNFe Id="NFe%s" versao="4.00"/></NFe>)", fora)));
+  host.Write(Concat("Copias/", kRecibo), "env-lot=forjado.xml");
+  copia.LogConsRec = NoNamespace("retConsReciNFe", ReplaceAll(Protocolo(1, "100"), Chave(1), fora));
+
+  EXPECT_THROW(copia.GerarXmlDestinatario(kRecibo), EkmrChaveNFeException);
+  copia.LogEnvio = "forjado.xml";
+  copia.ChaveNFe = fora;
+  EXPECT_THROW(copia.GerarXmlDestinatario(), EkmrChaveNFeException);
+
+  EXPECT_EQ(host.Read("fora"), "de outro");
+  EXPECT_FALSE(FileExists(host.Path("fora-nfe.xml")));
+  EXPECT_THAT(avisados, IsEmpty());
 }
 
 TEST_F(CopiaDaNota, OnlyAnIndexedReceiptOrKeyIsServed) {

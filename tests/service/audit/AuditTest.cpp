@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "host/persistence/PersistencePlugin.h"
+#include "host/persistence/RecordStore.h"
 #include "infra/kmrBox.h"
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Json.h"
@@ -16,6 +17,7 @@
 #include "tests/support/Folders.h"
 #include "tests/support/Notes.h"
 #include "tests/support/Pdf.h"
+#include "tests/support/Ports.h"
 #include "tests/support/SmtpServer.h"
 
 namespace kmr::service {
@@ -208,6 +210,53 @@ TEST_F(AuditTest, NothingIsMailedUnlessItWasBilledAndAnEmptyAuditIsBoth) {
   Set("CaminhoHTMLMensagemEmail", "Auditoria/email.html");
   EXPECT_THAT(Audit(UploadPath("vazio.zip")), HasSubstr(R"("notas": "0", "rejeicao": "0", "falhaesquema" : "1")"));
   EXPECT_THAT(Billed("QTXML, RELATORIO"), AllOf(StartsWith("0 <!DOCTYPE"), HasSubstr("Não existem notas válidas")));
+  EXPECT_THAT(ListFiles(folder.Path("outbox")), SizeIs(1));
+}
+
+// A stored rule that cannot run makes every validation fail, whoever stored it.
+TEST_F(AuditTest, AnAuditThatJudgedNoFileFailsBillsNothingAndKeepsItsArchive) {
+  const std::string archive = Upload("lote.zip", test::Zip({{"a.xml", test::SignedNote()}, {"b.tx2", "x"}}));
+  ASSERT_THAT(Unpack(archive), StartsWith(R"({"result":"true")"));
+  Database rules({.database = host::kDefaultRulesDatabase});
+  rules.Transact([](SqlTransaction& transaction) {
+    transaction.Execute("UPDATE TkmrRegra SET pascalscript = 'if ( then' WHERE handle = 1");
+  });
+  host::CountChange(rules);
+
+  EXPECT_THAT(Audit(archive), Fails("Nenhum arquivo pôde ser validado: "));
+  EXPECT_EQ(Billed("HANDLE"), "");
+  EXPECT_THAT(ListFiles(folder.Path("outbox")), IsEmpty());
+  EXPECT_TRUE(FileExists(archive) && FileExists(UploadPath("lote/a.xml")));
+}
+
+// Each failure comes after the delete worker has run.
+TEST_F(AuditTest, AnUploadIsRemovedOnlyOnceItsAuditIsBilledAndMailed) {
+  const std::string archive = Upload("lote.zip", test::Zip({{"nota.xml", test::SignedNote()}}));
+  ASSERT_THAT(Unpack(archive), StartsWith(R"({"result":"true")"));
+  const std::string mail_settings = folder.Read("Plugins/Email/config.ini");
+  const auto expect_kept = [&](std::string_view failure) {
+    EXPECT_THAT(ListFiles(UploadPath()), ElementsAre("lote.zip")) << failure;
+    EXPECT_THAT(ListFolders(UploadPath()), ElementsAre("lote")) << failure;
+    EXPECT_TRUE(FileExists(UploadPath("lote/nota.xml"))) << failure;
+  };
+
+  Set("DatabaseCobranca", "Banco/ausente.fdb");
+  EXPECT_THAT(Audit(archive), Fails("Não foi possível pegar o handle do boleto: "));
+  expect_kept("billing");
+  Set("DatabaseCobranca", "");
+  EXPECT_THAT(Audit(archive, "fiscal@example.com\r\nBcc: outro@example.com"), Fails("quebra de linha"));
+  EXPECT_EQ(Billed("HANDLE"), "");
+  expect_kept("address");
+  folder.Write("Plugins/Email/config.ini",
+               Format("[DEFAULT]\nServidor=127.0.0.1\nPorta=%d\nSeguranca=nenhuma", test::FreePort()));
+  EXPECT_THAT(Audit(archive), StartsWith(R"({"result":"false")"));
+  expect_kept("mail");
+  EXPECT_THAT(ListFiles(folder.Path("outbox")), IsEmpty());
+
+  folder.Write("Plugins/Email/config.ini", mail_settings);
+  EXPECT_EQ(Count(Audit(archive), "notas"), "1");
+  EXPECT_THAT(ListFiles(UploadPath()), IsEmpty());
+  EXPECT_THAT(ListFolders(UploadPath()), IsEmpty());
   EXPECT_THAT(ListFiles(folder.Path("outbox")), SizeIs(1));
 }
 

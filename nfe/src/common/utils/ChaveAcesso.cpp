@@ -140,6 +140,15 @@ std::string ExtrairChaveNFe(std::string_view xml) {
 
 std::string ExtrairNRec(std::string_view xml) { return GetTagContent("nRec", xml); }
 
+bool TemFormatoDeRecibo(std::string_view texto) { return texto.size() == 15 && IsLettersAndDigits(texto); }
+
+std::string_view ExigirChaveDeArquivo(std::string_view chave, std::string_view path_log) {
+  if (!TemFormatoDeChave(chave)) {
+    throw EkmrChaveNFeException(Fmt("A chave \"%s\" não tem o formato de uma chave de acesso.", chave), path_log);
+  }
+  return chave;
+}
+
 int ValorCaractereDV(char32_t caractere) {
   if (const auto ascii = static_cast<char>(caractere); caractere < 128 && IsLetterOrDigit(ascii)) {
     return UpperCase(ascii) - '0';

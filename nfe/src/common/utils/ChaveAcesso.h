@@ -42,6 +42,13 @@ bool TemFormatoDeChave(std::string_view texto);
 std::string ExtrairChaveNFe(std::string_view xml);
 std::string ExtrairNRec(std::string_view xml);
 
+// Whether the text is 15 letters and digits, as a receipt number is, and so may go into a file name.
+bool TemFormatoDeRecibo(std::string_view texto);
+
+// The key, once TemFormatoDeChave admits it. Every name of a file that a key gives, whether it was read from a log or
+// given by a caller, is made of what this returns. Throws EkmrChaveNFeException, logged in path_log.
+std::string_view ExigirChaveDeArquivo(std::string_view chave, std::string_view path_log = {});
+
 // --- Check digits. A character that has no value throws platform::EConvertError.
 
 // A digit counts itself, and a letter of either case the code of its capital minus 48.

@@ -11,7 +11,10 @@ namespace kmr::nfe {
 // an nfeProc. Logs are files or XML, as TkmrNFeXMLLogs::LoadLog tells. One thread at a time.
 //
 // A copy is named by its key and "-nfe.xml", or "-den.xml" when the note was denied. Where a receipt's protocol is
-// neither, a message stands for the copy, in a file named "Erro-" and the key.
+// neither, a message stands for the copy, in a file named "Erro-" and the key. A key names a file, or the index file
+// that is deleted, only when it has the form of one, whether a log or the caller gave it: else EkmrChaveNFeException.
+//
+// The note goes into the copy with its infNFe's start tag as "<infNFe Id=... versao=..." unless versao came first.
 class TkmrNFeXmlDestinatario {
  public:
   // The copy of ChaveNFe, by LogConsRec when that is set and else by LogConsChave; empty when the latter rejects the
@@ -19,9 +22,9 @@ class TkmrNFeXmlDestinatario {
   // Throws EkmrNFeXmlDestinatario when a log lacks the key.
   std::string GerarXmlDestinatario();
 
-  // Writes the copies of a receipt number or of one key, overwriting LogEnvio, ChaveNFe and SalvarComo as it goes. The
-  // send log is the one named by the line "env-lot=" of the index file `num_doc` in DiretorioXmlDestinatario; without
-  // that file nothing happens. The result is always empty.
+  // Writes the copies of a receipt number, by LogConsRec, or of one key, by LogConsChave, overwriting LogEnvio,
+  // ChaveNFe and SalvarComo as it goes. The send log is the one named by the line "env-lot=" of the index file
+  // `num_doc` in DiretorioXmlDestinatario; without that file nothing happens. The result is always empty.
   std::string GerarXmlDestinatario(std::string_view num_doc, std::string_view path_log = {});
 
   std::string Template;  // with a hole for the note and one for the protocol
@@ -45,7 +48,8 @@ class TkmrNFeXmlDestinatario {
   std::string Concluir(std::string_view nota, std::string_view protocolo);
   std::string Recusar(std::string_view nota, std::string_view protocolo);
   void SalvarXml(std::string_view copia) const;
-  std::string ArquivoIndice(std::string_view num_doc) const;
+  // The index file of a receipt or key. Throws EkmrNFeXmlDestinatario, logged in path_log, for any other text.
+  std::string ArquivoIndice(std::string_view num_doc, std::string_view path_log = {}) const;
 };
 
 }  // namespace kmr::nfe

@@ -11,7 +11,7 @@ namespace kmr::nfe {
 using namespace platform;
 
 void TkmrNFe::GravarReferenciaEnvioLote(Texto nome, Texto log_envio) {
-  if (!IsLettersAndDigits(nome)) {
+  if (!TemFormatoDeChave(nome) && !TemFormatoDeRecibo(nome)) {
     RegistrarFalha(Format("A referência do lote não foi gravada: %s não é uma chave nem um recibo.", nome));
     return;
   }

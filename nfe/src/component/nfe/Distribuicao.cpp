@@ -20,7 +20,7 @@ constexpr std::pair<std::string_view, std::string_view> kNomesDosEventos[] = {
 // The document's file below the target folder. Empty when its key or its type, which come from outside, is no name.
 std::string NomeDoDocumento(std::string_view documento) {
   const auto nome = [](std::string_view pasta, std::string_view chave, std::string_view final) {
-    return IsLettersAndDigits(chave) ? Concat(pasta, chave, final, ".xml") : "";
+    return TemFormatoDeChave(chave) ? Concat(pasta, chave, final, ".xml") : "";
   };
   const std::string chave = Trim(GetTagContent("chNFe", documento));
   if (ContainsText(documento, "<resNFe ")) return nome("Resumo/", chave, "");

@@ -15,9 +15,10 @@ namespace {
 
 constexpr std::string_view kErroAoEnviar = "Erro ao enviar e-mail ao destinatário: ";
 
-// The file of a note in a folder. The identifier is the caller's, and must not lead out of it.
-std::string ArquivoDaNota(std::string_view pasta, std::string_view id, std::string_view final) {
-  return JoinPath(pasta, Concat(ExtractFileName(id), final));
+// The file of a note in a folder. The key is the caller's, and must not lead out of it.
+std::string ArquivoDaNota(std::string_view pasta, std::string_view id, std::string_view final,
+                          std::string_view path_log) {
+  return JoinPath(pasta, Concat(ExigirChaveDeArquivo(id, path_log), final));
 }
 
 }  // namespace
@@ -42,7 +43,7 @@ void TkmrNFe::EnviarOuFalhar(Texto destinatario, const StringList& anexos) {
 
 std::string TkmrNFe::AcharGuardado(Texto id, std::initializer_list<Texto> finais) {
   for (const Texto final : finais) {
-    std::string arquivo = ArquivoDaNota(DiretorioXmlDestinatario(), id, final);
+    std::string arquivo = ArquivoDaNota(DiretorioXmlDestinatario(), id, final, DiretorioLogErro());
     if (FileExists(arquivo)) return arquivo;
   }
   return {};
@@ -61,7 +62,7 @@ void TkmrNFe::EnviarNotaDestinatario(Texto id_nfe, Texto log_envio, Texto log_re
     anexos.Add(arquivo);
   };
 
-  const std::string xml = ArquivoDaNota(pasta.Path(), id_nfe, "-nfe.xml");
+  const std::string xml = ArquivoDaNota(pasta.Path(), id_nfe, "-nfe.xml", DiretorioLogErro());
   if (!log_envio.empty() || !log_recibo.empty()) {
     GerarXMLEnvioDestinatario(id_nfe, log_envio, log_recibo, xml);
   } else if (const std::string guardado = AcharGuardado(id_nfe, {".xml", "-nfe.xml"}); !guardado.empty()) {
@@ -71,7 +72,7 @@ void TkmrNFe::EnviarNotaDestinatario(Texto id_nfe, Texto log_envio, Texto log_re
   }
   anexar(xml);
   if (AnexarDanfePDF) {
-    const std::string pdf = ArquivoDaNota(pasta.Path(), id_nfe, ".pdf");
+    const std::string pdf = ArquivoDaNota(pasta.Path(), id_nfe, ".pdf", DiretorioLogErro());
     ExportarDanfe("0000", ReadTextFile(xml), "", 1, pdf);
     anexar(pdf);
   }
@@ -85,10 +86,11 @@ std::string TkmrNFe::MontarCancelamento(Texto id, Texto log_ped_canc, Texto log_
   }
   const std::string pedido = ReadTextFile(log_ped_canc);
   const Texto final = ElementoXml("evento", pedido).empty() ? "-can.xml" : "-caneve.xml";
-  std::string arquivo = ArquivoDaNota(pasta, id, final);
+  std::string arquivo = ArquivoDaNota(pasta, id, final, DiretorioLogErro());
   GerarXMLCancelamentoDestinatario(id, pedido, ReadTextFile(log_ret_canc), arquivo);
   try {
-    WriteNewFile(ArquivoDaNota(CriarPasta(DiretorioXmlDestinatario()), id, final), ReadFile(arquivo));
+    WriteNewFile(ArquivoDaNota(CriarPasta(DiretorioXmlDestinatario()), id, final, DiretorioLogErro()),
+                 ReadFile(arquivo));
   } catch (const EInOutError& erro) {
     RegistrarFalha(erro.what());
   }
@@ -141,8 +143,9 @@ void TkmrNFe::EnviarCCeDestinatario(Texto cce) {
   const TemporaryFolder pasta(DiretorioTemporario());
   eventos.DiretorioTemporario = pasta.Path();
   const Finally tokens([this] { AtualizarTokensEmail(); });
-  eventos.EnviarCCeDestinatario(FileExists(cce) ? std::string(cce)
-                                                : ArquivoDaNota(DiretorioXmlDestinatario(), cce, "-cce.xml"));
+  eventos.EnviarCCeDestinatario(FileExists(cce)
+                                    ? std::string(cce)
+                                    : ArquivoDaNota(DiretorioXmlDestinatario(), cce, "-cce.xml", DiretorioLogErro()));
 }
 
 std::string TkmrNFe::TestarEmailConfig() {
