@@ -62,6 +62,12 @@ int TBoletoDirect::GravarRelatorio(std::string_view id_licenca, std::string_view
   return handle;
 }
 
+void TBoletoDirect::ExcluirRelatorio(int id_relatorio) {
+  database_.Transact([&](SqlTransaction& transaction) {
+    transaction.Execute("DELETE FROM COBRANCA WHERE HANDLE = ? AND NUMDOC IS NULL", {std::to_string(id_relatorio)});
+  });
+}
+
 std::string TBoletoDirect::GerarBoletoHtml(int id_relatorio, std::string_view sacado_cnpj, std::string_view sacado_nome,
                                            std::string_view sacado_email) {
   const std::string handle = std::to_string(id_relatorio);

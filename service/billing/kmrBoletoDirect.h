@@ -22,6 +22,9 @@ class TBoletoDirect {
   // Gives the handle of the new record.
   int GravarRelatorio(std::string_view id_licenca, std::string_view relatorio, int qtde_xml);
 
+  // Takes back a record for which no boleto has been issued, as when the report could not be sent.
+  void ExcluirRelatorio(int id_relatorio);
+
   // Records the payer under a new boleto number and gives the page; empty when there is no such report.
   std::string GerarBoletoHtml(int id_relatorio, std::string_view sacado_cnpj, std::string_view sacado_nome,
                               std::string_view sacado_email);

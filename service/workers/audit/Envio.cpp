@@ -59,6 +59,14 @@ int TkmrEnviarAuditoriaViaEmail::GravarRelatorioCobranca(std::string_view id_lic
       });
 }
 
+void TkmrEnviarAuditoriaViaEmail::DesfazerCobranca(int handle) {
+  try {
+    TBoletoDirect().ExcluirRelatorio(handle);
+  } catch (const std::exception& erro) {
+    LogDetail(Format("Não foi possível desfazer a cobrança %d: %s", handle, erro.what()));
+  }
+}
+
 void TkmrEnviarAuditoriaViaEmail::ExecuteWorker(TqbProduct& record) {
   TUploadAfastado upload(record);
   const std::string destinatario = record["email"].AsString();
@@ -76,7 +84,13 @@ void TkmrEnviarAuditoriaViaEmail::ExecuteWorker(TqbProduct& record) {
   PreencherEmail(*email, record,
                  TPaginasDaAuditoria(modelo).GerarMensagemEmail(resumo, colecao, endereco, std::to_string(handle)));
   LogDetail(Format("Enviando relatório de auditoria para o e-mail: %s", destinatario));
-  GetPlugin<IkmrRequestPlugin>("Email").ProcessRequest(*email, "sendEmail");
+  try {
+    GetPlugin<IkmrRequestPlugin>("Email").ProcessRequest(*email, "sendEmail");
+  } catch (...) {
+    // An audit that was not delivered is not billed: the user sends the same upload again.
+    DesfazerCobranca(handle);
+    throw;
+  }
   upload.Remover();
   record["Resultado"].SetAsString(resumo);
   LogDetail(Format("Relatório de auditoria enviado para o e-mail: %s", destinatario));

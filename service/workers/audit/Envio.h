@@ -10,8 +10,8 @@
 namespace kmr::service {
 
 // Stores the complete report as a billing record, then e-mails the summary page to "email" and answers the summary.
-// Only then is the upload that the audit set aside deleted; any failure puts it back. An "email" that names no
-// well-formed address fails before anything is billed.
+// Only then is the upload that the audit set aside deleted; any failure puts it back, and a failure to send takes the
+// billing record back too. An "email" that names no well-formed address fails before anything is billed.
 class TkmrEnviarAuditoriaViaEmail : public TkmrGuardedWorker<EkmrEnviarAuditoriaViaEmailWorkerException> {
  public:
   // Gives the record's handle. Throws EkmrKestrumNFeAuditoriaGetHandleBoletoException.
@@ -20,6 +20,10 @@ class TkmrEnviarAuditoriaViaEmail : public TkmrGuardedWorker<EkmrEnviarAuditoria
 
  protected:
   void ExecuteWorker(TqbProduct& record) override;
+
+ private:
+  // Logs, rather than throws, what keeps it from deleting the record.
+  static void DesfazerCobranca(int handle);
 };
 
 // Answers the boleto page of the billing record "handleUsuario", or nothing when there is none. It sends no e-mail.

@@ -252,9 +252,11 @@ TEST_F(AuditTest, AnUploadIsRemovedOnlyOnceItsAuditIsBilledAndMailed) {
   EXPECT_THAT(Audit(archive), StartsWith(R"({"result":"false")"));
   expect_kept("mail");
   EXPECT_THAT(ListFiles(folder.Path("outbox")), IsEmpty());
+  EXPECT_EQ(Billed("HANDLE"), "") << "an audit that was not sent is not billed";
 
   folder.Write("Plugins/Email/config.ini", mail_settings);
   EXPECT_EQ(Count(Audit(archive), "notas"), "1");
+  EXPECT_EQ(Billed("QTXML"), "1");
   EXPECT_THAT(ListFiles(UploadPath()), IsEmpty());
   EXPECT_THAT(ListFolders(UploadPath()), IsEmpty());
   EXPECT_THAT(ListFiles(folder.Path("outbox")), SizeIs(1));
