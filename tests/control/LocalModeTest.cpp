@@ -256,6 +256,9 @@ TEST_F(LocalCommand, ANoteThatCannotBeJudgedFailsInBothModesForTheSameCause) {
       {folder.Write("processo.xml",
                     Concat("<nfeProc", nfe_namespace, " versao=\"3.10\">", test::UnsignedNote(), "</nfeProc>")),
        "O esquema nfe_v4.00.xsd do pacote "},
+      {folder.Write("processo-assinado.xml",
+                    Concat("<nfeProc", nfe_namespace, " versao=\"3.10\">", test::SignedNote(), "</nfeProc>")),
+       "O esquema nfe_v4.00.xsd do pacote "},
   };
   for (const auto& [file, cause] : cases) {
     const ProgramResult plugin = CaptureProgram({kestrum, "validar", file}, options);
