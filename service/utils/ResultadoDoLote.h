@@ -6,8 +6,11 @@
 //     <the note's messages>
 //     VALID&kmrDlmt;XML Válido       when the note is valid
 
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "nfe/src/model/writers/Corte.h"
 
 namespace kmr::service {
 
@@ -34,5 +37,10 @@ std::string SepararRegrasDeValidacao(std::string_view mensagens);
 
 // Appends a note's lines to a result. The Id comes from the document, so it loses what could pass for a marker.
 void AcrescentarNota(std::string& resultado, std::string_view id, std::string_view mensagens);
+
+// The values that a conversion cut, as a text that a record can carry: a line for each, with its note's place.
+std::string FalhasDosCortes(std::span<const nfe::TCorte> cortes);
+// The engine's answer with those as schema failures of their notes.
+std::string ComFalhasDaConversao(std::string_view resposta, std::string_view falhas);
 
 }  // namespace kmr::service

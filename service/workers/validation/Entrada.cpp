@@ -6,6 +6,7 @@
 #include "platform/runtime/Regex.h"
 #include "platform/xml/Xml.h"
 #include "service/repository/kmrKestrumNFeRepositorio.h"
+#include "service/utils/ResultadoDoLote.h"
 #include "service/utils/Tx2.h"
 #include "service/utils/kmrKestrumUtils.h"
 #include "service/workers/validation/ConversaoEAssinatura.h"
@@ -178,7 +179,9 @@ void TkmrIdentificaFormatoDeEntradaWorker::Converter(TqbProduct& record, std::st
   try {
     if (conversao.exportacao) LogDetail("Usando template de exportação");
     LogDetail(Format("Transformando o arquivo %s para XML.", formato.nome));
-    GuardarAssinado(record, ConverterEAssinar(entrada, conversao));
+    std::vector<nfe::TCorte> cortes;
+    GuardarAssinado(record, ConverterEAssinar(entrada, conversao, &cortes));
+    record.EnsureElement("PT_String", "FalhasDaConversao").SetAsString(FalhasDosCortes(cortes));
   } catch (const std::exception& error) {
     LogDetail(Format("Não foi possível transformar o arquivo %s para XML.", formato.nome));
     throw EkmrKestrumNFeConverterTX2ouRECException(

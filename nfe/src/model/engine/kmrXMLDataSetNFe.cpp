@@ -57,7 +57,9 @@ void TkmrXMLDataSetNFe::CriarDataSets() {
 std::unique_ptr<TXmlDataSetNFe> TkmrXMLDataSetNFe::CriarDataSet(const EntradaDeGrupo& entrada) {
   auto grupo = std::make_unique<TXmlDataSetNFe>(entrada.Nome);
   for (const EntradaDeCampo& entrada_do_campo : entrada.Campos) {
-    LerAtributosCampo(entrada_do_campo, grupo->AddField(CriarCampo(entrada_do_campo.Nome)));
+    TXmlFieldNFe& campo = grupo->AddField(CriarCampo(entrada_do_campo.Nome));
+    LerAtributosCampo(entrada_do_campo, campo);
+    campo.AoCortar = [this](const TXmlFieldNFe& cortado, std::size_t caracteres) { AnotarCorte(cortado, caracteres); };
   }
   grupo->XMLMasterSource = entrada.MasterSource;
   grupo->XMLMasterField = entrada.MasterField;
@@ -141,7 +143,16 @@ void TkmrXMLDataSetNFe::SalvarPart(std::string_view grupo) {
 }
 
 void TkmrXMLDataSetNFe::LimparDataSets() {
+  valores_cortados_.clear();
   for (const auto& grupo : datasets_) grupo->EmptyDataSet();
+}
+
+void TkmrXMLDataSetNFe::AnotarCorte(const TXmlFieldNFe& campo, std::size_t caracteres) {
+  const Field* handle = campo.Owner().FindField(kHandle);
+  std::string registro = handle == nullptr ? "" : handle->AsString();
+  std::erase_if(valores_cortados_,
+                [&](const TValorCortado& valor) { return valor.campo == &campo && valor.handle == registro; });
+  if (caracteres > 0) valores_cortados_.push_back({&campo, std::move(registro), caracteres});
 }
 
 void TkmrXMLDataSetNFe::AntesDeIncluir(TXmlDataSetNFe& grupo) {

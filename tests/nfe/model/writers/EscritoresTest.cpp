@@ -130,6 +130,32 @@ TEST_F(Escritores, ChoosesAndOmitsElementsAsEachPackageDoes) {
   }
 }
 
+TEST_F(Escritores, NamesEachValueThatItCutByItsPathInTheNote) {
+  Roteiro roteiro(pl_010c);
+  roteiro.Preencher(kNotaMinima);
+  roteiro.Preencher(Concat("versao_A02=4.000 xNome_C03=A&", std::string(59, 'b')));
+  roteiro.Preencher("+item NCM_I05=123456789 +item NCM_I05=987654321 NCM_I05=98765432 +item NCM_I05=1234567890");
+  roteiro.Preencher(Concat("nProc_Z11=P1 +PROCREF nProc_Z11=", std::string(61, 'p')));
+  const std::string xml = roteiro.Salvar();
+  EXPECT_THAT(xml, HasSubstr("<NCM>12345678</NCM>"));
+
+  std::vector<std::string> cortes;
+  for (const TCorte& corte : roteiro.Escritor().Cortes)
+    cortes.push_back(Concat(std::to_string(corte.nota), " ", DescreverCorte(corte)));
+  EXPECT_THAT(cortes, ElementsAre("0 NFe/infNFe/@versao: o valor tem 5 caracteres e o máximo é 4",
+                                  "0 NFe/infNFe/emit/xNome: o valor tem 61 caracteres e o máximo é 60",
+                                  "0 NFe/infNFe/det[1]/prod/NCM: o valor tem 9 caracteres e o máximo é 8",
+                                  "0 NFe/infNFe/det[3]/prod/NCM: o valor tem 10 caracteres e o máximo é 8",
+                                  "0 NFe/infNFe/infAdic/procRef[2]/nProc: o valor tem 61 caracteres e o máximo é 60"));
+
+  roteiro.Escritor().Incluir();
+  roteiro.Preencher(kNotaMinima).Preencher("serie_B07=1000").Salvar();
+  ASSERT_EQ(roteiro.Escritor().Cortes.size(), 6U);
+  EXPECT_EQ(DescreverCorte(roteiro.Escritor().Cortes.back()),
+            "NFe/infNFe/ide/serie: o valor tem 4 caracteres e o máximo é 3");
+  EXPECT_EQ(roteiro.Escritor().Cortes.back().nota, 1U);
+}
+
 TEST_F(Escritores, BuildsTheKeyOfEachLayout) {
   const struct {
     TVersaoEsquema pacote;
