@@ -109,6 +109,8 @@ std::unique_ptr<TXmlFieldNFe> TkmrNFeCustomDataSet::CriarCampo(std::string nome)
 void TkmrNFeCustomDataSet::LerAtributosCampo(const EntradaDeCampo& entrada, TXmlFieldNFe& campo) const {
   TkmrXMLDataSetNFe::LerAtributosCampo(entrada, campo);
   static_cast<TkmrNFeXMLField&>(campo).Rec = entrada.Rec;
+  // An invisible field is never written, and does not count as a record's data.
+  if (!leiaute::TemOCampo(pacote_, entrada.Nome)) campo.Visible = false;
 }
 
 void TkmrNFeCustomDataSet::AddDataSetsListaNFE() {

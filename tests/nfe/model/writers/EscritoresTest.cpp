@@ -19,6 +19,7 @@ using enum TVersaoEsquema;
 using enum TDataSetState;
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::Not;
 
 constexpr std::string_view kNotaMinima = "$cabecalho CNPJ_C02=11222333000181";
 
@@ -44,6 +45,20 @@ TEST_P(CadaPacote, WritesAFullNoteThatTheOfficialSchemaAccepts) {
 
   REQUIRE_CORPUS();
   EXPECT_TRUE(AssinadaPassaNoEsquema(xml, GetParam()));
+}
+
+// A note of model 65 may have no recipient.
+TEST_F(Escritores, ANoteWithoutRecipientHasNoDestFromLayout310On) {
+  REQUIRE_CORPUS();
+  for (const TVersaoEsquema pacote : {pl_008i2, pl_009, pl_010c}) {
+    Roteiro roteiro(pacote);
+    roteiro.Preencher("$nota mod_B06=65");
+    for (TXmlFieldNFe* campo : roteiro.Escritor().FindDataSet("E").Campos())
+      if (campo->FieldName() != "handle") campo->SetAsString("");
+    const std::string xml = roteiro.Salvar();
+    EXPECT_THAT(xml, Not(HasSubstr("<dest>"))) << VersaoEsquemaToStr(pacote);
+    EXPECT_TRUE(AssinadaPassaNoEsquema(xml, pacote)) << VersaoEsquemaToStr(pacote);
+  }
 }
 
 TEST_F(Escritores, KeepsEveryChildUnderItsOwnParent) {
@@ -113,7 +128,7 @@ TEST_F(Escritores, ChoosesAndOmitsElementsAsEachPackageDoes) {
       {pl_010c, "xNome_E04=A indIEDest_E16a=9", "<dest><idEstrangeiro/><xNome>"},
       {pl_010c, "xNome_E04=A indIEDest_E16a=9 IE_E17=1", "<dest><xNome>"},
       {pl_010c, "idEstrangeiro_E03a=X1 UF_E12=EX", "<dest><idEstrangeiro>X1</idEstrangeiro><enderDest>"},
-      {pl_010c, "xLgr_F03=Rua", "</dest><retirada><CNPJ/><xLgr>Rua</xLgr></retirada><total>"},
+      {pl_010c, "xLgr_F03=Rua", "</emit><retirada><CNPJ/><xLgr>Rua</xLgr></retirada><total>"},
       // References
       {pl_009j, "+NREF refNFe_BA02=1 refNFeSig_BA02a=2 +NREF refNFe_BA02=3 cUF_BA04=41",
        "</xJust><NFref><refNFeSig>2</refNFeSig></NFref><NFref><refNFe>3</refNFe></NFref></ide>"},
@@ -121,7 +136,8 @@ TEST_F(Escritores, ChoosesAndOmitsElementsAsEachPackageDoes) {
       {pl_005f, "+NREF refNFe_B13=NULL cUF_B15=41", "</nNF></refNF></NFref><tpImp>"},
       // A record without its main values is left out with all below it.
       {pl_010c, "tBand_YA06=01 nLacre_X34=1 +FORDIA dia_ZC05=1",
-       "<dest><enderDest></enderDest></dest><total><ICMSTot></ICMSTot></total><transp></transp><pag></pag></infNFe>"},
+       "</emit><total><ICMSTot></ICMSTot></total><transp></transp><pag></pag></infNFe>"},
+      {pl_006u, "", "</emit><dest><enderDest></enderDest><IE></IE></dest><total>"},
       {pl_010c, "+item cFabricante_I28=A", "</cEANTrib></prod>"},
   };
   for (const auto& [pacote, roteiro, trecho] : kCasos) {
