@@ -33,6 +33,11 @@ bool TXmlDataSetNFe::RegistroPreenchido() const {
   });
 }
 
+std::string_view TXmlDataSetNFe::HandleDoRegistro() const {
+  const Field* handle = FindField(kHandle);
+  return handle == nullptr ? "" : handle->AsString();
+}
+
 // --- Building the groups
 
 void TkmrXMLDataSetNFe::SetXMLDicionario(std::string_view caminho) {
@@ -148,11 +153,10 @@ void TkmrXMLDataSetNFe::LimparDataSets() {
 }
 
 void TkmrXMLDataSetNFe::AnotarCorte(const TXmlFieldNFe& campo, std::size_t caracteres) {
-  const Field* handle = campo.Owner().FindField(kHandle);
-  std::string registro = handle == nullptr ? "" : handle->AsString();
+  const std::string_view registro = static_cast<const TXmlDataSetNFe&>(campo.Owner()).HandleDoRegistro();
   std::erase_if(valores_cortados_,
                 [&](const TValorCortado& valor) { return valor.campo == &campo && valor.handle == registro; });
-  if (caracteres > 0) valores_cortados_.push_back({&campo, std::move(registro), caracteres});
+  if (caracteres > 0) valores_cortados_.push_back({&campo, std::string(registro), caracteres});
 }
 
 void TkmrXMLDataSetNFe::AntesDeIncluir(TXmlDataSetNFe& grupo) {

@@ -33,6 +33,8 @@ class TXmlDataSetNFe : public platform::DataSet {
 
   // Whether a visible field of the current record, other than its handle and link, has a value.
   bool RegistroPreenchido() const;
+  // The handle of the current record; empty without one.
+  std::string_view HandleDoRegistro() const;
 
   std::string TagXML;  // the element around the whole group; none when empty
   std::string XMLMasterSource;

@@ -11,7 +11,6 @@ using leiaute::Linha;
 using leiaute::Nome;
 using Tipo = Linha::Tipo;
 using platform::Concat;
-using platform::Field;
 
 RedatorXml::RedatorXml(const TkmrXMLDataSetNFe& nota, TVersaoEsquema pacote)
     : nota_(nota),
@@ -153,8 +152,7 @@ auto RedatorXml::Abrir(std::string_view tag) -> Passo {
 }
 
 void RedatorXml::AnotarCortes(const TXmlFieldNFe& campo, const Passo& passo) {
-  const Field* handle = campo.Owner().FindField("handle");
-  const std::string_view registro = handle == nullptr ? "" : handle->AsString();
+  const std::string_view registro = static_cast<const TXmlDataSetNFe&>(campo.Owner()).HandleDoRegistro();
   for (const TValorCortado& valor : nota_.ValoresCortados()) {
     if (valor.campo != &campo || valor.handle != registro) continue;
     std::string elemento;

@@ -55,7 +55,7 @@ class RedatorXml {
   std::vector<const TXmlFieldNFe*> campos_;  // by the number of the name; null until first used
   std::vector<TXmlDataSetNFe*> grupos_;      // likewise
   std::string xml_;
-  std::vector<Passo> caminho_;  // the elements open, from infNFe down
+  std::vector<Passo> caminho_;  // the elements open, from NFe down
   Registro registro_;           // of the repeating group being walked, for the next element opened
   std::vector<TCorte>* cortes_ = nullptr;
 };
