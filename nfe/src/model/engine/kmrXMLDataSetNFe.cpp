@@ -35,7 +35,7 @@ bool TXmlDataSetNFe::RegistroPreenchido() const {
 
 std::string_view TXmlDataSetNFe::HandleDoRegistro() const {
   const Field* handle = FindField(kHandle);
-  return handle == nullptr ? "" : handle->AsString();
+  return handle == nullptr ? std::string_view() : std::string_view(handle->AsString());
 }
 
 // --- Building the groups
