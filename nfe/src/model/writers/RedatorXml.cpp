@@ -133,7 +133,8 @@ bool RedatorXml::EscreverAlternativa(const Linha& linha) {
 bool RedatorXml::EscreverRegistros(const Linha& linha) {
   TXmlDataSetNFe& grupo = Grupo(linha.grupo);
   bool conteudo = false;
-  const bool varios = grupo.RecordCount() > 1;
+  // Counting the records of a detail costs a walk of them, which only a cut value needs.
+  const bool varios = !nota_.ValoresCortados().empty() && grupo.RecordCount() > 1;
   int numero = 0;
   for (grupo.First(); !grupo.Eof(); grupo.Next()) {
     ++numero;
