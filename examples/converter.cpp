@@ -1,9 +1,11 @@
-// converter tx2|rec|json|xml PACKAGE FILE: prints the notes of a file as signed NF-e XML.
+// converter tx2|rec|json|xml PACKAGE FILE: prints the notes of a file as signed NF-e XML, and on stderr each value
+// that had to be cut to fit its field.
 //
 //   runtime/converter tx2 pl_010c examples/nota.tx2
 
 #include <iostream>
 #include <map>
+#include <vector>
 
 #include "nfe/src/common/utils/Conversoes.h"
 #include "nfe/src/component/kmrNFe.h"
@@ -28,8 +30,17 @@ int main(int argc, char** argv) try {
   nfe.SetUF("PR");
   nfe.SetVersaoManual(VersaoEsquemaToVersaoManual(package));
 
-  const std::string notes = format == "xml" ? nfe.ConverteXmlParaDataSet(text, package)->TextoDoLote()
-                                            : nfe.ConverterLoteParaXml(text, layouts.at(format), package);
+  std::vector<TCorte> cuts;
+  std::string notes;
+  if (format == "xml") {
+    const auto datasets = nfe.ConverteXmlParaDataSet(text, package);
+    notes = datasets->TextoDoLote();
+    cuts = datasets->Cortes();
+  } else {
+    notes = nfe.ConverterLoteParaXml(text, layouts.at(format), package, false, TEntradaDoLote::kSomenteTexto, &cuts);
+  }
+  for (const TCorte& cut : cuts)
+    std::cerr << "Nota " << cut.nota + 1 << ": Falha de Esquema: " << DescreverCorte(cut) << '\n';
   std::cout << nfe.AssinarNota(notes) << '\n';
   return 0;
 } catch (const std::exception& error) {

@@ -16,6 +16,9 @@ constexpr std::string_view kRejection = "Rejeição";
 constexpr std::string_view kAlert = "Alerta";
 constexpr std::string_view kExplanation = "Regra de Validação";
 constexpr std::string_view kNoHandle = "0";
+constexpr std::string_view kValid = "XML Válido";
+constexpr std::string_view kHandleDelimiter = "&kmrHandleDlmt;";
+constexpr std::string_view kNoteDelimiter = "&kmrDlmt;";
 
 // Callers search the answer for these texts. A dot after the first character of each keeps it readable.
 std::string Neutralised(std::string_view text) {
@@ -37,9 +40,11 @@ std::string WithPrefix(std::string_view line, std::string_view kind, std::string
   return HasPrefix(line, kind) ? std::string(line) : Concat(kind, "[", handle, "]: ", line);
 }
 
+std::string SchemaFailure(std::string_view text) { return "Falha de Esquema: " + Neutralised(text); }
+
 }  // namespace
 
-void Verdict::AddSchemaFailure(std::string_view text) { failures_.push_back("Falha de Esquema: " + Neutralised(text)); }
+void Verdict::AddSchemaFailure(std::string_view text) { failures_.push_back(SchemaFailure(text)); }
 
 void Verdict::AddBadSignature() { failures_.emplace_back("Assinatura inválida"); }
 
@@ -76,7 +81,7 @@ void Verdict::AddMessage(std::string_view text, std::string_view handle) {
 
 void Verdict::AppendPiece(std::string& answer, bool with_handles) const {
   std::vector<std::string_view> lines;
-  if (failures_.empty() && rejections_.empty()) lines.emplace_back("XML Válido");
+  if (failures_.empty() && rejections_.empty()) lines.emplace_back(kValid);
   for (const auto* kind : {&failures_, &rejections_, &alerts_, &explanations_})
     lines.insert(lines.end(), kind->begin(), kind->end());
 
@@ -85,7 +90,30 @@ void Verdict::AppendPiece(std::string& answer, bool with_handles) const {
   for (const std::string& handle : handles_)
     if (with_handles && seen.insert(handle).second) handles.push_back(handle);
 
-  answer += Concat(Join(lines, kCrLf), "&kmrHandleDlmt;", Join(handles, ","), "&kmrDlmt;");
+  answer += Concat(Join(lines, kCrLf), kHandleDelimiter, Join(handles, ","), kNoteDelimiter);
+}
+
+std::string AddSchemaFailures(std::string_view answer, std::span<const NoteFailure> failures) {
+  if (failures.empty()) return std::string(answer);
+  std::string result;
+  std::size_t note = 0;
+  for (std::string_view rest = answer; !rest.empty(); ++note) {
+    const std::size_t end = rest.find(kNoteDelimiter);
+    const std::string_view piece = rest.substr(0, end);
+    rest.remove_prefix(end == kNotFound ? rest.size() : end + kNoteDelimiter.size());
+
+    std::vector<std::string> lines;
+    for (const NoteFailure& failure : failures)
+      if (failure.note == note) lines.push_back(SchemaFailure(failure.text));
+    const std::size_t handles = std::min(piece.find(kHandleDelimiter), piece.size());
+    if (!lines.empty()) {
+      for (const std::string_view line : Split(piece.substr(0, handles), kCrLf))
+        if (line != kValid && !line.empty()) lines.emplace_back(line);
+    }
+    result += lines.empty() ? piece : Concat(Join(lines, kCrLf), piece.substr(handles));
+    if (end != kNotFound) result += kNoteDelimiter;
+  }
+  return result;
 }
 
 }  // namespace kmr::engine

@@ -49,7 +49,8 @@ std::string TkmrKestrumLocal::ValidarXml(std::string_view pedido, std::string_vi
   const std::string parametros = ConfigurarMotor(lote.versao_esquema);
   ConferirArquivos();
   try {
-    const std::string resposta = kestrum_->ExecutarCompilado(kestrum_->Compilar(script), lote.xml, parametros);
+    const std::string resposta = ComFalhasDaConversao(
+        kestrum_->ExecutarCompilado(kestrum_->Compilar(script), lote.xml, parametros), lote.falhas);
     return Relatorio(RotularNotas(resposta, lote.ids), campos.Value("TipoResposta") == "1");
   } catch (const std::exception& erro) {
     throw EkmrKestrumClientLocalScriptInvalidoException(
@@ -73,7 +74,7 @@ TkmrKestrumLocal::TLote TkmrKestrumLocal::Normalizar(std::string_view entrada) c
   // Without this, a document of another kind would get an empty report and no rejection.
   std::vector<std::string> ids = TkmrKestrumNFeUtils::GetIDsNotasXPath(conversor.Xml);
   if (ids.empty()) throw Exception("Não foi encontrada nenhuma NF-e no arquivo.");
-  return {std::move(conversor.Xml), conversor.VersaoEsquema, std::move(ids)};
+  return {std::move(conversor.Xml), conversor.VersaoEsquema, std::move(ids), FalhasDosCortes(conversor.Cortes)};
 }
 
 std::string TkmrKestrumLocal::ConfigurarMotor(const std::string& versao_esquema) {

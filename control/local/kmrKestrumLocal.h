@@ -31,6 +31,7 @@ class TkmrKestrumLocal {
     std::string xml;
     std::string versao_esquema;
     std::vector<std::string> ids;
+    std::string falhas;  // of the conversion, as FalhasDosCortes gives them
   };
 
   TLote Normalizar(std::string_view entrada) const;

@@ -108,7 +108,7 @@ void Configurar(nfe::TkmrNFe& componente, const TConversor& conversor) {
                                                                 : nfe::TVersaoManual::vm60);
 }
 
-std::string Converter(const TConversor& conversor, std::string_view entrada) {
+std::string Converter(TConversor& conversor, std::string_view entrada) {
   static const Regex kExportacaoNoRec(R"(E05\|(?:[^|]*\|){6}EX\|(?:[^|]*\|){3})");
   const bool tx2 = conversor.TipoEntrada == teTX2;
   const bool exportacao = tx2 ? ContainsText(entrada, "UF_E12=EX") : kExportacaoNoRec.IsMatch(entrada);
@@ -120,7 +120,7 @@ std::string Converter(const TConversor& conversor, std::string_view entrada) {
     Configurar(componente, conversor);
     return componente.ConverterLoteParaXml(entrada,
                                            tx2 ? nfe::TLayoutConvKind::lkTXTDataSet : nfe::TLayoutConvKind::lkTXTRec,
-                                           pacote, exportacao, nfe::TEntradaDoLote::kSomenteTexto);
+                                           pacote, exportacao, nfe::TEntradaDoLote::kSomenteTexto, &conversor.Cortes);
   } catch (const std::exception& erro) {
     throw Exception(
         Fmt("%s inválido: %s", FormatoDe(conversor).nome, Trim(ReplaceEach(erro.what(), {{"\r", " "}, {"\n", " "}}))));

@@ -2,6 +2,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "nfe/src/model/writers/Corte.h"
 
 namespace kmr::control {
 
@@ -21,10 +24,11 @@ struct TkmrKestrumLocalConversorEntrada {
   void Processa(std::string_view entrada);
 
   enumTipoEntrada TipoEntrada = enumTipoEntrada::teXML;
-  std::string DataEmissao;    // yyyy-mm-dd
-  std::string VersaoManual;   // the layout version, such as "4.00"
-  std::string VersaoEsquema;  // such as "pl_010c"
-  std::string Xml;            // the notes inside <root>; all signed here, unless one was signed already
+  std::string DataEmissao;          // yyyy-mm-dd
+  std::string VersaoManual;         // the layout version, such as "4.00"
+  std::string VersaoEsquema;        // such as "pl_010c"
+  std::string Xml;                  // the notes inside <root>; all signed here, unless one was signed already
+  std::vector<nfe::TCorte> Cortes;  // the values of TX2 and REC notes that were cut to fit their fields
 };
 
 }  // namespace kmr::control

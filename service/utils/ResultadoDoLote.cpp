@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "backends/engine/Verdict.h"
+#include "platform/runtime/Numbers.h"
 #include "platform/runtime/Regex.h"
 #include "platform/runtime/Text.h"
 
@@ -70,6 +72,24 @@ std::vector<TNotaDoResultado> LerResultado(std::string_view resultado) {
     if (texto < pedacos.size()) LerTexto(nota, pedacos[texto], resultado);
   }
   return notas;
+}
+
+std::string FalhasDosCortes(std::span<const nfe::TCorte> cortes) {
+  std::string falhas;
+  for (const nfe::TCorte& corte : cortes)
+    falhas += Concat(std::to_string(corte.nota), "\t", nfe::DescreverCorte(corte), kCrLf);
+  return falhas;
+}
+
+std::string ComFalhasDaConversao(std::string_view resposta, std::string_view falhas) {
+  std::vector<engine::NoteFailure> notas;
+  for (const std::string_view linha : SplitLines(falhas)) {
+    const std::size_t tab = linha.find('\t');
+    const auto nota = TryStrToInt(linha.substr(0, tab));
+    if (tab != kNotFound && nota)
+      notas.push_back({static_cast<std::size_t>(*nota), std::string(linha.substr(tab + 1))});
+  }
+  return engine::AddSchemaFailures(resposta, notas);
 }
 
 }  // namespace kmr::service

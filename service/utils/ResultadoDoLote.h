@@ -6,9 +6,12 @@
 //     <the note's messages>
 //     VALID&kmrDlmt;XML Válido       when the note is valid
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "nfe/src/model/writers/Corte.h"
 
 namespace kmr::service {
 
@@ -50,5 +53,10 @@ struct TNotaDoResultado {
 // Only a message that holds "&kmrDlmt;" can cut a note's text otherwise: then its messages are the third piece, or
 // the whole result, which is what the answers have always shown for it.
 std::vector<TNotaDoResultado> LerResultado(std::string_view resultado);
+
+// The values that a conversion cut, as a text that a record can carry: a line for each, with its note's place.
+std::string FalhasDosCortes(std::span<const nfe::TCorte> cortes);
+// The engine's answer with those as schema failures of their notes.
+std::string ComFalhasDaConversao(std::string_view resposta, std::string_view falhas);
 
 }  // namespace kmr::service

@@ -102,6 +102,18 @@ TEST_F(LocalMode, NoNoteOfATx2IsPassedOver) {
               AllOf(HasSubstr("|Rejeição[483]"), HasSubstr("|XML Válido|")));
 }
 
+TEST_F(LocalMode, AValueCutToFitItsFieldFailsOnlyItsOwnNote) {
+  const std::string good = Example("nota.tx2");
+  for (const auto& [tx2, failure] : test::ValuesTooLong()) {
+    const std::string second = Edited(tx2.substr(tx2.find("INCLUIR")), "nNF_B08=1042", "nNF_B08=1043");
+    const std::string answer = client_.ValidarXml(good + second, "");
+    EXPECT_THAT(answer.substr(0, answer.find(kCrLf)),
+                testing::MatchesRegex(R"(\|Nota NFe[0-9]*1042[0-9]*\|XML Válido\|)"));
+    EXPECT_THAT(answer, HasSubstr(Concat("|", failure, "|"))) << answer;
+    EXPECT_EQ(answer.find("XML Válido"), answer.rfind("XML Válido"));
+  }
+}
+
 TEST_F(LocalMode, ANoteWhoseIdSaysExceptionHasItsErrorsCounted) {
   client_.TipoResposta = TResposta::trJSON;
   const std::string answer = client_.ValidarXml(Edited(test::SignedNote(), "Id=\"NFe", "Id=\"EXCEPTION"), "");

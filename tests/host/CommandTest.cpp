@@ -9,6 +9,7 @@
 #include "platform/runtime/Process.h"
 #include "platform/runtime/Text.h"
 #include "tests/support/Judges.h"
+#include "tests/support/Notes.h"
 #include "tests/support/ServiceHost.h"
 
 namespace kmr::host {
@@ -60,6 +61,15 @@ TEST_F(CommandTest, TextAndUnsignedXmlAreConvertedSignedAndFoundValid) {
     const ProgramResult result = Run({"validar", file});
     EXPECT_EQ(result.exit_code, 0) << file << result.errors;
     EXPECT_THAT(result.output, testing::MatchesRegex("Nota NFe[0-9]{44}\nXML Válido\n"));
+  }
+}
+
+TEST_F(CommandTest, AValueCutToFitItsFieldFailsTheNote) {
+  folder_.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
+  for (const auto& [tx2, failure] : test::ValuesTooLong()) {
+    const ProgramResult result = Run({"validar", folder_.Write("cut.tx2", tx2)});
+    EXPECT_EQ(result.exit_code, 1) << failure << result.errors;
+    EXPECT_THAT(result.output, AllOf(HasSubstr(Concat("\n", failure, "\n")), Not(HasSubstr("XML Válido"))));
   }
 }
 

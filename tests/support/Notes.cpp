@@ -1,7 +1,9 @@
 #include "tests/support/Notes.h"
 
 #include "platform/runtime/Exception.h"
+#include "platform/runtime/Files.h"
 #include "platform/runtime/Text.h"
+#include "tests/support/Folders.h"
 #include "tests/support/Keys.h"
 
 namespace kmr::test {
@@ -75,6 +77,23 @@ std::string Edited(std::string_view xml, std::string_view from, std::string_view
   const std::size_t at = xml.find(from, xml.find(after));
   if (at == kNotFound) throw Exception(Fmt("no \"%s\" after \"%s\"", from, after));
   return std::string(xml).replace(at, from.size(), to);
+}
+
+std::vector<ValueTooLong> ValuesTooLong() {
+  const std::string tx2 = platform::ReadTextFile(SourcePath("examples/nota.tx2"));
+  const std::string key = "41251111222333000181550010000010421735190460";
+  const auto failure = [](std::string_view path, int given, int most) {
+    return platform::Concat("Falha de Esquema: ", path, ": o valor tem ", std::to_string(given),
+                            " caracteres e o máximo é ", std::to_string(most));
+  };
+  return {
+      {Edited(tx2, "serie_B07=1\n", "serie_B07=1000\n"), failure("NFe/infNFe/ide/serie", 4, 3)},
+      {Edited(tx2, "NCM_I05=11010010", "NCM_I05=110100109"), failure("NFe/infNFe/det[1]/prod/NCM", 9, 8)},
+      {Edited(tx2, "CNPJ_E02=11444777000161", "CPF_E03=123456789012"), failure("NFe/infNFe/dest/CPF", 12, 11)},
+      {Edited(tx2, "\nINCLUIRITEM",
+              platform::Concat("\nINCLUIRPARTE=NREF\nrefNFe_BA02=", key, "5\nSALVARPARTE=NREF\nINCLUIRITEM")),
+       failure("NFe/infNFe/ide/NFref/refNFe", 45, 44)},
+  };
 }
 
 }  // namespace kmr::test

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kmr::test {
 
@@ -30,5 +31,12 @@ std::string SignNote(std::string_view xml);
 // `xml` with the first `from` that follows `after` replaced. Throws when there is none, so that a case cannot pass
 // by changing nothing. `Edited(note, "5102", "1102", "nItem=\"2\"")` changes the second item's CFOP.
 std::string Edited(std::string_view xml, std::string_view from, std::string_view to, std::string_view after = {});
+
+// examples/nota.tx2 with one value longer than its field, and the failure that its note must then show.
+struct ValueTooLong {
+  std::string tx2;
+  std::string failure;  // "Falha de Esquema: <path>: ..."
+};
+std::vector<ValueTooLong> ValuesTooLong();
 
 }  // namespace kmr::test

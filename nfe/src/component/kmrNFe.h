@@ -73,10 +73,12 @@ class TkmrNFe : public TkmrCustomNFe {
 
   // --- Conversion
 
-  // The infNFe of each note of a lot, given as a file or as text. Text from outside must come as kSomenteTexto. A
-  // package of another manual version throws EkmrNFeVersaoEsquemaException.
+  // The infNFe of each note of a lot, given as a file or as text. Text from outside must come as kSomenteTexto. The
+  // values that had to be cut to fit their fields go to `cortes`, when given. A package of another manual version
+  // throws EkmrNFeVersaoEsquemaException.
   std::string ConverterLoteParaXml(Texto arquivo_lote_txt, TLayoutConvKind layout_conv, TVersaoEsquema versao_esquema,
-                                   bool exportacao = false, TEntradaDoLote entrada = TEntradaDoLote::kArquivoOuTexto);
+                                   bool exportacao = false, TEntradaDoLote entrada = TEntradaDoLote::kArquivoOuTexto,
+                                   std::vector<TCorte>* cortes = nullptr);
 
   // The note of a file or a text, filled and saved, whatever the manual version. pl_006s stands for the newest package
   // of the note's own layout. Throws EkmrNFeDataSetException.

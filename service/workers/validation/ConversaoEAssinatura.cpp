@@ -15,13 +15,13 @@ void Preparar(nfe::TkmrNFe& componente, std::string_view nome_certificado) {
 
 }  // namespace
 
-std::string ConverterEAssinar(std::string_view texto, const TConversao& conversao) {
+std::string ConverterEAssinar(std::string_view texto, const TConversao& conversao, std::vector<nfe::TCorte>* cortes) {
   nfe::TkmrNFe componente;
   Preparar(componente, conversao.nome_certificado);
   componente.SetVersaoManual(conversao.manual);
   componente.SetDiretorioEsquemas(conversao.diretorio_esquemas);
   return componente.AssinarNota(componente.ConverterLoteParaXml(
-      texto, conversao.layout, conversao.esquema, conversao.exportacao, nfe::TEntradaDoLote::kSomenteTexto));
+      texto, conversao.layout, conversao.esquema, conversao.exportacao, nfe::TEntradaDoLote::kSomenteTexto, cortes));
 }
 
 std::string AssinarXml(std::string_view xml, std::string_view nome_certificado) {

@@ -5,8 +5,10 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "nfe/src/common/kmrNFeType.h"
+#include "nfe/src/model/writers/Corte.h"
 
 namespace kmr::service {
 
@@ -19,8 +21,10 @@ struct TConversao {
   std::string nome_certificado;
 };
 
-// Both give the signed notes one after the other. The text is never taken for the name of a file.
-std::string ConverterEAssinar(std::string_view texto, const TConversao& conversao);
+// Both give the signed notes one after the other. The text is never taken for the name of a file. The values that the
+// conversion cut to fit their fields go to `cortes`, when given.
+std::string ConverterEAssinar(std::string_view texto, const TConversao& conversao,
+                              std::vector<nfe::TCorte>* cortes = nullptr);
 std::string AssinarXml(std::string_view xml, std::string_view nome_certificado);
 
 }  // namespace kmr::service

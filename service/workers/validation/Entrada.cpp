@@ -11,6 +11,7 @@
 #include "service/plugin/kmrKestrumNFeConfig.h"
 #include "service/repository/kmrKestrumNFeRepositorio.h"
 #include "service/utils/PacoteDaNota.h"
+#include "service/utils/ResultadoDoLote.h"
 #include "service/utils/Tx2.h"
 #include "service/utils/kmrKestrumUtils.h"
 #include "service/workers/validation/ConversaoEAssinatura.h"
@@ -223,7 +224,9 @@ void TkmrIdentificaFormatoDeEntradaWorker::Converter(TqbProduct& record, std::st
   try {
     if (conversao.exportacao) LogDetail("Usando template de exportação");
     LogDetail(Format("Transformando o arquivo %s para XML.", formato.nome));
-    GuardarAssinado(record, ConverterEAssinar(entrada, conversao));
+    std::vector<nfe::TCorte> cortes;
+    GuardarAssinado(record, ConverterEAssinar(entrada, conversao, &cortes));
+    record.EnsureElement("PT_String", "FalhasDaConversao").SetAsString(FalhasDosCortes(cortes));
   } catch (const std::exception& error) {
     LogDetail(Format("Não foi possível transformar o arquivo %s para XML.", formato.nome));
     throw EkmrKestrumNFeConverterTX2ouRECException(

@@ -43,7 +43,9 @@ void TkmrKestrumNFeWorker::ExecuteWorker(TqbProduct& record) {
 
   LogDetail("Iniciando validação de scripts");
   WrapFailure<EkmrKestrumNFeValidarNotaException>("Erro ao validar nota: ", [&] {
-    record["Resultado"].SetAsString(motor.executarConverter(record["XML"].AsString(), params));
+    const std::string resposta = motor.executarConverter(record["XML"].AsString(), params);
+    const std::string falhas = record.Has("FalhasDaConversao") ? record["FalhasDaConversao"].AsString() : "";
+    record["Resultado"].SetAsString(ComFalhasDaConversao(resposta, falhas));
   });
   LogDetail("Finalizando validação de scripts");
 }

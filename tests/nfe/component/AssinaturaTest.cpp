@@ -6,6 +6,7 @@
 #include "tests/support/EngineData.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/Judges.h"
+#include "tests/support/Notes.h"
 
 namespace kmr::nfe {
 namespace {
@@ -50,6 +51,18 @@ TEST_F(Conversao, TheExampleProgramSignsEveryFormat) {
     const std::string nota = RunProgram({programa, formato, "pl_010c", SourcePath("examples/nota." + formato)});
     EXPECT_TRUE(XmlsecVerifies(nota)) << formato;
     EXPECT_TRUE(XmllintValidates(nota, SchemaPackage("pl_010c") + "/nfe_v4.00.xsd")) << formato;
+  }
+}
+
+TEST_F(Conversao, TheExampleProgramReportsEachValueCutToFitItsField) {
+  const std::string programa = host.Install("converter");
+  host.Link("libkmrKestrumClientX.so", StagePath("libkmrKestrumClientX.so"));
+  host.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
+  for (const auto& [tx2, falha] : ValuesTooLong()) {
+    const ProgramResult resultado = CaptureProgram({programa, "tx2", "pl_010c", host.Write("nota.tx2", tx2)});
+    EXPECT_EQ(resultado.exit_code, 0) << resultado.errors;
+    EXPECT_EQ(resultado.errors, Concat("Nota 1: ", falha, "\n"));
+    EXPECT_TRUE(XmlsecVerifies(resultado.output)) << falha;
   }
 }
 

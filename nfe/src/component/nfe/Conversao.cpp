@@ -52,11 +52,12 @@ std::string TkmrNFe::ObterVersaoLote() {
 }
 
 std::string TkmrNFe::ConverterLoteParaXml(std::string_view arquivo_lote_txt, TLayoutConvKind layout_conv,
-                                          TVersaoEsquema versao_esquema, bool exportacao, TEntradaDoLote entrada) {
+                                          TVersaoEsquema versao_esquema, bool exportacao, TEntradaDoLote entrada,
+                                          std::vector<TCorte>* cortes) {
   RefreshNFeData();
   CheckVersaoEsquema(VersaoEsquemaToStr(versao_esquema));
   return Conversor(VersaoManual())
-      .ConvertToXml(arquivo_lote_txt, ObterVersaoLote(), layout_conv, versao_esquema, exportacao, entrada);
+      .ConvertToXml(arquivo_lote_txt, ObterVersaoLote(), layout_conv, versao_esquema, exportacao, entrada, cortes);
 }
 
 std::unique_ptr<TkmrNFeDataSets> TkmrNFe::ConverteXmlParaDataSet(std::string_view xml, TVersaoEsquema versao_esquema) {

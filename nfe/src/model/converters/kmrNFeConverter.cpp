@@ -7,11 +7,21 @@
 #include "nfe/src/model/converters/kmrNFeConvTXTDataSet.h"
 #include "nfe/src/model/converters/kmrNFeConvXmlToDataset.h"
 #include "nfe/src/model/converters/kmrNFeRecToDs.h"
+#include "nfe/src/model/engine/kmrNFeDataSets.h"
 #include "platform/runtime/Paths.h"
 
 namespace kmr::nfe {
 
 using vornalt::TkmrVornaltUtils;
+
+namespace {
+
+std::string Lote(const TkmrNFeDataSets& datasets, std::vector<TCorte>* cortes) {
+  if (cortes != nullptr) *cortes = datasets.Cortes();
+  return datasets.TextoDoLote();
+}
+
+}  // namespace
 
 void TkmrNFeConverter::SetDiretorioTemplates(std::string_view pasta) {
   diretorio_templates_ = platform::WithTrailingSeparator(pasta);
@@ -30,8 +40,8 @@ void TkmrNFeConverter::Configurar(Leitor& leitor, TVersaoEsquema versao_esquema,
 }
 
 std::string TkmrNFeConverter::ConvertToXml(std::string_view arq_txt, std::string_view versao, TLayoutConvKind layout,
-                                           TVersaoEsquema versao_esquema, bool exportacao,
-                                           TEntradaDoLote entrada) const {
+                                           TVersaoEsquema versao_esquema, bool exportacao, TEntradaDoLote entrada,
+                                           std::vector<TCorte>* cortes) const {
   const auto texto = [&] {
     return entrada == TEntradaDoLote::kSomenteTexto ? std::string(arq_txt) : TextoOuArquivo(arq_txt);
   };
@@ -41,13 +51,16 @@ std::string TkmrNFeConverter::ConvertToXml(std::string_view arq_txt, std::string
       TkmrNFeConvTXTDataSet leitor;
       Configurar(leitor, versao_esquema, exportacao);
       leitor.SetTexto(layout == TLayoutConvKind::lkTXTJson ? TkmrVornaltUtils::GerarJsonParaTx2(texto()) : texto());
-      return leitor.Converter();
+      return Lote(leitor.ConverterParaDataSets(), cortes);
     }
     case TLayoutConvKind::lkTXTRec: {
       TkmrNFeRecToDs leitor;
       Configurar(leitor, versao_esquema, exportacao);
       leitor.SetTexto(texto());
-      return leitor.ConverterXML();
+      TkmrNFeDataSets datasets;
+      datasets.Preparar(versao_esquema, leitor.XMLDicionario, DiretorioLogErro);
+      leitor.Converter(datasets);
+      return Lote(datasets, cortes);
     }
     case TLayoutConvKind::lkTXTDic: {
       if (entrada == TEntradaDoLote::kSomenteTexto) break;

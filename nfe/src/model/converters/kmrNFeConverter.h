@@ -3,8 +3,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "nfe/src/common/kmrNFeType.h"
+#include "nfe/src/model/writers/Corte.h"
 
 namespace kmr::nfe {
 
@@ -25,10 +27,12 @@ class TkmrNFeConverter {
 
   // The infNFe of each note. TX2, REC and JSON notes are written under `versao_esquema`, each followed by CR LF.
   // A positional lot is always the name of a file, is read by the dictionaries of "\Templates\Conversor\", and takes
-  // `versao` as its layout version.
+  // `versao` as its layout version. The values that TX2, REC and JSON notes had to cut to fit their fields go to
+  // `cortes`, when given; a positional lot reports none.
   std::string ConvertToXml(std::string_view arq_txt, std::string_view versao, TLayoutConvKind layout,
                            TVersaoEsquema versao_esquema, bool exportacao,
-                           TEntradaDoLote entrada = TEntradaDoLote::kArquivoOuTexto) const;
+                           TEntradaDoLote entrada = TEntradaDoLote::kArquivoOuTexto,
+                           std::vector<TCorte>* cortes = nullptr) const;
 
   // The note of `xml`, filled and saved. `versao` is not used.
   std::unique_ptr<TkmrNFeDataSets> ConvertXmlToDataSet(std::string_view xml, std::string_view versao,

@@ -39,6 +39,8 @@ class TkmrNFeDataSets {
   void Preparar(TVersaoEsquema versao, std::string_view dicionario, std::string_view diretorio_log_erro);
 
   std::vector<std::string>& LoteNFe() { return escritor_->LoteNFe; }
+  // The values of the notes of LoteNFe that were cut to fit their fields.
+  const std::vector<TCorte>& Cortes() const { return escritor_->Cortes; }
   // The batch as one text, each note followed by CR LF.
   std::string TextoDoLote() const;
   TDataSetState State() const { return escritor_->State(); }

@@ -33,6 +33,11 @@ bool TXmlDataSetNFe::RegistroPreenchido() const {
   });
 }
 
+std::string_view TXmlDataSetNFe::HandleDoRegistro() const {
+  const Field* handle = FindField(kHandle);
+  return handle == nullptr ? std::string_view() : std::string_view(handle->AsString());
+}
+
 // --- Building the groups
 
 void TkmrXMLDataSetNFe::SetXMLDicionario(std::string_view caminho) {
@@ -57,7 +62,9 @@ void TkmrXMLDataSetNFe::CriarDataSets() {
 std::unique_ptr<TXmlDataSetNFe> TkmrXMLDataSetNFe::CriarDataSet(const EntradaDeGrupo& entrada) {
   auto grupo = std::make_unique<TXmlDataSetNFe>(entrada.Nome);
   for (const EntradaDeCampo& entrada_do_campo : entrada.Campos) {
-    LerAtributosCampo(entrada_do_campo, grupo->AddField(CriarCampo(entrada_do_campo.Nome)));
+    TXmlFieldNFe& campo = grupo->AddField(CriarCampo(entrada_do_campo.Nome));
+    LerAtributosCampo(entrada_do_campo, campo);
+    campo.AoCortar = [this](const TXmlFieldNFe& cortado, std::size_t caracteres) { AnotarCorte(cortado, caracteres); };
   }
   grupo->XMLMasterSource = entrada.MasterSource;
   grupo->XMLMasterField = entrada.MasterField;
@@ -141,7 +148,15 @@ void TkmrXMLDataSetNFe::SalvarPart(std::string_view grupo) {
 }
 
 void TkmrXMLDataSetNFe::LimparDataSets() {
+  valores_cortados_.clear();
   for (const auto& grupo : datasets_) grupo->EmptyDataSet();
+}
+
+void TkmrXMLDataSetNFe::AnotarCorte(const TXmlFieldNFe& campo, std::size_t caracteres) {
+  const std::string_view registro = static_cast<const TXmlDataSetNFe&>(campo.Owner()).HandleDoRegistro();
+  std::erase_if(valores_cortados_,
+                [&](const TValorCortado& valor) { return valor.campo == &campo && valor.handle == registro; });
+  if (caracteres > 0) valores_cortados_.push_back({&campo, std::string(registro), caracteres});
 }
 
 void TkmrXMLDataSetNFe::AntesDeIncluir(TXmlDataSetNFe& grupo) {

@@ -33,6 +33,8 @@ class TXmlDataSetNFe : public platform::DataSet {
 
   // Whether a visible field of the current record, other than its handle and link, has a value.
   bool RegistroPreenchido() const;
+  // The handle of the current record; empty without one.
+  std::string_view HandleDoRegistro() const;
 
   std::string TagXML;  // the element around the whole group; none when empty
   std::string XMLMasterSource;
@@ -41,6 +43,13 @@ class TXmlDataSetNFe : public platform::DataSet {
 
  private:
   std::vector<TXmlFieldNFe*> campos_;
+};
+
+// A value that was cut to fit its field: the field, the handle of the record and the characters given.
+struct TValorCortado {
+  const TXmlFieldNFe* campo = nullptr;
+  std::string handle;
+  std::size_t caracteres = 0;
 };
 
 // Owns the groups; references to them and to their fields last until the dictionary is set again.
@@ -80,6 +89,12 @@ class TkmrXMLDataSetNFe {
   static bool RegistroPreenchido(const TXmlDataSetNFe& grupo) { return grupo.RegistroPreenchido(); }
   // The group's last handle, after advancing it when asked. Handles never start over.
   int ProximoHandle(const TXmlDataSetNFe& grupo, bool incrementar);
+  // The values of the current note that were cut to fit their fields, in the order given. LimparDataSets forgets them.
+  const std::vector<TValorCortado>& ValoresCortados() const { return valores_cortados_; }
+  // Every field reports here: a value of `caracteres` characters, more than the field keeps, was cut in its group's
+  // current record; or, with 0, that record's value fits.
+  void AnotarCorte(const TXmlFieldNFe& campo, std::size_t caracteres);
+
   // The text of "verProc_B27", which receives a default when it is empty.
   const std::string& GetVerProc();
 
@@ -116,6 +131,7 @@ class TkmrXMLDataSetNFe {
   bool active_master_source_ = false;
   TXmlFieldNFe* ver_proc_ = nullptr;  // found once, since every post reads it
   std::unordered_map<std::string, int> handles_;
+  std::vector<TValorCortado> valores_cortados_;
   std::unordered_map<std::string_view, TXmlDataSetNFe*> grupos_por_nome_;
   std::unordered_map<std::string_view, TXmlFieldNFe*, platform::TextHash, platform::TextEqual> campos_por_nome_;
 };

@@ -45,13 +45,16 @@ std::size_t TamanhoDaEntidade(std::string_view texto) {
   return fim != texto.end() && *fim == ';' ? static_cast<std::size_t>(fim - texto.begin()) + 1 : 0;
 }
 
-std::string_view Cortar(std::string_view texto, std::size_t caracteres) {
-  std::size_t fim = 0;
-  for (; caracteres > 0 && fim < texto.size(); --caracteres) {
-    if (const std::size_t entidade = TamanhoDaEntidade(texto.substr(fim))) {
-      fim += entidade;
+// The first `maximo` characters of `texto`, an entity counting as one; `caracteres` receives how many it had.
+std::string_view Cortar(std::string_view texto, std::size_t maximo, std::size_t& caracteres) {
+  std::size_t fim = texto.size();
+  caracteres = 0;
+  for (std::size_t posicao = 0; posicao < texto.size(); ++caracteres) {
+    if (caracteres == maximo) fim = posicao;
+    if (const std::size_t entidade = TamanhoDaEntidade(texto.substr(posicao))) {
+      posicao += entidade;
     } else {
-      NextCharacter(texto, fim);
+      NextCharacter(texto, posicao);
     }
   }
   return texto.substr(0, fim);
@@ -88,25 +91,33 @@ TXmlFieldNFe::TXmlFieldNFe(std::string nome)
     : Field(std::move(nome), 0), tamanho_da_tag_(std::min(FieldName().find('_'), FieldName().size())) {}
 
 void TXmlFieldNFe::SetAsString(std::string_view valor) {
-  if (valor.size() <= TamanhoMapeadoDataSet && std::ranges::none_of(valor, PedeEscape))
-    return Field::SetAsString(valor);
-
-  const bool recusado =
-      PermiteEscapar && FieldName() == "xNome_E04" && Pos("&", SemControles(valor)) > kUltimaPosicaoDoEComercial;
-  Field::SetAsString(Normalizar(valor));
-  if (recusado) throw EkmrNFeDataSetException("O campo não suporta o caracter & a partir da posição 55 da String", "");
+  std::size_t caracteres = 0;
+  if (valor.size() <= TamanhoMapeadoDataSet && std::ranges::none_of(valor, PedeEscape)) {
+    Field::SetAsString(valor);
+  } else {
+    const bool recusado =
+        PermiteEscapar && FieldName() == "xNome_E04" && Pos("&", SemControles(valor)) > kUltimaPosicaoDoEComercial;
+    Field::SetAsString(Normalizar(valor, caracteres));
+    if (recusado)
+      throw EkmrNFeDataSetException("O campo não suporta o caracter & a partir da posição 55 da String", "");
+  }
+  const bool cortou = caracteres > TamanhoMapeadoDataSet;
+  if ((cortou || cortou_) && AoCortar) AoCortar(*this, cortou ? caracteres : 0);
+  cortou_ |= cortou;
 }
 
-std::string TXmlFieldNFe::Normalizar(std::string_view valor) const {
+std::string TXmlFieldNFe::Normalizar(std::string_view valor, std::size_t& caracteres) const {
   if (EhNull(valor)) return std::string(valor);
-  if (!PermiteEscapar) return std::string(Cortar(valor, TamanhoMapeadoDataSet));
+  if (!PermiteEscapar) return std::string(Cortar(valor, TamanhoMapeadoDataSet, caracteres));
 
   const std::string texto = SemControles(valor);
   if (EhElemento() && EhUmaSecaoCdata(texto)) {
+    const std::string_view conteudo = Between(texto, kAbreCdata, kFechaCdata);
+    caracteres = Length(conteudo);
     const auto tamanho = static_cast<std::ptrdiff_t>(TamanhoMapeadoDataSet);
-    return Concat(kAbreCdata, LeftStr(Between(texto, kAbreCdata, kFechaCdata), tamanho), kFechaCdata);
+    return Concat(kAbreCdata, LeftStr(conteudo, tamanho), kFechaCdata);
   }
-  return std::string(Cortar(EscaparValor(texto), TamanhoMapeadoDataSet));
+  return std::string(Cortar(EscaparValor(texto), TamanhoMapeadoDataSet, caracteres));
 }
 
 void TXmlFieldNFe::EscreverXml(std::string& xml, std::string_view valor) const {

@@ -3,6 +3,7 @@
 // A field of a note: a text with the rules by which it is stored and written as XML.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,10 +20,10 @@ class TXmlFieldNFe : public platform::Field {
  public:
   explicit TXmlFieldNFe(std::string nome);
 
-  // Cuts the value, unless it is "NULL", silently to TamanhoMapeadoDataSet characters, an entity counting as one. With
-  // PermiteEscapar it is stored escaped, and without tabs and the characters that XML cannot hold, though an element's
-  // value that is exactly one CDATA section keeps its markup. Throws EkmrNFeDataSetException, after storing the value,
-  // when the first "&" of "xNome_E04" comes after position 55.
+  // Cuts the value, unless it is "NULL", to TamanhoMapeadoDataSet characters, an entity counting as one, and tells
+  // AoCortar how many characters it was given. With PermiteEscapar it is stored escaped, and without tabs and the
+  // characters that XML cannot hold, though an element's value that is exactly one CDATA section keeps its markup.
+  // Throws EkmrNFeDataSetException, after storing the value, when the first "&" of "xNome_E04" comes after position 55.
   void SetAsString(std::string_view valor) override;
 
   // The name up to its first "_".
@@ -54,14 +55,18 @@ class TXmlFieldNFe : public platform::Field {
   std::string Dica;          // ends the error messages
   std::string TagXml;        // free for callers
   std::string DiretorioLogErro;
+  // Called with the characters given for each value that was cut, and then with 0 for each value that fits.
+  std::function<void(const TXmlFieldNFe&, std::size_t caracteres)> AoCortar;
 
  private:
   bool EhElemento() const { return TpNode == "elemento"; }
-  std::string Normalizar(std::string_view valor) const;
+  // The value to store, and in `caracteres` its length before the cut.
+  std::string Normalizar(std::string_view valor, std::size_t& caracteres) const;
   std::string_view Rotulo() const { return DisplayLabel.empty() ? FieldName() : DisplayLabel; }
   std::string TextoDaDica() const;
 
   std::size_t tamanho_da_tag_;
+  bool cortou_ = false;  // in some record, so that a value that fits has to say so
   std::vector<std::string> enum_;
 };
 

@@ -1,5 +1,6 @@
 #include "nfe/src/model/writers/Leiaute.h"
 
+#include <algorithm>
 #include <span>
 #include <unordered_map>
 #include <utility>
@@ -103,6 +104,20 @@ constexpr GruposDePacotes kGruposDoItem[] = {
 };
 // clang-format on
 
+struct CampoDesde {
+  std::string_view campo;
+  TVersaoEsquema primeiro;  // the first package whose layout has it
+};
+
+// The fields of the groups written whole that a package added after the first of its manual. Fields that the rows
+// name are limited by the rows themselves.
+constexpr CampoDesde kCamposPosteriores[] = {
+    {"tpAto_Z13", pl_009g},
+    {"indSomaPISST_R07", pl_009g},
+    {"indSomaCOFINSST_T07", pl_009g},
+    {"CPF_I23d1", pl_009m},
+};
+
 std::vector<std::string_view> GruposDe(std::span<const GruposDePacotes> tabela, TVersaoEsquema pacote) {
   std::vector<std::string_view> grupos;
   for (const auto& [pacotes, nomes] : tabela) {
@@ -167,6 +182,11 @@ Linha SeFaltar(std::string_view campos, Linha linha) { return Condicao(Tipo::SeF
 const Documento& DocumentoNFe() {
   static const Documento documento = MontarDocumento();
   return documento;
+}
+
+bool TemOCampo(TVersaoEsquema pacote, std::string_view campo) {
+  const auto* posterior = std::ranges::find(kCamposPosteriores, campo, &CampoDesde::campo);
+  return posterior == std::ranges::end(kCamposPosteriores) || Desde(posterior->primeiro).Contem(pacote);
 }
 
 std::vector<std::string_view> GruposDaNota(TVersaoEsquema pacote) { return GruposDe(kGruposDaNota, pacote); }

@@ -125,6 +125,10 @@ struct Documento {
 // The whole layout: built on first use, immutable and shared by all threads.
 const Documento& DocumentoNFe();
 
+// Whether the package's layout has the field. A group that the writer takes whole writes only such fields, since one
+// dictionary serves every package of a manual.
+bool TemOCampo(TVersaoEsquema pacote, std::string_view campo);
+
 // The groups that get a blank record when a note, or an item, is opened. A master comes before its
 // details. Any other group gets its records from IncluirPart.
 std::vector<std::string_view> GruposDaNota(TVersaoEsquema pacote);

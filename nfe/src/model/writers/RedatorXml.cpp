@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/runtime/Text.h"
+
 namespace kmr::nfe {
 
 using leiaute::Linha;
 using leiaute::Nome;
 using Tipo = Linha::Tipo;
+using platform::Concat;
 
 RedatorXml::RedatorXml(const TkmrXMLDataSetNFe& nota, TVersaoEsquema pacote)
     : nota_(nota),
@@ -15,13 +18,17 @@ RedatorXml::RedatorXml(const TkmrXMLDataSetNFe& nota, TVersaoEsquema pacote)
       campos_(leiaute::DocumentoNFe().total_de_campos),
       grupos_(leiaute::DocumentoNFe().total_de_grupos) {}
 
-std::string RedatorXml::EscreverNota() {
+std::string RedatorXml::EscreverNota(std::vector<TCorte>& cortes) {
   // Growing and copying a large note costs more than writing it.
   constexpr std::size_t kBytesForaDosItens = 4096;
   constexpr std::size_t kBytesPorItem = 1536;
   xml_.clear();
   xml_.reserve(kBytesForaDosItens + kBytesPorItem * nota_.FindDataSet("H").RecordCount());
+  cortes_ = &cortes;
+  caminho_.assign(1, {"NFe"});
+  registro_ = {};
   Escrever(leiaute::DocumentoNFe().inf_nfe);
+  cortes_ = nullptr;
   return std::move(xml_);
 }
 
@@ -53,8 +60,11 @@ bool RedatorXml::EscreverFilhas(const Linha& linha) {
 
 bool RedatorXml::EscreverCampo(const Nome& nome) {
   const std::size_t inicio = xml_.size();
-  Campo(nome).EscreverXml(xml_);
-  return xml_.size() > inicio;
+  const TXmlFieldNFe& campo = Campo(nome);
+  campo.EscreverXml(xml_);
+  if (xml_.size() == inicio) return false;
+  if (!nota_.ValoresCortados().empty()) AnotarCortes(campo, {campo.Tag(), registro_.varios ? registro_.numero : 0});
+  return true;
 }
 
 bool RedatorXml::EscreverCampos(const Linha& linha) {
@@ -66,14 +76,24 @@ bool RedatorXml::EscreverCampos(const Linha& linha) {
 bool RedatorXml::EscreverGrupoInteiro(const Linha& linha) {
   TXmlDataSetNFe& grupo = Grupo(linha.grupo);
   if (!linha.tag.empty()) grupo.TagXML = linha.tag;
+  const Passo passo = Abrir(grupo.TagXML);
   const std::string texto = nota_.GerarXmlDataSet(grupo);
   xml_ += texto;
-  return !texto.empty();
+  if (texto.empty() || nota_.ValoresCortados().empty()) return !texto.empty();
+
+  if (!passo.tag.empty()) caminho_.push_back(passo);
+  for (const TXmlFieldNFe* campo : grupo.Campos()) {
+    if (campo->Visible && !campo->IsNull()) AnotarCortes(*campo, {campo->Tag()});
+  }
+  if (!passo.tag.empty()) caminho_.pop_back();
+  return true;
 }
 
 // The start tag goes out first, and is taken back when the element turns out to be absent.
 bool RedatorXml::EscreverElemento(const Linha& linha) {
   const std::size_t inicio = xml_.size();
+  const std::size_t cortes_antes = cortes_->size();
+  caminho_.push_back(Abrir(linha.tag));
   bool presente = linha.tipo == Tipo::Sempre;
   xml_.append("<").append(linha.tag);
   for (const Nome& atributo : linha.campos) {
@@ -91,10 +111,12 @@ bool RedatorXml::EscreverElemento(const Linha& linha) {
     }
   }
 
+  caminho_.pop_back();
   if (presente) {
     xml_.append("</").append(linha.tag).append(">");
   } else {
     xml_.resize(inicio);
+    cortes_->resize(cortes_antes);
   }
   return presente;
 }
@@ -111,8 +133,40 @@ bool RedatorXml::EscreverAlternativa(const Linha& linha) {
 bool RedatorXml::EscreverRegistros(const Linha& linha) {
   TXmlDataSetNFe& grupo = Grupo(linha.grupo);
   bool conteudo = false;
-  for (grupo.First(); !grupo.Eof(); grupo.Next()) conteudo |= EscreverFilhas(linha);
+  // Counting the records of a detail costs a walk of them, which only a cut value needs.
+  const bool varios = !nota_.ValoresCortados().empty() && grupo.RecordCount() > 1;
+  int numero = 0;
+  for (grupo.First(); !grupo.Eof(); grupo.Next()) {
+    ++numero;
+    for (const Linha& filha : linha.filhas) {
+      registro_ = {numero, varios};
+      conteudo |= Escrever(filha);
+    }
+  }
+  registro_ = {};
   return conteudo;
+}
+
+auto RedatorXml::Abrir(std::string_view tag) -> Passo {
+  const Registro registro = std::exchange(registro_, {});
+  return {tag, registro.varios || tag == "det" ? registro.numero : 0};
+}
+
+void RedatorXml::AnotarCortes(const TXmlFieldNFe& campo, const Passo& passo) {
+  const std::string_view registro = static_cast<const TXmlDataSetNFe&>(campo.Owner()).HandleDoRegistro();
+  for (const TValorCortado& valor : nota_.ValoresCortados()) {
+    if (valor.campo != &campo || valor.handle != registro) continue;
+    std::string elemento;
+    for (const Passo& aberto : caminho_) elemento.append(Texto(aberto)).append("/");
+    if (campo.TpNode != "elemento") elemento.append("@");
+    elemento.append(Texto(passo));
+    cortes_->push_back(
+        {.elemento = std::move(elemento), .caracteres = valor.caracteres, .maximo = campo.TamanhoMapeadoDataSet});
+  }
+}
+
+std::string RedatorXml::Texto(const Passo& passo) {
+  return passo.numero == 0 ? std::string(passo.tag) : Concat(passo.tag, "[", std::to_string(passo.numero), "]");
 }
 
 bool RedatorXml::TemOCodigo(const Linha& linha) {

@@ -57,6 +57,10 @@ void TkmrNFeCustomDataSet::Salvar() {
       grupo->First();
     }
     LoteNFe.push_back(ConverterAuto());
+    for (TCorte& corte : cortes_da_nota_) {
+      corte.nota = LoteNFe.size() - 1;
+      Cortes.push_back(std::move(corte));
+    }
   } catch (const std::exception& erro) {
     throw EkmrNFeDataSetException(erro.what());
   }
@@ -77,7 +81,8 @@ std::string TkmrNFeCustomDataSet::ConverterAuto() {
   }
   GravarChaveDeAcesso(*this, pacote_);
   if (!redator_) redator_ = std::make_unique<RedatorXml>(*this, pacote_);
-  return redator_->EscreverNota();
+  cortes_da_nota_.clear();
+  return redator_->EscreverNota(cortes_da_nota_);
 }
 
 std::string TkmrNFeCustomDataSet::GerarXmlCampo(const TXmlFieldNFe& campo) const {
@@ -104,6 +109,8 @@ std::unique_ptr<TXmlFieldNFe> TkmrNFeCustomDataSet::CriarCampo(std::string nome)
 void TkmrNFeCustomDataSet::LerAtributosCampo(const EntradaDeCampo& entrada, TXmlFieldNFe& campo) const {
   TkmrXMLDataSetNFe::LerAtributosCampo(entrada, campo);
   static_cast<TkmrNFeXMLField&>(campo).Rec = entrada.Rec;
+  // An invisible field is never written, and does not count as a record's data.
+  if (!leiaute::TemOCampo(pacote_, entrada.Nome)) campo.Visible = false;
 }
 
 void TkmrNFeCustomDataSet::AddDataSetsListaNFE() {

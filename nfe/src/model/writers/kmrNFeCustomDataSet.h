@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "nfe/src/model/engine/kmrXMLDataSetNFe.h"
+#include "nfe/src/model/writers/Corte.h"
 
 namespace kmr::nfe {
 
@@ -54,6 +55,9 @@ class TkmrNFeCustomDataSet : public TkmrXMLDataSetNFe {
 
   // The infNFe of each successful Salvar, in order. Only its user empties it.
   std::vector<std::string> LoteNFe;
+  // The values of those notes that were cut to fit their fields, each by its note's place in LoteNFe. Only its user
+  // empties it, together with LoteNFe.
+  std::vector<TCorte> Cortes;
 
  protected:
   explicit TkmrNFeCustomDataSet(TVersaoEsquema pacote);
@@ -72,6 +76,7 @@ class TkmrNFeCustomDataSet : public TkmrXMLDataSetNFe {
   std::vector<TXmlDataSetNFe*> parts_nfe_;
   std::vector<TXmlDataSetNFe*> parts_nfe_item_;
   std::unique_ptr<RedatorXml> redator_;
+  std::vector<TCorte> cortes_da_nota_;  // of the last ConverterAuto
 };
 
 }  // namespace kmr::nfe

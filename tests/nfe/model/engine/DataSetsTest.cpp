@@ -63,7 +63,7 @@ TEST_F(DataSets, OnlyTheOldExportDictionariesWriteAnEmptyCnpj) {
   EXPECT_EQ(saved(pl_006u, "vm50/Conversor/NFeDataSets.xml"), "<enderDest></enderDest><IE></IE>");
   EXPECT_EQ(saved(pl_006u, "vm50/Conversor/NFeDataSets_Exportacao.xml"),
             "<CNPJ></CNPJ><enderDest></enderDest><IE></IE>");
-  EXPECT_EQ(saved(pl_010c, "vm60/Conversor/NFeDataSets_Exportacao.xml"), "<enderDest></enderDest>");
+  EXPECT_EQ(saved(pl_010c, "vm60/Conversor/NFeDataSets_Exportacao.xml"), "");  // nor any dest
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ using enum TVersaoEsquema;
 using enum TDataSetState;
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::Not;
 
 constexpr std::string_view kNotaMinima = "$cabecalho CNPJ_C02=11222333000181";
 
@@ -44,6 +45,20 @@ TEST_P(CadaPacote, WritesAFullNoteThatTheOfficialSchemaAccepts) {
 
   REQUIRE_CORPUS();
   EXPECT_TRUE(AssinadaPassaNoEsquema(xml, GetParam()));
+}
+
+// A note of model 65 may have no recipient.
+TEST_F(Escritores, ANoteWithoutRecipientHasNoDestFromLayout310On) {
+  REQUIRE_CORPUS();
+  for (const TVersaoEsquema pacote : {pl_008i2, pl_009, pl_010c}) {
+    Roteiro roteiro(pacote);
+    roteiro.Preencher("$nota mod_B06=65");
+    for (TXmlFieldNFe* campo : roteiro.Escritor().FindDataSet("E").Campos())
+      if (campo->FieldName() != "handle") campo->SetAsString("");
+    const std::string xml = roteiro.Salvar();
+    EXPECT_THAT(xml, Not(HasSubstr("<dest>"))) << VersaoEsquemaToStr(pacote);
+    EXPECT_TRUE(AssinadaPassaNoEsquema(xml, pacote)) << VersaoEsquemaToStr(pacote);
+  }
 }
 
 TEST_F(Escritores, KeepsEveryChildUnderItsOwnParent) {
@@ -113,7 +128,7 @@ TEST_F(Escritores, ChoosesAndOmitsElementsAsEachPackageDoes) {
       {pl_010c, "xNome_E04=A indIEDest_E16a=9", "<dest><idEstrangeiro/><xNome>"},
       {pl_010c, "xNome_E04=A indIEDest_E16a=9 IE_E17=1", "<dest><xNome>"},
       {pl_010c, "idEstrangeiro_E03a=X1 UF_E12=EX", "<dest><idEstrangeiro>X1</idEstrangeiro><enderDest>"},
-      {pl_010c, "xLgr_F03=Rua", "</dest><retirada><CNPJ/><xLgr>Rua</xLgr></retirada><total>"},
+      {pl_010c, "xLgr_F03=Rua", "</emit><retirada><CNPJ/><xLgr>Rua</xLgr></retirada><total>"},
       // References
       {pl_009j, "+NREF refNFe_BA02=1 refNFeSig_BA02a=2 +NREF refNFe_BA02=3 cUF_BA04=41",
        "</xJust><NFref><refNFeSig>2</refNFeSig></NFref><NFref><refNFe>3</refNFe></NFref></ide>"},
@@ -121,13 +136,40 @@ TEST_F(Escritores, ChoosesAndOmitsElementsAsEachPackageDoes) {
       {pl_005f, "+NREF refNFe_B13=NULL cUF_B15=41", "</nNF></refNF></NFref><tpImp>"},
       // A record without its main values is left out with all below it.
       {pl_010c, "tBand_YA06=01 nLacre_X34=1 +FORDIA dia_ZC05=1",
-       "<dest><enderDest></enderDest></dest><total><ICMSTot></ICMSTot></total><transp></transp><pag></pag></infNFe>"},
+       "</emit><total><ICMSTot></ICMSTot></total><transp></transp><pag></pag></infNFe>"},
+      {pl_006u, "", "</emit><dest><enderDest></enderDest><IE></IE></dest><total>"},
       {pl_010c, "+item cFabricante_I28=A", "</cEANTrib></prod>"},
   };
   for (const auto& [pacote, roteiro, trecho] : kCasos) {
     EXPECT_THAT(Roteiro(pacote).Preencher(kNotaMinima).Preencher(roteiro).Salvar(), HasSubstr(trecho))
         << VersaoEsquemaToStr(pacote) << ": " << roteiro;
   }
+}
+
+TEST_F(Escritores, NamesEachValueThatItCutByItsPathInTheNote) {
+  Roteiro roteiro(pl_010c);
+  roteiro.Preencher(kNotaMinima);
+  roteiro.Preencher(Concat("versao_A02=4.000 xNome_C03=A&", std::string(59, 'b')));
+  roteiro.Preencher("+item NCM_I05=123456789 +item NCM_I05=987654321 NCM_I05=98765432 +item NCM_I05=1234567890");
+  roteiro.Preencher(Concat("nProc_Z11=P1 +PROCREF nProc_Z11=", std::string(61, 'p')));
+  const std::string xml = roteiro.Salvar();
+  EXPECT_THAT(xml, HasSubstr("<NCM>12345678</NCM>"));
+
+  std::vector<std::string> cortes;
+  for (const TCorte& corte : roteiro.Escritor().Cortes)
+    cortes.push_back(Concat(std::to_string(corte.nota), " ", DescreverCorte(corte)));
+  EXPECT_THAT(cortes, ElementsAre("0 NFe/infNFe/@versao: o valor tem 5 caracteres e o máximo é 4",
+                                  "0 NFe/infNFe/emit/xNome: o valor tem 61 caracteres e o máximo é 60",
+                                  "0 NFe/infNFe/det[1]/prod/NCM: o valor tem 9 caracteres e o máximo é 8",
+                                  "0 NFe/infNFe/det[3]/prod/NCM: o valor tem 10 caracteres e o máximo é 8",
+                                  "0 NFe/infNFe/infAdic/procRef[2]/nProc: o valor tem 61 caracteres e o máximo é 60"));
+
+  roteiro.Escritor().Incluir();
+  roteiro.Preencher(kNotaMinima).Preencher("serie_B07=1000").Salvar();
+  ASSERT_EQ(roteiro.Escritor().Cortes.size(), 6U);
+  EXPECT_EQ(DescreverCorte(roteiro.Escritor().Cortes.back()),
+            "NFe/infNFe/ide/serie: o valor tem 4 caracteres e o máximo é 3");
+  EXPECT_EQ(roteiro.Escritor().Cortes.back().nota, 1U);
 }
 
 TEST_F(Escritores, BuildsTheKeyOfEachLayout) {

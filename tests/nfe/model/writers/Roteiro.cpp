@@ -1,6 +1,8 @@
 #include "tests/nfe/model/writers/Roteiro.h"
 
+#include <algorithm>
 #include <map>
+#include <utility>
 
 #include "nfe/src/common/kmrNFeUtils.h"
 #include "nfe/src/model/writers/kmrNFeEscritores.h"
@@ -98,6 +100,12 @@ Roteiro::Roteiro(TVersaoEsquema pacote) : escritor_(CriarEscritor(pacote)) {
 
 Roteiro& Roteiro::Preencher(std::string_view linha) {
   if (linha.starts_with('[') && !Abrange(linha)) return *this;
+  if (linha.starts_with('{')) {
+    const bool escreve = std::exchange(escreve_, escreve_ && Abrange(linha));
+    Preencher(linha.substr(linha.find(' ') + 1));
+    escreve_ = escreve;
+    return *this;
+  }
   const std::vector<std::string_view> palavras = Split(linha, " ");
   for (std::string_view palavra : palavras) {
     if (!Contains(palavra, "|")) continue;
@@ -123,6 +131,7 @@ void Roteiro::Executar(std::string_view palavra) {
     escritor_->IncluirItem();
     Atribuir("nItem_H02", std::to_string(++itens_));
   } else if (palavra.starts_with('+')) {
+    if (!escreve_ && !TemOGrupo(palavra.substr(1))) return;
     escritor_->IncluirPart(palavra.substr(1));
   } else if (palavra.starts_with('$')) {
     const Trecho& trecho = TrechoChamado(palavra.substr(1));
@@ -137,12 +146,22 @@ void Roteiro::Executar(std::string_view palavra) {
 }
 
 void Roteiro::Atribuir(std::string_view campo, std::string_view valor) {
+  if (!escreve_ && !NoDicionario(campo)) return;
   escritor_->Campo(campo).SetAsString(valor);
-  valores_.push_back(Concat(campo.substr(0, campo.find('_')), "=", valor));
+  if (escreve_) valores_.push_back(Concat(campo.substr(0, campo.find('_')), "=", valor));
+}
+
+bool Roteiro::TemOGrupo(std::string_view grupo) const {
+  return std::ranges::any_of(escritor_->ListDataSets(), [&](const auto& dataset) { return dataset->Name() == grupo; });
+}
+
+bool Roteiro::NoDicionario(std::string_view campo) const {
+  return std::ranges::any_of(escritor_->ListDataSets(),
+                             [&](const auto& grupo) { return grupo->FindField(campo) != nullptr; });
 }
 
 bool Roteiro::Abrange(std::string_view faixa) const {
-  const std::vector<std::string_view> limites = Split(Between(faixa, "[", "]"), "-");
+  const std::vector<std::string_view> limites = Split(faixa.substr(1, faixa.find_first_of("]}") - 1), "-");
   const auto limite = [&](std::string_view nome) {
     return nome.empty() ? escritor_->VersaoEsquema() : StrToVersaoEsquema(Concat("pl_", nome));
   };

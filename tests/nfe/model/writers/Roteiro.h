@@ -8,6 +8,8 @@
 //   +item, +DI      opens an item, numbering it, or a record of a group
 //   $produto        runs that piece of nota-completa.txt
 //   [006e-008i2]    limits the line to these packages; either end may be open
+//   {009g-}         fills the line wherever the dictionary has its fields, but expects them written in these
+//                   packages only
 //
 // In that file a piece is a heading, "name:", with the rest of its line and the indented lines below it. A range before
 // the heading limits the whole piece.
@@ -55,11 +57,14 @@ class Roteiro {
   void Executar(std::string_view palavra);
   void Atribuir(std::string_view campo, std::string_view valor);
   bool Abrange(std::string_view faixa) const;
+  bool TemOGrupo(std::string_view grupo) const;
+  bool NoDicionario(std::string_view campo) const;
 
   std::unique_ptr<nfe::TkmrNFeCustomDataSet> escritor_;
   std::vector<std::string> valores_;
   int itens_ = 0;
   int numero_ = 0;
+  bool escreve_ = true;  // whether the package writes the line being filled
 };
 
 }  // namespace kmr::test

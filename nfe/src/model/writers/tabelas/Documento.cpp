@@ -106,12 +106,13 @@ Linha DocumentoDoDestinatario() {
   });
 }
 
-Linha ConvPartE() {
-  return Sempre("dest", {
+// `grupo` is Sempre or Elemento.
+Linha Destinatario(Linha (*grupo)(std::string_view, std::vector<Linha>)) {
+  return grupo("dest", {
       {Ate(pl_006v), "CNPJ_E02 CPF_E03"},
       {Desde(pl_008a), DocumentoDoDestinatario()},
       "xNome_E04",
-      Sempre("enderDest", {
+      grupo("enderDest", {
           "xLgr_E06 nro_E07 xCpl_E08 xBairro_E09 cMun_E10 xMun_E11 UF_E12 CEP_E13",
           "cPais_E14 xPais_E15 fone_E16",
       }),
@@ -119,6 +120,15 @@ Linha ConvPartE() {
       "IE_E17 ISUF_E18",
       {Desde(pl_008a), "IM_E18a"},
       {Desde(pl_006e), "email_E19"},
+  });
+}
+
+// Layout 2.00 requires the recipient and its address; later layouts leave both out when empty, as a note of model 65
+// may have them.
+Linha ConvPartE() {
+  return Sequencia({
+      {Ate(pl_006v), Destinatario(Sempre)},
+      {Desde(pl_008a), Destinatario(Elemento)},
   });
 }
 
