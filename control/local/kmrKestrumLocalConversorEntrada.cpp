@@ -36,7 +36,10 @@ std::string EmissaoDoXml(std::string_view xml) {
 std::string LeiauteDoXml(std::string_view xml) {
   TkmrXPath documento;
   documento.SetXml(Preparar(xml));
-  if (!documento.SelectSingleNode("(//@versao)[1]") || documento.SelectedNode.Text().empty()) {
+  // The first note's own layout, rather than that of a wrapper, which may name another.
+  const bool achada = documento.SelectSingleNode("(//*[local-name()='infNFe']/@versao)[1]") ||
+                      documento.SelectSingleNode("(//@versao)[1]");
+  if (!achada || documento.SelectedNode.Text().empty()) {
     throw Exception(
         "Não foi possível identificar a versão do XML, verifique se é um XML válido e contém o atributo versão na tag "
         "infNFe.");

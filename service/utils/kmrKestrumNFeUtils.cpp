@@ -1,5 +1,7 @@
 #include "service/utils/kmrKestrumNFeUtils.h"
 
+#include <optional>
+
 #include "infra/kmrXMLUtils.h"
 #include "nfe/src/common/utils/Texto.h"
 #include "platform/runtime/Encoding.h"
@@ -141,14 +143,18 @@ std::string TkmrKestrumNFeUtils::InsereCabecalhoDeEnvioDeLote(std::string_view x
 }
 
 std::string TkmrKestrumNFeUtils::GetVersaoXml(std::string_view xml) {
-  // The attribute stands in one of the first tags, so a batch need not be parsed for it.
+  // The attribute stands in one of the first tags, so a batch need not be parsed for it. That of the first note's
+  // infNFe wins over a wrapper's, which may name another layout.
   static const Regex kVersao(R"re((?s)\sversao\s*=\s*(["'])(.*?)\1)re");
+  std::optional<std::string> primeira;
   TagScanner tags(xml);
   while (const auto tag = tags.Next()) {
-    if (const auto versao = kVersao.Find(xml.substr(tag->begin, tag->end - tag->begin)))
-      return CheckVersao((*versao)[2]);
+    const auto versao = kVersao.Find(xml.substr(tag->begin, tag->end - tag->begin));
+    if (!versao) continue;
+    if (tag->local_name == "infNFe") return CheckVersao((*versao)[2]);
+    if (!primeira) primeira = std::string((*versao)[2]);
   }
-  return CheckVersao("");
+  return CheckVersao(primeira.value_or(""));
 }
 
 std::string TkmrKestrumNFeUtils::CheckVersao(std::string_view versao) {

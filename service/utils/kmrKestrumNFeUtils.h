@@ -65,8 +65,9 @@ struct TkmrKestrumNFeUtils {
 
   // --- Versions
 
-  // The first attribute "versao". Like CheckVersao, it throws EkmrKestrumNFeException unless that is digits, a point
-  // and digits, and so is safe in a path, in markup and in the engine's settings.
+  // The "versao" of the first infNFe, or else the first attribute "versao". Like CheckVersao, it throws
+  // EkmrKestrumNFeException unless that is digits, a point and digits, and so is safe in a path, in markup and in the
+  // engine's settings.
   static std::string GetVersaoXml(std::string_view xml);
   static std::string CheckVersao(std::string_view versao);
 

@@ -252,8 +252,8 @@ TEST_F(LocalCommand, ValidatesAfterSetUpWithNoDatabaseAndWritesThePage) {
               AllOf(HasSubstr("Rejeição[483]"), HasSubstr("falta.xml"), Not(HasSubstr("file://"))));
 }
 
-// No package of these notes' dates has their layout, or the note is in no namespace: neither mode may judge them, and
-// both name the same cause.
+// No installed package of this note's date has its layout, or the note is in no namespace: neither mode may judge
+// them, and both name the same cause.
 TEST_F(LocalCommand, ANoteThatCannotBeJudgedFailsInBothModesForTheSameCause) {
   folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
 
@@ -265,12 +265,6 @@ TEST_F(LocalCommand, ANoteThatCannotBeJudgedFailsInBothModesForTheSameCause) {
       {test::CorpusPath("notes/2.00-signed.xml"), "O esquema nfe_v2.00.xsd do pacote "},
       {folder.Write("sem-namespace.xml", ReplaceAll(Example("nota.xml"), nfe_namespace, "")),
        "Não foi encontrada nenhuma NF-e no arquivo."},
-      {folder.Write("processo.xml",
-                    Concat("<nfeProc", nfe_namespace, " versao=\"3.10\">", test::UnsignedNote(), "</nfeProc>")),
-       "O esquema nfe_v4.00.xsd do pacote "},
-      {folder.Write("processo-assinado.xml",
-                    Concat("<nfeProc", nfe_namespace, " versao=\"3.10\">", test::SignedNote(), "</nfeProc>")),
-       "O esquema nfe_v4.00.xsd do pacote "},
   };
   for (const auto& [file, cause] : cases) {
     const ProgramResult plugin = CaptureProgram({kestrum, "validar", file}, options);
@@ -280,6 +274,22 @@ TEST_F(LocalCommand, ANoteThatCannotBeJudgedFailsInBothModesForTheSameCause) {
       ASSERT_THAT(result->errors, HasSubstr(cause)) << file;
     }
     EXPECT_EQ(local.errors.substr(local.errors.find(cause)), plugin.errors.substr(plugin.errors.find(cause)));
+  }
+}
+
+// A wrapper that names another layout does not change the note's: both modes judge it by its own.
+TEST_F(LocalCommand, ANoteInAWrapperOfAnotherLayoutIsJudgedByItsOwn) {
+  folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
+  const std::string nfe_namespace = R"( xmlns="http://www.portalfiscal.inf.br/nfe")";
+  for (const std::string& note : {test::UnsignedNote(), test::SignedNote()}) {
+    const std::string file =
+        folder.Write("processo.xml", Concat("<nfeProc", nfe_namespace, " versao=\"3.10\">", note, "</nfeProc>"));
+    const ProgramResult plugin = CaptureProgram({kestrum, "validar", file}, options);
+    const ProgramResult local = CaptureProgram({kestrum, "validar", "--local", file}, options);
+    EXPECT_EQ(plugin.exit_code, 0) << plugin.output << plugin.errors;
+    EXPECT_THAT(plugin.output, HasSubstr("\nXML Válido\n"));
+    EXPECT_EQ(local.exit_code, plugin.exit_code) << local.errors;
+    EXPECT_EQ(local.output, plugin.output);
   }
 }
 

@@ -124,8 +124,9 @@ TEST_F(ValidationTest, OnlyTheCallersIdentifierSwitchesTheSignatureCheckOff) {
   EXPECT_THAT(Answer("kmrKestrumLote", {{"XML", tampered}, {"Identificador", "x"}}), HasSubstr("XML Válido"));
 
   const std::string line = "\nValidarAssinatura=false\n";
-  EXPECT_THAT(Failure(Concat("<lote versao='4.00.xsd&#10;ValidarAssinatura=false&#10;'>", tampered, "</lote>")),
-              HasSubstr("Não foi possível identificar a versão do XML"));
+  // A wrapper's version is not the note's, which decides.
+  EXPECT_THAT(Report(Concat("<lote versao='4.00.xsd&#10;ValidarAssinatura=false&#10;'>", tampered, "</lote>")),
+              HasSubstr("Assinatura inválida"));
   for (const char* element : {"versao", "VersaoManual", "VersaoEsquema"}) {
     for (const std::string& suffix : {line, std::string("/../x")}) {
       host::TFields fields = {
