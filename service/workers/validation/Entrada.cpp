@@ -7,6 +7,7 @@
 #include "nfe/src/common/utils/Texto.h"
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Regex.h"
+#include "platform/xml/TagScanner.h"
 #include "platform/xml/Xml.h"
 #include "service/plugin/kmrKestrumNFeConfig.h"
 #include "service/repository/kmrKestrumNFeRepositorio.h"
@@ -84,8 +85,20 @@ struct TNota {
 // Whether a note is signed is its own affair, so a signed input may still hold notes to sign. The notes of the input
 // when some are signed and some not; no notes when nothing is signed, and the input is signed whole; nothing when
 // every note is signed, or the notes cannot be told apart, and the input stays as it is.
+// Whether some NFe of the text holds no signature, told without parsing it, as most inputs are signed whole.
+bool AlgumaNotaSemAssinatura(std::string_view entrada) {
+  TagScanner tags(entrada);
+  while (const auto nota = tags.NextElement("NFe")) {
+    const auto fim = tags.Close(*nota);
+    const std::size_t ate = fim ? fim->end : entrada.size();
+    if (!TkmrKestrumUtils::IsSignedXML(entrada.substr(nota->begin, ate - nota->begin))) return true;
+  }
+  return false;
+}
+
 std::optional<std::vector<TNota>> NotasSemAssinatura(std::string_view entrada) {
   if (!TkmrKestrumUtils::IsSignedXML(entrada)) return std::vector<TNota>();
+  if (!AlgumaNotaSemAssinatura(entrada)) return std::nullopt;
   const auto documento =
       XmlDocument::TryParse(Concat("<root>", TkmrKestrumNFeUtils::GetXmlSemXmlVersion(entrada), "</root>"));
   if (!documento) return std::nullopt;
