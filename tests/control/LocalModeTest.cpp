@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <future>
+#include <vector>
 
 #include "control/kmrKestrumClientException.h"
 #include "control/kmrKestrumClientX.h"
@@ -258,14 +259,14 @@ TEST_F(LocalCommand, ANoteThatCannotBeJudgedFailsInBothModesForTheSameCause) {
   folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
 
   const std::string nfe_namespace = R"( xmlns="http://www.portalfiscal.inf.br/nfe")";
-  const struct {
+  struct Case {
     std::string file;
     std::string_view cause;
-  } cases[] = {
-      {test::CorpusPath("notes/2.00-signed.xml"), "O esquema nfe_v2.00.xsd do pacote "},
-      {folder.Write("sem-namespace.xml", ReplaceAll(Example("nota.xml"), nfe_namespace, "")),
-       "Não foi encontrada nenhuma NF-e no arquivo."},
   };
+  std::vector<Case> cases = {{folder.Write("sem-namespace.xml", ReplaceAll(Example("nota.xml"), nfe_namespace, "")),
+                              "Não foi encontrada nenhuma NF-e no arquivo."}};
+  if (test::HasCorpus())
+    cases.push_back({test::CorpusPath("notes/2.00-signed.xml"), "O esquema nfe_v2.00.xsd do pacote "});
   for (const auto& [file, cause] : cases) {
     const ProgramResult plugin = CaptureProgram({kestrum, "validar", file}, options);
     const ProgramResult local = CaptureProgram({kestrum, "validar", "--local", file}, options);

@@ -113,6 +113,7 @@ TEST_F(ValidationTest, GoodNotesPassInEveryWrapping) {
 }
 
 TEST_F(ValidationTest, ANoteOfAnAlphanumericCnpjPassesSignedByItsIssuerOrByUs) {
+  REQUIRE_CORPUS();  // the package in force: the older ones take no letters in a key
   InstallSigningCertificate();
   const test::NoteOptions alfanumerica{.issuer = "12ABC34501DE35"};
   EXPECT_EQ(Report(SignedNote(alfanumerica)), Valid(alfanumerica));

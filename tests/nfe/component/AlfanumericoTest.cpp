@@ -27,6 +27,7 @@ class Alfanumerico : public ComAutorizador {
 };
 
 TEST_F(Alfanumerico, ANoteIsConvertedSignedAuthorisedCopiedAndPrintedWithItsKey) {
+  REQUIRE_CORPUS();  // the package in force: the older ones take no letters in a key
   nfe.SetUF("PR");
   const std::string tx2 = Edited(ReadTextFile(SourcePath("examples/nota.tx2")), "CNPJ_C02=11222333000181",
                                  Concat("CNPJ_C02=", kAlfanumerico));
@@ -59,6 +60,7 @@ TEST_F(Alfanumerico, TheContingencyCodeHoldsTheRecipientsLetters) {
 }
 
 TEST_F(Alfanumerico, TheExampleProgramSignsANoteOfThatCnpjInEveryFormat) {
+  REQUIRE_CORPUS();  // the package in force: the older ones take no letters in a key
   const std::string programa = host.Install("converter");
   host.Link("libkmrKestrumClientX.so", StagePath("libkmrKestrumClientX.so"));
   host.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
@@ -74,6 +76,7 @@ TEST_F(Alfanumerico, TheExampleProgramSignsANoteOfThatCnpjInEveryFormat) {
 }
 
 TEST_F(Alfanumerico, AVoidingTakesTheCnpjWithItsCheckDigits) {
+  REQUIRE_CORPUS();  // the package in force: the older ones take no letters in a key
   const FixedClock relogio({2026, 7, 1});
   const std::string id = Concat("3526", kAlfanumerico, "55001000000001000000010");
   EXPECT_EQ(nfe.CalculaChaveInutilizacao("26", kAlfanumerico, "55", "1", "1", "10"), id);

@@ -31,6 +31,7 @@ TEST_F(Eventos, ALetterWithAccentsAndBreaksIsPostedAndCopiedWithItsSignature) {
 }
 
 TEST_F(Eventos, AnAlphanumericKeyAndCnpjGoWhereverTheyMay) {
+  REQUIRE_CORPUS();  // the package in force: the older ones take no letters in a key
   constexpr char kAlfanumerico[] = "12ABC34501DE35";
   const std::string chave = test::NoteId({.issuer = kAlfanumerico}).substr(3);
   const auto valido = [](std::string_view xml, std::string_view xsd) {
