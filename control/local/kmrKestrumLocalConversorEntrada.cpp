@@ -7,6 +7,7 @@
 #include "platform/crypto/Secrets.h"
 #include "platform/runtime/Regex.h"
 #include "platform/runtime/Text.h"
+#include "service/utils/NotasSemAssinatura.h"
 #include "service/utils/Tx2.h"
 #include "service/utils/kmrKestrumUtils.h"
 
@@ -130,12 +131,13 @@ std::string Converter(TConversor& conversor, std::string_view entrada) {
   }
 }
 
-std::string Assinar(const TConversor& conversor) {
+// The notes of `xml`, signed, one after the other.
+std::string Assinar(const TConversor& conversor, std::string_view xml) {
   nfe::TkmrNFe componente;
   Configurar(componente, conversor);
   componente.CaminhoCertificado = conversor.CaminhoCertificado;
   componente.SenhaCertificado = DecryptSecret(conversor.SenhaCertificado);
-  return ComRaiz(componente.AssinarNota(conversor.Xml));
+  return componente.AssinarNota(xml);
 }
 
 }  // namespace
@@ -150,7 +152,14 @@ void TkmrKestrumLocalConversorEntrada::Processa(std::string_view entrada) {
   VersaoEsquema = BuscarVersaoEsquema(CaminhoArquivoVigencia, emissao->wall_clock, VersaoManual, DiretorioEsquemas,
                                       DiretorioLogErro);
   Xml = TipoEntrada == teXML ? Preparar(entrada) : Preparar(Converter(*this, entrada));
-  if (GetXPathTagValue("Signature", Xml).empty()) Xml = Assinar(*this);
+  if (GetXPathTagValue("Signature", Xml).empty()) {
+    Xml = ComRaiz(Assinar(*this, Xml));
+  } else if (const auto notas = service::NotasSemAssinatura(Xml); notas && !notas->empty()) {
+    // Each note gets the verdict that it would get alone, so one that comes unsigned beside signed ones is signed.
+    std::string lote;
+    for (const service::TNota& nota : *notas) lote += nota.assinada ? nota.xml : Assinar(*this, nota.xml);
+    Xml = ComRaiz(lote);
+  }
 }
 
 }  // namespace kmr::control

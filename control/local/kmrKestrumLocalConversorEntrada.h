@@ -27,7 +27,7 @@ struct TkmrKestrumLocalConversorEntrada {
   std::string DataEmissao;          // yyyy-mm-dd
   std::string VersaoManual;         // the layout version, such as "4.00"
   std::string VersaoEsquema;        // such as "pl_010c"
-  std::string Xml;                  // the notes inside <root>; all signed here, unless one was signed already
+  std::string Xml;                  // the notes inside <root>, each signed here unless it was signed already
   std::vector<nfe::TCorte> Cortes;  // the values of TX2 and REC notes that were cut to fit their fields
 };
 

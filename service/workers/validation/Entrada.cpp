@@ -1,16 +1,14 @@
 #include "service/workers/validation/Entrada.h"
 
-#include <algorithm>
-
 #include "nfe/src/common/utils/Conversoes.h"
 #include "nfe/src/common/utils/Pastas.h"
 #include "nfe/src/common/utils/Texto.h"
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Regex.h"
-#include "platform/xml/TagScanner.h"
 #include "platform/xml/Xml.h"
 #include "service/plugin/kmrKestrumNFeConfig.h"
 #include "service/repository/kmrKestrumNFeRepositorio.h"
+#include "service/utils/NotasSemAssinatura.h"
 #include "service/utils/PacoteDaNota.h"
 #include "service/utils/ResultadoDoLote.h"
 #include "service/utils/Tx2.h"
@@ -75,41 +73,6 @@ nfe::TVersaoManual ManualDaConversao(std::string_view nome) {
   if (manual == "vm50a") return nfe::TVersaoManual::vm50a;
   if (manual == "vm60") return nfe::TVersaoManual::vm60;
   throw EkmrKestrumNFeConverterTX2ouRECException(Fmt("A versão de manual %s não permite conversão.", nome));
-}
-
-struct TNota {
-  std::string xml;
-  bool assinada;
-};
-
-// Whether a note is signed is its own affair, so a signed input may still hold notes to sign. The notes of the input
-// when some are signed and some not; no notes when nothing is signed, and the input is signed whole; nothing when
-// every note is signed, or the notes cannot be told apart, and the input stays as it is.
-// Whether some NFe of the text holds no signature, told without parsing it, as most inputs are signed whole.
-bool AlgumaNotaSemAssinatura(std::string_view entrada) {
-  TagScanner tags(entrada);
-  while (const auto nota = tags.NextElement("NFe")) {
-    const auto fim = tags.Close(*nota);
-    const std::size_t ate = fim ? fim->end : entrada.size();
-    if (!TkmrKestrumUtils::IsSignedXML(entrada.substr(nota->begin, ate - nota->begin))) return true;
-  }
-  return false;
-}
-
-std::optional<std::vector<TNota>> NotasSemAssinatura(std::string_view entrada) {
-  if (!TkmrKestrumUtils::IsSignedXML(entrada)) return std::vector<TNota>();
-  if (!AlgumaNotaSemAssinatura(entrada)) return std::nullopt;
-  const auto documento =
-      XmlDocument::TryParse(Concat("<root>", TkmrKestrumNFeUtils::GetXmlSemXmlVersion(entrada), "</root>"));
-  if (!documento) return std::nullopt;
-  std::vector<TNota> notas;
-  for (const XmlNode nota : documento->Root().Descendants("NFe")) {
-    std::string xml = nota.Xml();
-    const bool assinada = TkmrKestrumUtils::IsSignedXML(xml);
-    notas.push_back({std::move(xml), assinada});
-  }
-  if (std::ranges::all_of(notas, &TNota::assinada)) return std::nullopt;
-  return notas;
 }
 
 void GuardarAssinado(TqbProduct& record, std::string_view assinado) {

@@ -1,0 +1,45 @@
+#include "service/utils/NotasSemAssinatura.h"
+
+#include <algorithm>
+
+#include "platform/runtime/Text.h"
+#include "platform/xml/TagScanner.h"
+#include "platform/xml/Xml.h"
+#include "service/utils/kmrKestrumNFeUtils.h"
+#include "service/utils/kmrKestrumUtils.h"
+
+namespace kmr::service {
+
+using namespace platform;
+
+namespace {
+
+bool AlgumaNotaSemAssinatura(std::string_view entrada) {
+  TagScanner tags(entrada);
+  while (const auto nota = tags.NextElement("NFe")) {
+    const auto fim = tags.Close(*nota);
+    const std::size_t ate = fim ? fim->end : entrada.size();
+    if (!TkmrKestrumUtils::IsSignedXML(entrada.substr(nota->begin, ate - nota->begin))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<std::vector<TNota>> NotasSemAssinatura(std::string_view entrada) {
+  if (!TkmrKestrumUtils::IsSignedXML(entrada)) return std::vector<TNota>();
+  if (!AlgumaNotaSemAssinatura(entrada)) return std::nullopt;
+  const auto documento =
+      XmlDocument::TryParse(Concat("<root>", TkmrKestrumNFeUtils::GetXmlSemXmlVersion(entrada), "</root>"));
+  if (!documento) return std::nullopt;
+  std::vector<TNota> notas;
+  for (const XmlNode nota : documento->Root().Descendants("NFe")) {
+    std::string xml = nota.Xml();
+    const bool assinada = TkmrKestrumUtils::IsSignedXML(xml);
+    notas.push_back({std::move(xml), assinada});
+  }
+  if (std::ranges::all_of(notas, &TNota::assinada)) return std::nullopt;
+  return notas;
+}
+
+}  // namespace kmr::service

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kmr::service {
+
+struct TNota {
+  std::string xml;
+  bool assinada;
+};
+
+// Whether a note is signed is its own affair, so a signed input may still hold notes to sign. Gives the notes of the
+// input when some are signed and some not; no notes when nothing is signed, and the input is to be signed whole;
+// nothing when every note is signed, or the notes cannot be told apart, and the input stays as it is. An input that
+// is signed whole is told by its tags alone, without parsing it. Never throws.
+std::optional<std::vector<TNota>> NotasSemAssinatura(std::string_view entrada);
+
+}  // namespace kmr::service
