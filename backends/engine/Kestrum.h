@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/runtime/Exception.h"
+#include "platform/xml/Xml.h"
 
 namespace kmr::engine {
 
@@ -37,11 +38,18 @@ class IKestrum {
   virtual std::string Executar(std::string_view script_in, std::string_view script_out, std::string_view input,
                                std::string_view settings) const = 0;
 
+  // As above, for a batch parsed beforehand, which a caller that has read its notes hands on rather than have it
+  // parsed again. The batch is not changed.
+  virtual std::string Executar(std::string_view script_in, std::string_view script_out,
+                               const platform::XmlDocument& input, std::string_view settings) const = 0;
+
   // Checks a script's syntax and names, and returns the text to hand to ExecutarCompilado.
   virtual std::string Compilar(std::string_view script) const = 0;
 
   // As Executar, for a script given as text. The handle lists of the answer are empty.
   virtual std::string ExecutarCompilado(std::string_view script, std::string_view input,
+                                        std::string_view settings) const = 0;
+  virtual std::string ExecutarCompilado(std::string_view script, const platform::XmlDocument& input,
                                         std::string_view settings) const = 0;
 };
 

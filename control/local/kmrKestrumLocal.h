@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "backends/engine/Kestrum.h"
+#include "platform/xml/Xml.h"
 
 namespace kmr::control {
 
@@ -29,6 +30,7 @@ class TkmrKestrumLocal {
  private:
   struct TLote {
     std::string xml;
+    platform::XmlDocument arvore;  // of xml, when it was parsed already; else empty
     std::string versao_esquema;
     std::vector<std::string> ids;
     std::string falhas;  // of the conversion, as FalhasDosCortes gives them

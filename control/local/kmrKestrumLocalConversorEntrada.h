@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "nfe/src/model/writers/Corte.h"
+#include "platform/xml/Xml.h"
 
 namespace kmr::control {
 
@@ -28,6 +29,7 @@ struct TkmrKestrumLocalConversorEntrada {
   std::string VersaoManual;         // the layout version, such as "4.00"
   std::string VersaoEsquema;        // such as "pl_010c"
   std::string Xml;                  // the notes inside <root>, each signed here unless it was signed already
+  platform::XmlDocument Arvore;     // the tree of Xml, when Xml was not signed here; else empty
   std::vector<nfe::TCorte> Cortes;  // the values of TX2 and REC notes that were cut to fit their fields
 };
 

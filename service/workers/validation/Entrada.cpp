@@ -8,6 +8,7 @@
 #include "platform/xml/Xml.h"
 #include "service/plugin/kmrKestrumNFeConfig.h"
 #include "service/repository/kmrKestrumNFeRepositorio.h"
+#include "service/utils/ArvoreDoXml.h"
 #include "service/utils/NotasSemAssinatura.h"
 #include "service/utils/PacoteDaNota.h"
 #include "service/utils/ResultadoDoLote.h"
@@ -93,13 +94,15 @@ struct TkmrIdentificaFormatoDeEntradaWorker::TFormato {
 void TkmrIdentificaFormatoDeEntradaWorker::CheckParams(TqbProduct& record) {
   const std::string entrada = record.Has("xml") ? record["xml"].AsString() : "";
   if (entrada.empty()) throw EkmrCheckParamsException("Campo xml deve ser informado");
-  if (TkmrKestrumUtils::IsConteudoXML(entrada) && !Tx2SemCabecalho(entrada)) VerificarXML(entrada);
+  if (TkmrKestrumUtils::IsConteudoXML(entrada) && !Tx2SemCabecalho(entrada)) {
+    GuardarArvore(record, std::make_unique<TArvoreDoXml>(VerificarXML(entrada)));
+  }
 }
 
-void TkmrIdentificaFormatoDeEntradaWorker::VerificarXML(std::string_view xml) {
+XmlDocument TkmrIdentificaFormatoDeEntradaWorker::VerificarXML(std::string_view xml) {
   try {
     // Line breaks stay: without them an attribute on a line of its own would run into the name of its element.
-    XmlDocument::Parse(Concat("<root>", TkmrKestrumNFeUtils::GetXmlSemXmlVersion(xml), "</root>"));
+    return XmlDocument::Parse(Concat("<root>", TkmrKestrumNFeUtils::GetXmlSemXmlVersion(xml), "</root>"));
   } catch (const EXmlParseError& error) {
     throw EkmrCheckParamsException(
         Fmt("O XML é inválido. Erro: \"%s\"", ReplaceEach(error.Message(), {{"\t", " "}, {kCrLf, " "}})));
@@ -109,6 +112,7 @@ void TkmrIdentificaFormatoDeEntradaWorker::VerificarXML(std::string_view xml) {
 void TkmrIdentificaFormatoDeEntradaWorker::ExecuteWorker(TqbProduct& record) {
   std::string entrada = record["xml"].AsString();
   const TFormato& formato = NormalizarEntrada(entrada);
+  if (formato.layout || entrada != record["xml"].AsString()) GuardarArvore(record, nullptr);
   record["xml"].SetAsString(entrada);
   IdentificarDataEmissao(record, entrada, formato);
   PesquisarVersaoEsquema(record);
@@ -118,6 +122,7 @@ void TkmrIdentificaFormatoDeEntradaWorker::ExecuteWorker(TqbProduct& record) {
   } else if (const auto notas = NotasSemAssinatura(entrada)) {
     nfe::StrToVersaoEsquema(record["VersaoEsquema"].AsString());  // throws for an unknown package
     LogDetail("O XML não está assinando. Assinando XML para validação.");
+    GuardarArvore(record, nullptr);
     const std::string certificado = record["NomeCertificado"].AsString();
     if (notas->empty()) {
       GuardarAssinado(record, AssinarXml(TrimView(entrada), certificado));

@@ -4,6 +4,7 @@
 #include "platform/runtime/Regex.h"
 #include "service/kmrKestrumNFe.h"
 #include "service/plugin/kmrKestrumNFeConfig.h"
+#include "service/utils/ArvoreDoXml.h"
 #include "service/utils/ResultadoDoLote.h"
 
 namespace kmr::service {
@@ -43,7 +44,9 @@ void TkmrKestrumNFeWorker::ExecuteWorker(TqbProduct& record) {
 
   LogDetail("Iniciando validação de scripts");
   WrapFailure<EkmrKestrumNFeValidarNotaException>("Erro ao validar nota: ", [&] {
-    const std::string resposta = motor.executarConverter(record["XML"].AsString(), params);
+    const TArvoreDoXml* arvore = ArvoreDoXml(record);
+    const std::string resposta = arvore ? motor.executarConverter(arvore->Documento, params)
+                                        : motor.executarConverter(record["XML"].AsString(), params);
     const std::string falhas = record.Has("FalhasDaConversao") ? record["FalhasDaConversao"].AsString() : "";
     record["Resultado"].SetAsString(ComFalhasDaConversao(resposta, falhas));
   });
@@ -63,14 +66,21 @@ void TkmrKestrumNFeLoteWorker::ExecuteWorker(TqbProduct& record) {
   const std::string versao = TkmrKestrumNFeUtils::GetVersaoXml(notas);
   record.EnsureElement("PT_String", "versao").SetAsString(versao);
   const std::string lote = TkmrKestrumNFeUtils::InsereCabecalhoDeEnvioDeLote(TrimView(notas), versao);
+  // Whichever reads the notes, the engine judges in the tree the notes that it would judge in `lote`.
+  std::unique_ptr<TArvoreDoXml> arvore = TomarArvore(record);
+  auto ids_da_arvore = arvore ? TkmrKestrumNFeUtils::GetIDsNotas(arvore->Documento, notas) : std::nullopt;
+  if (!ids_da_arvore) arvore.reset();
   // Counted outside the envelope, whose namespace would otherwise be taken for that of a note that has none.
-  const std::vector<std::string> ids = TkmrKestrumNFeUtils::GetIDsNotasXPath(Concat("<root>", notas, "</root>"));
+  const std::vector<std::string> ids =
+      arvore ? std::move(*ids_da_arvore) : TkmrKestrumNFeUtils::GetIDsNotasXPath(Concat("<root>", notas, "</root>"));
   LogDetail(
       Format("XML contendo %d nota(s) para validar. Horário de ínicio da validação: %s", ids.size(), tempo.AsString()));
   if (!ids.empty()) record["xml"].SetAsString(lote);
   record.EnsureElement("PT_Integer", "qtdeNotas").SetAsInteger(static_cast<int>(ids.size()));
 
+  GuardarArvore(record, std::move(arvore));
   ProcessNestedRequest(record, "kmrKestrum");
+  GuardarArvore(record, nullptr);
   if (!TkmrKestrumNFeUtils::IsFailureAnswer(record["Resultado"].AsString())) RotularResposta(record, ids);
 
   tempo.SetAsDateTime(Now() - inicio);
