@@ -181,7 +181,7 @@ void TkmrKestrumLocalConversorEntrada::Processa(std::string_view entrada) {
   if (Arvore.Node().Descendant("Signature").Text().empty()) {
     Arvore = {};
     Xml = ComRaiz(Assinar(*this, Xml));
-  } else if (const auto notas = service::NotasSemAssinatura(Xml); notas && !notas->empty()) {
+  } else if (const auto notas = service::NotasSemAssinatura(Xml, &Arvore); notas && !notas->empty()) {
     // Each note gets the verdict that it would get alone, so one that comes unsigned beside signed ones is signed.
     Arvore = {};
     std::string lote;

@@ -14,6 +14,25 @@ using namespace platform;
 
 namespace {
 
+// As IsSignedXML of the note's text, which finds a start tag of a name that begins with Signature, or the same words
+// in a comment, a CDATA section or a processing instruction: character data holds no "<".
+bool Assinada(XmlNode no) {
+  if (no.IsText()) return false;
+  if (!no.IsElement()) return TkmrKestrumUtils::IsSignedXML(no.Xml());
+  if (no.LocalName().starts_with("Signature") || no.QualifiedName().starts_with("Signature")) return true;
+  for (XmlNode filho = no.FirstChild(); filho; filho = filho.NextSibling())
+    if (Assinada(filho)) return true;
+  return false;
+}
+
+// The notes inside notes count with them, as a reading of the tags steps over them.
+bool AlgumaNotaSemAssinatura(XmlNode no) {
+  if (no.IsElement() && no.LocalName() == "NFe") return !Assinada(no);
+  for (XmlNode filho = no.FirstChild(); filho; filho = filho.NextSibling())
+    if (AlgumaNotaSemAssinatura(filho)) return true;
+  return false;
+}
+
 bool AlgumaNotaSemAssinatura(std::string_view entrada) {
   TagScanner tags(entrada);
   while (const auto nota = tags.NextElement("NFe")) {
@@ -26,9 +45,9 @@ bool AlgumaNotaSemAssinatura(std::string_view entrada) {
 
 }  // namespace
 
-std::optional<std::vector<TNota>> NotasSemAssinatura(std::string_view entrada) {
+std::optional<std::vector<TNota>> NotasSemAssinatura(std::string_view entrada, const XmlDocument* arvore) {
   if (!TkmrKestrumUtils::IsSignedXML(entrada)) return std::vector<TNota>();
-  if (!AlgumaNotaSemAssinatura(entrada)) return std::nullopt;
+  if (!(arvore ? AlgumaNotaSemAssinatura(arvore->Node()) : AlgumaNotaSemAssinatura(entrada))) return std::nullopt;
   const auto documento =
       XmlDocument::TryParse(Concat("<root>", TkmrKestrumNFeUtils::GetXmlSemXmlVersion(entrada), "</root>"));
   if (!documento) return std::nullopt;

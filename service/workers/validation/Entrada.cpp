@@ -119,7 +119,8 @@ void TkmrIdentificaFormatoDeEntradaWorker::ExecuteWorker(TqbProduct& record) {
 
   if (formato.layout) {
     Converter(record, TrimView(entrada), formato);
-  } else if (const auto notas = NotasSemAssinatura(entrada)) {
+  } else if (const TArvoreDoXml* arvore = ArvoreDoXml(record);
+             const auto notas = NotasSemAssinatura(entrada, arvore ? &arvore->Documento : nullptr)) {
     nfe::StrToVersaoEsquema(record["VersaoEsquema"].AsString());  // throws for an unknown package
     LogDetail("O XML não está assinando. Assinando XML para validação.");
     GuardarArvore(record, nullptr);
