@@ -102,7 +102,8 @@ void TkmrIdentificaFormatoDeEntradaWorker::CheckParams(TqbProduct& record) {
 XmlDocument TkmrIdentificaFormatoDeEntradaWorker::VerificarXML(std::string_view xml) {
   try {
     // Line breaks stay: without them an attribute on a line of its own would run into the name of its element.
-    return XmlDocument::Parse(Concat("<root>", TkmrKestrumNFeUtils::GetXmlSemXmlVersion(xml), "</root>"));
+    const std::string documento = Concat("<root>", TkmrKestrumNFeUtils::GetXmlSemXmlVersion(xml), "</root>");
+    return XmlDocument::Parse(documento);
   } catch (const EXmlParseError& error) {
     throw EkmrCheckParamsException(
         Fmt("O XML é inválido. Erro: \"%s\"", ReplaceEach(error.Message(), {{"\t", " "}, {kCrLf, " "}})));
@@ -111,9 +112,10 @@ XmlDocument TkmrIdentificaFormatoDeEntradaWorker::VerificarXML(std::string_view 
 
 void TkmrIdentificaFormatoDeEntradaWorker::ExecuteWorker(TqbProduct& record) {
   std::string entrada = record["xml"].AsString();
-  const TFormato& formato = NormalizarEntrada(entrada);
-  if (formato.layout || entrada != record["xml"].AsString()) GuardarArvore(record, nullptr);
-  record["xml"].SetAsString(entrada);
+  bool mudou = false;
+  const TFormato& formato = NormalizarEntrada(entrada, mudou);
+  if (formato.layout || mudou) GuardarArvore(record, nullptr);
+  if (mudou) record["xml"].SetAsString(entrada);
   IdentificarDataEmissao(record, entrada, formato);
   PesquisarVersaoEsquema(record);
 
@@ -135,16 +137,22 @@ void TkmrIdentificaFormatoDeEntradaWorker::ExecuteWorker(TqbProduct& record) {
   }
 }
 
-auto TkmrIdentificaFormatoDeEntradaWorker::NormalizarEntrada(std::string& entrada) -> const TFormato& {
+auto TkmrIdentificaFormatoDeEntradaWorker::NormalizarEntrada(std::string& entrada, bool& mudou) -> const TFormato& {
   using nfe::TLayoutConvKind;
   static const TFormato kTx2{"TX2", TkmrKestrumUtils::NormalizeTX2Brisvale, EmissaoDoTx2,
                              TLayoutConvKind::lkTXTDataSet};
   static const TFormato kRec{"REC", TkmrKestrumUtils::NormalizeRECBrisvale, EmissaoDoRec, TLayoutConvKind::lkTXTRec};
   static const TFormato kXml{"XML", TkmrKestrumUtils::NormalizeXMLBrisvale, EmissaoDoXml};
 
-  if (Tx2SemCabecalho(entrada)) entrada = Concat("formato=tx2\r\n", WithoutBom(entrada));
+  if (Tx2SemCabecalho(entrada)) {
+    entrada = Concat("formato=tx2\r\n", WithoutBom(entrada));
+    mudou = true;
+  }
   const TFormato& formato = TkmrKestrumUtils::IsTX2(entrada) ? kTx2 : TkmrKestrumUtils::IsXML(entrada) ? kXml : kRec;
-  entrada = formato.sem_envelope(entrada);
+  if (std::string sem_envelope = formato.sem_envelope(entrada); sem_envelope != entrada) {
+    entrada = std::move(sem_envelope);
+    mudou = true;
+  }
   LogStep(Concat("Normalizando input textual da GUI. Formato identificado: ", formato.nome));
   return formato;
 }

@@ -21,7 +21,7 @@ class TkmrIdentificaFormatoDeEntradaWorker : public TkmrKestrumBaseWorker {
 
   // The tree of the XML, which the workers after take from the record while the text stands.
   static platform::XmlDocument VerificarXML(std::string_view xml);
-  static const TFormato& NormalizarEntrada(std::string& entrada);
+  static const TFormato& NormalizarEntrada(std::string& entrada, bool& mudou);  // mudou: whether it changed the text
   static void IdentificarDataEmissao(TqbProduct& record, std::string_view entrada, const TFormato& formato);
   void PesquisarVersaoEsquema(TqbProduct& record) const;
   static void Converter(TqbProduct& record, std::string_view entrada, const TFormato& formato);

@@ -30,6 +30,23 @@ std::string NomeDoScript(std::string_view arquivo) {
   return arquivo.empty() ? "ExecutaRegras" : kGuid.Extract(ExtractFileName(arquivo), 0);
 }
 
+// Sets "versao", puts the notes of "xml" in a batch envelope when it has any, and gives their Ids. The tree, when it
+// cannot stand for the envelope, is dropped. The text is copied no more than it must be, for a batch may be large.
+std::vector<std::string> EnvelopeEIds(TqbProduct& record, std::unique_ptr<TArvoreDoXml>& arvore) {
+  const std::string notas = TkmrKestrumNFeUtils::GetXmlSemXmlVersion(record["xml"].AsString());
+  const std::string versao = TkmrKestrumNFeUtils::GetVersaoXml(notas);
+  record.EnsureElement("PT_String", "versao").SetAsString(versao);
+  // Whichever reads the notes, the engine judges in the tree the notes that it would judge in the envelope.
+  auto ids_da_arvore = arvore ? TkmrKestrumNFeUtils::GetIDsNotas(arvore->Documento, notas) : std::nullopt;
+  if (!ids_da_arvore) arvore.reset();
+  // Counted outside the envelope, whose namespace would otherwise be taken for that of a note that has none.
+  std::vector<std::string> ids =
+      arvore ? std::move(*ids_da_arvore) : TkmrKestrumNFeUtils::GetIDsNotasXPath(Concat("<root>", notas, "</root>"));
+  if (!ids.empty())
+    record["xml"].SetAsString(TkmrKestrumNFeUtils::InsereCabecalhoDeEnvioDeLote(TrimView(notas), versao));
+  return ids;
+}
+
 }  // namespace
 
 void TkmrKestrumNFeWorker::ExecuteWorker(TqbProduct& record) {
@@ -62,20 +79,10 @@ void TkmrKestrumNFeLoteWorker::ExecuteWorker(TqbProduct& record) {
   TqbElement& tempo = record.EnsureElement("PT_String", "TempoExecucao");
   tempo.SetAsDateTime(inicio);
 
-  const std::string notas = TkmrKestrumNFeUtils::GetXmlSemXmlVersion(record["xml"].AsString());
-  const std::string versao = TkmrKestrumNFeUtils::GetVersaoXml(notas);
-  record.EnsureElement("PT_String", "versao").SetAsString(versao);
-  const std::string lote = TkmrKestrumNFeUtils::InsereCabecalhoDeEnvioDeLote(TrimView(notas), versao);
-  // Whichever reads the notes, the engine judges in the tree the notes that it would judge in `lote`.
   std::unique_ptr<TArvoreDoXml> arvore = TomarArvore(record);
-  auto ids_da_arvore = arvore ? TkmrKestrumNFeUtils::GetIDsNotas(arvore->Documento, notas) : std::nullopt;
-  if (!ids_da_arvore) arvore.reset();
-  // Counted outside the envelope, whose namespace would otherwise be taken for that of a note that has none.
-  const std::vector<std::string> ids =
-      arvore ? std::move(*ids_da_arvore) : TkmrKestrumNFeUtils::GetIDsNotasXPath(Concat("<root>", notas, "</root>"));
+  const std::vector<std::string> ids = EnvelopeEIds(record, arvore);
   LogDetail(
       Format("XML contendo %d nota(s) para validar. Horário de ínicio da validação: %s", ids.size(), tempo.AsString()));
-  if (!ids.empty()) record["xml"].SetAsString(lote);
   record.EnsureElement("PT_Integer", "qtdeNotas").SetAsInteger(static_cast<int>(ids.size()));
 
   GuardarArvore(record, std::move(arvore));
