@@ -294,5 +294,24 @@ TEST_F(LocalCommand, ANoteInAWrapperOfAnotherLayoutIsJudgedByItsOwn) {
   }
 }
 
+// A CNPJ of the right form goes into the key, whatever its check digits: rule 207 judges them, in its own note alone.
+TEST_F(LocalCommand, ACnpjOfWrongCheckDigitsFailsOnlyItsOwnNoteInBothModes) {
+  folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
+  const std::string tx2 = Example("nota.tx2");
+  const std::string second = Edited(tx2.substr(tx2.find("INCLUIR")), "nNF_B08=1042", "nNF_B08=1043");
+  for (const std::string cnpj : {"11222333000182", "12ABC34501DE36"}) {
+    const std::string file =
+        folder.Write("duas.tx2", tx2 + Edited(second, "CNPJ_C02=11222333000181", "CNPJ_C02=" + cnpj));
+    const ProgramResult plugin = CaptureProgram({kestrum, "validar", file}, options);
+    const ProgramResult local = CaptureProgram({kestrum, "validar", "--local", file}, options);
+    EXPECT_EQ(plugin.exit_code, 1) << cnpj << plugin.errors;
+    EXPECT_THAT(plugin.output,
+                AllOf(testing::ContainsRegex(Concat("^Nota NFe[0-9]{44}\nXML Válido\n\nNota NFe[0-9]{6}", cnpj)),
+                      HasSubstr("\nRejeição[207]: "), testing::Not(testing::ContainsRegex("Válido(.|\n)*Válido"))));
+    EXPECT_EQ(local.exit_code, plugin.exit_code) << cnpj << local.errors;
+    EXPECT_EQ(local.output, plugin.output);
+  }
+}
+
 }  // namespace
 }  // namespace kmr::control
