@@ -313,5 +313,28 @@ TEST_F(LocalCommand, ACnpjOfWrongCheckDigitsFailsOnlyItsOwnNoteInBothModes) {
   }
 }
 
+// Model 65 has an offline contingency of its own, tpEmis 9, which model 55 lacks.
+TEST_F(LocalCommand, AnNfceInOfflineContingencyGetsAVerdictInBothModes) {
+  folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
+  const std::string contingencia =
+      "tpEmis_B22=9\ndhCont_B28=2025-11-10T09:00:00-03:00\nxJust_B29=Sem acesso ao servidor da Sefaz";
+  const std::string nfce =
+      Edited(Edited(Example("nota.tx2"), "mod_B06=55", "mod_B06=65"), "tpEmis_B22=1", contingencia);
+  for (const std::string_view modelo : {"65", "55"}) {
+    const std::string file = folder.Write("offline.tx2", Edited(nfce, "mod_B06=65", Concat("mod_B06=", modelo)));
+    const ProgramResult plugin = CaptureProgram({kestrum, "validar", file}, options);
+    const ProgramResult local = CaptureProgram({kestrum, "validar", "--local", file}, options);
+    for (const ProgramResult* result : {&plugin, &local}) {
+      if (modelo == "65") {
+        EXPECT_EQ(result->exit_code, 0) << result->output << result->errors;
+        EXPECT_THAT(result->output, testing::MatchesRegex("Nota NFe[0-9]{20}65[0-9]{12}9[0-9]{9}\nXML Válido\n"));
+      } else {
+        EXPECT_EQ(result->exit_code, 2) << result->output;
+        EXPECT_THAT(result->errors, HasSubstr("Tipo de Emissão 9 é válido. Utilize (1,2,3,4 ou 5)"));
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kmr::control
