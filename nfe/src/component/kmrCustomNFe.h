@@ -219,7 +219,8 @@ class TkmrCustomNFe {
                            std::string_view local_nome_arquivo);
 
   // Prints every "*.xml" in and below a folder or, given an existing folder to export to, writes a PDF of each there.
-  // A file that fails is only logged.
+  // Linked files count as any other; a linked folder is not entered, and is named in the log. A file that fails is only
+  // logged.
   void ImprimirDanfeXmlDiretorio(std::string_view diretorio_xml, std::string_view arquivo_modelo,
                                  std::string_view exportar_arquivo_para, std::string_view impressora = {});
 
