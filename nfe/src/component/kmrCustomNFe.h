@@ -213,7 +213,7 @@ class TkmrCustomNFe {
   void ExportarDanfe(std::string_view num_lote, std::string_view lote_notas, std::string_view arquivo_modelo,
                      int formato, std::string_view exportar_para_arquivo, bool cnpj_de_terceiro = false);
 
-  // Forecasts, from the XML of notes that are not yet authorised.
+  // Forecasts, from the XML of notes that are not yet authorised. The export is always a PDF.
   void PreverDanfe(std::string_view lote_notas, std::string_view arquivo_modelo = {});
   void ExportarPreverDanfe(std::string_view lote_notas, std::string_view arquivo_modelo,
                            std::string_view local_nome_arquivo);

@@ -96,7 +96,9 @@ TEST_F(Impressao, AFolderExportNeverOverwritesANoteAndGoesOnAfterABadOne) {
   EXPECT_THAT(log, HasSubstr(Concat("A pasta ", host.Path("notas/sub/volta"), " é um link e não foi percorrida.")));
 }
 
+// Both are PDFs, though an export in HTML came before.
 TEST_F(Impressao, ForecastsAndEpecNeedNoAuthorisationAndTheNextPrintDoes) {
+  nfe.ExportarDanfe("", Processada(SignedNote()), "", 2, host.Path("antes.html"));
   nfe.ExportarPreverDanfe(
       nfe.ConverterLoteParaXml(SourcePath("examples/nota.tx2"), TLayoutConvKind::lkTXTDataSet, TVersaoEsquema::pl_010c),
       "", host.Path("previsao.pdf"));

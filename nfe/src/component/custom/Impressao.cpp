@@ -185,6 +185,7 @@ void TkmrCustomNFe::ExportarPreverDanfe(std::string_view lote_notas, std::string
   FalhandoComo<EkmrNFeExportarPreverDanfeException>("Falha ao Exportar o PDF de previsão: ", [&] {
     const std::string arquivo = ArquivoDeSaida(local_nome_arquivo);
     PrepararPrevisao(lote_notas, arquivo_modelo);
+    print_settings_.SetValue("FormatoExportacao", "1");  // a PDF, whatever the export before
     Exportar(arquivo);
   });
 }
