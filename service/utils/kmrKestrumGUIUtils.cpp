@@ -45,8 +45,8 @@ std::string NotaEmJson(const TNotaDoResultado& nota) {
   return TkmrKestrumGUIUtils::MontarJsonFinal(inicio, erros, regras, alertas);
 }
 
-// A status object, or a batch result, whose notes' labels start so. Either is an answer already, though it quote
-// "EXCEPTION": a message may, and a note's label holds whatever Id the document has.
+// Whether the result is an answer already: a status object, or a batch result, whose labels start "Nota ". Either may
+// quote "EXCEPTION", since a message may, and a note's label holds whatever Id the document has.
 bool JaERespostaFinal(std::string_view resultado) {
   return resultado.starts_with('{') || resultado.starts_with("Nota ");
 }
