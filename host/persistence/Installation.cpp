@@ -75,16 +75,17 @@ constexpr TPeriodoDoPacote kPeriodos[] = {
     {"pl_008e", "vm50a", "2014-08-13", "2015-03-15"},
     // on the national portal by 16/03/2015 (publication alone)
     {"pl_008f", "vm50a", "2015-03-16", "2015-11-30"},
-    // NT 2015/002: production from 01/12/2015 (portal notice of 16/10/2015)
+    // NT 2015/002 v1.10: production from 01/12/2015
     {"pl_008g", "vm50a", "2015-12-01", "2015-12-31"},
     // NT 2015/003 (EC 87/2015, in effect from 01/01/2016); published 17/09/2015, updated 21/10/2015
-    {"pl_008h", "vm50a", "2016-01-01", "2016-04-12"},
-    // no dated public source found; shares the start of pl_008h
-    {"pl_008i", "vm50a", "2016-01-01", "2016-04-12"},
-    // no dated public source found; shares the start of pl_008h
-    {"pl_008i1", "vm50a", "2016-01-01", "2016-04-12"},
-    // published on the national portal on 13/04/2016; NT 2016.002 v1.60: layout 3.10 accepted until 01/08/2018
-    {"pl_008i2", "vm50a", "2016-04-13", "2018-08-01"},
+    {"pl_008h", "vm50a", "2016-01-01", "2016-03-31"},
+    // NT 2015/002 v1.40: the new CFOP of this schema ("PL_008i_CFOP_Novo") may be used from 01/04/2016
+    {"pl_008i", "vm50a", "2016-04-01", "2016-05-31"},
+    // NT 2015/002 v1.40: every authoriser on this schema ("PL_008i1_CFOP_Externo") by 01/06/2016
+    {"pl_008i1", "vm50a", "2016-06-01", "2018-08-01"},
+    // its revision of "CFOP externo", published on 13/04/2016, took pl_008i1 in by the same day; NT 2016.002 v1.60:
+    // layout 3.10 accepted until 01/08/2018
+    {"pl_008i2", "vm50a", "2016-06-01", "2018-08-01"},
     // NT 2016.002 v1.20: production from 02/10/2017
     {"pl_009", "vm60", "2017-10-02", "2021-10-03"},
     // NT 2020.005 v1.21: package PL_009g in production from 04/10/2021

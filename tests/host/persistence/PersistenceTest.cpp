@@ -159,8 +159,8 @@ TEST_F(Persistence, InstallingAgainKeepsEditsAndGivesEveryPackageItsPeriod) {
   for (int index = 0; index < nfe::kTotalVersoesEsquema; ++index)
     EXPECT_TRUE(periods.contains(nfe::VersaoEsquemaToStr(static_cast<nfe::TVersaoEsquema>(index)))) << index;
   EXPECT_EQ(periods["pl_010c"], "vm60 2026-04-06 9999-12-31");
-  EXPECT_EQ(periods["pl_008i1"], "vm50a 2016-01-01 2016-04-12");
-  EXPECT_EQ(periods["pl_008i2"], "vm50a 2016-04-13 2018-08-01");
+  EXPECT_EQ(periods["pl_008i1"], "vm50a 2016-06-01 2018-08-01");
+  EXPECT_EQ(periods["pl_008i2"], "vm50a 2016-06-01 2018-08-01");
   EXPECT_EQ(periods["pl_009o"], "vm60 2024-05-01 2024-12-31");
   EXPECT_EQ(periods["pl_005f"], "vm30 2010-05-11 2011-03-31");
   EXPECT_EQ(Values(kTkmrVWConsultaRegras, "handleregra", {.where = "versoes_manuais = 'vm50,vm50a,vm60'"}), "1,3");
