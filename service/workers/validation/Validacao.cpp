@@ -6,6 +6,7 @@
 #include "service/plugin/kmrKestrumNFeConfig.h"
 #include "service/utils/ArvoreDoXml.h"
 #include "service/utils/ResultadoDoLote.h"
+#include "service/workers/validation/ScriptPersonalizado.h"
 
 namespace kmr::service {
 
@@ -47,6 +48,17 @@ std::vector<std::string> EnvelopeEIds(TqbProduct& record, std::unique_ptr<TArvor
   return ids;
 }
 
+// A fault in the script of the request's rules is told as the rule's, since the script is no file that anyone sees.
+template <class Acao>
+std::string ComRegraNomeada(const TqbProduct& record, const Acao& acao) {
+  try {
+    return acao();
+  } catch (const engine::EngineScriptError& falha) {
+    if (const TRegrasDoScript* regras = RegrasDoScript(record)) throw engine::EngineError(regras->Descrever(falha));
+    throw;
+  }
+}
+
 }  // namespace
 
 void TkmrKestrumNFeWorker::ExecuteWorker(TqbProduct& record) {
@@ -62,8 +74,10 @@ void TkmrKestrumNFeWorker::ExecuteWorker(TqbProduct& record) {
   LogDetail("Iniciando validação de scripts");
   WrapFailure<EkmrKestrumNFeValidarNotaException>("Erro ao validar nota: ", [&] {
     const TArvoreDoXml* arvore = ArvoreDoXml(record);
-    const std::string resposta = arvore ? motor.executarConverter(arvore->Documento, params)
-                                        : motor.executarConverter(record["XML"].AsString(), params);
+    const std::string resposta = ComRegraNomeada(record, [&] {
+      return arvore ? motor.executarConverter(arvore->Documento, params)
+                    : motor.executarConverter(record["XML"].AsString(), params);
+    });
     const std::string falhas = record.Has("FalhasDaConversao") ? record["FalhasDaConversao"].AsString() : "";
     record["Resultado"].SetAsString(ComFalhasDaConversao(resposta, falhas));
   });
