@@ -1,9 +1,10 @@
-#include "backends/report/Typesetter.h"
-
 #include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+
+#include "backends/cairo/Cairo.h"
 
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Text.h"
@@ -43,11 +44,23 @@ PangoLayout* NewLayout() {
   return layout;
 }
 
-}  // namespace
+class PangoTypesetter final : public Typesetter::Engine {
+ public:
+  explicit PangoTypesetter(std::string_view family);
 
-void Typesetter::Release::operator()(PangoLayout* layout) const { g_object_unref(layout); }
+  std::vector<TextLine> Break(std::string_view text, Font font, double width, double smallest_size) override;
+  void Paint(cairo_t* canvas, std::string_view line, Font font) override;
 
-Typesetter::Typesetter(std::string_view family) : family_(family), layout_(NewLayout()) {
+ private:
+  void Load(std::string_view line, Font font);
+  void Wrap(std::string_view paragraph, Font font, double width, std::vector<TextLine>& lines);
+  TextLine Measure(std::string_view line, Font font);
+
+  std::string family_;
+  std::unique_ptr<PangoLayout, decltype(&g_object_unref)> layout_{NewLayout(), g_object_unref};
+};
+
+PangoTypesetter::PangoTypesetter(std::string_view family) : family_(family) {
   // Text must copy out of the page as it went in: no hyphen at a break, no ligature, no blank kerned away.
   PangoAttrList* attributes = pango_attr_list_new();
   pango_attr_list_insert(attributes, pango_attr_insert_hyphens_new(FALSE));
@@ -58,7 +71,7 @@ Typesetter::Typesetter(std::string_view family) : family_(family), layout_(NewLa
   pango_layout_set_auto_dir(layout_.get(), FALSE);
 }
 
-std::vector<TextLine> Typesetter::Break(std::string_view text, Font font, double width, double smallest_size) {
+std::vector<TextLine> PangoTypesetter::Break(std::string_view text, Font font, double width, double smallest_size) {
   std::vector<TextLine> lines;
   for (const std::string_view raw : SplitLines(text)) {
     const std::string paragraph = Printable(raw);
@@ -81,12 +94,12 @@ std::vector<TextLine> Typesetter::Break(std::string_view text, Font font, double
   return lines;
 }
 
-void Typesetter::Paint(cairo_t* canvas, std::string_view line, Font font) {
+void PangoTypesetter::Paint(cairo_t* canvas, std::string_view line, Font font) {
   Load(line, font);
   pango_cairo_show_layout_line(canvas, pango_layout_get_line_readonly(layout_.get(), 0));
 }
 
-void Typesetter::Load(std::string_view line, Font font) {
+void PangoTypesetter::Load(std::string_view line, Font font) {
   PangoFontDescription* description = pango_font_description_new();
   pango_font_description_set_family_static(description, family_.c_str());
   pango_font_description_set_weight(description, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
@@ -97,7 +110,7 @@ void Typesetter::Load(std::string_view line, Font font) {
   pango_layout_set_text(layout_.get(), line.data(), static_cast<int>(line.size()));
 }
 
-void Typesetter::Wrap(std::string_view paragraph, Font font, double width, std::vector<TextLine>& lines) {
+void PangoTypesetter::Wrap(std::string_view paragraph, Font font, double width, std::vector<TextLine>& lines) {
   Load(paragraph, font);
   pango_layout_set_width(layout_.get(), pango_units_from_double(std::max(width, 0.0)));
   std::vector<std::string_view> pieces;
@@ -110,11 +123,17 @@ void Typesetter::Wrap(std::string_view paragraph, Font font, double width, std::
   }
 }
 
-TextLine Typesetter::Measure(std::string_view line, Font font) {
+TextLine PangoTypesetter::Measure(std::string_view line, Font font) {
   Load(line, font);
   int width = 0;
   pango_layout_get_size(layout_.get(), &width, nullptr);
   return {std::string(line), font, pango_units_to_double(width)};
+}
+
+}  // namespace
+
+std::unique_ptr<Typesetter::Engine> NewTypesetter(std::string_view family) {
+  return std::make_unique<PangoTypesetter>(family);
 }
 
 }  // namespace kmr::report
