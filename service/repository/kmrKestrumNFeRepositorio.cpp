@@ -13,10 +13,6 @@ void Raise(std::string_view message) {
   throw E(message);
 }
 
-void LogCause(const std::exception& error) {
-  TkmrKestrumNFeUtils::Log(platform::Concat("EXCEPTION: ", error.what()), kLogExceptions);
-}
-
 // What the database itself says goes to the log alone: the client learns that it failed, and not its tables.
 template <class Action>
 void Guarded(void (*raise)(std::string_view), const Action& action) {

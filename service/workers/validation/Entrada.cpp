@@ -118,7 +118,24 @@ void GuardarAssinado(TqbProduct& record, std::string_view assinado) {
   record["xml"].SetAsString(TkmrKestrumNFeUtils::InsereCabecalhoDeEnvioDeLote(assinado, versao, 1));
 }
 
+constexpr std::string_view kIlegivel = "DocumentoIlegivel";
+
+// A failure of `action` is the input's fault.
+template <class Action>
+void DoDocumento(TqbProduct& record, const Action& action) {
+  try {
+    action();
+  } catch (const std::exception&) {
+    record.EnsureElement("PT_Boolean", kIlegivel).SetAsBoolean(true);
+    throw;
+  }
+}
+
 }  // namespace
+
+bool TkmrIdentificaFormatoDeEntradaWorker::EhIlegivel(const TqbProduct& record) {
+  return record.Has(kIlegivel) && record[kIlegivel].AsBoolean();
+}
 
 struct TkmrIdentificaFormatoDeEntradaWorker::TFormato {
   std::string_view nome;
@@ -129,8 +146,10 @@ struct TkmrIdentificaFormatoDeEntradaWorker::TFormato {
 
 void TkmrIdentificaFormatoDeEntradaWorker::CheckParams(TqbProduct& record) {
   const std::string entrada = record.Has("xml") ? record["xml"].AsString() : "";
-  if (entrada.empty()) throw EkmrCheckParamsException("Campo xml deve ser informado");
-  if (TkmrKestrumUtils::IsConteudoXML(entrada) && !Tx2SemCabecalho(entrada)) VerificarXML(entrada);
+  DoDocumento(record, [&] {
+    if (entrada.empty()) throw EkmrCheckParamsException("Campo xml deve ser informado");
+    if (TkmrKestrumUtils::IsConteudoXML(entrada) && !Tx2SemCabecalho(entrada)) VerificarXML(entrada);
+  });
 }
 
 void TkmrIdentificaFormatoDeEntradaWorker::VerificarXML(std::string_view xml) {
@@ -145,13 +164,16 @@ void TkmrIdentificaFormatoDeEntradaWorker::VerificarXML(std::string_view xml) {
 
 void TkmrIdentificaFormatoDeEntradaWorker::ExecuteWorker(TqbProduct& record) {
   std::string entrada = record["xml"].AsString();
-  const TFormato& formato = NormalizarEntrada(entrada);
-  record["xml"].SetAsString(entrada);
-  IdentificarDataEmissao(record, entrada, formato);
+  const TFormato* formato = nullptr;
+  DoDocumento(record, [&] {
+    formato = &NormalizarEntrada(entrada);
+    record["xml"].SetAsString(entrada);
+    IdentificarDataEmissao(record, entrada, *formato);
+  });
   PesquisarVersaoEsquema(record);
 
-  if (formato.layout) {
-    Converter(record, TrimView(entrada), formato);
+  if (formato->layout) {
+    DoDocumento(record, [&] { Converter(record, TrimView(entrada), *formato); });
   } else if (const auto notas = NotasSemAssinatura(entrada)) {
     nfe::StrToVersaoEsquema(record["VersaoEsquema"].AsString());  // throws for an unknown package
     LogDetail("O XML não está assinando. Assinando XML para validação.");
