@@ -1,5 +1,6 @@
 #include "service/repository/kmrKestrumNFeRepositorio.h"
 
+#include "platform/runtime/Paths.h"
 #include "platform/runtime/Text.h"
 #include "platform/sql/Database.h"
 #include "service/kmrKestrumNFeException.h"
@@ -35,6 +36,14 @@ void Guarded(void (*raise)(std::string_view), const Action& action) {
 }
 
 std::string ListName(const TTipoDeRegistro& tipo) { return platform::Concat(tipo.nome, "List"); }
+
+class TExclusivo : public TObject {
+ public:
+  explicit TExclusivo(platform::FileLock trava) : trava_(std::move(trava)) {}
+
+ private:
+  platform::FileLock trava_;
+};
 
 }  // namespace
 
@@ -113,6 +122,22 @@ void TkmrKestrumNFeRepositorio::Delete(TqbProduct& list) {
 
 void TkmrKestrumNFeRepositorio::SaveList(const TTipoDeRegistro& tipo, TqbProductList& list) {
   Guarded(tipo.falha_do_save, [&] { SaveProductList(list); });
+}
+
+platform::FileLock TkmrKestrumNFeRepositorio::Exclusivo(const TTipoDeRegistro& tipo) {
+  const std::string pasta = platform::HostFolder() + "Banco/";
+  try {
+    platform::ForceDirectories(pasta);
+    return platform::FileLock::Lock(platform::Concat(pasta, ".", tipo.nome, ".exclusivo"));
+  } catch (const platform::EInOutError& erro) {
+    LogCause(erro);
+    throw EkmrKestrumNFeConflitoBDException(kConflitoNoBanco);
+  }
+}
+
+void TkmrKestrumNFeRepositorio::ReservarExclusivo(TqbProduct& record, const TTipoDeRegistro& tipo) {
+  record.CreateElement("PT_Object", platform::Concat("Exclusivo", tipo.nome))
+      .SetAsObject(std::make_unique<TExclusivo>(Exclusivo(tipo)));
 }
 
 }  // namespace kmr::service
