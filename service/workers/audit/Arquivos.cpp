@@ -105,7 +105,8 @@ void TkmrDeletarArquivoBinarioWorker::ExecuteWorker(TqbProduct& record) {
     ExigirUpload(pasta);
     if (DirectoryExists(pasta)) caminhos.push_back(pasta);
   }
-  TReservaDoUpload::Reservar(record, arquivo)->Afastar(caminhos);
+  // Without a dot, the name has no folder, and no audit could have claimed it.
+  if (TReservaDoUpload* reserva = TReservaDoUpload::Reservar(record, arquivo)) reserva->Afastar(caminhos);
   LogDetail(Format("Deletando arquivo: %s", arquivo));
 }
 
@@ -155,7 +156,7 @@ void TReservaDoUpload::Recuperar() {
   TkmrKestrumNFeUtils::Log(Format("Retomando o upload %s, deixado por uma requisição interrompida.", pasta_),
                            kLogExceptions);
   if (notas_.enviado) {
-    Remover();
+    ApagarAfastados();
     return;
   }
   // The report was billed, but perhaps never mailed: the next audit bills it again.
@@ -207,12 +208,21 @@ void TReservaDoUpload::NotarCobranca(int handle) {
   Gravar();
 }
 
-void TReservaDoUpload::NotarEnvio() {
-  notas_.enviado = true;
-  Gravar();
+void TReservaDoUpload::GravarSePuder() const {
+  try {
+    Gravar();
+  } catch (const EInOutError& erro) {
+    TkmrKestrumNFeUtils::Log(erro.what(), kLogExceptions);
+  }
 }
 
-void TReservaDoUpload::Remover() {
+void TReservaDoUpload::Concluir() {
+  notas_.enviado = true;
+  GravarSePuder();
+  ApagarAfastados();
+}
+
+void TReservaDoUpload::ApagarAfastados() {
   for (const std::string& caminho : notas_.afastados) {
     const std::string afastado = Afastado(caminho);
     if (FileExists(afastado)) {
@@ -224,7 +234,7 @@ void TReservaDoUpload::Remover() {
     }
   }
   notas_ = {};
-  Gravar();
+  GravarSePuder();
 }
 
 }  // namespace kmr::service

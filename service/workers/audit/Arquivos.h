@@ -56,10 +56,10 @@ class TReservaDoUpload : public TObject {
   void Afastar(const std::vector<std::string>& caminhos);
 
   void NotarCobranca(int handle);
-  void NotarEnvio();
 
-  // Deletes what was set aside, for good. A folder left behind is only logged.
-  void Remover();
+  // Once the audit has been mailed: notes that, and deletes what was set aside, for good. What it cannot write or
+  // delete is only logged, since the report has gone.
+  void Concluir();
 
  private:
   struct TNotas {
@@ -69,7 +69,9 @@ class TReservaDoUpload : public TObject {
   };
 
   void Gravar() const;
+  void GravarSePuder() const;
   void Devolver();
+  void ApagarAfastados();
   // What a holder that died left undone.
   void Recuperar();
 

@@ -99,10 +99,7 @@ void TkmrEnviarAuditoriaViaEmail::ExecuteWorker(TqbProduct& record) {
     DesfazerCobranca(handle);
     throw;
   }
-  if (upload) {
-    upload->NotarEnvio();
-    upload->Remover();
-  }
+  if (upload) upload->Concluir();
   record["Resultado"].SetAsString(resumo);
   LogDetail(Format("Relatório de auditoria enviado para o e-mail: %s", destinatario));
 }
