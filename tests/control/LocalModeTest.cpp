@@ -294,5 +294,47 @@ TEST_F(LocalCommand, ANoteInAWrapperOfAnotherLayoutIsJudgedByItsOwn) {
   }
 }
 
+// A CNPJ of the right form goes into the key, whatever its check digits: rule 207 judges them, in its own note alone.
+TEST_F(LocalCommand, ACnpjOfWrongCheckDigitsFailsOnlyItsOwnNoteInBothModes) {
+  folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
+  const std::string tx2 = Example("nota.tx2");
+  const std::string second = Edited(tx2.substr(tx2.find("INCLUIR")), "nNF_B08=1042", "nNF_B08=1043");
+  for (const std::string cnpj : {"11222333000182", "12ABC34501DE36"}) {
+    const std::string file =
+        folder.Write("duas.tx2", tx2 + Edited(second, "CNPJ_C02=11222333000181", "CNPJ_C02=" + cnpj));
+    const ProgramResult plugin = CaptureProgram({kestrum, "validar", file}, options);
+    const ProgramResult local = CaptureProgram({kestrum, "validar", "--local", file}, options);
+    EXPECT_EQ(plugin.exit_code, 1) << cnpj << plugin.errors;
+    EXPECT_THAT(plugin.output,
+                AllOf(testing::ContainsRegex(Concat("^Nota NFe[0-9]{44}\nXML Válido\n\nNota NFe[0-9]{6}", cnpj)),
+                      HasSubstr("\nRejeição[207]: "), testing::Not(testing::ContainsRegex("Válido(.|\n)*Válido"))));
+    EXPECT_EQ(local.exit_code, plugin.exit_code) << cnpj << local.errors;
+    EXPECT_EQ(local.output, plugin.output);
+  }
+}
+
+// Model 65 has an offline contingency of its own, tpEmis 9, which model 55 lacks.
+TEST_F(LocalCommand, AnNfceInOfflineContingencyGetsAVerdictInBothModes) {
+  folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
+  const std::string contingencia =
+      "tpEmis_B22=9\ndhCont_B28=2025-11-10T09:00:00-03:00\nxJust_B29=Sem acesso ao servidor da Sefaz";
+  const std::string nfce =
+      Edited(Edited(Example("nota.tx2"), "mod_B06=55", "mod_B06=65"), "tpEmis_B22=1", contingencia);
+  for (const std::string_view modelo : {"65", "55"}) {
+    const std::string file = folder.Write("offline.tx2", Edited(nfce, "mod_B06=65", Concat("mod_B06=", modelo)));
+    const ProgramResult plugin = CaptureProgram({kestrum, "validar", file}, options);
+    const ProgramResult local = CaptureProgram({kestrum, "validar", "--local", file}, options);
+    for (const ProgramResult* result : {&plugin, &local}) {
+      if (modelo == "65") {
+        EXPECT_EQ(result->exit_code, 0) << result->output << result->errors;
+        EXPECT_THAT(result->output, testing::MatchesRegex("Nota NFe[0-9]{20}65[0-9]{12}9[0-9]{9}\nXML Válido\n"));
+      } else {
+        EXPECT_EQ(result->exit_code, 2) << result->output;
+        EXPECT_THAT(result->errors, HasSubstr("Tipo de Emissão 9 é válido. Utilize (1,2,3,4 ou 5)"));
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kmr::control

@@ -31,6 +31,7 @@ struct TEmissao {
 // Notes of layout 2.00 get a fixed date, at which a schema package of theirs was in force.
 
 TEmissao EmissaoDoTx2(std::string_view tx2) {
+  // A value ends before its line's CR, which would otherwise keep a 2.00 note of CR LF lines from its fixed date.
   static const Regex kVersao(R"((?i)versao_a02=([^\r\n]*))");
   static const Regex kData(R"((?i)dh?emi_b09=([^\r\n]*))");
   const std::string versao = Trim(kVersao.Extract(tx2));
@@ -43,8 +44,11 @@ TEmissao EmissaoDoXml(std::string_view xml) {
 }
 
 TEmissao EmissaoDoRec(std::string_view rec) {
+  // A record may start the text as well as follow a line break.
   static const Regex kVersao(R"((?m)^A\|(\d\.\d\d)\|)");
-  // Layout 4.00 has one field less before the date of issue, and the date of departure right after it.
+  // Layout 4.00 has one field less before the date of issue, and the date of departure right after it, so six fields
+  // are tried before seven (the lazy {6,7}?), lest that be taken for the day of issue. The zone may be ahead of UTC as
+  // well as behind ([-+]), as the schema's date-time allows.
   static const Regex kDataEHora(R"((?m)^B\|(?:[^|\n]*\|){6,7}?(\d{4}-\d\d-\d\d)T\d\d:\d\d:\d\d[-+]\d\d:\d\d\|)");
   static const Regex kData(R"((?m)^B\|(?:[^|\n]*\|){7}(\d{4}-\d\d-\d\d)\|)");
   TEmissao emissao{.versao = kVersao.Extract(rec)};
@@ -82,9 +86,6 @@ struct TNota {
   bool assinada;
 };
 
-// Whether a note is signed is its own affair, so a signed input may still hold notes to sign. The notes of the input
-// when some are signed and some not; no notes when nothing is signed, and the input is signed whole; nothing when
-// every note is signed, or the notes cannot be told apart, and the input stays as it is.
 // Whether some NFe of the text holds no signature, told without parsing it, as most inputs are signed whole.
 bool AlgumaNotaSemAssinatura(std::string_view entrada) {
   TagScanner tags(entrada);
@@ -96,6 +97,9 @@ bool AlgumaNotaSemAssinatura(std::string_view entrada) {
   return false;
 }
 
+// Whether a note is signed is its own affair, so a signed input may still hold notes to sign. The notes of the input
+// when some are signed and some not; no notes when nothing is signed, and the input is signed whole; nothing when
+// every note is signed, or the notes cannot be told apart, and the input stays as it is.
 std::optional<std::vector<TNota>> NotasSemAssinatura(std::string_view entrada) {
   if (!TkmrKestrumUtils::IsSignedXML(entrada)) return std::vector<TNota>();
   if (!AlgumaNotaSemAssinatura(entrada)) return std::nullopt;
