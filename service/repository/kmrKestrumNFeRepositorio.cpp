@@ -37,6 +37,7 @@ void Guarded(void (*raise)(std::string_view), const Action& action) {
 
 std::string ListName(const TTipoDeRegistro& tipo) { return platform::Concat(tipo.nome, "List"); }
 
+// Keeps a lock for as long as a request record holds it.
 class TExclusivo : public TObject {
  public:
   explicit TExclusivo(platform::FileLock trava) : trava_(std::move(trava)) {}
@@ -126,13 +127,10 @@ void TkmrKestrumNFeRepositorio::SaveList(const TTipoDeRegistro& tipo, TqbProduct
 
 platform::FileLock TkmrKestrumNFeRepositorio::Exclusivo(const TTipoDeRegistro& tipo) {
   const std::string pasta = platform::HostFolder() + "Banco/";
-  try {
+  return HideFailure<EkmrKestrumNFeConflitoBDException, platform::EInOutError>(kConflitoNoBanco, [&] {
     platform::ForceDirectories(pasta);
     return platform::FileLock::Lock(platform::Concat(pasta, ".", tipo.nome, ".exclusivo"));
-  } catch (const platform::EInOutError& erro) {
-    LogCause(erro);
-    throw EkmrKestrumNFeConflitoBDException(kConflitoNoBanco);
-  }
+  });
 }
 
 void TkmrKestrumNFeRepositorio::ReservarExclusivo(TqbProduct& record, const TTipoDeRegistro& tipo) {
