@@ -1,4 +1,5 @@
 #include <gmock/gmock.h>
+#include <stdlib.h>
 
 #include <future>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/crypto/Certificate.h"
 #include "platform/crypto/Secrets.h"
 #include "platform/runtime/Encoding.h"
+#include "platform/runtime/Finally.h"
 #include "platform/runtime/Json.h"
 #include "platform/runtime/Process.h"
 #include "tests/support/EngineData.h"
@@ -163,6 +165,17 @@ TEST_F(LocalMode, BadInputAndMissingFilesGiveNoVerdict) {
   EXPECT_EQ(Failure(test::UnsignedNote()), "Certificado informado no campo NomeCertificado é inválido");
   DeleteFile(folder_.Path("Scripts/regras.txt"));
   EXPECT_THAT(Failure(note), StartsWith("É necessário realizar o download do arquivo \\Scripts\\regras.txt, pois"));
+}
+
+TEST_F(LocalMode, ATextPastTheInputBoundIsRefusedInEitherMode) {
+  setenv("KESTRUM_MAX_INPUT_MB", "1", 1);
+  const Finally restore([] { unsetenv("KESTRUM_MAX_INPUT_MB"); });
+  const std::string large = test::SignedNote() + std::string(1024 * 1024, ' ');
+  for (const TModoOperacao mode : {TModoOperacao::moLocal, TModoOperacao::moCliente}) {
+    client_.SetModoOperacao(mode);
+    EXPECT_EQ(Thrown<EkmrKestrumClientValidarException>([&] { client_.ValidarXml(large, ""); }),
+              "O XML passa do limite de 1 MB da entrada (KESTRUM_MAX_INPUT_MB).");
+  }
 }
 
 TEST_F(LocalMode, TheLayoutOfTextInputChoosesItsPackage) {
