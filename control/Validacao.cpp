@@ -11,6 +11,7 @@
 #include "platform/net/Http.h"
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Files.h"
+#include "platform/runtime/Input.h"
 #include "platform/runtime/Regex.h"
 #include "platform/runtime/Text.h"
 
@@ -43,6 +44,11 @@ std::string ComReferencias(std::string_view documento) {
 
 std::string TkmrKestrumClientX::ValidarXml(std::string_view xml, std::string_view delimitador) {
   if (xml.empty()) throw EkmrKestrumClientXMLVazioException("Deve ser informado um XML para validação");
+  try {
+    CheckInputSize("O XML", xml.size());
+  } catch (const ETooLargeError& erro) {
+    throw EkmrKestrumClientValidarException(erro.what());
+  }
   const std::string_view documento = TrimView(xml);
   std::string resposta =
       modo_operacao_ == TModoOperacao::moLocal ? ValidarLocalmente(documento) : ValidarNoServidor(documento);
@@ -107,7 +113,9 @@ std::string TkmrKestrumClientX::ValidarLocalmente(std::string_view documento) {
     const std::string script = AtualizarRegrasAutomaticamente ? BaixarScript() : ScriptGuardado();
     TkmrKestrumLocal validador(diretorio_templates_, diretorio_esquemas_, diretorio_regras_, diretorio_log_erro_);
     validador.SenhaCertificado = SenhaDoCertificado();
-    return validador.ValidarXml(pedido, script);
+    std::string resposta = validador.ValidarXml(pedido, script);
+    pacotes_locais_ = validador.Pacotes;
+    return resposta;
   } catch (const std::exception& erro) {
     // A message that has the whole path already keeps it.
     const std::string_view arquivo = arquivo_regras_.empty() ? kArquivoRegras : arquivo_regras_;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "service/kmrService.h"
+#include "service/utils/PacoteDaNota.h"
 
 namespace kmr::platform {
 struct HttpRequest;
@@ -90,11 +91,16 @@ class TkmrKestrumClientX {
   void SaveConfig(std::string_view confi_ini) const;
 
   // The report on a note or a batch, in XML, TX2 or REC. Throws EkmrKestrumClientXMLVazioException for an empty text
-  // and EkmrKestrumClientValidarException for any other failure.
+  // and EkmrKestrumClientValidarException for any other failure, as a text that passes the bound of
+  // platform/runtime/Input.h.
   std::string ValidarXml(std::string_view xml, std::string_view delimitador);
 
   // Stores the server's rules in "regras.txt". A failure throws only when there are no stored rules to go on with.
   void DownloadRegras() const { BaixarScript(); }
+
+  // Of the last validation in local mode: the package that judged its notes, and the one in force on their day. The
+  // automation interface does not have it.
+  const service::TPacotesDaNota& PacotesLocais() const { return pacotes_locais_; }
 
   // Shows a JSON report as a page. Throws EkmrKestrumClientException, or EkmrKestrumClientTransformarEmHTMLException.
   void ShowHtml(std::string_view json) const;
@@ -119,6 +125,7 @@ class TkmrKestrumClientX {
   std::string diretorio_log_erro_;
   std::string arquivo_regras_;
   std::string arquivo_config_;  // the one last loaded
+  service::TPacotesDaNota pacotes_locais_;
 };
 
 }  // namespace kmr::control

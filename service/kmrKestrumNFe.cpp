@@ -6,11 +6,19 @@ namespace kmr::service {
 
 using namespace platform;
 
-std::string TkmrKestrumNFe::executarConverter(std::string_view input, const StringList& params) {
+engine::IKestrum& TkmrKestrumNFe::Configurado() {
   converter_->SetPathXsd(PathXsd);
   converter_->SetMappingXsdFileName(MappingXsdFileName);
   converter_->SetPathScript(PathScript);
-  return converter_->Executar(ScriptIn, ScriptOut, input, params.Text());
+  return *converter_;
+}
+
+std::string TkmrKestrumNFe::executarConverter(std::string_view input, const StringList& params) {
+  return Configurado().Executar(ScriptIn, ScriptOut, input, params.Text());
+}
+
+std::string TkmrKestrumNFe::executarConverter(const XmlDocument& input, const StringList& params) {
+  return Configurado().Executar(ScriptIn, ScriptOut, input, params.Text());
 }
 
 std::string TkmrKestrumNFe::executarConverter(std::string_view input, std::string_view versao) {
@@ -28,6 +36,17 @@ std::string TkmrKestrumNFe::compilarScript(std::string_view script) const {
 void TkmrKestrumNFe::verificarScript(std::string_view script) {
   converter_->SetPathScript(PathScript);
   converter_->Compilar(script);
+}
+
+void TkmrKestrumNFe::ensaiarScript(std::string_view script, std::string_view notas, std::string_view versao_manual,
+                                   std::string_view tabela_aliquotas) {
+  StringList params;
+  params.Add(Concat("VersaoManual=", versao_manual));
+  params.Add(Concat("TabelaAliquotaPorEstado=", tabela_aliquotas));
+  params.Add("ValidarEsquema=false");
+  params.Add("ValidarAssinatura=false");
+  converter_->SetPathScript(PathScript);
+  converter_->ExecutarCompilado(script, notas, params.Text());
 }
 
 }  // namespace kmr::service

@@ -84,10 +84,14 @@ class Validation {
         script_(LoadScript(script, paths.script)),
         tax_table_(IniFile::Load(Setting("TabelaAliquotaPorEstado"))),
         surroundings_{Setting("VersaoManual"), *tax_table_},
-        checks_signature_(!SameText(Setting("ValidarAssinatura"), "false")) {}
+        checks_signature_(!SameText(Setting("ValidarAssinatura"), "false")),
+        checks_schema_(!SameText(Setting("ValidarEsquema"), "false")) {}
 
   std::string Answer(std::string_view input, bool with_handles) {
-    const XmlDocument batch = XmlDocument::Parse(input);
+    return Answer(XmlDocument::Parse(input), with_handles);
+  }
+
+  std::string Answer(const XmlDocument& batch, bool with_handles) {
     std::string answer;
     bool passed_over = false;
     for (const XmlNode note : batch.Node().Descendants("NFe")) {
@@ -108,7 +112,13 @@ class Validation {
   Verdict Judge(const XmlDocument& note) {
     Verdict verdict;
     const XmlNode inf_nfe = note.Root().Child("infNFe");
-    const std::string layout = inf_nfe.Attribute("versao");
+    if (checks_schema_) CheckSchema(note, inf_nfe.Attribute("versao"), verdict);
+    if (checks_signature_ && !IsSigned(note.Root())) verdict.AddBadSignature();
+    verdict.AddFiredRules(RunScript(*script_->program, inf_nfe, surroundings_));
+    return verdict;
+  }
+
+  void CheckSchema(const XmlDocument& note, const std::string& layout, Verdict& verdict) {
     if (const Schema* schema = SchemaOf(layout)) {
       SchemaMessages messages;
       for (const SchemaViolation& violation : schema->Validate(note))
@@ -116,9 +126,6 @@ class Validation {
     } else {
       verdict.AddSchemaFailure(Format("NFe/infNFe/@versao: não há esquema para o leiaute %s", Quoted(layout)));
     }
-    if (checks_signature_ && !IsSigned(note.Root())) verdict.AddBadSignature();
-    verdict.AddFiredRules(RunScript(*script_->program, inf_nfe, surroundings_));
-    return verdict;
   }
 
   // Null for a layout that is no version number.
@@ -158,6 +165,7 @@ class Validation {
   const std::shared_ptr<const IniFile> tax_table_;
   const Surroundings surroundings_;
   const bool checks_signature_;
+  const bool checks_schema_;
   std::map<std::string, std::shared_ptr<const Schema>> schemas_;
 };
 
@@ -167,8 +175,7 @@ std::string Guarded(std::string_view script_name, const Action& action) {
   try {
     return action();
   } catch (const ScriptError& error) {
-    const std::string_view file = error.File.empty() ? script_name : error.File;
-    throw EngineError(Fmt("Erro no script %s, linha %d: %s", file, error.Line, error.Message()));
+    throw EngineScriptError(script_name, error.File, error.Line, error.Message());
   } catch (const EXmlParseError& error) {
     throw EngineError(Fmt("Não foi possível ler o XML: %s", error.Message()));
   } catch (const std::exception& error) {
@@ -185,15 +192,12 @@ class Kestrum final : public IKestrum {
 
   std::string Executar(std::string_view script_in, std::string_view script_out, std::string_view input,
                        std::string_view settings) const override {
-    if (!SameText(script_in, "LoadXML"))
-      throw EngineError(Fmt("Script de entrada desconhecido: %s", Quoted(script_in)));
-    if (script_out.empty()) throw EngineError("O nome do script não foi informado");
-    const std::string file = PlainName("O nome do script", script_out) + ".txt";
-    return Guarded(file, [&] {
-      const auto held = HeldScripts::Instance().Find(HeldScripts::Key(paths_.script, file));
-      const std::string text = held ? std::string() : ReadTextFile(JoinPath(paths_.script, file));
-      return Validation(paths_, held ? *held : text, settings).Answer(input, /*with_handles=*/true);
-    });
+    return Run(script_in, script_out, input, settings);
+  }
+
+  std::string Executar(std::string_view script_in, std::string_view script_out, const XmlDocument& input,
+                       std::string_view settings) const override {
+    return Run(script_in, script_out, input, settings);
   }
 
   std::string Compilar(std::string_view script) const override {
@@ -206,15 +210,47 @@ class Kestrum final : public IKestrum {
   // The local validator would take a handle list for the next note.
   std::string ExecutarCompilado(std::string_view script, std::string_view input,
                                 std::string_view settings) const override {
+    return RunCompiled(script, input, settings);
+  }
+
+  std::string ExecutarCompilado(std::string_view script, const XmlDocument& input,
+                                std::string_view settings) const override {
+    return RunCompiled(script, input, settings);
+  }
+
+ private:
+  // The input is a text or a parsed batch.
+  template <class Input>
+  std::string Run(std::string_view script_in, std::string_view script_out, const Input& input,
+                  std::string_view settings) const {
+    if (!SameText(script_in, "LoadXML"))
+      throw EngineError(Fmt("Script de entrada desconhecido: %s", Quoted(script_in)));
+    if (script_out.empty()) throw EngineError("O nome do script não foi informado");
+    const std::string file = PlainName("O nome do script", script_out) + ".txt";
+    return Guarded(file, [&] {
+      const auto held = HeldScripts::Instance().Find(HeldScripts::Key(paths_.script, file));
+      const std::string text = held ? std::string() : ReadTextFile(JoinPath(paths_.script, file));
+      return Validation(paths_, held ? *held : text, settings).Answer(input, /*with_handles=*/true);
+    });
+  }
+
+  template <class Input>
+  std::string RunCompiled(std::string_view script, const Input& input, std::string_view settings) const {
     return Guarded(kUnnamedScript,
                    [&] { return Validation(paths_, script, settings).Answer(input, /*with_handles=*/false); });
   }
 
- private:
   Paths paths_;
 };
 
 }  // namespace
+
+EngineScriptError::EngineScriptError(std::string_view shown, std::string_view file, int line, std::string_view cause)
+    : EngineError(ExceptionClass{"EngineScriptError"},
+                  Fmt("Erro no script %s, linha %d: %s", file.empty() ? shown : file, line, cause)),
+      File(file),
+      Line(line),
+      Cause(cause) {}
 
 HeldScript::HeldScript(std::string_view folder, std::string_view name, std::string text)
     : key_(HeldScripts::Key(folder, name)) {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "backends/engine/Kestrum.h"
+#include "platform/xml/Xml.h"
+#include "service/utils/PacoteDaNota.h"
 
 namespace kmr::control {
 
@@ -26,10 +28,14 @@ class TkmrKestrumLocal {
   // throws EkmrKestrumClientLocalScriptInvalidoException for the engine's.
   std::string ValidarXml(std::string_view pedido, std::string_view script);
 
+  service::TPacotesDaNota Pacotes;  // of the notes of the last ValidarXml
+
  private:
   struct TLote {
     std::string xml;
+    platform::XmlDocument arvore;  // of xml, when it was parsed already; else empty
     std::string versao_esquema;
+    std::string em_vigor;
     std::vector<std::string> ids;
     std::string falhas;  // of the conversion, as FalhasDosCortes gives them
   };

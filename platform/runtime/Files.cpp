@@ -206,16 +206,26 @@ TDateTime FileModified(std::string_view path) {
   return kUnixEpoch + seconds / kSecondsPerDay;
 }
 
-std::string ReadFile(std::string_view path) {
+std::string ReadFile(std::string_view path) { return *ReadFile(path, kNotFound); }
+
+std::optional<std::string> ReadFile(std::string_view path, std::size_t most) {
   const std::string resolved = Resolved(path);
   const Descriptor file(open(resolved.c_str(), O_RDONLY | O_CLOEXEC));
   if (!file) Fail("abrir o arquivo", resolved);
+  return ReadOpenFile(file.Number(), resolved, most);
+}
+
+std::optional<std::string> ReadOpenFile(int descriptor, std::string_view name, std::size_t most) {
   std::string bytes;
-  if (Status status{}; fstat(file.Number(), &status) == 0 && S_ISREG(status.st_mode)) bytes.reserve(status.st_size);
+  if (Status status{}; fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
+    if (static_cast<std::uint64_t>(status.st_size) > most) return std::nullopt;
+    bytes.reserve(status.st_size);
+  }
   char buffer[16 * 1024];
-  while (const ssize_t count = read(file.Number(), buffer, sizeof buffer)) {
-    if (count < 0 && errno != EINTR) Fail("ler o arquivo", resolved);
+  while (const ssize_t count = read(descriptor, buffer, sizeof buffer)) {
+    if (count < 0 && errno != EINTR) Fail("ler o arquivo", name);
     if (count > 0) bytes.append(buffer, count);
+    if (bytes.size() > most) return std::nullopt;
   }
   return bytes;
 }

@@ -4,6 +4,7 @@
 // A failure throws EInOutError with the path and the cause.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -27,6 +28,13 @@ std::int64_t FileSize(std::string_view path);
 TDateTime FileModified(std::string_view path);
 
 std::string ReadFile(std::string_view path);
+
+// The same, or nothing when the file holds more than `most` bytes: a larger file is not read at all, and a pipe or a
+// device only until it gives more.
+std::optional<std::string> ReadFile(std::string_view path, std::size_t most);
+
+// The same of a file that is open already, such as the standard input (0); `name` stands for it in a failure.
+std::optional<std::string> ReadOpenFile(int descriptor, std::string_view name, std::size_t most);
 
 // DecodeText of the content.
 std::string ReadTextFile(std::string_view path);

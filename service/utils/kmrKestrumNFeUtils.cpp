@@ -12,6 +12,7 @@
 #include "platform/xml/TagScanner.h"
 #include "service/kmrKestrumNFeException.h"
 #include "service/plugin/kmrPluginManager.h"
+#include "service/utils/PacoteDaNota.h"
 #include "service/utils/ResultadoDoLote.h"
 
 namespace kmr::service {
@@ -19,9 +20,6 @@ namespace kmr::service {
 using namespace platform;
 
 namespace {
-
-constexpr std::pair<std::string_view, std::string_view> kManualDoLayout[] = {
-    {"1.10", "vm30"}, {"2.00", "vm50"}, {"3.00", "vm50"}, {"3.10", "vm50a"}, {"4.00", "vm60"}};
 
 TkmrXPath Load(std::string_view xml) {
   TkmrXPath query;
@@ -36,9 +34,14 @@ TkmrXPath Select(std::string_view xml, std::string_view xpath) {
   return query;
 }
 
+const Regex& NfeProc() {
+  static const Regex kNfeProc("(?i)<nfeProc[^<>]*><NFe");
+  return kNfeProc;
+}
+
 // Gives each processed note a wrapper of the NF-e namespace, and a text that has no note an NFe around it.
 TkmrXPath SelectNotas(std::string_view lote) {
-  static const Regex kNfeProc("(?i)<nfeProc[^<>]*><NFe");
+  const Regex& kNfeProc = NfeProc();
   if (Contains(lote, "<NFe")) {
     const std::string start = Format(R"(<nfeProc xmlns="%s" versao="1.10"><NFe)", kNFeNamespace);
     return Select(kNfeProc.Replace(lote, start), "/descendant::nfe:NFe");
@@ -120,6 +123,18 @@ std::vector<std::string> TkmrKestrumNFeUtils::GetIDsNotasXPath(std::string_view 
   });
 }
 
+std::optional<std::vector<std::string>> TkmrKestrumNFeUtils::GetIDsNotas(const XmlDocument& arvore,
+                                                                         std::string_view texto) {
+  if (NfeProc().IsMatch(texto)) return std::nullopt;
+  std::vector<std::string> ids;
+  for (const XmlNode nota : arvore.Node().Descendants("NFe")) {
+    if (nota.NamespaceUri() != kNFeNamespace) return std::nullopt;
+    ids.push_back(nota.Descendant("infNFe").Attribute("Id"));
+  }
+  if (ids.empty()) return std::nullopt;
+  return ids;
+}
+
 std::string TkmrKestrumNFeUtils::GetNotaXPath(int index, std::string_view lote, bool aprovada) {
   return WrapFailure<EkmrKestrumNFeGetNotaXPathException>("", [&] {
     const TkmrXPath query = aprovada ? Select(lote, ".//nfe:nfeProc") : SelectNotas(lote);
@@ -168,10 +183,8 @@ std::string TkmrKestrumNFeUtils::CheckVersao(std::string_view versao) {
 }
 
 std::string TkmrKestrumNFeUtils::VmXmltoVmQuarnelo(std::string_view versao) {
-  for (const auto& [layout, manual] : kManualDoLayout) {
-    if (layout == TrimView(versao)) return std::string(manual);
-  }
-  return "";
+  const std::vector<std::string_view> manuais = ManuaisDoLeiaute(versao);
+  return manuais.empty() ? "" : std::string(manuais.back());
 }
 
 std::string TkmrKestrumNFeUtils::GetXmlLinearizado(std::string_view xml) { return RemoveChars(xml, "\r\n\t"); }

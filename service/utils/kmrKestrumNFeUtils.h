@@ -1,10 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/runtime/StringList.h"
+#include "platform/xml/Xml.h"
 
 namespace kmr::service {
 
@@ -53,6 +55,12 @@ struct TkmrKestrumNFeUtils {
   static int GetNumNotasXPath(std::string_view lote);
   static std::vector<std::string> GetIDsNotasXPath(std::string_view lote);
 
+  // The Ids that GetIDsNotasXPath gives for the text of `arvore`, read from that tree; `texto` is the text, with or
+  // without a <root> around it. Nothing when the tree has no note, or one that that reading takes in a way of its
+  // own: a note outside the NF-e namespace, or right inside an nfeProc.
+  static std::optional<std::vector<std::string>> GetIDsNotas(const platform::XmlDocument& arvore,
+                                                             std::string_view texto);
+
   // The note, or with `aprovada` the nfeProc, at a 0-based index; empty when the batch has none. Throws
   // EkmrKestrumNFeGetNotaXPathException.
   static std::string GetNotaXPath(int index, std::string_view lote, bool aprovada);
@@ -71,7 +79,7 @@ struct TkmrKestrumNFeUtils {
   static std::string GetVersaoXml(std::string_view xml);
   static std::string CheckVersao(std::string_view versao);
 
-  // The manual of a layout version: "vm60" for "4.00". Empty for an unknown one.
+  // The newest manual of a layout version: "vm60" for "4.00", "vm50" for "2.00". Empty for an unknown one.
   static std::string VmXmltoVmQuarnelo(std::string_view versao);
 
   // --- XML as text

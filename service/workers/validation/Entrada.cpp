@@ -1,16 +1,15 @@
 #include "service/workers/validation/Entrada.h"
 
-#include <algorithm>
-
 #include "nfe/src/common/utils/Conversoes.h"
 #include "nfe/src/common/utils/Pastas.h"
 #include "nfe/src/common/utils/Texto.h"
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Regex.h"
-#include "platform/xml/TagScanner.h"
 #include "platform/xml/Xml.h"
 #include "service/plugin/kmrKestrumNFeConfig.h"
 #include "service/repository/kmrKestrumNFeRepositorio.h"
+#include "service/utils/ArvoreDoXml.h"
+#include "service/utils/NotasSemAssinatura.h"
 #include "service/utils/PacoteDaNota.h"
 #include "service/utils/ResultadoDoLote.h"
 #include "service/utils/Tx2.h"
@@ -28,19 +27,20 @@ struct TEmissao {
   std::string data;
 };
 
-// Notes of layout 2.00 get a fixed date, at which a schema package of theirs was in force.
+// A note of layout 2.00 without a day of issue gets a fixed day, at which a schema package of its layout was in force.
+std::string DiaOuFixo(std::string dia, std::string_view fixo) { return dia.empty() ? std::string(fixo) : dia; }
 
 TEmissao EmissaoDoTx2(std::string_view tx2) {
   // A value ends before its line's CR, which would otherwise keep a 2.00 note of CR LF lines from its fixed date.
   static const Regex kVersao(R"((?i)versao_a02=([^\r\n]*))");
   static const Regex kData(R"((?i)dh?emi_b09=([^\r\n]*))");
   const std::string versao = Trim(kVersao.Extract(tx2));
-  return {versao, versao == "2.00" ? "2013-08-06" : kData.Extract(tx2)};
+  return {versao, versao == "2.00" ? DiaOuFixo(kData.Extract(tx2), "2013-08-06") : kData.Extract(tx2)};
 }
 
 TEmissao EmissaoDoXml(std::string_view xml) {
-  return {TkmrKestrumNFeUtils::GetVersaoXml(xml),
-          nfe::GetTagContent("dEmi", xml).empty() ? nfe::GetTagContent("dhEmi", xml) : "2014-01-01"};
+  const std::string dia = nfe::GetTagContent("dEmi", xml);
+  return {TkmrKestrumNFeUtils::GetVersaoXml(xml), dia.empty() ? nfe::GetTagContent("dhEmi", xml) : dia};
 }
 
 TEmissao EmissaoDoRec(std::string_view rec) {
@@ -52,9 +52,9 @@ TEmissao EmissaoDoRec(std::string_view rec) {
   static const Regex kDataEHora(R"((?m)^B\|(?:[^|\n]*\|){6,7}?(\d{4}-\d\d-\d\d)T\d\d:\d\d:\d\d[-+]\d\d:\d\d\|)");
   static const Regex kData(R"((?m)^B\|(?:[^|\n]*\|){7}(\d{4}-\d\d-\d\d)\|)");
   TEmissao emissao{.versao = kVersao.Extract(rec)};
-  if (emissao.versao == "2.00") emissao.data = "2014-01-01";
   if (IsOneOf(emissao.versao, {"3.10", "4.00"})) emissao.data = kDataEHora.Extract(rec);
   if (emissao.data.empty()) emissao.data = kData.Extract(rec);
+  if (emissao.versao == "2.00") emissao.data = DiaOuFixo(emissao.data, "2014-01-01");
   return emissao;
 }
 
@@ -75,45 +75,11 @@ bool DestinatarioNoExterior(std::string_view texto, bool tx2) {
 
 nfe::TVersaoManual ManualDaConversao(std::string_view nome) {
   const std::string manual = LowerCase(nome);
+  if (manual == "vm40") return nfe::TVersaoManual::vm40;
   if (manual == "vm50") return nfe::TVersaoManual::vm50;
   if (manual == "vm50a") return nfe::TVersaoManual::vm50a;
   if (manual == "vm60") return nfe::TVersaoManual::vm60;
   throw EkmrKestrumNFeConverterTX2ouRECException(Fmt("A versão de manual %s não permite conversão.", nome));
-}
-
-struct TNota {
-  std::string xml;
-  bool assinada;
-};
-
-// Whether some NFe of the text holds no signature, told without parsing it, as most inputs are signed whole.
-bool AlgumaNotaSemAssinatura(std::string_view entrada) {
-  TagScanner tags(entrada);
-  while (const auto nota = tags.NextElement("NFe")) {
-    const auto fim = tags.Close(*nota);
-    const std::size_t ate = fim ? fim->end : entrada.size();
-    if (!TkmrKestrumUtils::IsSignedXML(entrada.substr(nota->begin, ate - nota->begin))) return true;
-  }
-  return false;
-}
-
-// Whether a note is signed is its own affair, so a signed input may still hold notes to sign. The notes of the input
-// when some are signed and some not; no notes when nothing is signed, and the input is signed whole; nothing when
-// every note is signed, or the notes cannot be told apart, and the input stays as it is.
-std::optional<std::vector<TNota>> NotasSemAssinatura(std::string_view entrada) {
-  if (!TkmrKestrumUtils::IsSignedXML(entrada)) return std::vector<TNota>();
-  if (!AlgumaNotaSemAssinatura(entrada)) return std::nullopt;
-  const auto documento =
-      XmlDocument::TryParse(Concat("<root>", TkmrKestrumNFeUtils::GetXmlSemXmlVersion(entrada), "</root>"));
-  if (!documento) return std::nullopt;
-  std::vector<TNota> notas;
-  for (const XmlNode nota : documento->Root().Descendants("NFe")) {
-    std::string xml = nota.Xml();
-    const bool assinada = TkmrKestrumUtils::IsSignedXML(xml);
-    notas.push_back({std::move(xml), assinada});
-  }
-  if (std::ranges::all_of(notas, &TNota::assinada)) return std::nullopt;
-  return notas;
 }
 
 void GuardarAssinado(TqbProduct& record, std::string_view assinado) {
@@ -152,14 +118,17 @@ void TkmrIdentificaFormatoDeEntradaWorker::CheckParams(TqbProduct& record) {
   const std::string entrada = record.Has("xml") ? record["xml"].AsString() : "";
   DoDocumento(record, [&] {
     if (entrada.empty()) throw EkmrCheckParamsException("Campo xml deve ser informado");
-    if (TkmrKestrumUtils::IsConteudoXML(entrada) && !Tx2SemCabecalho(entrada)) VerificarXML(entrada);
+    if (TkmrKestrumUtils::IsConteudoXML(entrada) && !Tx2SemCabecalho(entrada)) {
+      GuardarArvore(record, std::make_unique<TArvoreDoXml>(VerificarXML(entrada)));
+    }
   });
 }
 
-void TkmrIdentificaFormatoDeEntradaWorker::VerificarXML(std::string_view xml) {
+XmlDocument TkmrIdentificaFormatoDeEntradaWorker::VerificarXML(std::string_view xml) {
   try {
     // Line breaks stay: without them an attribute on a line of its own would run into the name of its element.
-    XmlDocument::Parse(Concat("<root>", TkmrKestrumNFeUtils::GetXmlSemXmlVersion(xml), "</root>"));
+    const std::string documento = Concat("<root>", TkmrKestrumNFeUtils::GetXmlSemXmlVersion(xml), "</root>");
+    return XmlDocument::Parse(documento);
   } catch (const EXmlParseError& error) {
     throw EkmrCheckParamsException(
         Fmt("O XML é inválido. Erro: \"%s\"", ReplaceEach(error.Message(), {{"\t", " "}, {kCrLf, " "}})));
@@ -168,19 +137,23 @@ void TkmrIdentificaFormatoDeEntradaWorker::VerificarXML(std::string_view xml) {
 
 void TkmrIdentificaFormatoDeEntradaWorker::ExecuteWorker(TqbProduct& record) {
   std::string entrada = record["xml"].AsString();
+  bool mudou = false;
   const TFormato* formato = nullptr;
   DoDocumento(record, [&] {
-    formato = &NormalizarEntrada(entrada);
-    record["xml"].SetAsString(entrada);
+    formato = &NormalizarEntrada(entrada, mudou);
+    if (formato->layout || mudou) GuardarArvore(record, nullptr);
+    if (mudou) record["xml"].SetAsString(entrada);
     IdentificarDataEmissao(record, entrada, *formato);
   });
   PesquisarVersaoEsquema(record);
 
   if (formato->layout) {
     DoDocumento(record, [&] { Converter(record, TrimView(entrada), *formato); });
-  } else if (const auto notas = NotasSemAssinatura(entrada)) {
+  } else if (const TArvoreDoXml* arvore = ArvoreDoXml(record);
+             const auto notas = NotasSemAssinatura(entrada, arvore ? &arvore->Documento : nullptr)) {
     nfe::StrToVersaoEsquema(record["VersaoEsquema"].AsString());  // throws for an unknown package
     LogDetail("O XML não está assinando. Assinando XML para validação.");
+    GuardarArvore(record, nullptr);
     const std::string certificado = record["NomeCertificado"].AsString();
     if (notas->empty()) {
       GuardarAssinado(record, AssinarXml(TrimView(entrada), certificado));
@@ -192,16 +165,22 @@ void TkmrIdentificaFormatoDeEntradaWorker::ExecuteWorker(TqbProduct& record) {
   }
 }
 
-auto TkmrIdentificaFormatoDeEntradaWorker::NormalizarEntrada(std::string& entrada) -> const TFormato& {
+auto TkmrIdentificaFormatoDeEntradaWorker::NormalizarEntrada(std::string& entrada, bool& mudou) -> const TFormato& {
   using nfe::TLayoutConvKind;
   static const TFormato kTx2{"TX2", TkmrKestrumUtils::NormalizeTX2Brisvale, EmissaoDoTx2,
                              TLayoutConvKind::lkTXTDataSet};
   static const TFormato kRec{"REC", TkmrKestrumUtils::NormalizeRECBrisvale, EmissaoDoRec, TLayoutConvKind::lkTXTRec};
   static const TFormato kXml{"XML", TkmrKestrumUtils::NormalizeXMLBrisvale, EmissaoDoXml};
 
-  if (Tx2SemCabecalho(entrada)) entrada = Concat("formato=tx2\r\n", WithoutBom(entrada));
+  if (Tx2SemCabecalho(entrada)) {
+    entrada = Concat("formato=tx2\r\n", WithoutBom(entrada));
+    mudou = true;
+  }
   const TFormato& formato = TkmrKestrumUtils::IsTX2(entrada) ? kTx2 : TkmrKestrumUtils::IsXML(entrada) ? kXml : kRec;
-  entrada = formato.sem_envelope(entrada);
+  if (std::string sem_envelope = formato.sem_envelope(entrada); sem_envelope != entrada) {
+    entrada = std::move(sem_envelope);
+    mudou = true;
+  }
   LogStep(Concat("Normalizando input textual da GUI. Formato identificado: ", formato.nome));
   return formato;
 }
@@ -219,7 +198,7 @@ void TkmrIdentificaFormatoDeEntradaWorker::IdentificarDataEmissao(TqbProduct& re
 
 void TkmrIdentificaFormatoDeEntradaWorker::PesquisarVersaoEsquema(TqbProduct& record) const {
   LogStep("Pesquisando esquema de validação pela data de emissão da NFe.");
-  const std::string manual = TkmrKestrumNFeUtils::VmXmltoVmQuarnelo(record["versao"].AsString());
+  const std::string leiaute = record["versao"].AsString();
   const auto carregar = [&](std::string_view filtro) {
     const auto linhas = ReplaceFailure<EkmrKestrumNFeLoadTkmrVersaoBDException>(
         "Erro ao identificar versão de esquema, verifique a data de emissão do xml", [&] {
@@ -232,10 +211,16 @@ void TkmrIdentificaFormatoDeEntradaWorker::PesquisarVersaoEsquema(TqbProduct& re
   };
 
   const std::string esquemas = nfe::ResolverCaminho(GetKestrumNFeConfig().ReadString("PathXsd"));
-  const std::vector<TVigenciaDoPacote> do_leiaute = carregar(Concat("versaomanual=", QuotedStr(manual)));
-  const TVigenciaDoPacote* escolhido =
-      EscolherPacote(do_leiaute, manual, record["DataEmissao"].AsString(),
-                     [&](const TVigenciaDoPacote& pacote) { return PacoteInstalado(esquemas, pacote); });
+  std::vector<std::string> manuais;
+  for (const std::string_view manual : ManuaisDoLeiaute(leiaute))
+    manuais.push_back("versaomanual=" + QuotedStr(manual));
+  const std::vector<TVigenciaDoPacote> do_leiaute =
+      carregar(manuais.empty() ? "versaomanual=''" : Concat("(", Join(manuais, " OR "), ")"));
+  const std::string dia = record["DataEmissao"].AsString();
+  const TVigenciaDoPacote* escolhido = EscolherPacote(
+      do_leiaute, leiaute, dia, [&](const TVigenciaDoPacote& pacote) { return PacoteInstalado(esquemas, pacote); });
+  const TVigenciaDoPacote* em_vigor = PacoteEmVigor(do_leiaute, leiaute, dia);
+  record.EnsureElement("PT_String", "VersaoEsquemaEmVigor").SetAsString(em_vigor ? em_vigor->pacote : "");
   std::vector<TVigenciaDoPacote> todos;
   if (!escolhido) {
     todos = carregar("");
