@@ -1,6 +1,7 @@
 #include <thread>
 
 #include "platform/runtime/Cache.h"
+#include "platform/xml/Schema.h"
 #include "tests/backends/engine/EngineFixture.h"
 
 namespace kmr::test {
@@ -77,6 +78,18 @@ TEST_F(Engine, ASchemaFailureNamesThePathAndTheConstraint) {
     const std::string input = SignNote(Edited(UnsignedNote({.items = 3}), row.from, row.to, "nItem=\"2\""));
     EXPECT_THAT(Lines(Validate(input)), ElementsAre(Concat("Falha de Esquema: NFe/infNFe/", row.line)));
   }
+}
+
+// On a value of millions of characters the library's matcher gives up, says so of itself and stops the check: the
+// note gets the finding of its own fault alone, and the log what the library said.
+TEST_F(Engine, TheLibrarysFaultOfItsOwnGoesToTheLogAndNotToTheNote) {
+  const std::string huge(11'000'000, 'a');
+  const std::string input = SignNote(Edited(UnsignedNote(), "Parafuso de aço", huge));
+  EXPECT_THAT(
+      Lines(Validate(input)),
+      ElementsAre("Falha de Esquema: NFe/infNFe/det[1]/prod/xProd: o valor tem 11000000 caracteres e o máximo é "
+                  "120"));
+  EXPECT_THAT(host.Read(Concat("Log/", platform::kLibraryLog)), HasSubstr("Internal error: xmlSchemaValidateFacets"));
 }
 
 TEST_F(Engine, ASignatureWrappedAroundAForgedNoteIsInvalid) {
