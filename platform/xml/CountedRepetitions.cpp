@@ -11,12 +11,15 @@ namespace {
 
 constexpr std::size_t kUnbounded = std::numeric_limits<std::size_t>::max();
 
+// Groups and subtracted classes are read by recursion; a pattern nested deeper is left to the library.
+constexpr int kDeepestGroup = 200;
+
 struct Malformed {};
 
 constexpr bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // The atom repeated from `least` to `most` times without a counter; nothing when that would be too long. The optional
-// copies nest, a(a(a)?)?, so that each step of the matcher has one way on.
+// copies nest, (a(aa?)?)?, so that each step of the matcher has one way on.
 std::optional<std::string> WrittenOut(const std::string& atom, std::size_t least, std::size_t most) {
   const std::size_t copies = most == kUnbounded ? least + 1 : most;
   if (least >= kLongestWrittenOut || copies > kLongestWrittenOut / (atom.size() + 3)) return std::nullopt;
@@ -63,10 +66,12 @@ class Rewriter {
     const std::size_t start = at_;
     switch (Next()) {
       case '(': {
+        if (++depth_ > kDeepestGroup) throw Malformed{};
         ++at_;
         std::string inner = Branches();
         if (AtEnd()) throw Malformed{};
         ++at_;
+        --depth_;
         return Concat("(", inner, ")");
       }
       case '[': SkipClass(); break;
@@ -100,12 +105,14 @@ class Rewriter {
 
   // A character class, with any subtracted one: [a-z-[aeiou]].
   void SkipClass() {
+    if (++depth_ > kDeepestGroup) throw Malformed{};
     ++at_;
     if (Next() == '^') ++at_;
     for (;;) {
       if (AtEnd() || Next() == '[') throw Malformed{};
       if (Next() == ']') {
         ++at_;
+        --depth_;
         return;
       }
       if (Next() == '\\') {
@@ -115,6 +122,7 @@ class Rewriter {
         SkipClass();
         if (Next() != ']') throw Malformed{};
         ++at_;
+        --depth_;
         return;
       } else {
         SkipCharacter();
@@ -148,6 +156,7 @@ class Rewriter {
 
   std::string_view text_;
   std::size_t at_ = 0;
+  int depth_ = 0;
 };
 
 }  // namespace

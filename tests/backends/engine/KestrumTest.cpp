@@ -1,5 +1,9 @@
 #include <thread>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "platform/runtime/Cache.h"
 #include "platform/xml/Schema.h"
 #include "tests/backends/engine/EngineFixture.h"
@@ -85,8 +89,16 @@ TEST_F(Engine, ASchemaFailureNamesThePathAndTheConstraint) {
 TEST_F(Engine, TheLibrarysFaultOfItsOwnGoesToTheLogAndNotToTheNote) {
   const std::string huge(11'000'000, 'a');
   const std::string input = SignNote(Edited(UnsignedNote(), "Parafuso de aço", huge));
+  std::string answer;
+  {
+#if defined(__SANITIZE_ADDRESS__)
+    // libxml2 2.9 leaks a few bytes of a check that it stops; they are not laid at our door.
+    const __lsan::ScopedDisabler library_leaks;
+#endif
+    answer = Validate(input);
+  }
   EXPECT_THAT(
-      Lines(Validate(input)),
+      Lines(answer),
       ElementsAre("Falha de Esquema: NFe/infNFe/det[1]/prod/xProd: o valor tem 11000000 caracteres e o máximo é "
                   "120"));
   EXPECT_THAT(host.Read(Concat("Log/", platform::kLibraryLog)), HasSubstr("Internal error: xmlSchemaValidateFacets"));
