@@ -12,4 +12,9 @@ extern "C" [[gnu::weak]] const char* __lsan_default_suppressions() {
       "leak:libicui18n.so\n";
 }
 
-extern "C" [[gnu::weak]] const char* __lsan_default_options() { return "print_suppressions=0"; }
+// The runtime's hook on __tls_get_addr takes a thread-local block that lands at a certain page offset for a header
+// that glibc has not written since 2.25, and reads a bogus range from the words before it: the leak checker's tracer
+// then dies at exit now and then, failing a program that leaked nothing.
+extern "C" [[gnu::weak]] const char* __lsan_default_options() {
+  return "print_suppressions=0:intercept_tls_get_addr=0";
+}

@@ -20,29 +20,35 @@ struct TBloco {
   std::vector<std::string_view> regras;
 };
 
-// A rejection may well speak of a rule, and must not be hidden with the rule lines.
+// A line that says "Regra de Validação" is a rule line, unless it is a rejection: one may well speak of a rule, and
+// must not be hidden, or go uncounted, with the rule lines.
 bool ExplicaRegra(std::string_view linha) {
   return Contains(linha, "Regra de Validação") && !service::LinhaDeErro(linha);
 }
 
+// The answer laid out as the blocks of its notes, with two differences from cutting it at every "§" that the empty
+// lines become:
+// - A block ends at an empty line only. A "§" is text, since a message may quote a paragraph of law ("§ 1º").
+// - A rule line after an empty line stays in the block before it, since a valid note's answer puts an empty line
+//   between its alerts and its rule lines, which would otherwise make a block of their own and never be shown.
 std::vector<TBloco> LerBlocos(std::string_view resposta, std::string_view delimitador) {
   std::vector<TBloco> blocos;
-  bool bloco_terminou = true;
+  bool depois_de_linha_vazia = true;
   for (const std::string_view linha : Split(TrimView(resposta), kCrLf)) {
     if (linha.empty()) {
-      bloco_terminou = true;
+      depois_de_linha_vazia = true;
       continue;
     }
     const bool regra = ExplicaRegra(linha);
-    // An empty line also stands between a valid note's alerts and its rule lines.
-    if (regra && !blocos.empty()) bloco_terminou = false;
-    for (const std::string_view texto : Split(linha, delimitador)) {
-      if (std::exchange(bloco_terminou, false)) {
-        blocos.push_back({.titulo = texto});
-      } else {
-        (regra ? blocos.back().regras : blocos.back().mensagens).push_back(texto);
-      }
-    }
+    const bool regra_do_bloco_anterior = regra && !blocos.empty();
+    const bool abre_bloco = depois_de_linha_vazia && !regra_do_bloco_anterior;
+    depois_de_linha_vazia = false;
+
+    const std::vector<std::string_view> textos = Split(linha, delimitador);
+    auto texto = textos.begin();
+    if (abre_bloco) blocos.push_back({.titulo = *texto++});
+    std::vector<std::string_view>& destino = regra ? blocos.back().regras : blocos.back().mensagens;
+    destino.insert(destino.end(), texto, textos.end());
   }
   return blocos;
 }

@@ -107,7 +107,9 @@ std::string TkmrKestrumClientX::ValidarLocalmente(std::string_view documento) {
     const std::string script = AtualizarRegrasAutomaticamente ? BaixarScript() : ScriptGuardado();
     TkmrKestrumLocal validador(diretorio_templates_, diretorio_esquemas_, diretorio_regras_, diretorio_log_erro_);
     validador.SenhaCertificado = SenhaDoCertificado();
-    return validador.ValidarXml(pedido, script);
+    std::string resposta = validador.ValidarXml(pedido, script);
+    pacotes_locais_ = validador.Pacotes;
+    return resposta;
   } catch (const std::exception& erro) {
     // A message that has the whole path already keeps it.
     const std::string_view arquivo = arquivo_regras_.empty() ? kArquivoRegras : arquivo_regras_;

@@ -15,7 +15,10 @@ using namespace platform;
 
 namespace {
 
-std::string AnsiUnlessUtf8(std::string bytes) { return IsValidUtf8(bytes) ? std::move(bytes) : AnsiToUtf8(bytes); }
+// The one rule of every text read here. A mark stays, as the XML parser reads it.
+std::string AnsiUnlessUtf8(std::string_view bytes) {
+  return IsValidUtf8(bytes) ? std::string(bytes) : AnsiToUtf8(bytes);
+}
 
 }  // namespace
 
@@ -58,10 +61,8 @@ void SaveTextFile(std::string_view text, std::string_view file_name) {
 void AppendLineToFile(std::string_view line, std::string_view file_name) { AppendToExceptionLog(line, file_name); }
 
 std::string LoadFileAsString(std::string_view file_name, bool strip_bom) {
-  std::string bytes = ReadFile(file_name);
-  if (strip_bom) return AnsiUnlessUtf8(std::string(WithoutBom(bytes)));
-  // The mark says that the text is UTF-8, and stays, as the XML parser reads it.
-  return bytes.starts_with(kUtf8Bom) ? bytes : AnsiToUtf8(bytes);
+  const std::string bytes = ReadFile(file_name);
+  return AnsiUnlessUtf8(strip_bom ? WithoutBom(bytes) : bytes);
 }
 
 std::string LoadFileCached(std::string_view file_name, bool strip_bom, bool use_cache) {
@@ -79,16 +80,18 @@ std::string EncodeBase64Utf16(std::string_view text) { return EncodeBase64(Utf8T
 std::string DecodeBase64Utf16(std::string_view base64) { return Utf16LeToUtf8(DecodeBase64(base64)); }
 
 void TkmrStringStream::Add(std::string_view item) {
-  bytes_ += Utf8ToAnsi(item) + '\r';
+  bytes_ += EncodeText(item) + '\r';
   ++count_;
 }
+
+std::string TkmrStringStream::DataString() const { return AnsiUnlessUtf8(bytes_); }
 
 void TkmrStringStream::LoadFromFile(std::string_view file_name) { bytes_ += ReadFile(file_name); }
 
 std::string TkmrStringStream::Items(int index) const {
   auto items = Split(bytes_, "\r");
   items.pop_back();
-  return index >= 0 && std::cmp_less(index, items.size()) ? AnsiToUtf8(items[index]) : "";
+  return index >= 0 && std::cmp_less(index, items.size()) ? AnsiUnlessUtf8(items[index]) : "";
 }
 
 void TkmrStringList::LoadFromFile(std::string_view file_name) {

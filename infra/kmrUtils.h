@@ -33,6 +33,9 @@ bool IsDirectory(std::string_view path);
 
 using platform::IsFileLocked;
 
+// Every read of a text file here takes valid UTF-8 as UTF-8, with or without a byte-order mark, and anything else as
+// ANSI.
+
 // Both wait up to 30 s for a lock on the file to end. Saving ends every line with CR LF and writes ANSI, or UTF-8 when
 // that would lose a character; loading reads either, and keeps a byte-order mark.
 std::string LoadTextFile(std::string_view file_name);
@@ -41,8 +44,7 @@ void SaveTextFile(std::string_view text, std::string_view file_name);
 // As AppendToExceptionLog does.
 void AppendLineToFile(std::string_view line, std::string_view file_name);
 
-// Reads ANSI, or UTF-8 when the file starts with the UTF-8 mark, which is kept. With `strip_bom` it drops that mark,
-// and takes valid UTF-8 as such.
+// Keeps a UTF-8 mark unless `strip_bom`.
 std::string LoadFileAsString(std::string_view file_name, bool strip_bom);
 
 // With `use_cache`, what the first call for this spelling of the name read, for as long as the process runs.
@@ -66,7 +68,8 @@ std::string DecodeBase64Utf16(std::string_view base64);
 
 // --- Containers of text
 
-// An ANSI stream of items, each ended by CR.
+// A stream of items, each ended by CR. An item is written in ANSI, or in UTF-8 when ANSI would lose a character or
+// read back as another text.
 class TkmrStringStream {
  public:
   void Add(std::string_view item);
@@ -75,7 +78,7 @@ class TkmrStringStream {
   void LoadFromFile(std::string_view file_name);
 
   int Count() const { return count_; }
-  std::string DataString() const { return platform::AnsiToUtf8(bytes_); }
+  std::string DataString() const;
 
   // Empty when there is no such item.
   std::string Items(int index) const;

@@ -30,6 +30,11 @@ class TkmrKestrumNFe {
   // PathScript.
   void verificarScript(std::string_view script);
 
+  // Runs the script over the notes of `notas` of the manual `versao_manual`, checking neither their schema nor their
+  // signature. Throws engine::EngineError, and engine::EngineScriptError when the script fails.
+  void ensaiarScript(std::string_view script, std::string_view notas, std::string_view versao_manual,
+                     std::string_view tabela_aliquotas);
+
  private:
   std::unique_ptr<engine::IKestrum> converter_ = engine::CoKestrum::Create();
 };

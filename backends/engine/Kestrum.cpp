@@ -84,7 +84,8 @@ class Validation {
         script_(LoadScript(script, paths.script)),
         tax_table_(IniFile::Load(Setting("TabelaAliquotaPorEstado"))),
         surroundings_{Setting("VersaoManual"), *tax_table_},
-        checks_signature_(!SameText(Setting("ValidarAssinatura"), "false")) {}
+        checks_signature_(!SameText(Setting("ValidarAssinatura"), "false")),
+        checks_schema_(!SameText(Setting("ValidarEsquema"), "false")) {}
 
   std::string Answer(std::string_view input, bool with_handles) {
     const XmlDocument batch = XmlDocument::Parse(input);
@@ -108,7 +109,13 @@ class Validation {
   Verdict Judge(const XmlDocument& note) {
     Verdict verdict;
     const XmlNode inf_nfe = note.Root().Child("infNFe");
-    const std::string layout = inf_nfe.Attribute("versao");
+    if (checks_schema_) CheckSchema(note, inf_nfe.Attribute("versao"), verdict);
+    if (checks_signature_ && !IsSigned(note.Root())) verdict.AddBadSignature();
+    verdict.AddFiredRules(RunScript(*script_->program, inf_nfe, surroundings_));
+    return verdict;
+  }
+
+  void CheckSchema(const XmlDocument& note, const std::string& layout, Verdict& verdict) {
     if (const Schema* schema = SchemaOf(layout)) {
       SchemaMessages messages;
       for (const SchemaViolation& violation : schema->Validate(note))
@@ -116,9 +123,6 @@ class Validation {
     } else {
       verdict.AddSchemaFailure(Format("NFe/infNFe/@versao: não há esquema para o leiaute %s", Quoted(layout)));
     }
-    if (checks_signature_ && !IsSigned(note.Root())) verdict.AddBadSignature();
-    verdict.AddFiredRules(RunScript(*script_->program, inf_nfe, surroundings_));
-    return verdict;
   }
 
   // Null for a layout that is no version number.
@@ -158,6 +162,7 @@ class Validation {
   const std::shared_ptr<const IniFile> tax_table_;
   const Surroundings surroundings_;
   const bool checks_signature_;
+  const bool checks_schema_;
   std::map<std::string, std::shared_ptr<const Schema>> schemas_;
 };
 
@@ -167,8 +172,7 @@ std::string Guarded(std::string_view script_name, const Action& action) {
   try {
     return action();
   } catch (const ScriptError& error) {
-    const std::string_view file = error.File.empty() ? script_name : error.File;
-    throw EngineError(Fmt("Erro no script %s, linha %d: %s", file, error.Line, error.Message()));
+    throw EngineScriptError(script_name, error.File, error.Line, error.Message());
   } catch (const EXmlParseError& error) {
     throw EngineError(Fmt("Não foi possível ler o XML: %s", error.Message()));
   } catch (const std::exception& error) {
@@ -215,6 +219,13 @@ class Kestrum final : public IKestrum {
 };
 
 }  // namespace
+
+EngineScriptError::EngineScriptError(std::string_view shown, std::string_view file, int line, std::string_view cause)
+    : EngineError(ExceptionClass{"EngineScriptError"},
+                  Fmt("Erro no script %s, linha %d: %s", file.empty() ? shown : file, line, cause)),
+      File(file),
+      Line(line),
+      Cause(cause) {}
 
 HeldScript::HeldScript(std::string_view folder, std::string_view name, std::string text)
     : key_(HeldScripts::Key(folder, name)) {

@@ -14,6 +14,18 @@ namespace kmr::engine {
 // the file, the line and the cause).
 KMR_EXCEPTION(EngineError, platform::Exception);
 
+// The failure of a faulty script, with its parts apart so that a caller that made the script can tell whose text the
+// line is.
+class EngineScriptError : public EngineError {
+ public:
+  // `shown` names the script in the message when `file` is empty.
+  EngineScriptError(std::string_view shown, std::string_view file, int line, std::string_view cause);
+
+  std::string File;  // the include's, or empty for the script itself
+  int Line;
+  std::string Cause;
+};
+
 // An object costs next to nothing to make. Its setters are not synchronised; everything else may be called from
 // any number of threads. Every failure is an EngineError.
 class IKestrum {
@@ -40,7 +52,8 @@ class IKestrum {
   // Checks a script's syntax and names, and returns the text to hand to ExecutarCompilado.
   virtual std::string Compilar(std::string_view script) const = 0;
 
-  // As Executar, for a script given as text. The handle lists of the answer are empty.
+  // As Executar, for a script given as text. The handle lists of the answer are empty. With "ValidarEsquema=false" in
+  // `settings`, the notes are not checked against an XSD, so that a script can be tried on notes of any layout.
   virtual std::string ExecutarCompilado(std::string_view script, std::string_view input,
                                         std::string_view settings) const = 0;
 };

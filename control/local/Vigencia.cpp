@@ -6,7 +6,6 @@
 #include "platform/runtime/Files.h"
 #include "platform/runtime/Text.h"
 #include "service/utils/PacoteDaNota.h"
-#include "service/utils/kmrKestrumNFeUtils.h"
 
 namespace kmr::control {
 
@@ -24,8 +23,7 @@ std::shared_ptr<const TLinhas> Interpretar(const SourceFile& arquivo) {
   return linhas;
 }
 
-std::string Pacote(const TLinhas& linhas, TDateTime emissao, std::string_view manual,
-                   std::string_view diretorio_esquemas) {
+std::vector<service::TVigenciaDoPacote> Tabela(const TLinhas& linhas) {
   if (linhas.empty()) throw Exception("Não foi possível identificar a versão esquema do XML.");
   std::vector<service::TVigenciaDoPacote> tabela;
   for (const StringList& linha : std::span(linhas).subspan(1)) {
@@ -33,26 +31,46 @@ std::string Pacote(const TLinhas& linhas, TDateTime emissao, std::string_view ma
     std::string inicio = dia(kInicio), fim = dia(kFim);
     tabela.push_back({linha[kPacote], linha[kManual], std::move(inicio), std::move(fim)});
   }
+  return tabela;
+}
+
+std::string Pacote(const TLinhas& linhas, TDateTime emissao, std::string_view leiaute,
+                   std::string_view diretorio_esquemas) {
+  const auto tabela = Tabela(linhas);
   const service::TVigenciaDoPacote* escolhido =
-      service::EscolherPacote(tabela, manual, FormatDateTime("yyyy-mm-dd", emissao),
+      service::EscolherPacote(tabela, leiaute, FormatDateTime("yyyy-mm-dd", emissao),
                               [&](const auto& pacote) { return service::PacoteInstalado(diretorio_esquemas, pacote); });
   return escolhido ? escolhido->pacote : linhas.back()[kPacote];
+}
+
+std::shared_ptr<const TLinhas> Carregar(std::string_view arquivo, std::string_view diretorio_log_erro) {
+  if (!FileExists(arquivo)) {
+    throw EkmrCarregarArquivoVigenciaException("Arquivo de vigencia informado não existe: " + QuotedStr(arquivo),
+                                               diretorio_log_erro);
+  }
+  return CachedFromFile<TLinhas>(arquivo, Interpretar);
 }
 
 }  // namespace
 
 std::string BuscarVersaoEsquema(std::string_view arquivo, TDateTime emissao, std::string_view leiaute,
                                 std::string_view diretorio_esquemas, std::string_view diretorio_log_erro) {
-  if (!FileExists(arquivo)) {
-    throw EkmrCarregarArquivoVigenciaException("Arquivo de vigencia informado não existe: " + QuotedStr(arquivo),
-                                               diretorio_log_erro);
-  }
-  const auto linhas = CachedFromFile<TLinhas>(arquivo, Interpretar);
+  const auto linhas = Carregar(arquivo, diretorio_log_erro);
   try {
-    return Pacote(*linhas, emissao, service::TkmrKestrumNFeUtils::VmXmltoVmQuarnelo(leiaute), diretorio_esquemas);
+    return Pacote(*linhas, emissao, leiaute, diretorio_esquemas);
   } catch (const Exception& erro) {
     throw EkmrVersaoEsquemaInvalidaException(
         Concat("Não foi possível identificar a versão esquema do XML: ", erro.Message()), diretorio_log_erro);
+  }
+}
+
+std::string BuscarPacoteEmVigor(std::string_view arquivo, TDateTime emissao, std::string_view leiaute) {
+  try {
+    const auto tabela = Tabela(*Carregar(arquivo, ""));
+    const auto* pacote = service::PacoteEmVigor(tabela, leiaute, FormatDateTime("yyyy-mm-dd", emissao));
+    return pacote ? pacote->pacote : "";
+  } catch (const Exception&) {
+    return "";  // the choice of the package reports what is wrong with the file
   }
 }
 

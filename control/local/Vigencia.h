@@ -18,10 +18,14 @@ inline constexpr std::string_view kArquivoVigencia = "vigencia.csv";
 KMR_EXCEPTION(EkmrVersaoEsquemaInvalidaException, nfe::EkmrException);
 KMR_EXCEPTION(EkmrCarregarArquivoVigenciaException, nfe::EkmrException);  // the file does not exist
 
-// The package of the lines of the manual of that layout version that EscolherPacote chooses for that day, with the
+// The package of the lines of the manuals of that layout version that EscolherPacote chooses for that day, with the
 // packages installed under `diretorio_esquemas`; without such lines, that of the last line.
 std::string BuscarVersaoEsquema(std::string_view arquivo, platform::TDateTime emissao, std::string_view leiaute,
                                 std::string_view diretorio_esquemas, std::string_view diretorio_log_erro);
+
+// The package of that layout version in force on that day by the file, installed or not; empty when none is, or the
+// file cannot be read.
+std::string BuscarPacoteEmVigor(std::string_view arquivo, platform::TDateTime emissao, std::string_view leiaute);
 
 // Reads "yyyy-mm-dd". Throws EConvertError.
 platform::TDateTime LerData(std::string_view texto);

@@ -46,6 +46,7 @@ TkmrKestrumLocal::TkmrKestrumLocal(std::string_view diretorio_templates, std::st
 std::string TkmrKestrumLocal::ValidarXml(std::string_view pedido, std::string_view script) {
   const StringList campos(pedido);
   const TLote lote = Normalizar(DecodificarCampo(campos.Value("txtXml")));
+  Pacotes = {.julgador = lote.versao_esquema, .em_vigor = lote.em_vigor};
   const std::string parametros = ConfigurarMotor(lote.versao_esquema);
   ConferirArquivos();
   try {
@@ -74,7 +75,8 @@ TkmrKestrumLocal::TLote TkmrKestrumLocal::Normalizar(std::string_view entrada) c
   // Without this, a document of another kind would get an empty report and no rejection.
   std::vector<std::string> ids = TkmrKestrumNFeUtils::GetIDsNotasXPath(conversor.Xml);
   if (ids.empty()) throw Exception("Não foi encontrada nenhuma NF-e no arquivo.");
-  return {std::move(conversor.Xml), conversor.VersaoEsquema, std::move(ids), FalhasDosCortes(conversor.Cortes)};
+  return {std::move(conversor.Xml), conversor.VersaoEsquema, conversor.VersaoEsquemaEmVigor, std::move(ids),
+          FalhasDosCortes(conversor.Cortes)};
 }
 
 std::string TkmrKestrumLocal::ConfigurarMotor(const std::string& versao_esquema) {

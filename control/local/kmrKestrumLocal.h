@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "backends/engine/Kestrum.h"
+#include "service/utils/PacoteDaNota.h"
 
 namespace kmr::control {
 
@@ -26,10 +27,13 @@ class TkmrKestrumLocal {
   // throws EkmrKestrumClientLocalScriptInvalidoException for the engine's.
   std::string ValidarXml(std::string_view pedido, std::string_view script);
 
+  service::TPacotesDaNota Pacotes;  // of the notes of the last ValidarXml
+
  private:
   struct TLote {
     std::string xml;
     std::string versao_esquema;
+    std::string em_vigor;
     std::vector<std::string> ids;
     std::string falhas;  // of the conversion, as FalhasDosCortes gives them
   };

@@ -3,6 +3,7 @@
 #include "control/local/Vigencia.h"
 #include "infra/kmrXMLUtils.h"
 #include "nfe/src/common/kmrNFeUtils.h"
+#include "nfe/src/common/utils/Conversoes.h"
 #include "nfe/src/component/kmrNFe.h"
 #include "platform/crypto/Secrets.h"
 #include "platform/runtime/Regex.h"
@@ -27,10 +28,11 @@ enumTipoEntrada Reconhecer(std::string_view entrada) {
 std::string ComRaiz(std::string_view notas) { return Concat("<root>", notas, "</root>"); }
 std::string Preparar(std::string_view notas) { return ComRaiz(nfe::RemoverDeclaracaoXml(nfe::EscaparXml(notas))); }
 
-// --- XML. Notes of layout 2.00, in any format, all count as issued on one fixed day.
+// --- XML. A note of layout 2.00 without a day of issue counts as issued on a fixed day of the layout.
 
 std::string EmissaoDoXml(std::string_view xml) {
-  return nfe::GetTagContent("dEmi", xml).empty() ? nfe::GetTagContent("dhEmi", xml) : "2014-01-01";
+  const std::string dia = nfe::GetTagContent("dEmi", xml);
+  return dia.empty() ? nfe::GetTagContent("dhEmi", xml) : dia;
 }
 
 std::string LeiauteDoXml(std::string_view xml) {
@@ -47,6 +49,8 @@ std::string LeiauteDoXml(std::string_view xml) {
   return documento.SelectedNode.Text();
 }
 
+std::string DiaOuFixo(std::string dia, std::string_view fixo) { return dia.empty() ? std::string(fixo) : dia; }
+
 // --- REC
 
 std::string VersaoDaLinhaA(std::string_view rec) {
@@ -58,7 +62,7 @@ std::string EmissaoDoRec(std::string_view rec) {
   static const Regex kDataHora(R"(\nB\|(?:[^|\n]*\|){7}(\d{4}-\d\d-\d\d)T\d\d:\d\d:\d\d[-+]\d\d:\d\d\|)");
   static const Regex kData(R"(\nB\|(?:[^|\n]*\|){7}(\d{4}-\d\d-\d\d)\|)");
   const std::string versao = VersaoDaLinhaA(rec);
-  if (versao == "2.00") return "2014-01-01";
+  if (versao == "2.00") return DiaOuFixo(kData.Extract(rec), "2014-01-01");
   if (versao == "3.10") return kDataHora.Extract(rec);
   return versao.empty() ? kData.Extract(rec) : "";
 }
@@ -79,7 +83,7 @@ std::string EmissaoDoTx2(std::string_view tx2) {
   static const Regex kDataHora(R"((?i)dh?emi_b09=(\d{4}-\d\d-\d\d)t\d\d:\d\d:\d\d[-+]\d\d:\d\d)");
   static const Regex kQualquerData(R"((?i)dh?emi_b09=([^\r\n]+))");
   const std::string versao = LeiauteDoTx2(tx2);
-  if (versao == "2.00") return "2013-08-06";
+  if (versao == "2.00") return DiaOuFixo(kQualquerData.Extract(tx2), "2013-08-06");
   if (!IsOneOf(versao, {"", "3.10", "4.00"})) return "";
   const std::string data = kDataHora.Extract(tx2);
   return data.empty() ? kQualquerData.Extract(tx2) : data;
@@ -106,9 +110,7 @@ void Configurar(nfe::TkmrNFe& componente, const TConversor& conversor) {
   componente.SetUF("PR");
   componente.SetDiretorioTemplates(conversor.DiretorioTemplates);
   if (conversor.TipoEntrada == teXML) return;
-  componente.SetVersaoManual(conversor.VersaoManual == "2.00"   ? nfe::TVersaoManual::vm50
-                             : conversor.VersaoManual == "3.10" ? nfe::TVersaoManual::vm50a
-                                                                : nfe::TVersaoManual::vm60);
+  componente.SetVersaoManual(nfe::VersaoEsquemaToVersaoManual(nfe::StrToVersaoEsquema(conversor.VersaoEsquema), ""));
 }
 
 std::string Converter(TConversor& conversor, std::string_view entrada) {
@@ -149,6 +151,7 @@ void TkmrKestrumLocalConversorEntrada::Processa(std::string_view entrada) {
   VersaoManual = FormatoDe(*this).leiaute(entrada);
   VersaoEsquema = BuscarVersaoEsquema(CaminhoArquivoVigencia, emissao->wall_clock, VersaoManual, DiretorioEsquemas,
                                       DiretorioLogErro);
+  VersaoEsquemaEmVigor = BuscarPacoteEmVigor(CaminhoArquivoVigencia, emissao->wall_clock, VersaoManual);
   Xml = TipoEntrada == teXML ? Preparar(entrada) : Preparar(Converter(*this, entrada));
   if (GetXPathTagValue("Signature", Xml).empty()) Xml = Assinar(*this);
 }

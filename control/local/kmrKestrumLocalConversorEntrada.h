@@ -24,11 +24,12 @@ struct TkmrKestrumLocalConversorEntrada {
   void Processa(std::string_view entrada);
 
   enumTipoEntrada TipoEntrada = enumTipoEntrada::teXML;
-  std::string DataEmissao;          // yyyy-mm-dd
-  std::string VersaoManual;         // the layout version, such as "4.00"
-  std::string VersaoEsquema;        // such as "pl_010c"
-  std::string Xml;                  // the notes inside <root>; all signed here, unless one was signed already
-  std::vector<nfe::TCorte> Cortes;  // the values of TX2 and REC notes that were cut to fit their fields
+  std::string DataEmissao;           // yyyy-mm-dd
+  std::string VersaoManual;          // the layout version, such as "4.00"
+  std::string VersaoEsquema;         // such as "pl_010c"
+  std::string VersaoEsquemaEmVigor;  // by the validity file on DataEmissao, installed or not; empty for none
+  std::string Xml;                   // the notes inside <root>; all signed here, unless one was signed already
+  std::vector<nfe::TCorte> Cortes;   // the values of TX2 and REC notes that were cut to fit their fields
 };
 
 }  // namespace kmr::control

@@ -16,10 +16,11 @@ TReport ValidateWithControl(std::string_view document) {
   client.LoadConfig("");
   client.SetModoOperacao(control::TModoOperacao::moLocal);
   client.TipoResposta = control::TResposta::trJSON;
-  TReport report{.json = client.ValidarXml(document, "")};
+  TReport report{.json = client.ValidarXml(document, ""), .packages = client.PacotesLocais()};
 
   const Json answer = Json::ParseLenient(report.json);
   if (!answer.Find("notas")) throw Exception(answer["mensagem"].Text());
+  report.json = WithPackage(report.json, report.packages.julgador);
 
   // The control's own text answer is delimited for programs; people get the same lines as from the plug-in.
   for (const Json& note : answer["notas"].Items()) {
@@ -30,6 +31,20 @@ TReport ValidateWithControl(std::string_view document) {
       for (const Json& message : note[list].Items()) report.text += "\n" + message.Text();
   }
   return report;
+}
+
+std::string WithPackage(std::string_view json, std::string_view package) {
+  const Json answer = Json::ParseLenient(json);
+  Json with_package = Json::Object();
+  for (std::size_t i = 0; i < answer.Names().size(); ++i) {
+    Json value = answer.Items()[i];
+    if (answer.Names()[i] == "notas") {
+      value = Json::Array();
+      for (Json note : answer.Items()[i].Items()) value.Add(std::move(note.Add("pacote", package)));
+    }
+    with_package.Add(answer.Names()[i], std::move(value));
+  }
+  return with_package.Dump();
 }
 
 void TReportPage::Add(const TReport& report) {

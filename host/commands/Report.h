@@ -6,14 +6,19 @@
 #include <string_view>
 
 #include "platform/runtime/Json.h"
+#include "service/utils/PacoteDaNota.h"
 
 namespace kmr::host {
 
 struct TReport {
   std::string text;
-  std::string json;
+  std::string json;  // each note with its "pacote"
   bool all_valid = true;
+  service::TPacotesDaNota packages;
 };
+
+// Gives each note of a JSON report the package that judged it.
+std::string WithPackage(std::string_view json, std::string_view package);
 
 // In local mode, with the settings of NfeConfig.ini. Throws the control's failures.
 TReport ValidateWithControl(std::string_view document);

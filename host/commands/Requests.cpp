@@ -54,10 +54,35 @@ TReport ValidateWithPlugin(const TkmrHost& host, std::string_view document) {
   if (notes == 0) throw Exception("Não foi encontrada nenhuma NF-e no arquivo.");
 
   const std::size_t valid = CountOccurrences((*record)["Resultado"].AsString(), Concat(kMarcaDeValidade, kDelimitador));
+  const TPacotesDaNota packages{.julgador = (*record)["VersaoEsquema"].AsString(),
+                                .em_vigor = (*record)["VersaoEsquemaEmVigor"].AsString()};
   return {.text = TkmrKestrumGUIUtils::FormatKestrumGUIResponse(*record, false),
-          .json = TkmrKestrumGUIUtils::FormatKestrumGUIResponse(*record, true),
-          .all_valid = valid == notes};
+          .json = WithPackage(TkmrKestrumGUIUtils::FormatKestrumGUIResponse(*record, true), packages.julgador),
+          .all_valid = valid == notes,
+          .packages = packages};
 }
+
+// The user learns which notes were not judged by the package in force on their day, and how to install it.
+class TPackagesInForce {
+ public:
+  void Add(const TPacotesDaNota& packages) {
+    if (packages.em_vigor.empty() || SameText(packages.julgador, packages.em_vigor)) return;
+    if (std::ranges::find(replaced_, packages) == replaced_.end()) replaced_.push_back(packages);
+  }
+
+  // One line for each package that judged in place of another.
+  void Print() const {
+    for (const auto& [julgador, em_vigor] : replaced_) {
+      PrintFailure(
+          Format("%s julgou notas no lugar de %s, o pacote em vigor no dia delas, que não está instalado; "
+                 "instale-o com KESTRUM_SCHEMAS=<zip do %s, como a SEFAZ o publica> scripts/setup",
+                 julgador, em_vigor, UpperCase(LeftStr(em_vigor, 2)) + em_vigor.substr(2)));
+    }
+  }
+
+ private:
+  std::vector<TPacotesDaNota> replaced_;
+};
 
 TFields::value_type ParseField(std::string_view argument) {
   const std::size_t equals = argument.find('=');
@@ -72,6 +97,7 @@ TFields::value_type ParseField(std::string_view argument) {
 ExitCode Validar(const TkmrHost& host, const TValidarOptions& options) {
   ExitCode gravest = ExitCode::kSuccess;
   TReportPage page;
+  TPackagesInForce packages;
   for (const std::string& file : options.files) {
     if (options.files.size() > 1 && !options.json) PrintAnswer(Format("==> %s <==", file));
     const TFailureReport failures;
@@ -79,6 +105,7 @@ ExitCode Validar(const TkmrHost& host, const TValidarOptions& options) {
       const std::string document = ReadInput(file);
       const TReport report = options.local ? ValidateWithControl(document) : ValidateWithPlugin(host, document);
       PrintAnswer(options.json ? report.json : report.text);
+      packages.Add(report.packages);
       if (!options.html.empty()) page.Add(report);
       if (!report.all_valid) gravest = std::max(gravest, ExitCode::kRejected);
     } catch (const Exception& error) {
@@ -91,6 +118,7 @@ ExitCode Validar(const TkmrHost& host, const TValidarOptions& options) {
     }
   }
   if (!options.html.empty()) page.Write(options.html);
+  packages.Print();
   return gravest;
 }
 

@@ -268,6 +268,13 @@ std::vector<std::string> ListFolders(std::string_view folder) {
   });
 }
 
+std::vector<std::string> ListFolderLinks(std::string_view folder) {
+  return Collect<fs::directory_iterator>(folder, [](const fs::directory_entry& entry) {
+    std::error_code ignored;
+    return IsLink(entry) && entry.is_directory(ignored) ? entry.path().filename().native() : "";
+  });
+}
+
 bool IsFileLocked(std::string_view path) {
   if (!CanBePath(path)) return false;
   const Descriptor file(open(ResolvePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));

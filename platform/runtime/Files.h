@@ -56,9 +56,11 @@ void ForceDirectories(std::string_view path);
 // Deletes a folder with all that it holds, following no links. A missing folder is no failure.
 void DeleteTree(std::string_view path);
 
-// The sorted names of a folder's files, or of its subfolders without links. A missing folder has none.
+// The sorted names of a folder's files, or of its subfolders without links, or of its links to folders. A missing
+// folder has none.
 std::vector<std::string> ListFiles(std::string_view folder, std::string_view mask = "*");
 std::vector<std::string> ListFolders(std::string_view folder);
+std::vector<std::string> ListFolderLinks(std::string_view folder);
 
 // Whether someone holds an exclusive flock on the file. A missing or read-only file is not locked.
 bool IsFileLocked(std::string_view path);

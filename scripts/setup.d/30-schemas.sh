@@ -19,10 +19,11 @@ manual_of() {
   esac
 }
 
-# The package a name stands for, such as pl_010c for PL_010c_v1.00 or PL_010c_V1.00.zip; empty for none.
+# The package a name stands for: its PL_NNNx part, whatever follows, such as pl_010c for PL_010c_v1.00.zip or
+# PL_010c_NT2025_002_v1.30, and pl_009i for PL_009i_NT2021_004_v100a.zip; empty for none.
 package_named() {
   local name=${1,,}
-  if [[ $name =~ ^(pl_[0-9]{3}[a-z]?[0-9]?)(_v[0-9.]+)?(\.zip)?$ ]]; then echo "${BASH_REMATCH[1]}"; fi
+  if [[ $name =~ ^(pl_[0-9]{3}[a-z]?[0-9]?)([^a-z0-9].*)?$ ]]; then echo "${BASH_REMATCH[1]}"; fi
 }
 
 # install_package FOLDER NAME. A package appears whole or not at all.
@@ -46,7 +47,8 @@ install_package() {
 install_named() {
   local package folder
   package=$(package_named "$2")
-  if [[ -n $package ]] && compgen -G "$1/*.xsd" >/dev/null; then
+  if compgen -G "$1/*.xsd" >/dev/null; then
+    [[ -n $package ]] || fail "$2 holds XSDs but names no package: name it for its package, such as PL_010c_v1.00.zip"
     install_package "$1" "$package"
     return
   fi

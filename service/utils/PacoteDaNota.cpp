@@ -1,6 +1,7 @@
 #include "service/utils/PacoteDaNota.h"
 
 #include <algorithm>
+#include <ranges>
 #include <vector>
 
 #include "platform/runtime/DateTime.h"
@@ -13,6 +14,11 @@ namespace kmr::service {
 using namespace platform;
 
 namespace {
+
+// Each layout version with the manual of each package series that carries it, oldest first. The packages of two
+// manuals carry layout 2.00.
+constexpr std::pair<std::string_view, std::string_view> kManuaisDoLeiaute[] = {
+    {"1.10", "vm30"}, {"2.00", "vm40"}, {"2.00", "vm50"}, {"3.00", "vm50"}, {"3.10", "vm50a"}, {"4.00", "vm60"}};
 
 std::string DataIso(const TqbElement& data) { return FormatDateTime("yyyy-mm-dd", StrToDateTime(data.AsString())); }
 
@@ -33,13 +39,22 @@ bool PacoteInstalado(std::string_view pasta_esquemas, const TVigenciaDoPacote& p
   return DirectoryExists(JoinPath(pasta_esquemas, Concat(pacote.manual, "/PLS/", pacote.pacote)));
 }
 
-const TVigenciaDoPacote* EscolherPacote(std::span<const TVigenciaDoPacote> tabela, std::string_view manual,
+std::vector<std::string_view> ManuaisDoLeiaute(std::string_view leiaute) {
+  std::vector<std::string_view> manuais;
+  for (const auto& [versao, manual] : kManuaisDoLeiaute)
+    if (versao == TrimView(leiaute)) manuais.push_back(manual);
+  return manuais;
+}
+
+const TVigenciaDoPacote* EscolherPacote(std::span<const TVigenciaDoPacote> tabela, std::string_view leiaute,
                                         std::string_view emissao,
                                         const std::function<bool(const TVigenciaDoPacote&)>& instalado) {
+  const std::vector<std::string_view> manuais = ManuaisDoLeiaute(leiaute);
   std::vector<const TVigenciaDoPacote*> do_manual;
-  for (const TVigenciaDoPacote& linha : tabela)
-    if (SameText(linha.manual, manual)) do_manual.push_back(&linha);
-  // Of two rows that start on the same day, the first comes first.
+  for (const TVigenciaDoPacote& linha : tabela | std::views::reverse)
+    if (std::ranges::any_of(manuais, [&](std::string_view manual) { return SameText(linha.manual, manual); }))
+      do_manual.push_back(&linha);
+  // Of two rows that start on the same day, the later comes first: a package that took in another began with it.
   std::ranges::stable_sort(do_manual, std::ranges::greater{}, [](const auto* linha) { return linha->inicio; });
 
   const auto primeira = [&](const auto& aceita) -> const TVigenciaDoPacote* {
@@ -51,6 +66,12 @@ const TVigenciaDoPacote* EscolherPacote(std::span<const TVigenciaDoPacote> tabel
   if (const auto* linha = primeira(instalado)) return linha;
   if (const auto* linha = primeira(em_vigor)) return linha;
   return do_manual.empty() ? nullptr : do_manual.front();
+}
+
+const TVigenciaDoPacote* PacoteEmVigor(std::span<const TVigenciaDoPacote> tabela, std::string_view leiaute,
+                                       std::string_view emissao) {
+  const TVigenciaDoPacote* pacote = EscolherPacote(tabela, leiaute, emissao, [](const auto&) { return true; });
+  return pacote && EmVigor(*pacote, emissao) ? pacote : nullptr;
 }
 
 }  // namespace kmr::service

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "infra/kmrBasicTypes.h"
 
@@ -19,18 +20,35 @@ struct TVigenciaDoPacote {
   std::string fim;
 };
 
+// The package that judged a note, and the one in force on its day, installed or not (empty when none is). They differ
+// when the one in force is not installed.
+struct TPacotesDaNota {
+  std::string julgador;
+  std::string em_vigor;
+
+  bool operator==(const TPacotesDaNota&) const = default;
+};
+
 // A row of the version table `TkmrVersao`.
 TVigenciaDoPacote LerVigencia(const TqbProduct& linha);
 
 // Whether `pasta_esquemas`, the root of the schema tree, holds <manual>/PLS/<pacote>/.
 bool PacoteInstalado(std::string_view pasta_esquemas, const TVigenciaDoPacote& pacote);
 
-// Of the rows of that manual, newest package first (by the start of its period, and then in the order of the table):
-// the first that is installed and in force on `emissao`
-// (yyyy-mm-dd); else the first that is installed; else the first in force then, or else the first of all, which the
-// validation names as missing. Null when no row has that manual.
-const TVigenciaDoPacote* EscolherPacote(std::span<const TVigenciaDoPacote> tabela, std::string_view manual,
+// The manual versions whose packages carry that layout version ("2.00", say), oldest first; none for one unknown.
+std::vector<std::string_view> ManuaisDoLeiaute(std::string_view leiaute);
+
+// Of the rows of the manuals of that layout version, newest package first (by the start of its period, and then the
+// later in the table): the first that is installed and in force on `emissao` (yyyy-mm-dd); else the first that
+// is installed; else the first in force then, or else the first of all, which the validation names as missing. Null
+// when no row carries that layout.
+const TVigenciaDoPacote* EscolherPacote(std::span<const TVigenciaDoPacote> tabela, std::string_view leiaute,
                                         std::string_view emissao,
                                         const std::function<bool(const TVigenciaDoPacote&)>& instalado);
+
+// The package of that layout in force on `emissao`, installed or not: the one that a note of that day is meant to be
+// judged by. Null when none is.
+const TVigenciaDoPacote* PacoteEmVigor(std::span<const TVigenciaDoPacote> tabela, std::string_view leiaute,
+                                       std::string_view emissao);
 
 }  // namespace kmr::service

@@ -45,6 +45,12 @@ std::string NotaEmJson(const TNotaDoResultado& nota) {
   return TkmrKestrumGUIUtils::MontarJsonFinal(inicio, erros, regras, alertas);
 }
 
+// Whether the result is an answer already: a status object, or a batch result, whose labels start "Nota ". Either may
+// quote "EXCEPTION", since a message may, and a note's label holds whatever Id the document has.
+bool JaERespostaFinal(std::string_view resultado) {
+  return resultado.starts_with('{') || resultado.starts_with("Nota ");
+}
+
 std::string NotaEmTexto(const TNotaDoResultado& nota) {
   if (!nota.valida) return Trim(Concat(TrimView(nota.rotulo), nota.mensagens));
   const std::string avisos = Contains(nota.mensagens, "Alerta")
@@ -57,9 +63,9 @@ std::string NotaEmTexto(const TNotaDoResultado& nota) {
 
 std::string TkmrKestrumGUIUtils::FormatKestrumGUIResponse(const TqbProduct& record, bool use_json) {
   std::string resultado = record["Resultado"].AsString();
-  // A status object is a finished answer, and a note's label holds whatever Id the document has.
-  const bool respondido = resultado.starts_with('{') || resultado.starts_with("Nota ");
-  if (OcorreuException(record) && !respondido) return FormatException(resultado, use_json);
+  // "EXCEPTION" anywhere makes the record a failure, unless its result is already an answer. The other two tests of a
+  // failure decide other things: TkmrKestrumBaseWorker::StopsTheWorkflow and TkmrKestrumNFeUtils::IsFailureAnswer.
+  if (OcorreuException(record) && !JaERespostaFinal(resultado)) return FormatException(resultado, use_json);
   if (resultado.empty() || ContainsText(resultado, R"("result":"false")")) {
     return use_json ? resultado : TkmrKestrumNFeUtils::MensagemDoStatus(resultado);
   }

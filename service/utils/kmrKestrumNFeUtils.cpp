@@ -12,6 +12,7 @@
 #include "platform/xml/TagScanner.h"
 #include "service/kmrKestrumNFeException.h"
 #include "service/plugin/kmrPluginManager.h"
+#include "service/utils/PacoteDaNota.h"
 #include "service/utils/ResultadoDoLote.h"
 
 namespace kmr::service {
@@ -19,9 +20,6 @@ namespace kmr::service {
 using namespace platform;
 
 namespace {
-
-constexpr std::pair<std::string_view, std::string_view> kManualDoLayout[] = {
-    {"1.10", "vm30"}, {"2.00", "vm50"}, {"3.00", "vm50"}, {"3.10", "vm50a"}, {"4.00", "vm60"}};
 
 TkmrXPath Load(std::string_view xml) {
   TkmrXPath query;
@@ -168,10 +166,8 @@ std::string TkmrKestrumNFeUtils::CheckVersao(std::string_view versao) {
 }
 
 std::string TkmrKestrumNFeUtils::VmXmltoVmQuarnelo(std::string_view versao) {
-  for (const auto& [layout, manual] : kManualDoLayout) {
-    if (layout == TrimView(versao)) return std::string(manual);
-  }
-  return "";
+  const std::vector<std::string_view> manuais = ManuaisDoLeiaute(versao);
+  return manuais.empty() ? "" : std::string(manuais.back());
 }
 
 std::string TkmrKestrumNFeUtils::GetXmlLinearizado(std::string_view xml) { return RemoveChars(xml, "\r\n\t"); }

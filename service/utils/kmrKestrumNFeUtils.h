@@ -71,7 +71,7 @@ struct TkmrKestrumNFeUtils {
   static std::string GetVersaoXml(std::string_view xml);
   static std::string CheckVersao(std::string_view versao);
 
-  // The manual of a layout version: "vm60" for "4.00". Empty for an unknown one.
+  // The newest manual of a layout version: "vm60" for "4.00", "vm50" for "2.00". Empty for an unknown one.
   static std::string VmXmltoVmQuarnelo(std::string_view versao);
 
   // --- XML as text

@@ -12,6 +12,7 @@
 #include "platform/crypto/Certificate.h"
 #include "platform/crypto/Secrets.h"
 #include "platform/runtime/Encoding.h"
+#include "platform/runtime/Json.h"
 #include "platform/runtime/Process.h"
 #include "tests/support/EngineData.h"
 #include "tests/support/Judges.h"
@@ -153,13 +154,13 @@ TEST_F(LocalMode, TheLayoutOfTextInputChoosesItsPackage) {
       folder_.Write("v.csv",
                     "de,até,pacote,manual\n2010-01-01,2030-01-01,pl_006s,vm50\n"
                     "2010-01-01,2030-01-01,pl_008i2,vm50a\n2010-01-01,2030-01-01,pl_010c,vm60\n"
-                    "2010-01-01,2030-01-01,pl_009,vm60\n");
+                    "2009-01-01,2030-01-01,pl_009,vm60\n");
   const std::pair<std::string_view, std::string_view> cases[] = {
       {"formato=tx2\r\nINCLUIR\r\nversao_A02=3.10\r\nId_A03=\r\ndhEmi_B09=2016-05-10T08:00:00-03:00\r\n",
        "2016-05-10 3.10 pl_008i2"},
       {"INCLUIR\r\nversao_A02=4.00 \r\ndEmi_B09=2023-05-10\r\n", "2023-05-10 4.00 pl_010c"},
       {"INCLUIR\r\ndEmi_B09=2023-05-10\r\n", "2023-05-10  pl_009"},
-      {"INCLUIR\nversao_A02=2.00\ndEmi_B09=2012-01-01\n", "2013-08-06 2.00 pl_006s"},
+      {"INCLUIR\nversao_A02=2.00\ndEmi_B09=2012-01-01\n", "2012-01-01 2.00 pl_006s"},
       {"INCLUIR\nversao_A02=1.10\ndEmi_B09=2012-01-01\n", "  "},
       {"formato=rec\r\nA|2.00|\r\n", "2014-01-01 2.00 pl_006s"},
       {"formato=rec\r\nA|3.10|\r\nB|41|1|V|0|55|1|7|2016-01-15T10:00:00-03:00|\r\n", "2016-01-15 3.10 pl_008i2"},
@@ -181,8 +182,8 @@ TEST_F(LocalMode, ARecOfLayout310IsConvertedAndSigned) {
 
 TEST_F(LocalMode, SetUpAgainKeepsWhatWasEdited) {
   EXPECT_THAT(folder_.Read("Scripts/vigencia.csv"),
-              testing::AllOf(StartsWith("inicio,fim,pacote,manual\r\n2008-10-01,2009-03-31,pl_005a,vm30\r\n"),
-                             testing::EndsWith("\r\n2026-07-01,9999-12-31,pl_010c,vm60\r\n")));
+              testing::AllOf(StartsWith("inicio,fim,pacote,manual\r\n2008-10-01,2008-11-02,pl_005a,vm30\r\n"),
+                             testing::EndsWith("\r\n2026-04-06,9999-12-31,pl_010c,vm60\r\n")));
   client_.Login = "ana";
   client_.SaveConfig("");
   folder_.Write("Scripts/vigencia.csv", "minha");
@@ -268,7 +269,7 @@ TEST_F(LocalCommand, ANoteThatCannotBeJudgedFailsInBothModesForTheSameCause) {
   std::vector<Case> cases = {{folder.Write("sem-namespace.xml", ReplaceAll(Example("nota.xml"), nfe_namespace, "")),
                               "Não foi encontrada nenhuma NF-e no arquivo."}};
   if (test::HasCorpus())
-    cases.push_back({test::CorpusPath("notes/2.00-signed.xml"), "O esquema nfe_v2.00.xsd do pacote "});
+    cases.push_back({test::CorpusPath("notes/2.00-signed.xml"), "O esquema nfe_v2.00.xsd do pacote pl_006g "});
   for (const auto& [file, cause] : cases) {
     const ProgramResult plugin = CaptureProgram({kestrum, "validar", file}, options);
     const ProgramResult local = CaptureProgram({kestrum, "validar", "--local", file}, options);
@@ -277,6 +278,46 @@ TEST_F(LocalCommand, ANoteThatCannotBeJudgedFailsInBothModesForTheSameCause) {
       ASSERT_THAT(result->errors, HasSubstr(cause)) << file;
     }
     EXPECT_EQ(local.errors.substr(local.errors.find(cause)), plugin.errors.substr(plugin.errors.find(cause)));
+  }
+}
+
+// A note is judged by the package in force on its day: a 3.10 note of 2017 whose recipient has no country by pl_008i2,
+// published in 2016, which takes it, and not by pl_008i1, which does not.
+TEST_F(LocalCommand, BothModesJudgeANoteByThePackageInForceOnItsDay) {
+  REQUIRE_CORPUS();
+  folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
+  folder.Link("Esquemas/vm50a/PLS/pl_008i1", test::CorpusPath("schemas/pl_008i1"));
+  const std::string authorised = ReadFile(test::CorpusPath("notes/3.10-authorised.xml"));
+  std::string note = Concat("<NFe", Between(authorised, "<NFe", "</NFe>"), "</NFe>");
+  note = ReplaceAll(note, Concat("<Signature", Between(note, "<Signature", "</Signature>"), "</Signature>"), "");
+  note = Edited(Edited(note, "2015-01-31T14:57:19", "2017-03-10T10:00:00"), "<cPais>1058</cPais><xPais>BRASIL</xPais>",
+                "", "<enderDest>");
+  const std::string file = folder.Write("nota-2017.xml", note);
+  for (const bool local : {false, true}) {
+    std::vector<std::string> command = {kestrum, "validar", "--json", file};
+    if (local) command.push_back("--local");
+    const ProgramResult result = CaptureProgram(command, options);
+    EXPECT_THAT(result.output, AllOf(HasSubstr(R"("pacote":"pl_008i2")"), Not(HasSubstr("Falha de Esquema"))))
+        << local << result.errors;
+  }
+}
+
+// A new install has no package newer than pl_010b: the answer is the same, and the command says which package judged
+// in place of the one in force, once, and how to install it.
+TEST_F(LocalCommand, TheCommandNamesThePackageThatJudgedInPlaceOfTheOneInForce) {
+  folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
+  DeleteFile(folder.Path("Esquemas/vm60/PLS/pl_010c"));
+  folder.Link("Esquemas/vm60/PLS/pl_010b", test::SchemaPackage("pl_010b"));
+  const std::string note = Edited(test::UnsignedNote({.issuer = "12ABC34501DE35"}), "2026-01-15", "2026-12-01");
+  const std::string file = folder.Write("hoje.xml", note);
+  for (const bool local : {false, true}) {
+    std::vector<std::string> command = {kestrum, "validar", "--json", file, file};
+    if (local) command.push_back("--local");
+    const ProgramResult result = CaptureProgram(command, options);
+    for (const std::string_view line : SplitLines(result.output))
+      EXPECT_EQ(Json::Parse(line)["notas"][0]["pacote"].Text(), "pl_010b") << local << line;
+    EXPECT_EQ(CountOccurrences(result.errors, "kestrum: pl_010b julgou notas no lugar de pl_010c"), 1) << result.errors;
+    EXPECT_THAT(result.errors, HasSubstr("KESTRUM_SCHEMAS=<zip do PL_010c, como a SEFAZ o publica> scripts/setup"));
   }
 }
 
@@ -293,6 +334,48 @@ TEST_F(LocalCommand, ANoteInAWrapperOfAnotherLayoutIsJudgedByItsOwn) {
     EXPECT_THAT(plugin.output, HasSubstr("\nXML Válido\n"));
     EXPECT_EQ(local.exit_code, plugin.exit_code) << local.errors;
     EXPECT_EQ(local.output, plugin.output);
+  }
+}
+
+// A CNPJ of the right form goes into the key, whatever its check digits: rule 207 judges them, in its own note alone.
+TEST_F(LocalCommand, ACnpjOfWrongCheckDigitsFailsOnlyItsOwnNoteInBothModes) {
+  folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
+  const std::string tx2 = Example("nota.tx2");
+  const std::string second = Edited(tx2.substr(tx2.find("INCLUIR")), "nNF_B08=1042", "nNF_B08=1043");
+  for (const std::string cnpj : {"11222333000182", "12ABC34501DE36"}) {
+    const std::string file =
+        folder.Write("duas.tx2", tx2 + Edited(second, "CNPJ_C02=11222333000181", "CNPJ_C02=" + cnpj));
+    const ProgramResult plugin = CaptureProgram({kestrum, "validar", file}, options);
+    const ProgramResult local = CaptureProgram({kestrum, "validar", "--local", file}, options);
+    EXPECT_EQ(plugin.exit_code, 1) << cnpj << plugin.errors;
+    EXPECT_THAT(plugin.output,
+                AllOf(testing::ContainsRegex(Concat("^Nota NFe[0-9]{44}\nXML Válido\n\nNota NFe[0-9]{6}", cnpj)),
+                      HasSubstr("\nRejeição[207]: "), testing::Not(testing::ContainsRegex("Válido(.|\n)*Válido"))));
+    EXPECT_EQ(local.exit_code, plugin.exit_code) << cnpj << local.errors;
+    EXPECT_EQ(local.output, plugin.output);
+  }
+}
+
+// Model 65 has an offline contingency of its own, tpEmis 9, which model 55 lacks.
+TEST_F(LocalCommand, AnNfceInOfflineContingencyGetsAVerdictInBothModes) {
+  folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
+  const std::string contingencia =
+      "tpEmis_B22=9\ndhCont_B28=2025-11-10T09:00:00-03:00\nxJust_B29=Sem acesso ao servidor da Sefaz";
+  const std::string nfce =
+      Edited(Edited(Example("nota.tx2"), "mod_B06=55", "mod_B06=65"), "tpEmis_B22=1", contingencia);
+  for (const std::string_view modelo : {"65", "55"}) {
+    const std::string file = folder.Write("offline.tx2", Edited(nfce, "mod_B06=65", Concat("mod_B06=", modelo)));
+    const ProgramResult plugin = CaptureProgram({kestrum, "validar", file}, options);
+    const ProgramResult local = CaptureProgram({kestrum, "validar", "--local", file}, options);
+    for (const ProgramResult* result : {&plugin, &local}) {
+      if (modelo == "65") {
+        EXPECT_EQ(result->exit_code, 0) << result->output << result->errors;
+        EXPECT_THAT(result->output, testing::MatchesRegex("Nota NFe[0-9]{20}65[0-9]{12}9[0-9]{9}\nXML Válido\n"));
+      } else {
+        EXPECT_EQ(result->exit_code, 2) << result->output;
+        EXPECT_THAT(result->errors, HasSubstr("Tipo de Emissão 9 é válido. Utilize (1,2,3,4 ou 5)"));
+      }
+    }
   }
 }
 

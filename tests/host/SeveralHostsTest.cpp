@@ -48,7 +48,7 @@ class SeveralHosts : public testing::Test {
     model_.Set("SegredoArmazenamento", "segredo");
 
     for (const TemporaryFolder& folder : folders_) {
-      for (const char* name : {"Esquemas", "Scripts", "Templates", "Plugins", "xsd"})
+      for (const char* name : {"Esquemas", "Scripts", "Amostras", "Templates", "Plugins", "xsd"})
         ASSERT_EQ(symlink(model_.folder.Path(name).c_str(), folder.Path(name).c_str()), 0);
       ASSERT_EQ(symlink(test::StagePath("kmrS3Lib.so").c_str(), folder.Path("kmrS3Lib.so").c_str()), 0);
       hosts_.emplace_back(folder.Path());

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <functional>
+
 #include "infra/kmrCriptografia.h"
 #include "infra/kmrRede.h"
 #include "infra/kmrUtils.h"
@@ -15,14 +17,36 @@ namespace {
 using namespace platform;
 using test::Thrown;
 
-TEST(Files, StrippingTheMarkReadsUtf8AsUtf8AndAnythingElseAsAnsi) {
+// A product's file, its schema and any other text file read alike, whether or not they keep the mark.
+TEST(Files, EveryReadTakesValidUtf8AsUtf8AndAnythingElseAsAnsi) {
   const test::HostFolder host;
-  for (const char* bytes : {"\xEF\xBB\xBFSão", "São", "S\xE3o"}) {
-    EXPECT_EQ(LoadFileAsString(host.Write("f", bytes), true), "São");
+  const std::pair<const char*, std::function<std::string(const std::string&)>> reads[] = {
+      {"LoadTextFile", [](const std::string& file) { return LoadTextFile(file); }},
+      {"LoadFileAsString", [](const std::string& file) { return LoadFileAsString(file, false); }},
+      {"LoadFileAsString stripping", [](const std::string& file) { return LoadFileAsString(file, true); }},
+      {"LoadFileCached", [](const std::string& file) { return LoadFileCached(file, false, false); }},
+      {"TkmrStringList",
+       [](const std::string& file) {
+         TkmrStringList list;
+         list.LoadFromFile(file);
+         return list[0];
+       }},
+      {"TkmrStringStream",
+       [](const std::string& file) {
+         TkmrStringStream stream;
+         stream.LoadFromFile(file);
+         return stream.DataString();
+       }},
+  };
+  for (const auto& [read, how] : reads) {
+    for (const char* bytes : {"\xEF\xBB\xBF"
+                              "ação",
+                              "ação", "a\xE7\xE3o"}) {
+      EXPECT_EQ(WithoutBom(how(host.Write("f", bytes))), std::string_view("ação")) << read << " of " << bytes;
+    }
   }
-  // Unstripped, only the mark makes a text UTF-8.
   EXPECT_EQ(LoadFileAsString(host.Write("f", "\xEF\xBB\xBFSão"), false), "\xEF\xBB\xBFSão");
-  EXPECT_EQ(LoadFileAsString(host.Write("f", "São"), false), "SÃ£o");
+  EXPECT_EQ(LoadFileAsString(host.Write("f", "\xEF\xBB\xBFSão"), true), "São");
 }
 
 TEST(Files, SavedTextIsAnsiWithCrLfUnlessThatLosesACharacter) {
@@ -59,7 +83,8 @@ TEST(Texts, TokensItemsAndEncodings) {
   TkmrStringStream stream;
   stream.Add("pé");
   stream.Add("b");
-  EXPECT_EQ(stream.Items(0) + stream.Items(1) + stream.Items(2), "péb");
+  stream.Add("Ã© ≥");  // ANSI bytes that would read back as UTF-8, and a character that ANSI lacks
+  EXPECT_EQ(stream.Items(0) + stream.Items(1) + stream.Items(2) + stream.Items(3), "pébÃ© ≥");
 
   EXPECT_EQ(EncodeBase64Utf16("aç"), "YQDnAA==");
   EXPECT_EQ(DecodeBase64Utf16("YQDnAA=="), "aç");

@@ -115,28 +115,38 @@ TEST_F(ServiceUtilsTest, AVersionIsDigitsAPointAndDigits) {
 
 TEST(SchemaPackage, TheNewestInstalledOneInForceJudgesOrElseTheNewestInstalledOrElseOneIsNamed) {
   const std::vector<TVigenciaDoPacote> table = {
+      {"pl_006j", "vm40", "2011-10-26", "2012-08-31"},   {"pl_006m", "VM50", "2012-09-01", "2015-03-31"},
       {"pl_008i2", "vm50a", "2017-07-01", "2018-08-01"}, {"pl_009", "vm60", "2017-10-02", "2020-03-31"},
       {"pl_010c", "vm60", "2026-07-01", "9999-12-31"},   {"pl_010b", "vm60", "2026-01-01", "2026-06-30"},
       {"pl_010x", "vm60", "2026-01-01", "2026-12-31"},
   };
   const struct {
-    const char *manual, *day, *installed, *chosen;
+    const char *layout, *day, *installed, *chosen;
   } cases[] = {
-      {"vm60", "2026-03-01", "pl_010b pl_010c", "pl_010b"},  // in force on the day
-      {"vm60", "2026-08-01", "pl_010b pl_010c", "pl_010c"},
-      {"vm60", "2026-03-01", "pl_010b pl_010x", "pl_010b"},  // of two that start on one day, the first
-      {"vm60", "2019-05-01", "pl_010b pl_010c", "pl_010c"},  // none installed in force: the newest installed
-      {"VM60", "2019-05-01", "", "pl_009"},                  // none installed: the one in force
-      {"vm60", "2016-05-01", "", "pl_010c"},                 // nor in force: the newest
-      {"vm50a", "2026-03-01", "pl_010c", "pl_008i2"},        // only packages of its own manual
-      {"vm30", "2026-03-01", "pl_010c", ""},
+      {"4.00", "2026-03-01", "pl_010b pl_010c", "pl_010b"},  // in force on the day
+      {"4.00", "2026-08-01", "pl_010b pl_010c", "pl_010c"},
+      {"4.00", "2026-03-01", "pl_010b pl_010x", "pl_010x"},  // of two that start on one day, the later
+      {"4.00", "2019-05-01", "pl_010b pl_010c", "pl_010c"},  // none installed in force: the newest installed
+      {" 4.00", "2019-05-01", "", "pl_009"},                 // none installed: the one in force
+      {"4.00", "2016-05-01", "", "pl_010c"},                 // nor in force: the newest
+      {"3.10", "2026-03-01", "pl_010c", "pl_008i2"},         // only packages of its own layout
+      {"1.10", "2026-03-01", "pl_010c", ""},
+      // Both manuals carry layout 2.00.
+      {"2.00", "2011-12-01", "pl_006j pl_006m", "pl_006j"},
+      {"2.00", "2011-12-01", "", "pl_006j"},
+      {"2.00", "2013-01-01", "pl_006j pl_006m", "pl_006m"},
   };
-  for (const auto& [manual, day, installed, chosen] : cases) {
-    const TVigenciaDoPacote* package = EscolherPacote(table, manual, day, [&](const TVigenciaDoPacote& row) {
+  for (const auto& [layout, day, installed, chosen] : cases) {
+    const TVigenciaDoPacote* package = EscolherPacote(table, layout, day, [&](const TVigenciaDoPacote& row) {
       return Contains(Concat(" ", installed, " "), Concat(" ", row.pacote, " "));
     });
-    EXPECT_EQ(package ? package->pacote : "", chosen) << manual << " " << day << " " << installed;
+    EXPECT_EQ(package ? package->pacote : "", chosen) << layout << " " << day << " " << installed;
   }
+
+  // The one in force, installed or not.
+  EXPECT_EQ(PacoteEmVigor(table, "4.00", "2026-03-01")->pacote, "pl_010x");
+  EXPECT_EQ(PacoteEmVigor(table, "2.00", "2011-12-01")->pacote, "pl_006j");
+  EXPECT_EQ(PacoteEmVigor(table, "4.00", "2016-05-01"), nullptr);
 }
 
 TEST_F(ServiceUtilsTest, FoldersAreWalkedCleanedOfOldFilesAndDeleted) {

@@ -175,16 +175,16 @@ TEST_F(ValidationTest, ANoteIsJudgedByTheInstalledPackageOfItsLayoutAndDay) {
   EXPECT_THAT(package(SignedNote()), testing::StartsWith("pl_010b vm60: "));
   EXPECT_EQ(Report(SignedNote()), Valid());
 
-  // No package of layout 1.10 is installed, then one is.
+  // No package of layout 1.10 is installed, then one is: the package of the note's own day.
   const std::string old_note =
       Format(R"(<NFe xmlns="%s"><infNFe versao="1.10" Id="NFe%s"><ide><dEmi>2009-05-04</dEmi></ide></infNFe>)"
              "<Signature/></NFe>",
              kNFeNamespace, std::string(44, '1'));
   EXPECT_THAT(package(old_note),
-              testing::AllOf(testing::StartsWith("pl_005f vm30: "), HasSubstr("pacote pl_005f não está instalado")));
-  folder.Write("Esquemas/vm30/PLS/pl_005f/nfe_v1.10.xsd",
+              testing::AllOf(testing::StartsWith("pl_005c vm30: "), HasSubstr("pacote pl_005c não está instalado")));
+  folder.Write("Esquemas/vm30/PLS/pl_005c/nfe_v1.10.xsd",
                R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema"/>)");
-  EXPECT_THAT(package(old_note), testing::AllOf(testing::StartsWith("pl_005f vm30: "), Not(HasSubstr("instalado"))));
+  EXPECT_THAT(package(old_note), testing::AllOf(testing::StartsWith("pl_005c vm30: "), Not(HasSubstr("instalado"))));
 }
 
 TEST_F(ValidationTest, NoNoteOfATx2IsPassedOver) {
@@ -288,7 +288,8 @@ TEST_F(ValidationTest, TextInputIsIdentifiedAndDatedBeforeItIsConverted) {
   } cases[] = {
       {"INCLUIR\r\nversao_A02=3.10\r\ndhEmi_B09=2016-05-04T10:00:00\r\ninfCpl_Z03=xml & cia", "3.10", "2016-05-04",
        "pl_008i2"},
-      {"numlote=1\r\nINCLUIR\r\nversao_A02=2.00\r\ndEmi_B09=2011-01-01\r\n", "2.00", "2013-08-06", "pl_006s"},
+      // Layout 2.00 by its own day, among the packages of both manuals that carry it.
+      {"numlote=1\r\nINCLUIR\r\nversao_A02=2.00\r\ndEmi_B09=2011-01-01\r\n", "2.00", "2011-01-01", "pl_006g"},
       {"formato=rec\nA|4.00|\nB|41|1|Incluir brinde|55|1|7|2025-01-02T10:00:00-03:00|2025-03-04T10:00:00-03:00|",
        "4.00", "2025-01-02", "pl_010c"},
       {"FORMATO=REC\nA|3.10|\nB|41|1|Venda|0|55|1|7|2016-01-02T10:00:00-03:00|", "3.10", "2016-01-02", "pl_008i2"},

@@ -88,6 +88,7 @@ std::vector<ValueTooLong> ValuesTooLong() {
   };
   return {
       {Edited(tx2, "serie_B07=1\n", "serie_B07=1000\n"), failure("NFe/infNFe/ide/serie", 4, 3)},
+      {Edited(tx2, "cNF_B03=73519046", "cNF_B03=735190461"), failure("NFe/infNFe/ide/cNF", 9, 8)},
       {Edited(tx2, "NCM_I05=11010010", "NCM_I05=110100109"), failure("NFe/infNFe/det[1]/prod/NCM", 9, 8)},
       {Edited(tx2, "CNPJ_E02=11444777000161", "CPF_E03=123456789012"), failure("NFe/infNFe/dest/CPF", 12, 11)},
       {Edited(tx2, "\nINCLUIRITEM",

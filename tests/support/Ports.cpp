@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <mutex>
+#include <random>
 #include <thread>
 
 #include "platform/runtime/Exception.h"
@@ -29,14 +31,24 @@ bool Accepts(int port) {
 
 }  // namespace
 
+// Below the kernel's ephemeral range, which bind(0) and outgoing connections draw from: a port found free there could
+// be taken by another test's server before ours binds it, and a client would then speak to the wrong one.
 int FreePort() {
-  const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const Finally release([&] { close(probe); });
-  sockaddr_in address = Loopback(0);
-  auto* const generic = reinterpret_cast<sockaddr*>(&address);
-  socklen_t size = sizeof address;
-  if (bind(probe, generic, size) != 0 || getsockname(probe, generic, &size) != 0) throw Exception("no free port");
-  return ntohs(address.sin_port);
+  constexpr int kFirst = 10000, kLast = 32767;
+  static std::mt19937 random{std::random_device{}()};
+  static std::mutex lock;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    int port;
+    {
+      const std::lock_guard guard(lock);
+      port = std::uniform_int_distribution(kFirst, kLast)(random);
+    }
+    const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const Finally release([&] { close(probe); });
+    const sockaddr_in address = Loopback(port);
+    if (bind(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return port;
+  }
+  throw Exception("no free port");
 }
 
 void WaitForPort(int port) {

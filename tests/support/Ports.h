@@ -11,7 +11,7 @@ namespace kmr::test {
 // running, and holding its output open keeps the test runner waiting for ever.
 std::vector<std::string> ServerCommand(std::vector<std::string> command);
 
-// A TCP port of 127.0.0.1 on which nobody listens.
+// A TCP port of 127.0.0.1 on which nobody listens, outside the range that the kernel hands out by itself.
 int FreePort();
 
 // Returns once that port accepts a connection, and throws after 30 s.

@@ -12,6 +12,7 @@ ServiceFolder::ServiceFolder() {
   InstallEngineData(*this);
   InstallRulesDatabase(*this);
   Install("Plugins");
+  Install("Amostras");
   Link("Templates", StagePath("Templates"));
 }
 

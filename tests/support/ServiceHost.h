@@ -8,8 +8,8 @@
 
 namespace kmr::test {
 
-// A host folder laid out as set-up does: scripts, schemas, templates, default settings, and the rules database with the
-// user "demo", product 1 and the example rules 1 to 3. There is no signing certificate yet.
+// A host folder laid out as set-up does: scripts, schemas, sample notes, templates, default settings, and the rules
+// database with the user "demo", product 1 and the example rules 1 to 3. There is no signing certificate yet.
 struct ServiceFolder : HostFolder {
   ServiceFolder();
 };

@@ -213,13 +213,14 @@ class TkmrCustomNFe {
   void ExportarDanfe(std::string_view num_lote, std::string_view lote_notas, std::string_view arquivo_modelo,
                      int formato, std::string_view exportar_para_arquivo, bool cnpj_de_terceiro = false);
 
-  // Forecasts, from the XML of notes that are not yet authorised.
+  // Forecasts, from the XML of notes that are not yet authorised. The export is always a PDF.
   void PreverDanfe(std::string_view lote_notas, std::string_view arquivo_modelo = {});
   void ExportarPreverDanfe(std::string_view lote_notas, std::string_view arquivo_modelo,
                            std::string_view local_nome_arquivo);
 
   // Prints every "*.xml" in and below a folder or, given an existing folder to export to, writes a PDF of each there.
-  // A file that fails is only logged.
+  // Linked files count as any other; a linked folder is not entered, and is named in the log. A file that fails is only
+  // logged.
   void ImprimirDanfeXmlDiretorio(std::string_view diretorio_xml, std::string_view arquivo_modelo,
                                  std::string_view exportar_arquivo_para, std::string_view impressora = {});
 

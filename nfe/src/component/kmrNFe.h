@@ -88,7 +88,8 @@ class TkmrNFe : public TkmrCustomNFe {
   // --- Signing
 
   // A signed NFe for each infNFe of the text, up to 50, with nothing between them. Accents and line breaks are removed
-  // first, and infRespTec gets the hash of the CSRT. A lot is signed whole or not at all.
+  // first, and infRespTec gets the hash of the CSRT. A lot is signed whole or not at all. A note in contingency, tpEmis
+  // 2 to 7 or the NFC-e's offline 9, needs a justification of 15 characters or more; a normal one, tpEmis 1, has none.
   virtual std::string AssinarNota(Texto xml);
 
   // --- Keys. A bad argument throws an EkmrNFeException that names it.

@@ -117,8 +117,10 @@ void TkmrNFeDanfe::AplicarParametros() {
   report::PrintSettings& settings = vornalt_.PrintSettings;
   if (const std::string copias = Parametro("QtdeCopias"); !copias.empty()) settings.Copies = StrToInt(copias);
   if (const std::string destino = Parametro("SalvarComo"); !destino.empty()) settings.ExportFile = destino;
-  // Only HTML is asked for by name; any other value leaves the format of the outputs before.
-  if (Parametro("FormatoExportacao") == "2") settings.Format = report::ExportFormat::kHtml;
+  // Every format given sets it, 2 HTML and any other PDF: a 1 after an HTML export is a PDF again, not more HTML.
+  if (const std::string formato = Parametro("FormatoExportacao"); !formato.empty()) {
+    settings.Format = formato == "2" ? report::ExportFormat::kHtml : report::ExportFormat::kPdf;
+  }
   settings.Duplex = ModoDuplex(dados_->ImprimirFrenteVerso);
   settings.PrinterName = Parametro("Impressora");
   const std::string logotipo = Parametro("LogotipoEmitente");

@@ -61,7 +61,9 @@ void TkmrNFeEventos::ExportarCCe(Texto xml_cce, Texto salvar_como) {
   ImpressaoCCeSettings.SalvarComo = arquivo;
   if (arquivo.empty() && OnEscolherArquivo) arquivo = OnEscolherArquivo("pdf", "Arquivo PDF (*.pdf)|*.pdf");
   if (arquivo.empty()) return;
-  if (IsOneOf(ExtractFileExt(arquivo), {".htm", ".html"})) parametros_de_impressao_.SetValue("FormatoExportacao", "2");
+  // The name sets the format every time, so that a PDF after an HTML export is a PDF, not more HTML.
+  const bool html = IsOneOf(ExtractFileExt(arquivo), {".htm", ".html"});
+  parametros_de_impressao_.SetValue("FormatoExportacao", html ? "2" : "1");
   parametros_de_impressao_.Add("SalvarComo=" + arquivo);
   DanfeCom(xml_cce).Exportar();
 }

@@ -70,6 +70,7 @@ class TkmrNFeEventos : public TkmrEventos {
   void ImprimirCCe(Texto xml_cce, Texto impressora);
   void VisualizarCCe(Texto xml_cce);
   void EditarModeloCCe(Texto xml_cce);
+  // In HTML to a name that ends in ".htm" or ".html", in this case, else in PDF.
   void ExportarCCe(Texto xml_cce, Texto salvar_como);
   void PreencherParametrosCCe();
 

@@ -1,6 +1,7 @@
 #include "service/workers/rules/Expressao.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/runtime/Json.h"
 
@@ -29,10 +30,32 @@ const std::string& Membro(const Json& clausula, std::string_view nome) {
   return clausula[nome].Text();
 }
 
-std::string TraduzirClausula(const Json& clausula) {
+// Any other operator would make a script that compiles and yet fails on every note, or makes no comparison at all.
+void ExigirOperadores(std::string_view operador, std::string_view ligacao, bool primeira) {
+  constexpr std::string_view kComparacoes[] = {"=", "<>", "<", "<=", ">", ">="};
+  if (std::ranges::find(kComparacoes, operador) == std::end(kComparacoes) && !SameText(operador, "ExisteEm") &&
+      !SameText(operador, "NaoExisteEm")) {
+    throw EJsonError(
+        Fmt("O operador relacional \"%s\" de uma cláusula da expressão não é =, <>, <, <=, >, >=, "
+            "ExisteEm nem NaoExisteEm.",
+            operador));
+  }
+  if (primeira && !ligacao.empty() && ligacao != "undefined") {
+    throw EJsonError(
+        Fmt("A primeira cláusula da expressão não se liga a outra: seu operador lógico deve ser "
+            "undefined, e não \"%s\".",
+            ligacao));
+  }
+  if (!primeira && !SameText(ligacao, "and") && !SameText(ligacao, "or")) {
+    throw EJsonError(Fmt("O operador lógico \"%s\" de uma cláusula da expressão não é and nem or.", ligacao));
+  }
+}
+
+std::string TraduzirClausula(const Json& clausula, bool primeira) {
   const std::string& funcao = Membro(clausula, "funcao");
   const std::string& operador = Membro(clausula, "operadorrelacional");
   const std::string& ligacao = Membro(clausula, "operadorlogico");
+  ExigirOperadores(operador, ligacao, primeira);
   const std::string valor = TkmrTraduzirExpressaoEmPascalScriptWorker::TraduzirValor(Membro(clausula, "valor"));
   const std::string comparacao = ContainsText(operador, "existeem") ? Format(" (%s(%s,%s)) ", operador, funcao, valor)
                                                                     : Format(" (%s %s %s) ", funcao, operador, valor);
@@ -61,7 +84,7 @@ void TkmrTraduzirExpressaoEmPascalScriptWorker::ExecuteWorker(TqbProduct& record
   std::string condicao;
   // Backwards, so that each clause's operator stands between it and its predecessor.
   for (auto clausula = clausulas.rbegin(); clausula != clausulas.rend(); ++clausula) {
-    condicao += TraduzirClausula(*clausula);
+    condicao += TraduzirClausula(*clausula, clausula == std::prev(clausulas.rend()));
   }
   record["pascalscript"].SetAsString(MontarRegra(condicao, !record["regradevalidacao"].AsString().empty()));
   LogStep("A expressão foi traduzido para PascalScript.");

@@ -88,6 +88,8 @@ void TkmrListarGruposWorker::CheckParams(TqbProduct& record) {
 }
 
 void TkmrListarGruposWorker::ExecuteWorker(TqbProduct& record) {
+  // Finding no group would be said of a user who does not exist.
+  HandleDoLogin(GetRepositorio(), record);
   const TFiltro filtro = TFiltro().Texto("usuario", record["Login"].AsString()).Condicao(record["Filtro"].AsString());
   const auto grupos = Pesquisar(GetRepositorio(), kTkmrVWConsultaGrupoUsuario,
                                 {.filtro = filtro, .campos = "*", .falha = "Erro ao listar grupos: %s"});

@@ -120,6 +120,8 @@ void TkmrDeletarProdutoUsuarioWorker::ExecuteWorker(TqbProduct& record) {
 }
 
 void TkmrListarProdutosUsuarioJSONWorker::ExecuteWorker(TqbProduct& record) {
+  // An empty list would be said of a user who does not exist.
+  HandleDoLogin(GetRepositorio(), record);
   const std::string login = record["Login"].AsString();
   const TFiltro filtro = TFiltro().Texto("usuario", login).Condicao(record["Filtro"].AsString());
   LogDetail(Format("Consultando os produtos do usuário %s. SQL%s", login, filtro.Sql()));

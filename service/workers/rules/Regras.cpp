@@ -2,6 +2,8 @@
 
 #include <unordered_set>
 
+#include "platform/runtime/Files.h"
+#include "platform/runtime/Paths.h"
 #include "platform/runtime/Regex.h"
 #include "service/kmrKestrumNFe.h"
 #include "service/workers/rules/Dono.h"
@@ -74,6 +76,26 @@ constexpr TCampoDaRegra kCamposDaRegra[] = {
     {"handleestagio"},
 };
 
+struct TAmostra {
+  std::string nota;
+  std::string versao_manual;
+};
+
+// The notes that a rule is tried on, one of each layout at least, in a sibling of the scripts folder.
+std::vector<TAmostra> Amostras(std::string_view pasta_de_scripts) {
+  const std::string pasta = JoinPath(pasta_de_scripts, "../Amostras");
+  std::vector<TAmostra> amostras;
+  for (const std::string& nome : ListFiles(pasta, "*.xml")) {
+    std::string nota = ReadTextFile(JoinPath(pasta, nome));
+    std::string versao_manual = TkmrKestrumNFeUtils::VmXmltoVmQuarnelo(TkmrKestrumNFeUtils::GetVersaoXml(nota));
+    amostras.push_back({std::move(nota), std::move(versao_manual)});
+  }
+  if (amostras.empty()) {
+    throw EkmrKestrumNFeCheckParamsSaveRegraBDException("Não há notas de amostra para ensaiar a regra.");
+  }
+  return amostras;
+}
+
 // The clauses of a stored expression object. Any other text is listed as a string.
 Json ClausulasDaExpressao(std::string_view texto) {
   if (!TrimView(texto).starts_with("{")) return TextoEmUmaLinha(texto);
@@ -125,7 +147,7 @@ void TkmrSalvarRegraBDWorker::ExecuteWorker(TqbProduct& record) {
   const TkmrKestrumNFeRepositorio& repositorio = GetRepositorio();
   const std::string substituida = record["handleregra"].AsString();
   if (!substituida.empty()) ExigirDono(repositorio, kPosseDaRegra, substituida, record["Login"].AsString());
-  ExigirQueCompile(record);
+  ExigirQueFuncione(record);
 
   const auto regra = repositorio.CreateProductTkmrRegra();
   for (const auto& [coluna, elemento] : kCamposDaRegra) (*regra)[coluna].SetAsString(record[elemento].AsString());
@@ -141,9 +163,9 @@ void TkmrSalvarRegraBDWorker::ExecuteWorker(TqbProduct& record) {
   LogStep(Format("A regra %s foi salva com sucesso. HANDLE: %s", record["identificador"].AsString(), handle));
 }
 
-// Every validation runs one script of all the stored rules, so a rule that does not compile would fail them all. It
-// is compiled alone first, where the compiler's line is near its own text.
-void TkmrSalvarRegraBDWorker::ExigirQueCompile(const TqbProduct& record) const {
+// Every validation runs one script of all the stored rules, so a rule that fails would fail them all. It is tried
+// alone first, where nothing that comes before it can skip it.
+void TkmrSalvarRegraBDWorker::ExigirQueFuncione(const TqbProduct& record) const {
   const TkmrKestrumNFeRepositorio& repositorio = GetRepositorio();
   const std::string substituida = record["handleregra"].AsString();
   const auto nova = repositorio.CreateProductTkmrVWConsultaRegras();
@@ -159,19 +181,26 @@ void TkmrSalvarRegraBDWorker::ExigirQueCompile(const TqbProduct& record) const {
   std::vector<const TqbProduct*> todas(demais->begin(), demais->end());
   todas.push_back(nova.get());
 
+  const std::vector<TAmostra> amostras = Amostras(record["PathScript"].AsString());
   const std::string funcoes = DeclaracoesDasFuncoes(repositorio);
   TkmrKestrumNFe motor;
   motor.PathScript = record["PathScript"].AsString();
-  const std::pair<std::string_view, std::vector<const TqbProduct*>> scripts[] = {
-      {"A regra não compila: %s", {nova.get()}},
-      {"A regra não compila com as demais regras: %s", todas},
-  };
-  for (const auto& [falha, regras] : scripts) {
-    const std::string script = ScriptDasRegras(record, funcoes, BlocosDasRegras(record, regras), false);
+  const std::pair<std::string_view, std::vector<const TqbProduct*>> ensaios[] = {{"", {nova.get()}},
+                                                                                 {" com as demais regras", todas}};
+  for (const auto& [junto, regras] : ensaios) {
+    TRegrasDoScript lugares;
+    const std::string script =
+        ScriptDasRegras(record, funcoes, BlocosDasRegras(record, regras, lugares, nova.get()), false);
+    lugares.Localizar(script);
+    std::string_view falha = "A regra não compila%s: %s";
     try {
       motor.verificarScript(script);
+      falha = "A regra falha ao ser executada%s: %s";
+      for (const auto& [nota, versao_manual] : amostras) {
+        motor.ensaiarScript(script, nota, versao_manual, record["TabelaAliquotaPorEstado"].AsString());
+      }
     } catch (const engine::EngineError& erro) {
-      throw EkmrKestrumNFeCheckParamsSaveRegraBDException(Format(falha, erro.what()));
+      throw EkmrKestrumNFeCheckParamsSaveRegraBDException(Format(falha, junto, lugares.Descrever(erro)));
     }
   }
 }

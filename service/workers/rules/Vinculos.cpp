@@ -34,6 +34,12 @@ void SalvarVinculos(const TkmrKestrumNFeRepositorio& repositorio, const TqbProdu
   };
   const StringList primeiros = ler(primeira);
   const StringList segundos = ler(segunda);
+  // A request that links nothing has gone wrong on its way, and an answer of success would hide that.
+  for (const auto& [ponta, lista] : {std::pair{&primeira, &primeiros}, {&segunda, &segundos}}) {
+    if (lista->Count() == 0) {
+      throw EkmrCheckParamsException(Fmt("A lista %s não pode ser vazia.", ponta->elemento));
+    }
+  }
   const auto vinculos = repositorio.CreateProductList(tipo);
   for (int indice = 0; indice < primeiros.Count(); ++indice) {
     TqbProduct& vinculo = vinculos->Items(vinculos->AddProduct());

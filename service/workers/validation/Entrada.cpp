@@ -28,29 +28,34 @@ struct TEmissao {
   std::string data;
 };
 
-// Notes of layout 2.00 get a fixed date, at which a schema package of theirs was in force.
+// A note of layout 2.00 without a day of issue gets a fixed day, at which a schema package of its layout was in force.
+std::string DiaOuFixo(std::string dia, std::string_view fixo) { return dia.empty() ? std::string(fixo) : dia; }
 
 TEmissao EmissaoDoTx2(std::string_view tx2) {
+  // A value ends before its line's CR, which would otherwise keep a 2.00 note of CR LF lines from its fixed date.
   static const Regex kVersao(R"((?i)versao_a02=([^\r\n]*))");
   static const Regex kData(R"((?i)dh?emi_b09=([^\r\n]*))");
   const std::string versao = Trim(kVersao.Extract(tx2));
-  return {versao, versao == "2.00" ? "2013-08-06" : kData.Extract(tx2)};
+  return {versao, versao == "2.00" ? DiaOuFixo(kData.Extract(tx2), "2013-08-06") : kData.Extract(tx2)};
 }
 
 TEmissao EmissaoDoXml(std::string_view xml) {
-  return {TkmrKestrumNFeUtils::GetVersaoXml(xml),
-          nfe::GetTagContent("dEmi", xml).empty() ? nfe::GetTagContent("dhEmi", xml) : "2014-01-01"};
+  const std::string dia = nfe::GetTagContent("dEmi", xml);
+  return {TkmrKestrumNFeUtils::GetVersaoXml(xml), dia.empty() ? nfe::GetTagContent("dhEmi", xml) : dia};
 }
 
 TEmissao EmissaoDoRec(std::string_view rec) {
+  // A record may start the text as well as follow a line break.
   static const Regex kVersao(R"((?m)^A\|(\d\.\d\d)\|)");
-  // Layout 4.00 has one field less before the date of issue, and the date of departure right after it.
+  // Layout 4.00 has one field less before the date of issue, and the date of departure right after it, so six fields
+  // are tried before seven (the lazy {6,7}?), lest that be taken for the day of issue. The zone may be ahead of UTC as
+  // well as behind ([-+]), as the schema's date-time allows.
   static const Regex kDataEHora(R"((?m)^B\|(?:[^|\n]*\|){6,7}?(\d{4}-\d\d-\d\d)T\d\d:\d\d:\d\d[-+]\d\d:\d\d\|)");
   static const Regex kData(R"((?m)^B\|(?:[^|\n]*\|){7}(\d{4}-\d\d-\d\d)\|)");
   TEmissao emissao{.versao = kVersao.Extract(rec)};
-  if (emissao.versao == "2.00") emissao.data = "2014-01-01";
   if (IsOneOf(emissao.versao, {"3.10", "4.00"})) emissao.data = kDataEHora.Extract(rec);
   if (emissao.data.empty()) emissao.data = kData.Extract(rec);
+  if (emissao.versao == "2.00") emissao.data = DiaOuFixo(emissao.data, "2014-01-01");
   return emissao;
 }
 
@@ -71,6 +76,7 @@ bool DestinatarioNoExterior(std::string_view texto, bool tx2) {
 
 nfe::TVersaoManual ManualDaConversao(std::string_view nome) {
   const std::string manual = LowerCase(nome);
+  if (manual == "vm40") return nfe::TVersaoManual::vm40;
   if (manual == "vm50") return nfe::TVersaoManual::vm50;
   if (manual == "vm50a") return nfe::TVersaoManual::vm50a;
   if (manual == "vm60") return nfe::TVersaoManual::vm60;
@@ -82,9 +88,6 @@ struct TNota {
   bool assinada;
 };
 
-// Whether a note is signed is its own affair, so a signed input may still hold notes to sign. The notes of the input
-// when some are signed and some not; no notes when nothing is signed, and the input is signed whole; nothing when
-// every note is signed, or the notes cannot be told apart, and the input stays as it is.
 // Whether some NFe of the text holds no signature, told without parsing it, as most inputs are signed whole.
 bool AlgumaNotaSemAssinatura(std::string_view entrada) {
   TagScanner tags(entrada);
@@ -96,6 +99,9 @@ bool AlgumaNotaSemAssinatura(std::string_view entrada) {
   return false;
 }
 
+// Whether a note is signed is its own affair, so a signed input may still hold notes to sign. The notes of the input
+// when some are signed and some not; no notes when nothing is signed, and the input is signed whole; nothing when
+// every note is signed, or the notes cannot be told apart, and the input stays as it is.
 std::optional<std::vector<TNota>> NotasSemAssinatura(std::string_view entrada) {
   if (!TkmrKestrumUtils::IsSignedXML(entrada)) return std::vector<TNota>();
   if (!AlgumaNotaSemAssinatura(entrada)) return std::nullopt;
@@ -193,7 +199,7 @@ void TkmrIdentificaFormatoDeEntradaWorker::IdentificarDataEmissao(TqbProduct& re
 
 void TkmrIdentificaFormatoDeEntradaWorker::PesquisarVersaoEsquema(TqbProduct& record) const {
   LogStep("Pesquisando esquema de validação pela data de emissão da NFe.");
-  const std::string manual = TkmrKestrumNFeUtils::VmXmltoVmQuarnelo(record["versao"].AsString());
+  const std::string leiaute = record["versao"].AsString();
   const auto carregar = [&](std::string_view filtro) {
     const auto linhas = ReplaceFailure<EkmrKestrumNFeLoadTkmrVersaoBDException>(
         "Erro ao identificar versão de esquema, verifique a data de emissão do xml", [&] {
@@ -206,10 +212,16 @@ void TkmrIdentificaFormatoDeEntradaWorker::PesquisarVersaoEsquema(TqbProduct& re
   };
 
   const std::string esquemas = nfe::ResolverCaminho(GetKestrumNFeConfig().ReadString("PathXsd"));
-  const std::vector<TVigenciaDoPacote> do_leiaute = carregar(Concat("versaomanual=", QuotedStr(manual)));
-  const TVigenciaDoPacote* escolhido =
-      EscolherPacote(do_leiaute, manual, record["DataEmissao"].AsString(),
-                     [&](const TVigenciaDoPacote& pacote) { return PacoteInstalado(esquemas, pacote); });
+  std::vector<std::string> manuais;
+  for (const std::string_view manual : ManuaisDoLeiaute(leiaute))
+    manuais.push_back("versaomanual=" + QuotedStr(manual));
+  const std::vector<TVigenciaDoPacote> do_leiaute =
+      carregar(manuais.empty() ? "versaomanual=''" : Concat("(", Join(manuais, " OR "), ")"));
+  const std::string dia = record["DataEmissao"].AsString();
+  const TVigenciaDoPacote* escolhido = EscolherPacote(
+      do_leiaute, leiaute, dia, [&](const TVigenciaDoPacote& pacote) { return PacoteInstalado(esquemas, pacote); });
+  const TVigenciaDoPacote* em_vigor = PacoteEmVigor(do_leiaute, leiaute, dia);
+  record.EnsureElement("PT_String", "VersaoEsquemaEmVigor").SetAsString(em_vigor ? em_vigor->pacote : "");
   std::vector<TVigenciaDoPacote> todos;
   if (!escolhido) {
     todos = carregar("");

@@ -1,6 +1,7 @@
 #include "service/workers/validation/ScriptPersonalizado.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "infra/kmrRede.h"
 #include "infra/kmrUtils.h"
@@ -54,7 +55,16 @@ std::string CondicaoDosManuais(std::string_view manuais) {
   return Concat("(", Join(testes, " or "), ")");
 }
 
-std::string BlocoDaRegra(const TqbProduct& regra) {
+constexpr std::string_view kInicioDoMarcador = "OutputDebugString('Validando regra: ";
+constexpr std::string_view kFimDoMarcador = "');";
+
+// Each part of the block stands on the same line in both.
+constexpr std::string_view kNaVigencia = "if (BetweenDateTime(_data, %s, %s)) and %s then\r\nbegin\r\n%s\r\nend;";
+constexpr std::string_view kEmEnsaio =
+    "if (BetweenDateTime(_data, %s, %s) or True) and (%s or True) then\r\nbegin\r\n%s\r\nend;";
+
+// The period and the versions are still read in a trial, where a text that is no date would fail as it will on notes.
+std::string BlocoDaRegra(const TqbProduct& regra, std::string_view guarda, TRegrasDoScript& lugares) {
   const std::string identificador = Literal(regra, "identificador");
   const std::string handle = Literal(regra, "handleregra");
   const std::string mensagem = DistintoDeUmHandle(Literal(regra, "mensagemregra"));
@@ -63,11 +73,16 @@ std::string BlocoDaRegra(const TqbProduct& regra) {
                                                                             {"#;kmr%RegraDeValidacao;#", explicacao},
                                                                             {"#;kmr%Identificador;#", identificador},
                                                                             {"#;kmr%Handle;#", handle}});
-  return Format("if (BetweenDateTime(_data, %s, %s)) and %s then\r\nbegin\r\n%s\r\nend;",
-                QuotedStr(regra["iniciovigencia"].AsString()), QuotedStr(regra["fimvigencia"].AsString()),
-                CondicaoDosManuais(regra["versoes_manuais"].AsString()),
-                Format("\r\nOutputDebugString('Validando regra: %s, handle: %s');%s", identificador, handle, script));
+  std::string marcador = Concat(kInicioDoMarcador, identificador, ", handle: ", handle, kFimDoMarcador);
+  const std::string texto = Concat(kCrLf, marcador, script);
+  lugares.Adicionar(regra, std::move(marcador));
+  return Format(guarda, QuotedStr(regra["iniciovigencia"].AsString()), QuotedStr(regra["fimvigencia"].AsString()),
+                CondicaoDosManuais(regra["versoes_manuais"].AsString()), texto);
 }
+
+int Linhas(std::string_view texto) { return static_cast<int>(std::ranges::count(texto, '\n')) + 1; }
+
+constexpr std::string_view kRegrasDoScript = "RegrasDoScript";
 
 // The blocks inside the loop that a file of the scripts folder holds.
 std::string NoLaco(const TqbProduct& record, std::string_view arquivo, std::string_view blocos) {
@@ -108,14 +123,61 @@ std::unique_ptr<TqbProductList> TkmrPesquisarRegrasProdutoWorker::CarregarRegras
       Fmt("Usuário não tem regras vinculadas ao produto %s neste estágio.", record["CodProduto"].AsString()));
 }
 
-std::string BlocosDasRegras(const TqbProduct& record, const std::vector<const TqbProduct*>& regras) {
+void TRegrasDoScript::Adicionar(const TqbProduct& regra, std::string marcador) {
+  const std::string handle = regra["handleregra"].AsString();
+  std::string nome = Concat("\"", regra["identificador"].AsString(), "\"");
+  // A rule that is not stored yet has none.
+  if (handle != "0") nome += Concat(" (handle ", handle, ")");
+  regras_.push_back({std::move(nome), std::move(marcador), Linhas(regra["pascalscript"].AsString())});
+}
+
+void TRegrasDoScript::Localizar(std::string_view script) {
+  std::unordered_map<std::string_view, TRegra*> por_marcador;
+  for (TRegra& regra : regras_) por_marcador.emplace(regra.marcador, &regra);
+  int linha = 1;
+  std::size_t lida = 0;
+  for (std::size_t inicio = script.find(kInicioDoMarcador); inicio != kNotFound;
+       inicio = script.find(kInicioDoMarcador, inicio + 1)) {
+    linha += static_cast<int>(std::ranges::count(script.substr(lida, inicio - lida), '\n'));
+    lida = inicio;
+    const std::size_t fim = script.find(kFimDoMarcador, inicio);
+    if (fim == kNotFound) break;
+    const auto regra = por_marcador.find(script.substr(inicio, fim + kFimDoMarcador.size() - inicio));
+    if (regra != por_marcador.end() && regra->second->primeira == 0) regra->second->primeira = linha;
+  }
+}
+
+std::string TRegrasDoScript::Descrever(const engine::EngineError& falha) const {
+  const auto* no_script = dynamic_cast<const engine::EngineScriptError*>(&falha);
+  // A fault in an include is told by its own file.
+  if (no_script == nullptr || !no_script->File.empty()) return falha.what();
+  const int linha = no_script->Line;
+  for (const TRegra& regra : regras_) {
+    if (regra.primeira == 0) continue;
+    if (linha >= regra.primeira && linha < regra.primeira + regra.linhas) {
+      return Format("Erro na regra %s, linha %d: %s", regra.nome, linha - regra.primeira + 1, no_script->Cause);
+    }
+    // The guard of its period and versions is three lines above, and the end of its block the line below.
+    if (linha >= regra.primeira - 3 && linha <= regra.primeira + regra.linhas) {
+      return Format("Erro na regra %s: %s", regra.nome, no_script->Cause);
+    }
+  }
+  return Format("Erro no script de regras, linha %d: %s", linha, no_script->Cause);
+}
+
+TRegrasDoScript* RegrasDoScript(const TqbProduct& record) {
+  return record.Has(kRegrasDoScript) ? dynamic_cast<TRegrasDoScript*>(record[kRegrasDoScript].AsObject()) : nullptr;
+}
+
+std::string BlocosDasRegras(const TqbProduct& record, const std::vector<const TqbProduct*>& regras,
+                            TRegrasDoScript& lugares, const TqbProduct* ensaiada) {
   std::string da_nota, dos_itens, das_referencias;
   for (const TqbProduct* regra : regras) {
     const std::string script = (*regra)["pascalscript"].AsString();
     std::string& blocos = ContainsText(script, "fu_det_")     ? dos_itens
                           : ContainsText(script, "fu_NFRef_") ? das_referencias
                                                               : da_nota;
-    blocos.append(kCrLf).append(BlocoDaRegra(*regra));
+    blocos.append(kCrLf).append(BlocoDaRegra(*regra, regra == ensaiada ? kEmEnsaio : kNaVigencia, lugares));
   }
   return Concat(da_nota, kCrLf, NoLaco(record, "whiledet.txt", dos_itens), kCrLf,
                 NoLaco(record, "whileNFRef.txt", das_referencias));
@@ -140,7 +202,9 @@ std::string ScriptDasRegras(const TqbProduct& record, std::string_view funcoes, 
 void TkmrPesquisarRegrasProdutoWorker::ExecuteWorker(TqbProduct& record) {
   const auto regras = CarregarRegras(record);
   LogStep("Gerando pascalscript contendo todas as regras que serão utilizadas para a validação...");
-  record["PascalScriptPersonalizado"].SetAsString(BlocosDasRegras(record, {regras->begin(), regras->end()}));
+  auto lugares = std::make_unique<TRegrasDoScript>();
+  record["PascalScriptPersonalizado"].SetAsString(BlocosDasRegras(record, {regras->begin(), regras->end()}, *lugares));
+  record.EnsureElement("PT_Object", kRegrasDoScript).SetAsObject(std::move(lugares));
   LogDetail(Format("Pascalscript criado com sucesso. Existem %d regra(s).", regras->Count()));
 }
 
@@ -163,7 +227,9 @@ void TkmrMontarScriptPersonalizadoWorker::ExecuteWorker(TqbProduct& record) {
     // folder by every request cost a tenth of the request, and a lock of that folder that the threads waited on. The
     // share of the scripts folder is still mapped, as writing there would.
     EnsureNetworkDrive();
-    script_ = std::make_unique<engine::HeldScript>(pasta, nome, TkmrStringList(script).Text());
+    std::string texto = TkmrStringList(script).Text();
+    if (TRegrasDoScript* lugares = RegrasDoScript(record)) lugares->Localizar(texto);
+    script_ = std::make_unique<engine::HeldScript>(pasta, nome, std::move(texto));
   }
 }
 

@@ -5,6 +5,7 @@
 #include "service/kmrKestrumNFe.h"
 #include "service/plugin/kmrKestrumNFeConfig.h"
 #include "service/utils/ResultadoDoLote.h"
+#include "service/workers/validation/ScriptPersonalizado.h"
 
 namespace kmr::service {
 
@@ -29,6 +30,17 @@ std::string NomeDoScript(std::string_view arquivo) {
   return arquivo.empty() ? "ExecutaRegras" : kGuid.Extract(ExtractFileName(arquivo), 0);
 }
 
+// A fault in the script of the request's rules is told as the rule's, since the script is no file that anyone sees.
+template <class Acao>
+std::string ComRegraNomeada(const TqbProduct& record, const Acao& acao) {
+  try {
+    return acao();
+  } catch (const engine::EngineScriptError& falha) {
+    if (const TRegrasDoScript* regras = RegrasDoScript(record)) throw engine::EngineError(regras->Descrever(falha));
+    throw;
+  }
+}
+
 }  // namespace
 
 void TkmrKestrumNFeWorker::ExecuteWorker(TqbProduct& record) {
@@ -43,7 +55,8 @@ void TkmrKestrumNFeWorker::ExecuteWorker(TqbProduct& record) {
 
   LogDetail("Iniciando validação de scripts");
   WrapFailure<EkmrKestrumNFeValidarNotaException>("Erro ao validar nota: ", [&] {
-    const std::string resposta = motor.executarConverter(record["XML"].AsString(), params);
+    const std::string resposta =
+        ComRegraNomeada(record, [&] { return motor.executarConverter(record["XML"].AsString(), params); });
     const std::string falhas = record.Has("FalhasDaConversao") ? record["FalhasDaConversao"].AsString() : "";
     record["Resultado"].SetAsString(ComFalhasDaConversao(resposta, falhas));
   });

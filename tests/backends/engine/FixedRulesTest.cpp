@@ -44,6 +44,9 @@ TEST_F(FixedRules, OneChangedFieldFiresItsRule) {
       {"<dest>", "<CNPJ>11444777000161</CNPJ>", "<CPF>11111111111</CPF>", "237"},
       {"", "<cMunFG>3550308", "<cMunFG>3304557", "271"},
       {"<emit>", "3550308", "3304557", "273"},
+      // The issuer's municipalities are held against cUF; its UF only against its CEP.
+      {"<enderEmit>", "<UF>SP", "<UF>RJ", "9001"},
+      {"", "<cUF>35", "<cUF>33", "502 271 273"},
       {"<dest>", "3509502", "3304557", "275"},
       {"<dest>", "3509502</cMun><xMun>Campinas</xMun><UF>SP", "9999999</cMun><xMun>Exterior</xMun><UF>EX", ""},
       {kItem2, "5102", "1102", "518@2"},

@@ -133,12 +133,17 @@ TEST_F(Persistence, NothingIsKeptOfADatabaseWithoutACount) {
   EXPECT_EQ(Values(kTkmrGrupo, "nome"), "Por fora");
 }
 
-// A database of an earlier set-up has one row for the newest package of each manual, in force for ever.
+// A database of the first set-ups has one row for the newest package of each manual, in force for ever; later ones
+// wrote the periods of an earlier table. Set-up corrects the rows that it wrote, and keeps one that someone edited.
 TEST_F(Persistence, InstallingAgainKeepsEditsAndGivesEveryPackageItsPeriod) {
   Database(address_).RunScript(
       "DELETE FROM TkmrRegra WHERE handle = 2; DELETE FROM TkmrRegra_TkmrProduto; DELETE FROM TkmrVersao;"
       "INSERT INTO TkmrVersao (versao, versaomanual, datavigor, datavigenciafinal) "
       "VALUES ('pl_010c', 'vm60', '2000-01-01', '3000-01-01');"
+      "INSERT INTO TkmrVersao (versao, versaomanual, datavigor, datavigenciafinal) "
+      "VALUES ('pl_008i1', 'vm50a', '2017-01-01', '2017-06-30');"
+      "INSERT INTO TkmrVersao (versao, versaomanual, datavigor, datavigenciafinal) "
+      "VALUES ('pl_008i2', 'vm50a', '2017-07-01', '2018-08-01');"
       "INSERT INTO TkmrVersao (versao, versaomanual, datavigor, datavigenciafinal) "
       "VALUES ('pl_009o', 'vm60', '2024-05-01', '2024-12-31');");
   InstallRulesDatabase(address_);
@@ -153,9 +158,11 @@ TEST_F(Persistence, InstallingAgainKeepsEditsAndGivesEveryPackageItsPeriod) {
   EXPECT_EQ(rows->Count(), nfe::kTotalVersoesEsquema);
   for (int index = 0; index < nfe::kTotalVersoesEsquema; ++index)
     EXPECT_TRUE(periods.contains(nfe::VersaoEsquemaToStr(static_cast<nfe::TVersaoEsquema>(index)))) << index;
-  EXPECT_EQ(periods["pl_010c"], "vm60 2026-07-01 9999-12-31");
+  EXPECT_EQ(periods["pl_010c"], "vm60 2026-04-06 9999-12-31");
+  EXPECT_EQ(periods["pl_008i1"], "vm50a 2016-06-01 2018-08-01");
+  EXPECT_EQ(periods["pl_008i2"], "vm50a 2016-06-01 2018-08-01");
   EXPECT_EQ(periods["pl_009o"], "vm60 2024-05-01 2024-12-31");
-  EXPECT_EQ(periods["pl_005f"], "vm30 2010-04-01 2011-03-31");
+  EXPECT_EQ(periods["pl_005f"], "vm30 2010-05-11 2011-03-31");
   EXPECT_EQ(Values(kTkmrVWConsultaRegras, "handleregra", {.where = "versoes_manuais = 'vm50,vm50a,vm60'"}), "1,3");
 }
 

@@ -80,9 +80,13 @@ TEST_F(Utils, AnAlphanumericCnpjHasCheckDigitsAndItsLettersStayInTheirPlaceInAKe
   for (const auto* cnpj : {"12ABC34501DE36", "12ABC34501DEXX", "12abc34501de35", "12ABC34501DE3", "00000000000000"}) {
     EXPECT_FALSE(ValidarCNPJAlfanumerico(cnpj)) << cnpj;
   }
-  EXPECT_THAT(Thrown<EkmrNFeCheckParams>(
-                  [] { MontarChaveNFe("2026-07-01", "35", "12ABC34501DE36", "55", "1", "1", "1", "2"); }),
-              HasSubstr("\"12ABC34501DE36\" deve ser numérico ou alfanumerico valido."));
+  // A key takes a CNPJ by its form, as it takes any number: its check digits are for the note's rules to judge.
+  EXPECT_THAT(MontarChaveNFe("2026-07-01", "35", "12ABC34501DE36", "55", "1", "1", "1", "2"),
+              HasSubstr("12ABC34501DE36"));
+  for (const auto* cnpj : {"12ABC34501DEXX", "12ABC34501DE3", "12ABC34501DE361", "12ABÇ34501DE35"}) {
+    EXPECT_THAT(Thrown<EkmrNFeCheckParams>([&] { MontarChaveNFe("2026-07-01", "35", cnpj, "55", "1", "1", "1", "2"); }),
+                HasSubstr(Concat("\"", cnpj, "\" deve ser numérico ou alfanumerico valido.")));
+  }
 
   const std::string chave = MontarChaveNFe("2026-07-01", "35", "12ABC34501DE35", "55", "1", "1", "1", "2");
   EXPECT_TRUE(TemFormatoDeChave(chave));

@@ -85,7 +85,7 @@ TEST_F(Alfanumerico, AVoidingTakesTheCnpjWithItsCheckDigits) {
   EXPECT_TRUE(XmlsecVerifies(host.Read("XmlDestinatario/" + id + "-inut.xml")));
   EXPECT_EQ(
       Thrown<EkmrNFeCheckParams>([&] { nfe.CalculaChaveInutilizacao("26", "12ABC34501DE36", "55", "1", "1", "1"); }),
-      R"(O CNPJ/CPF do Emitente "12ABC34501DE36" deve ser um número Inteiro.)");
+      R"(O CNPJ/CPF do Emitente "12ABC34501DE36" deve ser numérico ou alfanumerico valido.)");
 }
 
 }  // namespace

@@ -180,6 +180,18 @@ TEST_F(Assinatura, AContingencyModeDemandsItsEmissionKind) {
   EXPECT_NO_THROW(nfe.AssinarNota(Emitida("6")));
 }
 
+// Model 65 has besides the contingencies of model 55 its own offline one, tpEmis 9, justified as they are.
+TEST_F(Assinatura, AnNfceInOfflineContingencyIsSignedWhenJustified) {
+  const auto nfce = [](std::string_view contingencia) {
+    return Edited(Emitida("9", contingencia), "<mod>55", "<mod>65");
+  };
+  EXPECT_TRUE(XmlsecVerifies(nfe.AssinarNota(
+      nfce("<dhCont>2026-01-15T10:00:00-03:00</dhCont><xJust>Sem acesso ao servidor da Sefaz</xJust>"))));
+  EXPECT_THAT(Thrown<EkmrNFeException>([&] { nfe.AssinarNota(nfce("")); }), StartsWith("557 - Rejeição"));
+  EXPECT_THAT(Thrown<EkmrNFeException>([&] { nfe.AssinarNota(nfce("<xJust>Catorze letras</xJust>")); }),
+              StartsWith("A justificativa para entrada em contingência deve ter"));
+}
+
 TEST_F(Chaves, IdentifiersFollowTheManual) {
   const FixedClock relogio({2026, 3, 1});
   EXPECT_EQ(nfe.CalculaChaveNFe("2026-01-15", "35", nfe.CNPJ, "55", "1", "1", Copy(Chave(), 36, 8), "1"), Chave());

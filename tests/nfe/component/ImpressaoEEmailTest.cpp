@@ -70,21 +70,35 @@ TEST_F(Impressao, TheSimplifiedFormIsOnlyForNormalEmission) {
               StartsWith("Uso do Modelo RTM Danfe Simplificado"));
 }
 
+// The folder is the user's own: a linked note in it is printed, and a linked folder, which could lead round a loop, is
+// named in the log. An export in HTML before leaves every file a PDF.
 TEST_F(Impressao, AFolderExportNeverOverwritesANoteAndGoesOnAfterABadOne) {
   const std::string denegada = Processada(SignedNote(), "301");
   host.Write("notas/A.XML", denegada);
   host.Write("notas/b.xml", "<quebrado");
   host.Write("notas/sub/c.xml.xml", Processada(SignedNote({.number = 2})));
+  host.Link("notas/ligada.xml", host.Write("fora/ligada.xml", Processada(SignedNote({.number = 3}))));
+  host.Link("notas/sub/volta", host.Path("notas"));
+  nfe.ExportarDanfe("", denegada, "", 2, host.Path("primeira.html"));
+  ASSERT_THAT(host.Read("primeira.html"), HasSubstr("<html"));
   nfe.ImprimirDanfeXmlDiretorio(host.Path("notas"), "", host.Path("notas"));
 
-  EXPECT_THAT(Arquivos("notas"), ElementsAre("A.XML", "A.pdf", "b.xml", "c.xml.pdf"));
+  EXPECT_THAT(Arquivos("notas"), ElementsAre("A.XML", "A.pdf", "b.xml", "c.xml.pdf", "ligada.pdf", "ligada.xml"));
   EXPECT_EQ(host.Read("notas/A.XML"), denegada);
+  for (const char* pdf : {"A.pdf", "c.xml.pdf", "ligada.pdf"}) {
+    EXPECT_TRUE(host.Read(Concat("notas/", pdf)).starts_with("%PDF-")) << pdf;
+  }
   EXPECT_THAT(TextoDe("notas/A.pdf"), HasSubstr(kTarjaDenegada));
   EXPECT_THAT(TextoDe("notas/c.xml.pdf"), Not(HasSubstr(kTarjaDenegada)));
-  EXPECT_THAT(host.Read("LogErro/nfe_exception.log"), HasSubstr("b.xml com problema(s): "));
+  EXPECT_THAT(TextoDe("notas/ligada.pdf"), HasSubstr("DANFE"));
+  const std::string log = host.Read("LogErro/nfe_exception.log");
+  EXPECT_THAT(log, HasSubstr("b.xml com problema(s): "));
+  EXPECT_THAT(log, HasSubstr(Concat("A pasta ", host.Path("notas/sub/volta"), " é um link e não foi percorrida.")));
 }
 
+// Both are PDFs, though an export in HTML came before.
 TEST_F(Impressao, ForecastsAndEpecNeedNoAuthorisationAndTheNextPrintDoes) {
+  nfe.ExportarDanfe("", Processada(SignedNote()), "", 2, host.Path("antes.html"));
   nfe.ExportarPreverDanfe(
       nfe.ConverterLoteParaXml(SourcePath("examples/nota.tx2"), TLayoutConvKind::lkTXTDataSet, TVersaoEsquema::pl_010c),
       "", host.Path("previsao.pdf"));

@@ -128,8 +128,7 @@ TEST_F(Danfe, OnlyTargetCopiesFormatAndSwitchesOutliveTheirOutput) {
   EXPECT_EQ(primeira.PrinterName, "a;b");
   EXPECT_EQ(primeira.LogoFile, logo);
 
-  // Only "2" names a format, so a 1 after it keeps HTML.
-  const PrintSettings segunda = Exportar(nota_, "FormatoExportacao=1\nLogotipoEmitente=falta.png");
+  const PrintSettings segunda = Exportar(nota_, "LogotipoEmitente=falta.png");
   EXPECT_EQ(segunda.Format, report::ExportFormat::kHtml);
   EXPECT_EQ(segunda.Duplex, report::DuplexMode::kOff);
   EXPECT_EQ(segunda.PrinterName + segunda.LogoFile, "");
@@ -137,6 +136,8 @@ TEST_F(Danfe, OnlyTargetCopiesFormatAndSwitchesOutliveTheirOutput) {
   EXPECT_EQ(segunda.Copies, 3);
   EXPECT_EQ(Valor(PrimeiroRegistro(), "imprimirDuplicata"), "1");
   EXPECT_EQ(Valor(PrimeiroRegistro(), "ExibirAcrescimoEDesconto"), "T");
+  // A format given is the format, so a 1 after HTML is PDF again.
+  EXPECT_EQ(Exportar(nota_, "FormatoExportacao=1").Format, report::ExportFormat::kPdf);
 
   Exportar(nota_, "VersaoManual=5.0a");
   EXPECT_EQ(danfe_.Versao(), TVersaoManual::vm50a);

@@ -47,18 +47,21 @@ TEST_F(CartaAutorizada, ReachesTheRendererWithItsSettings) {
   eventos.ExportarCCe(carta, "");
   eventos.OnEscolherArquivo = [&](std::string_view, std::string_view) { return host.Path("carta.html"); };
   eventos.ExportarCCe(carta, "");
+  eventos.ExportarCCe(carta, host.Path("carta.pdf"));
   EXPECT_EQ(
       Thrown<EkmrEventoCheckParams>([&] { eventos.VisualizarCCe(test::Edited(ReadFile(carta), ">135<", ">573<")); }),
       "A CCe não está Autorizada.");
 
   using testing::Key;
-  ASSERT_THAT(gravador->pedidos, ElementsAre(Key("imprimir"), Key("visualizar"), Key("editar"), Key("exportar")));
+  ASSERT_THAT(gravador->pedidos,
+              ElementsAre(Key("imprimir"), Key("visualizar"), Key("editar"), Key("exportar"), Key("exportar")));
   const report::PrintSettings& impressao = gravador->pedidos[0].second;
   EXPECT_EQ(impressao.TemplateFile, modelo);
   EXPECT_EQ(impressao.PrinterName, "laser");
   EXPECT_EQ(impressao.Copies, 2);
   EXPECT_EQ(gravador->pedidos[3].second.Format, report::ExportFormat::kHtml);
   EXPECT_THAT(host.Read("carta.html"), HasSubstr(kTexto));
+  EXPECT_EQ(gravador->pedidos[4].second.Format, report::ExportFormat::kPdf);  // not the HTML of the export before
 }
 
 TEST_F(CartaAutorizada, IsMailedWithItsPrint) {

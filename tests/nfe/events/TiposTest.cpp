@@ -106,8 +106,10 @@ std::vector<Caso> Casos() {
       {"111501", Prorrogar("111501"), "41", protocolo + " 4 6 5 7.5", "eppenv-lot epprec", "", ""},
       {"111502", CancelarProrrogacao("111502"), "35", "ID111500" + k + "03 " + protocolo, "canepp", "", ""},
       {"111503", CancelarProrrogacao("111503"), "35", "ID111501" + k + "03 " + protocolo, "canepp", "", ""},
+      {"411500", Responder("411500"), "41", "ID111500" + k + "02 0 6 2 10 Outra 7 1 8", "eppenv-lot epprec", "", ""},
       {"411501", Responder("411501"), "41", "ID111500" + k + "02 0 6 2 10 Outra 7 1 8", "eppenv-lot epprec", "", ""},
       {"411502", Responder("411502"), "41", "ID111500" + k + "02 1 5 Mais", "eppenv-lot epprec", "", ""},
+      {"411503", Responder("411503"), "41", "ID111500" + k + "02 1 5 Mais", "eppenv-lot epprec", "", ""},
       {"210200", Manifestar(1), "35", "", "mandest", "co-mde"},
       {"210210", Manifestar(2), "35", "", "mandest", "ci-mde"},
       {"210220", Manifestar(3), "35", "", "mandest", "do-mde"},
@@ -209,7 +211,7 @@ class CadaTipo : public Eventos, public testing::WithParamInterface<Caso> {
   const Caso& caso = GetParam();
 };
 
-TEST_P(CadaTipo, IsValidUnderBothManualsWithEveryValueInItsPlace) {
+TEST_P(CadaTipo, IsSignedAndValidUnderBothManualsWithEveryValueInItsPlace) {
   Listar("SP", "nfeRecepcaoEvento");
   for (const auto& [versao, servico_listado] :
        {std::pair{TVersaoManual::vm60, "nfeRecepcaoEvento4"}, {TVersaoManual::vm50a, "nfeRecepcaoEvento"}}) {
@@ -217,6 +219,7 @@ TEST_P(CadaTipo, IsValidUnderBothManualsWithEveryValueInItsPlace) {
     Enviar("135");
     const test::AuthorityRequest lote = Postado();
     EXPECT_EQ(lote.violations, "");
+    EXPECT_TRUE(test::XmlsecVerifies(lote.message));
     EXPECT_EQ(lote.address, Concat("Hom/SP/", servico_listado));
     EXPECT_EQ(GetIdNota(lote.message), Format("ID%s%s%2.2d", caso.codigo, kChave, caso.sequencia));
     const bool manifestacao = caso.codigo.starts_with("2102");
@@ -272,8 +275,10 @@ std::pair<std::string, std::string> Esquemas(std::string_view codigo) {
       {"111501", {"envRemIndus", ""}},
       {"111502", {"envRemIndus", ""}},
       {"111503", {"envRemIndus", ""}},
+      {"411500", {"envEvento", ""}},
       {"411501", {"envEvento", ""}},
       {"411502", {"envEvento", ""}},
+      {"411503", {"envEvento", ""}},
       {"210200", {"envConfRecebto", "procConfRecebtoNFe"}},
       {"210210", {"envConfRecebto", "procConfRecebtoNFe"}},
       {"210220", {"envConfRecebto", "procConfRecebtoNFe"}},

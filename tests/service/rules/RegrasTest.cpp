@@ -11,6 +11,7 @@ using namespace platform;
 using test::kAwkward;
 constexpr char kUsuarioVazio[] = "Identificador do usuário não pode ser vazio.";
 using testing::HasSubstr;
+using testing::Not;
 using testing::StartsWith;
 
 class Rules : public test::RulesFixture {
@@ -68,14 +69,15 @@ TEST_F(Rules, RefusesARuleWithABadFieldAndStoresNothing) {
 TEST_F(Rules, ARuleThatDoesNotCompileIsRefusedWithTheCompilersLineAndNothingChanges) {
   const std::string handle = AddRule();
   const std::string stored = Listed(handle).Dump();
-  const std::string kNoScript = "A regra não compila: Erro no script de regras, linha ";
+  const std::string kNoScript = "A regra não compila: Erro na regra \"Outra\"";
   const std::tuple<host::TFields, std::string> cases[] = {
       {{{"expressao", R"({"expressao":[{"funcao":{"x":1},"operadorrelacional":"=","valor":"1",)"
                       R"("operadorlogico":"undefined"}]})"}},
        R"(O membro "funcao" de uma cláusula da expressão deve ser um texto.)"},
       {{{"expressao", R"({"expressao":[{"funcao":"fu_NFe_total","operadorrelacional":">","valor":100}]})"}},
        R"(O membro "valor" de uma cláusula da expressão deve ser um texto.)"},
-      {{{"expressao", R"({"expressao":[{"funcao":"fu_NFe_total","operadorrelacional":"","valor":"1"}]})"}}, kNoScript},
+      {{{"expressao", R"({"expressao":[{"funcao":"fu_NFe_total","operadorrelacional":"","valor":"1"}]})"}},
+       R"(O operador relacional "" de uma cláusula)"},
       {{{"expressao", ""}, {"pascalScript", "if ( then"}}, kNoScript},
       {{{"expressao", ""}, {"pascalScript", "if fu_NFe_nada = 1 then _Rejeicoes.Add('x');"}}, kNoScript},
       {{{"expressao", ""}, {"pascalScript", "end; end."}}, kNoScript},
@@ -93,6 +95,89 @@ TEST_F(Rules, ARuleThatDoesNotCompileIsRefusedWithTheCompilersLineAndNothingChan
   EXPECT_EQ(Listed(handle).Dump(), stored);
   EXPECT_FALSE(Passes(2));
   EXPECT_TRUE(Passes(1));
+}
+
+// A rule whose script compiles and yet fails on a note would fail every validation of every user.
+TEST_F(Rules, ARuleThatFailsWhenItRunsIsRefusedWithItsOwnLineAndNothingChanges) {
+  const std::string handle = AddRule();
+  const std::string stored = Listed(handle).Dump();
+  std::string clauses =
+      R"({"funcao":"fu_NFe_total","operadorrelacional":"=","valor":"0","operadorlogico":"undefined"})";
+  for (int clause = 1; clause < 999; ++clause) {
+    clauses +=
+        Format(R"(,{"funcao":"fu_NFe_total","operadorrelacional":"=","valor":"%d","operadorlogico":"or"})", clause);
+  }
+  const auto script = [](std::string_view text) {
+    return host::TFields{{"expressao", ""}, {"pascalScript", std::string(text)}};
+  };
+  const std::tuple<host::TFields, int> cases[] = {
+      {{{"expressao", R"({"expressao":[{"funcao":"fu_NFe_total","operadorrelacional":">","valor":"abc"}]})"}}, 1},
+      {script("if fu_NFe_total / 0 > 1 then _Rejeicoes.Add('x');"), 1},
+      {script("// inteiro\r\nif StrToInt('abc') = 1 then _Rejeicoes.Add('x');"), 2},
+      {script("if StrToFloat('1,2,3') > 1 then _Rejeicoes.Add('x');"), 1},
+      {script("if fu_det_valor > 0 then\r\n  if StrToDate('99/99/9999') < _data then _Rejeicoes.Add('x');"), 2},
+      {script("if fu_NFRef_chave <> '' then\r\n  while True do ;"), 2},
+      {script("if Length(StringOfChar('x', 2000000)) > 0 then _Rejeicoes.Add('x');"), 1},
+      {script("if _Rejeicoes[1000] = '' then _Rejeicoes.Add('x');"), 1},
+      {{{"expressao", Format(R"({"expressao":[%s]})", clauses)}}, 1},
+  };
+  for (const auto& [fields, line] : cases) {
+    for (const std::string& replaced : {std::string(), handle}) {
+      host::TFields changes = fields;
+      changes.emplace_back("identificador", "Outra");
+      changes.emplace_back("handleregra", replaced);
+      const std::string name = replaced.empty() ? "\"Outra\"" : Format("\"Outra\" (handle %s)", handle);
+      const std::string expected = Format("A regra falha ao ser executada: Erro na regra %s, linha %d: ", name, line);
+      const std::string message = Refused("kmradicionarregrabd", Rule(changes));
+      EXPECT_THAT(message, StartsWith(expected)) << fields.back().second.substr(0, 80) << " in " << replaced;
+      EXPECT_GT(message.size(), expected.size());
+    }
+  }
+  EXPECT_EQ(database.Query("SELECT COUNT(*) FROM TkmrRegra").Scalar(), "4");
+  EXPECT_EQ(Listed(handle).Dump(), stored);
+  EXPECT_FALSE(Passes(2));
+  EXPECT_TRUE(Passes(1));
+}
+
+TEST_F(Rules, AClauseComparesOnlyWithAComparisonAndJoinsOnlyWithAndOrOr) {
+  const auto clause = [](std::string_view relational, std::string_view logical) {
+    return Format(R"({"funcao":"fu_NFe_total","operadorrelacional":"%s","valor":"1","operadorlogico":"%s"})",
+                  relational, logical);
+  };
+  const auto expression = [](const std::vector<std::string>& clauses) {
+    return Format(R"({"expressao":[%s]})", Join(clauses, ","));
+  };
+  for (const char* relational : {"div", "mod", "+", "-", "*", "/", "and", "or", "xor", "", "= 1) or (1"}) {
+    EXPECT_EQ(Refused("kmradicionarregrabd", Rule({{"expressao", expression({clause(relational, "undefined")})}})),
+              Format("O operador relacional \"%s\" de uma cláusula da expressão não é =, <>, <, <=, >, >=, ExisteEm "
+                     "nem NaoExisteEm.",
+                     relational));
+  }
+  for (const char* logical : {"xor", "Undefined", "", "and not"}) {
+    EXPECT_EQ(Refused("kmradicionarregrabd",
+                      Rule({{"expressao", expression({clause("=", "undefined"), clause("=", logical)})}})),
+              Format("O operador lógico \"%s\" de uma cláusula da expressão não é and nem or.", logical));
+  }
+  EXPECT_THAT(Refused("kmradicionarregrabd", Rule({{"expressao", expression({clause("=", "and")})}})),
+              StartsWith("A primeira cláusula da expressão não se liga a outra"));
+  EXPECT_EQ(database.Query("SELECT COUNT(*) FROM TkmrRegra").Scalar(), "3");
+
+  std::vector<std::string> every = {clause("<>", "undefined")};
+  for (const char* relational : {"=", "<", "<=", ">", ">=", "existeem", "NaoExisteEm"}) {
+    every.push_back(clause(relational, every.size() % 2 == 0 ? "AND" : "or"));
+  }
+  AddRule({{"expressao", expression(every)}});
+}
+
+// The database may be written by other means than these requests.
+TEST_F(Rules, AStoredRuleThatFailsIsNamedByTheValidationThatItFails) {
+  Sql("INSERT INTO TkmrRegra (handle, identificador, handletipo, handlestatus, handleusuario, handleestagio, "
+      "iniciovigencia, fimvigencia, mensagemregra, pascalscript) VALUES (9, 'Quebrada', 1, 1, 2, 1, '2000-01-01', "
+      "'3000-01-01', 'x', '// sempre\r\nif StrToInt(''abc'') = 1 then _Rejeicoes.Add(''x'');');"
+      "INSERT INTO TkmrRegra_TkmrProduto (handle_tkmrproduto, handle_tkmrregra) VALUES (1, 9);");
+  const std::string report = Report(test::SignedNote());
+  EXPECT_THAT(report, HasSubstr("Erro na regra \"Quebrada\" (handle 9), linha 2: "));
+  EXPECT_THAT(report, Not(HasSubstr(".txt")));
 }
 
 TEST_F(Rules, ARuleAndItsProductLinkAreStoredTogetherOrNotAtAll) {

@@ -65,9 +65,8 @@ void ConferirNumeros(const PartesDaChave& partes, std::string_view path_log) {
     throw EkmrNFeCheckParams(Fmt("%s \"%s\" deve ser um número Inteiro.", campo, valor), path_log);
   };
   exigir_inteiro("O Código da UF Emitente", partes.cuf);
-  if (!TryStrToInt64(partes.documento) && !ValidarCNPJAlfanumerico(partes.documento)) {
-    throw EkmrNFeCheckParams(
-        Fmt("O CNPJ/CPF do Emitente \"%s\" deve ser numérico ou alfanumerico valido.", partes.documento), path_log);
+  if (!TryStrToInt64(partes.documento) && !TemFormatoDeCNPJ(partes.documento)) {
+    throw EkmrNFeCheckParams(MensagemDeDocumentoInvalido(partes.documento), path_log);
   }
   exigir_inteiro("O Código do Modelo do Documento Fiscal", partes.modelo);
   exigir_inteiro("A Série do Documento Fiscal", partes.serie);
@@ -167,6 +166,14 @@ std::string CalcularDVModulo11(std::string_view texto, int peso_maximo, bool ret
 }
 
 bool ValidarCNPJAlfanumerico(std::string_view cnpj) { return vornalt::TkmrVornaltUtils::ValidateCNPJ(cnpj); }
+
+bool TemFormatoDeCNPJ(std::string_view cnpj) {
+  return cnpj.size() == 14 && IsLettersAndDigits(cnpj) && UpperCase(cnpj) == cnpj && IsDigits(cnpj.substr(12));
+}
+
+ExceptionMessage MensagemDeDocumentoInvalido(std::string_view documento) {
+  return Fmt("O CNPJ/CPF do Emitente \"%s\" deve ser numérico ou alfanumerico valido.", documento);
+}
 
 bool ValidarGTIN(std::string_view gtin) {
   if (gtin.empty()) return true;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "nfe/src/common/kmrNFeType.h"
+#include "platform/runtime/Exception.h"
 
 namespace kmr::nfe {
 
@@ -22,7 +23,8 @@ TkmrDecodeChaveNFe DecodeChaveNFe(std::string_view chave, TVersaoManual versao, 
 std::string AAMMToData(std::string_view aamm);
 
 // The key with its check digit. A CPF gets "000" in front; the document and the model are neither padded nor cut.
-// Throws EkmrNFeCheckParams, naming the bad part.
+// The document is a number or has the form of a CNPJ (TemFormatoDeCNPJ). Throws EkmrNFeCheckParams, naming the bad
+// part.
 std::string MontarChaveNFe(std::string_view data_emissao, std::string_view cuf, std::string_view cnpj,
                            std::string_view modelo, std::string_view serie, std::string_view nnf,
                            std::string_view tp_emis, std::string_view cnf, std::string_view path_log = {});
@@ -60,6 +62,13 @@ std::string CalcularDVModulo11(std::string_view texto, int peso_maximo = 9, bool
 // A CNPJ of either form, by the rule in force since July 2026: twelve digits or capitals, then two check digits over
 // the values above. One character repeated throughout is refused. Never throws.
 bool ValidarCNPJAlfanumerico(std::string_view cnpj);
+
+// Whether the text has the form of a CNPJ of either kind, twelve digits or capitals and then two digits, whatever its
+// check digits say: a key or an identifier is built of any CNPJ of that form, and the note's rules judge its digits.
+bool TemFormatoDeCNPJ(std::string_view cnpj);
+
+// What a key or an identifier says of an issuer's document that can stand in neither.
+platform::ExceptionMessage MensagemDeDocumentoInvalido(std::string_view documento);
 
 // Both are true of the empty text.
 bool ValidarGTIN(std::string_view gtin);

@@ -73,15 +73,18 @@ std::string ForaDaPastaDoManual(std::string pasta, std::string_view nome) {
 }
 
 void PercorrerPastas(std::string_view pasta, std::string_view mascara, bool recursivo, StringList& lista,
-                     std::string_view path_log) {
+                     std::string_view path_log, StringList* pastas_ligadas) {
   try {
     for (const std::string& nome : ListFiles(pasta, mascara)) {
-      // A link could lead an audit out of the folder that it was allowed.
       const std::string arquivo = JoinPath(pasta, nome);
-      if (!std::filesystem::is_symlink(ResolvePath(arquivo))) lista.Add(arquivo);
+      if (pastas_ligadas || !std::filesystem::is_symlink(ResolvePath(arquivo))) lista.Add(arquivo);
     }
     if (!recursivo) return;
-    for (const std::string& nome : ListFolders(pasta)) PercorrerPastas(JoinPath(pasta, nome), mascara, true, lista);
+    for (const std::string& nome : ListFolders(pasta)) {
+      PercorrerPastas(JoinPath(pasta, nome), mascara, true, lista, {}, pastas_ligadas);
+    }
+    if (!pastas_ligadas) return;
+    for (const std::string& nome : ListFolderLinks(pasta)) pastas_ligadas->Add(JoinPath(pasta, nome));
   } catch (const std::exception& erro) {
     throw EkmrNFeException(Concat("Não foi possível percorrer os arquivos das pastas ", erro.what()), path_log);
   }

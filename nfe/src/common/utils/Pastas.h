@@ -36,8 +36,12 @@ std::string ForaDaPastaDoManual(std::string pasta, std::string_view nome);
 
 // Appends the full names of the matching files, those of a folder before those of its subfolders. A failure throws
 // EkmrNFeException.
+//
+// Links. Without `pastas_ligadas` the walk lists no linked file and enters no linked folder, since a link could lead an
+// audit out of the folder that it was allowed. With it, as for a user's own folder, linked files are listed like any
+// other, and each linked folder, which could lead the walk round a loop, is appended there and not entered.
 void PercorrerPastas(std::string_view pasta, std::string_view mascara, bool recursivo, platform::StringList& lista,
-                     std::string_view path_log = {});
+                     std::string_view path_log = {}, platform::StringList* pastas_ligadas = nullptr);
 
 // The text of a template file of the manuals up to 5.0. Throws EkmrTemplateNotFoundException when it is missing.
 std::string LerArquivoDeTemplate(std::string_view arquivo, std::string_view path_log = {});

@@ -185,6 +185,7 @@ void TkmrCustomNFe::ExportarPreverDanfe(std::string_view lote_notas, std::string
   FalhandoComo<EkmrNFeExportarPreverDanfeException>("Falha ao Exportar o PDF de previsão: ", [&] {
     const std::string arquivo = ArquivoDeSaida(local_nome_arquivo);
     PrepararPrevisao(lote_notas, arquivo_modelo);
+    print_settings_.SetValue("FormatoExportacao", "1");  // a PDF, whatever the export before
     Exportar(arquivo);
   });
 }
@@ -195,8 +196,13 @@ void TkmrCustomNFe::ImprimirDanfeXmlDiretorio(std::string_view diretorio_xml, st
   if (!exportar_arquivo_para.empty() && !DirectoryExists(exportar_arquivo_para)) {
     throw EkmrNFeException("Diretório inválido ou inexistente.", DiretorioLogErro());
   }
+  // The folder is the user's own, so its linked notes are printed too.
   StringList arquivos;
-  PercorrerPastas(diretorio_xml, "*.xml", true, arquivos, DiretorioLogErro());
+  StringList pastas_ligadas;
+  PercorrerPastas(diretorio_xml, "*.xml", true, arquivos, DiretorioLogErro(), &pastas_ligadas);
+  for (const std::string& pasta : pastas_ligadas) {
+    RegistrarFalha(Format("A pasta %s é um link e não foi percorrida.", pasta));
+  }
   for (const std::string& arquivo : arquivos) {
     try {
       if (!FileExists(arquivo)) throw Exception("Arquivo inválido ou inexistente.");

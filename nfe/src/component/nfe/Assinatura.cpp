@@ -27,6 +27,13 @@ constexpr EmissaoDoModo kEmissoes[] = {
     {TModoOperacao::moEPEC, "EPEC", "4"},
 };
 
+// Whether the note is issued in one of the contingencies of its model, each of which is justified. The NFC-e, model 65,
+// has besides those of the NF-e its own offline contingency, 9.
+bool EmContingencia(std::string_view tp_emis, std::string_view xml) {
+  if (IsOneOf(tp_emis, {"2", "3", "4", "5", "6", "7"})) return true;
+  return tp_emis == "9" && GetTagContent("mod", xml) == "65";
+}
+
 // What is wrong with the contingency justification of a note; empty when nothing is.
 std::string FalhaDaJustificativa(std::string_view tp_emis, std::string_view xml) {
   const bool justificada = Contains(xml, "xJust") || Contains(xml, "dhCon");
@@ -35,9 +42,7 @@ std::string FalhaDaJustificativa(std::string_view tp_emis, std::string_view xml)
                          "emissão normal"
                        : "";
   }
-  if (!IsOneOf(tp_emis, {"2", "3", "4", "5", "6", "7"})) {
-    return Format("Tipo de Emissão %s é válido. Utilize (1,2,3,4 ou 5)", tp_emis);
-  }
+  if (!EmContingencia(tp_emis, xml)) return Format("Tipo de Emissão %s é válido. Utilize (1,2,3,4 ou 5)", tp_emis);
   if (!justificada) return "557 - Rejeição: A Justificativa de entrada em contingência deve ser informada";
   if (Length(GetTagContent("xJust", xml)) < 15) {
     return "A justificativa para entrada em contingência deve ter no mínimo 15 dígitos.";

@@ -36,6 +36,7 @@ void ValidarCamposInutilizacao(std::string_view ano, std::string_view cnpj_cpf, 
   }
   for (const auto& [nome, valor, documento] : campos) {
     if (TryStrToInt64(valor) || (documento && ValidarCNPJAlfanumerico(valor))) continue;
+    if (documento) throw EkmrNFeCheckParams(MensagemDeDocumentoInvalido(valor), path_log);
     throw EkmrNFeCheckParams(Fmt(R"(%s "%s" deve ser um número Inteiro.)", nome, valor), path_log);
   }
   const std::string ano_atual = FormatDateTime("yy", Now());

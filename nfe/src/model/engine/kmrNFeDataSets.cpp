@@ -81,11 +81,8 @@ void TkmrNFeDataSets::Salvar() {
   };
   if (ValidaRegrasNegocioQuarn) aplicar(TTipoRegraKind::rkQuarn);
   escritor_->Salvar();
-  if (!ValidaRegrasNegocio) return;
-  // The official rules start on every group's first record, as the save leaves them, though writing the XML has walked
-  // the items since.
-  for (const auto& grupo : ListDataSets()) grupo->First();
-  aplicar(TTipoRegraKind::rkSefaz);
+  // The official rules find each group where writing the XML left it, the items on the last.
+  if (ValidaRegrasNegocio) aplicar(TTipoRegraKind::rkSefaz);
 }
 
 }  // namespace kmr::nfe

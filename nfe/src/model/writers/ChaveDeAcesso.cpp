@@ -54,8 +54,10 @@ void GravarChaveDeAcesso(TkmrXMLDataSetNFe& nota, TVersaoEsquema pacote) {
   atributos.Post();
 
   identificacao.Edit();
+  // Only a short code is assigned again: given a value that fits, the field would forget that it cut the code.
   TXmlFieldNFe& codigo = nota.Campo("cNF_B03");
-  codigo.SetAsString(PadLeft(codigo.AsString(), DigitosDoCodigo(pacote), '0'));
+  const std::string completo = PadLeft(codigo.AsString(), DigitosDoCodigo(pacote), '0');
+  if (completo != codigo.AsString()) codigo.SetAsString(completo);
   nota.Campo("cDV_B23").SetAsString(RightStr(chave, 1));
   identificacao.Post();
 }
