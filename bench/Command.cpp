@@ -1,5 +1,7 @@
 // The `kestrum` command, from the start of its process to its end.
 
+#include <filesystem>
+
 #include "bench/Floor.h"
 #include "bench/Ratio.h"
 #include "platform/runtime/Process.h"
@@ -30,17 +32,30 @@ void Xmllint(benchmark::State& state) {
   for ([[maybe_unused]] auto _ : state) RunProgram({"xmllint", "--noout", "--schema", schema, note});
 }
 
-// The peak of a child of ours would count our own memory, which it has until it loads its program.
+// In bytes. The peak of a child of ours would count our own memory, which it has until it loads its program.
+double PeakOf(const test::HostFolder& folder, std::vector<std::string> program) {
+  program.insert(program.begin(), {"time", "--format=%M", "--output=" + folder.Path("peak")});
+  RunProgram(program);
+  return std::stod(folder.Read("peak")) * 1024;
+}
+
 double PeakOver100Megabytes() {
   const InstalledCommand installed;
   const std::string note = installed.Write("nota.xml", test::SignedNote({.items = 990}));
-  RunProgram({"time", "--format=%M", "--output=" + installed.Path("peak"), installed.program, "validar", note});
-  const std::string kilobytes = installed.Read("peak");
-  return std::stod(kilobytes) * 1024 / 100e6;
+  return PeakOf(installed, {installed.program, "validar", note}) / 100e6;
 }
 
-const Ratio kCold{{.name = "command-cold/xmllint", .subject = {ValidateCold}, .baseline = {Xmllint}, .target = 6}};
+double PeakOfBatchOverFloor() {
+  const InstalledCommand installed;
+  const std::string batch = installed.Write("lote.xml", TypicalNotes(2000));
+  const std::string bench = std::filesystem::read_symlink("/proc/self/exe");
+  return PeakOf(installed, {installed.program, "validar", batch}) /
+         PeakOf(installed, {bench, std::string(kCheckBatchAtOnce), batch});
+}
+
+const Ratio kCold{{.name = "command-cold/xmllint", .subject = {ValidateCold}, .baseline = {Xmllint}, .target = 3}};
 const Ratio kPeak{{.name = "command-peak-of-990-items/100-MB", .measure = PeakOver100Megabytes, .target = 1}};
+const Ratio kBatchPeak{{.name = "command-peak-of-2000-notes/floor", .measure = PeakOfBatchOverFloor, .target = 1.5}};
 
 }  // namespace
 }  // namespace kmr::bench

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <string_view>
 
 #include "tests/support/Notes.h"
 
@@ -18,6 +19,12 @@ std::string TypicalNotes(int count);
 
 // Per iteration: parse one note, check it against the XSD compiled beforehand, and verify its signature.
 void Floor(benchmark::State& state);
+
+// In a process of its own, as a baseline of peak memory: parse the notes of `file` at once, check each against the XSD
+// and verify its signature. Returns the exit status.
+// The bench runs it when called with this argument and the file.
+int CheckBatchAtOnce(const std::string& file);
+inline constexpr std::string_view kCheckBatchAtOnce = "--check-batch-at-once";
 
 // Per iteration: compile the XSD, parse one note and check it, as a validator without a cache would.
 void CompileXsdAndValidate(benchmark::State& state);

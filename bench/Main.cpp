@@ -5,6 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "bench/Floor.h"
 #include "bench/Ratio.h"
 
 namespace kmr::bench {
@@ -32,12 +33,17 @@ class TimeKeeper : public benchmark::BenchmarkReporter {
   double seconds = 0;
 };
 
-double SecondsPerUnit(const Workload& workload) {
+double SecondsPerIteration(const std::function<void(benchmark::State&)>& run) {
   benchmark::ClearRegisteredBenchmarks();
-  benchmark::RegisterBenchmark("workload", workload.run)->UseRealTime()->MinTime(kSecondsPerRound);
+  benchmark::RegisterBenchmark("workload", run)->UseRealTime()->MinTime(kSecondsPerRound);
   TimeKeeper keeper;
   benchmark::RunSpecifiedBenchmarks(&keeper);
-  return keeper.seconds / workload.units;
+  return keeper.seconds;
+}
+
+double SecondsPerUnit(const Workload& workload) {
+  const double less = workload.less ? SecondsPerIteration(workload.less) : 0;
+  return (SecondsPerIteration(workload.run) - less) / workload.units;
 }
 
 // The two sides take turns and each keeps its best round, so that a busy moment of the machine favours neither.
@@ -65,6 +71,8 @@ void Report(const RatioDefinition& ratio) {
 
 int main(int argc, char** argv) {
   using namespace kmr::bench;
+  // The baseline of a peak of memory runs in a process of its own.
+  if (argc == 3 && std::string_view(argv[1]) == kCheckBatchAtOnce) return CheckBatchAtOnce(argv[2]);
   benchmark::Initialize(&argc, argv);
   const std::string filter = argc > 1 ? argv[1] : "";
   std::ranges::sort(Ratio::All(), {}, &RatioDefinition::name);

@@ -18,6 +18,9 @@ namespace kmr::bench {
 struct Workload {
   std::function<void(benchmark::State&)> run;
   double units = 1;  // the notes or items of one iteration; times are compared per unit
+  // When set, its time is taken off that of `run`, so that `units` count only what `run` does beyond it: the further
+  // notes of a batch, without what its first one costs.
+  std::function<void(benchmark::State&)> less;
 };
 
 struct RatioDefinition {

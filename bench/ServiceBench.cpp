@@ -1,14 +1,15 @@
 // A whole request through the plug-in, warm, with the rules database.
 
+#include "bench/ServiceBench.h"
+
 #include "bench/Floor.h"
 #include "bench/Ratio.h"
 #include "tests/support/ServiceHost.h"
 
 namespace kmr::bench {
-namespace {
 
-Workload Request(int notes) {
-  const auto run = [notes](benchmark::State& state) {
+std::function<void(benchmark::State&)> Requesting(int notes) {
+  return [notes](benchmark::State& state) {
     const test::ServiceHost service;
     const std::string batch = TypicalNotes(notes);
     if (const std::string report = service.Report(batch); !report.ends_with("XML Válido")) {
@@ -16,14 +17,21 @@ Workload Request(int notes) {
     }
     for ([[maybe_unused]] auto _ : state) benchmark::DoNotOptimize(service.Report(batch));
   };
-  return {run, static_cast<double>(notes)};
 }
+
+namespace {
+
+Workload Request(int notes) { return {Requesting(notes), static_cast<double>(notes)}; }
 
 const Ratio kBatch{{.name = "request-of-50/floor", .subject = Request(50), .baseline = {Floor}, .target = 3}};
 const Ratio kSingle{{.name = "request-of-1/compile-xsd-and-validate",
                      .subject = Request(1),
                      .baseline = {CompileXsdAndValidate},
                      .target = 0.25}};
+const Ratio kFurther{{.name = "request-further-note/floor",
+                      .subject = {.run = Requesting(501), .units = 500, .less = Requesting(1)},
+                      .baseline = {Floor},
+                      .target = 1.3}};
 const Ratio kGrowth{
     {.name = "note-of-500/note-of-50", .subject = Request(500), .baseline = Request(50), .target = 1.2}};
 

@@ -107,7 +107,12 @@ std::unique_ptr<TqbProduct> TkmrHost::Request(std::string_view key, const TField
 }
 
 std::unique_ptr<TqbProduct> TkmrHost::Validate(std::string_view document) const {
-  return Request("kmrValidacaoPersonalizada", {{"XML", std::string(document)}, {"Login", "demo"}, {"CodProduto", "1"}});
+  // A list in braces would be copied into the vector, and a batch may be large.
+  TFields fields;
+  fields.emplace_back("XML", document);
+  fields.emplace_back("Login", "demo");
+  fields.emplace_back("CodProduto", "1");
+  return Request("kmrValidacaoPersonalizada", fields);
 }
 
 }  // namespace kmr::host

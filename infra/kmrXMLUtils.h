@@ -22,6 +22,9 @@ class TkmrCustomXML {
   // The prefixes for queries, as "xmlns:prefix='uri'" separated by blanks. Each call replaces them all.
   void AddNameSpace(std::string_view declarations);
 
+  // Hands the document on, and leaves this one empty.
+  platform::XmlDocument TakeDocument() { return std::move(document_); }
+
  protected:
   platform::XmlDocument document_;
   std::vector<platform::XmlNamespace> namespaces_;

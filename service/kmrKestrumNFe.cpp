@@ -6,11 +6,19 @@ namespace kmr::service {
 
 using namespace platform;
 
-std::string TkmrKestrumNFe::executarConverter(std::string_view input, const StringList& params) {
+engine::IKestrum& TkmrKestrumNFe::Configurado() {
   converter_->SetPathXsd(PathXsd);
   converter_->SetMappingXsdFileName(MappingXsdFileName);
   converter_->SetPathScript(PathScript);
-  return converter_->Executar(ScriptIn, ScriptOut, input, params.Text());
+  return *converter_;
+}
+
+std::string TkmrKestrumNFe::executarConverter(std::string_view input, const StringList& params) {
+  return Configurado().Executar(ScriptIn, ScriptOut, input, params.Text());
+}
+
+std::string TkmrKestrumNFe::executarConverter(const XmlDocument& input, const StringList& params) {
+  return Configurado().Executar(ScriptIn, ScriptOut, input, params.Text());
 }
 
 std::string TkmrKestrumNFe::executarConverter(std::string_view input, std::string_view versao) {

@@ -22,6 +22,8 @@ class TkmrKestrumNFe {
   // engine::EngineError.
   std::string executarConverter(std::string_view input, const platform::StringList& params);
   std::string executarConverter(std::string_view input, std::string_view versao);
+  // For a batch parsed beforehand.
+  std::string executarConverter(const platform::XmlDocument& input, const platform::StringList& params);
 
   // The compiled script, or else the message of the failure.
   std::string compilarScript(std::string_view script) const;
@@ -36,6 +38,8 @@ class TkmrKestrumNFe {
                      std::string_view tabela_aliquotas);
 
  private:
+  engine::IKestrum& Configurado();  // with the three paths above
+
   std::unique_ptr<engine::IKestrum> converter_ = engine::CoKestrum::Create();
 };
 

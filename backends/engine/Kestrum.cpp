@@ -88,7 +88,10 @@ class Validation {
         checks_schema_(!SameText(Setting("ValidarEsquema"), "false")) {}
 
   std::string Answer(std::string_view input, bool with_handles) {
-    const XmlDocument batch = XmlDocument::Parse(input);
+    return Answer(XmlDocument::Parse(input), with_handles);
+  }
+
+  std::string Answer(const XmlDocument& batch, bool with_handles) {
     std::string answer;
     bool passed_over = false;
     for (const XmlNode note : batch.Node().Descendants("NFe")) {
@@ -189,15 +192,12 @@ class Kestrum final : public IKestrum {
 
   std::string Executar(std::string_view script_in, std::string_view script_out, std::string_view input,
                        std::string_view settings) const override {
-    if (!SameText(script_in, "LoadXML"))
-      throw EngineError(Fmt("Script de entrada desconhecido: %s", Quoted(script_in)));
-    if (script_out.empty()) throw EngineError("O nome do script não foi informado");
-    const std::string file = PlainName("O nome do script", script_out) + ".txt";
-    return Guarded(file, [&] {
-      const auto held = HeldScripts::Instance().Find(HeldScripts::Key(paths_.script, file));
-      const std::string text = held ? std::string() : ReadTextFile(JoinPath(paths_.script, file));
-      return Validation(paths_, held ? *held : text, settings).Answer(input, /*with_handles=*/true);
-    });
+    return Run(script_in, script_out, input, settings);
+  }
+
+  std::string Executar(std::string_view script_in, std::string_view script_out, const XmlDocument& input,
+                       std::string_view settings) const override {
+    return Run(script_in, script_out, input, settings);
   }
 
   std::string Compilar(std::string_view script) const override {
@@ -210,11 +210,36 @@ class Kestrum final : public IKestrum {
   // The local validator would take a handle list for the next note.
   std::string ExecutarCompilado(std::string_view script, std::string_view input,
                                 std::string_view settings) const override {
+    return RunCompiled(script, input, settings);
+  }
+
+  std::string ExecutarCompilado(std::string_view script, const XmlDocument& input,
+                                std::string_view settings) const override {
+    return RunCompiled(script, input, settings);
+  }
+
+ private:
+  // The input is a text or a parsed batch.
+  template <class Input>
+  std::string Run(std::string_view script_in, std::string_view script_out, const Input& input,
+                  std::string_view settings) const {
+    if (!SameText(script_in, "LoadXML"))
+      throw EngineError(Fmt("Script de entrada desconhecido: %s", Quoted(script_in)));
+    if (script_out.empty()) throw EngineError("O nome do script não foi informado");
+    const std::string file = PlainName("O nome do script", script_out) + ".txt";
+    return Guarded(file, [&] {
+      const auto held = HeldScripts::Instance().Find(HeldScripts::Key(paths_.script, file));
+      const std::string text = held ? std::string() : ReadTextFile(JoinPath(paths_.script, file));
+      return Validation(paths_, held ? *held : text, settings).Answer(input, /*with_handles=*/true);
+    });
+  }
+
+  template <class Input>
+  std::string RunCompiled(std::string_view script, const Input& input, std::string_view settings) const {
     return Guarded(kUnnamedScript,
                    [&] { return Validation(paths_, script, settings).Answer(input, /*with_handles=*/false); });
   }
 
- private:
   Paths paths_;
 };
 

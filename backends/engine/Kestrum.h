@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/runtime/Exception.h"
+#include "platform/xml/Xml.h"
 
 namespace kmr::engine {
 
@@ -49,12 +50,19 @@ class IKestrum {
   virtual std::string Executar(std::string_view script_in, std::string_view script_out, std::string_view input,
                                std::string_view settings) const = 0;
 
+  // As above, for a batch parsed beforehand, which a caller that has read its notes hands on rather than have it
+  // parsed again. The batch is not changed.
+  virtual std::string Executar(std::string_view script_in, std::string_view script_out,
+                               const platform::XmlDocument& input, std::string_view settings) const = 0;
+
   // Checks a script's syntax and names, and returns the text to hand to ExecutarCompilado.
   virtual std::string Compilar(std::string_view script) const = 0;
 
   // As Executar, for a script given as text. The handle lists of the answer are empty. With "ValidarEsquema=false" in
   // `settings`, the notes are not checked against an XSD, so that a script can be tried on notes of any layout.
   virtual std::string ExecutarCompilado(std::string_view script, std::string_view input,
+                                        std::string_view settings) const = 0;
+  virtual std::string ExecutarCompilado(std::string_view script, const platform::XmlDocument& input,
                                         std::string_view settings) const = 0;
 };
 

@@ -50,8 +50,11 @@ std::string TkmrKestrumLocal::ValidarXml(std::string_view pedido, std::string_vi
   const std::string parametros = ConfigurarMotor(lote.versao_esquema);
   ConferirArquivos();
   try {
-    const std::string resposta = ComFalhasDaConversao(
-        kestrum_->ExecutarCompilado(kestrum_->Compilar(script), lote.xml, parametros), lote.falhas);
+    const std::string compilado = kestrum_->Compilar(script);
+    const std::string resposta =
+        ComFalhasDaConversao(lote.arvore.Native() ? kestrum_->ExecutarCompilado(compilado, lote.arvore, parametros)
+                                                  : kestrum_->ExecutarCompilado(compilado, lote.xml, parametros),
+                             lote.falhas);
     return Relatorio(RotularNotas(resposta, lote.ids), campos.Value("TipoResposta") == "1");
   } catch (const std::exception& erro) {
     throw EkmrKestrumClientLocalScriptInvalidoException(
@@ -73,10 +76,16 @@ TkmrKestrumLocal::TLote TkmrKestrumLocal::Normalizar(std::string_view entrada) c
   }
 
   // Without this, a document of another kind would get an empty report and no rejection.
-  std::vector<std::string> ids = TkmrKestrumNFeUtils::GetIDsNotasXPath(conversor.Xml);
-  if (ids.empty()) throw Exception("Não foi encontrada nenhuma NF-e no arquivo.");
-  return {std::move(conversor.Xml), conversor.VersaoEsquema, conversor.VersaoEsquemaEmVigor, std::move(ids),
-          FalhasDosCortes(conversor.Cortes)};
+  auto ids =
+      conversor.Arvore.Native() ? TkmrKestrumNFeUtils::GetIDsNotas(conversor.Arvore, conversor.Xml) : std::nullopt;
+  if (!ids) {
+    conversor.Arvore = {};
+    ids = TkmrKestrumNFeUtils::GetIDsNotasXPath(conversor.Xml);
+  }
+  if (ids->empty()) throw Exception("Não foi encontrada nenhuma NF-e no arquivo.");
+  return {std::move(conversor.Xml), std::move(conversor.Arvore),
+          conversor.VersaoEsquema,  conversor.VersaoEsquemaEmVigor,
+          std::move(*ids),          FalhasDosCortes(conversor.Cortes)};
 }
 
 std::string TkmrKestrumLocal::ConfigurarMotor(const std::string& versao_esquema) {

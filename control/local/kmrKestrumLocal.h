@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "backends/engine/Kestrum.h"
+#include "platform/xml/Xml.h"
 #include "service/utils/PacoteDaNota.h"
 
 namespace kmr::control {
@@ -32,6 +33,7 @@ class TkmrKestrumLocal {
  private:
   struct TLote {
     std::string xml;
+    platform::XmlDocument arvore;  // of xml, when it was parsed already; else empty
     std::string versao_esquema;
     std::string em_vigor;
     std::vector<std::string> ids;

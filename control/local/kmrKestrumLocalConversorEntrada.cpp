@@ -1,5 +1,7 @@
 #include "control/local/kmrKestrumLocalConversorEntrada.h"
 
+#include <optional>
+
 #include "control/local/Vigencia.h"
 #include "infra/kmrXMLUtils.h"
 #include "nfe/src/common/kmrNFeUtils.h"
@@ -8,6 +10,8 @@
 #include "platform/crypto/Secrets.h"
 #include "platform/runtime/Regex.h"
 #include "platform/runtime/Text.h"
+#include "platform/xml/Xml.h"
+#include "service/utils/NotasSemAssinatura.h"
 #include "service/utils/Tx2.h"
 #include "service/utils/kmrKestrumUtils.h"
 
@@ -28,6 +32,13 @@ enumTipoEntrada Reconhecer(std::string_view entrada) {
 std::string ComRaiz(std::string_view notas) { return Concat("<root>", notas, "</root>"); }
 std::string Preparar(std::string_view notas) { return ComRaiz(nfe::RemoverDeclaracaoXml(nfe::EscaparXml(notas))); }
 
+// Throws for a text that is not XML.
+XmlDocument Carregar(std::string_view xml) {
+  TkmrXPath documento;
+  documento.SetXml(xml);
+  return documento.TakeDocument();
+}
+
 // --- XML. A note of layout 2.00 without a day of issue counts as issued on a fixed day of the layout.
 
 std::string EmissaoDoXml(std::string_view xml) {
@@ -35,18 +46,24 @@ std::string EmissaoDoXml(std::string_view xml) {
   return dia.empty() ? nfe::GetTagContent("dhEmi", xml) : dia;
 }
 
-std::string LeiauteDoXml(std::string_view xml) {
-  TkmrXPath documento;
-  documento.SetXml(Preparar(xml));
-  // The first note's own layout, rather than that of a wrapper, which may name another.
-  const bool achada = documento.SelectSingleNode("(//*[local-name()='infNFe']/@versao)[1]") ||
-                      documento.SelectSingleNode("(//@versao)[1]");
-  if (!achada || documento.SelectedNode.Text().empty()) {
+// The first note's own layout, rather than that of a wrapper, which may name another: the versao of the first infNFe
+// that has one, or else the first versao of any element.
+std::string LeiauteDoXml(const XmlDocument& arvore) {
+  std::optional<std::string> versao;
+  for (const XmlNode nota : arvore.Node().Descendants("infNFe")) {
+    if ((versao = nota.FindAttribute("versao"))) break;
+  }
+  if (!versao) {
+    for (const XmlNode elemento : arvore.Node().Descendants("")) {
+      if ((versao = elemento.FindAttribute("versao"))) break;
+    }
+  }
+  if (!versao || versao->empty()) {
     throw Exception(
         "Não foi possível identificar a versão do XML, verifique se é um XML válido e contém o atributo versão na tag "
         "infNFe.");
   }
-  return documento.SelectedNode.Text();
+  return *versao;
 }
 
 std::string DiaOuFixo(std::string dia, std::string_view fixo) { return dia.empty() ? std::string(fixo) : dia; }
@@ -97,9 +114,9 @@ struct TFormato {
   std::string (*leiaute)(std::string_view entrada);
 };
 
-// In the order of enumTipoEntrada.
+// In the order of enumTipoEntrada. The layout of XML is read from its tree.
 constexpr TFormato kFormatos[] = {
-    {"XML", EmissaoDoXml, LeiauteDoXml},
+    {"XML", EmissaoDoXml, nullptr},
     {"REC", EmissaoDoRec, LeiauteDoRec},
     {"TX2", EmissaoDoTx2, LeiauteDoTx2},
 };
@@ -132,12 +149,13 @@ std::string Converter(TConversor& conversor, std::string_view entrada) {
   }
 }
 
-std::string Assinar(const TConversor& conversor) {
+// The notes of `xml`, signed, one after the other.
+std::string Assinar(const TConversor& conversor, std::string_view xml) {
   nfe::TkmrNFe componente;
   Configurar(componente, conversor);
   componente.CaminhoCertificado = conversor.CaminhoCertificado;
   componente.SenhaCertificado = DecryptSecret(conversor.SenhaCertificado);
-  return ComRaiz(componente.AssinarNota(conversor.Xml));
+  return componente.AssinarNota(xml);
 }
 
 }  // namespace
@@ -148,12 +166,31 @@ void TkmrKestrumLocalConversorEntrada::Processa(std::string_view entrada) {
   const auto emissao = TryParseIsoDateTime(DataEmissao);
   if (!emissao) throw Exception("Data de emissão vazia ou inválida.");
 
-  VersaoManual = FormatoDe(*this).leiaute(entrada);
+  if (TipoEntrada == teXML) {
+    Xml = Preparar(entrada);
+    Arvore = Carregar(Xml);
+    VersaoManual = LeiauteDoXml(Arvore);
+  } else {
+    VersaoManual = FormatoDe(*this).leiaute(entrada);
+  }
   VersaoEsquema = BuscarVersaoEsquema(CaminhoArquivoVigencia, emissao->wall_clock, VersaoManual, DiretorioEsquemas,
                                       DiretorioLogErro);
   VersaoEsquemaEmVigor = BuscarPacoteEmVigor(CaminhoArquivoVigencia, emissao->wall_clock, VersaoManual);
-  Xml = TipoEntrada == teXML ? Preparar(entrada) : Preparar(Converter(*this, entrada));
-  if (GetXPathTagValue("Signature", Xml).empty()) Xml = Assinar(*this);
+  if (TipoEntrada != teXML) {
+    Xml = Preparar(Converter(*this, entrada));
+    Arvore = Carregar(Xml);
+  }
+
+  if (Arvore.Node().Descendant("Signature").Text().empty()) {
+    Arvore = {};
+    Xml = ComRaiz(Assinar(*this, Xml));
+  } else if (const auto notas = service::NotasSemAssinatura(Xml, &Arvore); notas && !notas->empty()) {
+    // Each note gets the verdict that it would get alone, so one that comes unsigned beside signed ones is signed.
+    Arvore = {};
+    std::string lote;
+    for (const service::TNota& nota : *notas) lote += nota.assinada ? nota.xml : Assinar(*this, nota.xml);
+    Xml = ComRaiz(lote);
+  }
 }
 
 }  // namespace kmr::control

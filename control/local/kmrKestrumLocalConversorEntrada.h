@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "nfe/src/model/writers/Corte.h"
+#include "platform/xml/Xml.h"
 
 namespace kmr::control {
 
@@ -28,7 +29,8 @@ struct TkmrKestrumLocalConversorEntrada {
   std::string VersaoManual;          // the layout version, such as "4.00"
   std::string VersaoEsquema;         // such as "pl_010c"
   std::string VersaoEsquemaEmVigor;  // by the validity file on DataEmissao, installed or not; empty for none
-  std::string Xml;                   // the notes inside <root>; all signed here, unless one was signed already
+  std::string Xml;                   // the notes inside <root>, each signed here unless it was signed already
+  platform::XmlDocument Arvore;      // the tree of Xml, when Xml was not signed here; else empty
   std::vector<nfe::TCorte> Cortes;   // the values of TX2 and REC notes that were cut to fit their fields
 };
 

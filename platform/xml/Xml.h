@@ -55,6 +55,7 @@ class XmlNode {
   bool operator==(const XmlNode&) const = default;
 
   bool IsElement() const;
+  bool IsText() const;  // character data, not a CDATA section
   std::string_view LocalName() const;
   std::string_view NamespaceUri() const;
   std::string QualifiedName() const;

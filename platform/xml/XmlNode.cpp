@@ -58,6 +58,7 @@ void DeclareUtf8(xmlDoc* document) {
 }  // namespace
 
 bool XmlNode::IsElement() const { return node_ != nullptr && node_->type == XML_ELEMENT_NODE; }
+bool XmlNode::IsText() const { return node_ != nullptr && node_->type == XML_TEXT_NODE; }
 
 std::string_view XmlNode::LocalName() const { return IsNamed(node_) ? View(node_->name) : ""; }
 

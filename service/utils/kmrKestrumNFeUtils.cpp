@@ -34,9 +34,14 @@ TkmrXPath Select(std::string_view xml, std::string_view xpath) {
   return query;
 }
 
+const Regex& NfeProc() {
+  static const Regex kNfeProc("(?i)<nfeProc[^<>]*><NFe");
+  return kNfeProc;
+}
+
 // Gives each processed note a wrapper of the NF-e namespace, and a text that has no note an NFe around it.
 TkmrXPath SelectNotas(std::string_view lote) {
-  static const Regex kNfeProc("(?i)<nfeProc[^<>]*><NFe");
+  const Regex& kNfeProc = NfeProc();
   if (Contains(lote, "<NFe")) {
     const std::string start = Format(R"(<nfeProc xmlns="%s" versao="1.10"><NFe)", kNFeNamespace);
     return Select(kNfeProc.Replace(lote, start), "/descendant::nfe:NFe");
@@ -116,6 +121,18 @@ std::vector<std::string> TkmrKestrumNFeUtils::GetIDsNotasXPath(std::string_view 
     for (const XmlNode nota : query.SelectedNodes) ids.push_back(nota.Descendant("infNFe").Attribute("Id"));
     return ids;
   });
+}
+
+std::optional<std::vector<std::string>> TkmrKestrumNFeUtils::GetIDsNotas(const XmlDocument& arvore,
+                                                                         std::string_view texto) {
+  if (NfeProc().IsMatch(texto)) return std::nullopt;
+  std::vector<std::string> ids;
+  for (const XmlNode nota : arvore.Node().Descendants("NFe")) {
+    if (nota.NamespaceUri() != kNFeNamespace) return std::nullopt;
+    ids.push_back(nota.Descendant("infNFe").Attribute("Id"));
+  }
+  if (ids.empty()) return std::nullopt;
+  return ids;
 }
 
 std::string TkmrKestrumNFeUtils::GetNotaXPath(int index, std::string_view lote, bool aprovada) {

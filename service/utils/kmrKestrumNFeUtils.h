@@ -1,10 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/runtime/StringList.h"
+#include "platform/xml/Xml.h"
 
 namespace kmr::service {
 
@@ -52,6 +54,12 @@ struct TkmrKestrumNFeUtils {
   // Throws EkmrKestrumNFeGetNumNotasXPathException, as does the next, which gives each note's whole Id in one pass.
   static int GetNumNotasXPath(std::string_view lote);
   static std::vector<std::string> GetIDsNotasXPath(std::string_view lote);
+
+  // The Ids that GetIDsNotasXPath gives for the text of `arvore`, read from that tree; `texto` is the text, with or
+  // without a <root> around it. Nothing when the tree has no note, or one that that reading takes in a way of its
+  // own: a note outside the NF-e namespace, or right inside an nfeProc.
+  static std::optional<std::vector<std::string>> GetIDsNotas(const platform::XmlDocument& arvore,
+                                                             std::string_view texto);
 
   // The note, or with `aprovada` the nfeProc, at a 0-based index; empty when the batch has none. Throws
   // EkmrKestrumNFeGetNotaXPathException.

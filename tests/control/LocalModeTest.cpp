@@ -98,6 +98,23 @@ TEST_F(LocalMode, XmlOfBothLayoutsIsValidSignedOrNotAlsoFromConcurrentControls) 
   validate({});
 }
 
+// Whether one note of a batch is signed says nothing of the others: each gets the verdict that it gets alone.
+TEST_F(LocalMode, AnUnsignedNoteBesideASignedOneIsSignedAndJudgedAsAlone) {
+  const test::NoteOptions unsigned_options{.number = 2};
+  const std::string signed_note = test::SignedNote();
+  const std::string unsigned_note = test::UnsignedNote(unsigned_options);
+  const std::string valid = "|XML Válido|";
+  for (const auto& [first, second] : {std::pair(signed_note, unsigned_note), std::pair(unsigned_note, signed_note)}) {
+    const std::string answer = client_.ValidarXml(
+        Concat(R"(<enviNFe xmlns="http://www.portalfiscal.inf.br/nfe" versao="4.00"><idLote>1</idLote>)", first, second,
+               "</enviNFe>"),
+        "|");
+    EXPECT_THAT(answer,
+                AllOf(HasSubstr(Concat("|Nota ", test::NoteId(), valid)),
+                      HasSubstr(Concat("|Nota ", test::NoteId(unsigned_options), valid)), Not(HasSubstr("Falha"))));
+  }
+}
+
 TEST_F(LocalMode, NoNoteOfATx2IsPassedOver) {
   const std::string good = Example("nota.tx2");
   const std::string bad = Edited(good, "SALVARITEM", "vDesc_I17=9999.00\nSALVARITEM");

@@ -5,6 +5,7 @@
 #include "platform/runtime/Json.h"
 #include "platform/xml/Xml.h"
 #include "service/kmrKestrumNFeException.h"
+#include "service/utils/NotasSemAssinatura.h"
 #include "service/utils/PacoteDaNota.h"
 #include "service/utils/ResultadoDoLote.h"
 #include "service/utils/kmrKestrumGUIUtils.h"
@@ -102,6 +103,42 @@ TEST_F(ServiceUtilsTest, NotesAreFoundOneByOneEvenOnASingleLine) {
   EXPECT_EQ(Notes::GetNumNotasXPath("<outro/>"), 0);
   EXPECT_THROW(Notes::GetNumNotasXPath("<NFe>"), EkmrKestrumNFeGetNumNotasXPathException);
   EXPECT_EQ(Notes::SelecionaXml("<NFe>"), "");
+}
+
+// What the workers read from the tree that they hand on, they would have read from the text.
+TEST_F(ServiceUtilsTest, TheTreeGivesTheIdsAndSignaturesThatTheTextGives) {
+  const auto note = [](std::string_view id, std::string_view inside) {
+    return Format(R"(<NFe xmlns="%s"><infNFe Id="%s"/>%s</NFe>)", kNFeNamespace, id, inside);
+  };
+  const std::string signature = "<Signature><SignatureValue>x</SignatureValue></Signature>";
+  const std::vector<std::string> texts = {
+      note("NFe1", signature) + note("NFe2", signature),
+      note("NFe1", signature) + note("NFe2", ""),
+      note("NFe1", signature) + note("NFe2", "<!--x:Signature-->"),
+      note("NFe1", signature) + note("NFe2", "<a><![CDATA[<Signature]]></a>"),
+      note("NFe1", signature) + note("NFe2", "<Signature:a xmlns:Signature='u'/>"),
+      note("NFe1", signature) + note("NFe2", "&lt;Signature"),
+      note("NFe1", note("NFe2", signature)) + note("NFe3", ""),
+      note("NFe1", signature) + "<NFe><infNFe Id='NFe2'/></NFe>",
+      Format("<nfeProc><NFe><infNFe Id='NFe1'/>%s</NFe></nfeProc>", signature) + note("NFe2", ""),
+  };
+  for (const std::string& text : texts) {
+    const std::string lote = Concat("<root>", text, "</root>");
+    const XmlDocument tree = XmlDocument::Parse(lote);
+    if (const auto ids = Notes::GetIDsNotas(tree, text)) {
+      EXPECT_EQ(*ids, Notes::GetIDsNotasXPath(lote)) << text;
+    }
+    const auto by_text = NotasSemAssinatura(text);
+    const auto by_tree = NotasSemAssinatura(text, &tree);
+    ASSERT_EQ(by_tree.has_value(), by_text.has_value()) << text;
+    if (!by_text) continue;
+    ASSERT_EQ(by_tree->size(), by_text->size()) << text;
+    for (std::size_t i = 0; i < by_text->size(); ++i) {
+      EXPECT_EQ((*by_tree)[i].assinada, (*by_text)[i].assinada) << text;
+      EXPECT_EQ((*by_tree)[i].xml, (*by_text)[i].xml) << text;
+    }
+  }
+  EXPECT_EQ(Notes::GetIDsNotas(XmlDocument::Parse("<root><NFe/></root>"), "<NFe/>"), std::nullopt);
 }
 
 TEST_F(ServiceUtilsTest, AVersionIsDigitsAPointAndDigits) {

@@ -1,16 +1,15 @@
 #include "service/workers/validation/Entrada.h"
 
-#include <algorithm>
-
 #include "nfe/src/common/utils/Conversoes.h"
 #include "nfe/src/common/utils/Pastas.h"
 #include "nfe/src/common/utils/Texto.h"
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Regex.h"
-#include "platform/xml/TagScanner.h"
 #include "platform/xml/Xml.h"
 #include "service/plugin/kmrKestrumNFeConfig.h"
 #include "service/repository/kmrKestrumNFeRepositorio.h"
+#include "service/utils/ArvoreDoXml.h"
+#include "service/utils/NotasSemAssinatura.h"
 #include "service/utils/PacoteDaNota.h"
 #include "service/utils/ResultadoDoLote.h"
 #include "service/utils/Tx2.h"
@@ -83,41 +82,6 @@ nfe::TVersaoManual ManualDaConversao(std::string_view nome) {
   throw EkmrKestrumNFeConverterTX2ouRECException(Fmt("A versão de manual %s não permite conversão.", nome));
 }
 
-struct TNota {
-  std::string xml;
-  bool assinada;
-};
-
-// Whether some NFe of the text holds no signature, told without parsing it, as most inputs are signed whole.
-bool AlgumaNotaSemAssinatura(std::string_view entrada) {
-  TagScanner tags(entrada);
-  while (const auto nota = tags.NextElement("NFe")) {
-    const auto fim = tags.Close(*nota);
-    const std::size_t ate = fim ? fim->end : entrada.size();
-    if (!TkmrKestrumUtils::IsSignedXML(entrada.substr(nota->begin, ate - nota->begin))) return true;
-  }
-  return false;
-}
-
-// Whether a note is signed is its own affair, so a signed input may still hold notes to sign. The notes of the input
-// when some are signed and some not; no notes when nothing is signed, and the input is signed whole; nothing when
-// every note is signed, or the notes cannot be told apart, and the input stays as it is.
-std::optional<std::vector<TNota>> NotasSemAssinatura(std::string_view entrada) {
-  if (!TkmrKestrumUtils::IsSignedXML(entrada)) return std::vector<TNota>();
-  if (!AlgumaNotaSemAssinatura(entrada)) return std::nullopt;
-  const auto documento =
-      XmlDocument::TryParse(Concat("<root>", TkmrKestrumNFeUtils::GetXmlSemXmlVersion(entrada), "</root>"));
-  if (!documento) return std::nullopt;
-  std::vector<TNota> notas;
-  for (const XmlNode nota : documento->Root().Descendants("NFe")) {
-    std::string xml = nota.Xml();
-    const bool assinada = TkmrKestrumUtils::IsSignedXML(xml);
-    notas.push_back({std::move(xml), assinada});
-  }
-  if (std::ranges::all_of(notas, &TNota::assinada)) return std::nullopt;
-  return notas;
-}
-
 void GuardarAssinado(TqbProduct& record, std::string_view assinado) {
   const std::string versao = TkmrKestrumNFeUtils::GetVersaoXml(assinado);
   record["versao"].SetAsString(versao);
@@ -136,13 +100,16 @@ struct TkmrIdentificaFormatoDeEntradaWorker::TFormato {
 void TkmrIdentificaFormatoDeEntradaWorker::CheckParams(TqbProduct& record) {
   const std::string entrada = record.Has("xml") ? record["xml"].AsString() : "";
   if (entrada.empty()) throw EkmrCheckParamsException("Campo xml deve ser informado");
-  if (TkmrKestrumUtils::IsConteudoXML(entrada) && !Tx2SemCabecalho(entrada)) VerificarXML(entrada);
+  if (TkmrKestrumUtils::IsConteudoXML(entrada) && !Tx2SemCabecalho(entrada)) {
+    GuardarArvore(record, std::make_unique<TArvoreDoXml>(VerificarXML(entrada)));
+  }
 }
 
-void TkmrIdentificaFormatoDeEntradaWorker::VerificarXML(std::string_view xml) {
+XmlDocument TkmrIdentificaFormatoDeEntradaWorker::VerificarXML(std::string_view xml) {
   try {
     // Line breaks stay: without them an attribute on a line of its own would run into the name of its element.
-    XmlDocument::Parse(Concat("<root>", TkmrKestrumNFeUtils::GetXmlSemXmlVersion(xml), "</root>"));
+    const std::string documento = Concat("<root>", TkmrKestrumNFeUtils::GetXmlSemXmlVersion(xml), "</root>");
+    return XmlDocument::Parse(documento);
   } catch (const EXmlParseError& error) {
     throw EkmrCheckParamsException(
         Fmt("O XML é inválido. Erro: \"%s\"", ReplaceEach(error.Message(), {{"\t", " "}, {kCrLf, " "}})));
@@ -151,16 +118,20 @@ void TkmrIdentificaFormatoDeEntradaWorker::VerificarXML(std::string_view xml) {
 
 void TkmrIdentificaFormatoDeEntradaWorker::ExecuteWorker(TqbProduct& record) {
   std::string entrada = record["xml"].AsString();
-  const TFormato& formato = NormalizarEntrada(entrada);
-  record["xml"].SetAsString(entrada);
+  bool mudou = false;
+  const TFormato& formato = NormalizarEntrada(entrada, mudou);
+  if (formato.layout || mudou) GuardarArvore(record, nullptr);
+  if (mudou) record["xml"].SetAsString(entrada);
   IdentificarDataEmissao(record, entrada, formato);
   PesquisarVersaoEsquema(record);
 
   if (formato.layout) {
     Converter(record, TrimView(entrada), formato);
-  } else if (const auto notas = NotasSemAssinatura(entrada)) {
+  } else if (const TArvoreDoXml* arvore = ArvoreDoXml(record);
+             const auto notas = NotasSemAssinatura(entrada, arvore ? &arvore->Documento : nullptr)) {
     nfe::StrToVersaoEsquema(record["VersaoEsquema"].AsString());  // throws for an unknown package
     LogDetail("O XML não está assinando. Assinando XML para validação.");
+    GuardarArvore(record, nullptr);
     const std::string certificado = record["NomeCertificado"].AsString();
     if (notas->empty()) {
       GuardarAssinado(record, AssinarXml(TrimView(entrada), certificado));
@@ -172,16 +143,22 @@ void TkmrIdentificaFormatoDeEntradaWorker::ExecuteWorker(TqbProduct& record) {
   }
 }
 
-auto TkmrIdentificaFormatoDeEntradaWorker::NormalizarEntrada(std::string& entrada) -> const TFormato& {
+auto TkmrIdentificaFormatoDeEntradaWorker::NormalizarEntrada(std::string& entrada, bool& mudou) -> const TFormato& {
   using nfe::TLayoutConvKind;
   static const TFormato kTx2{"TX2", TkmrKestrumUtils::NormalizeTX2Brisvale, EmissaoDoTx2,
                              TLayoutConvKind::lkTXTDataSet};
   static const TFormato kRec{"REC", TkmrKestrumUtils::NormalizeRECBrisvale, EmissaoDoRec, TLayoutConvKind::lkTXTRec};
   static const TFormato kXml{"XML", TkmrKestrumUtils::NormalizeXMLBrisvale, EmissaoDoXml};
 
-  if (Tx2SemCabecalho(entrada)) entrada = Concat("formato=tx2\r\n", WithoutBom(entrada));
+  if (Tx2SemCabecalho(entrada)) {
+    entrada = Concat("formato=tx2\r\n", WithoutBom(entrada));
+    mudou = true;
+  }
   const TFormato& formato = TkmrKestrumUtils::IsTX2(entrada) ? kTx2 : TkmrKestrumUtils::IsXML(entrada) ? kXml : kRec;
-  entrada = formato.sem_envelope(entrada);
+  if (std::string sem_envelope = formato.sem_envelope(entrada); sem_envelope != entrada) {
+    entrada = std::move(sem_envelope);
+    mudou = true;
+  }
   LogStep(Concat("Normalizando input textual da GUI. Formato identificado: ", formato.nome));
   return formato;
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/xml/Xml.h"
 #include "service/workers/kmrKestrumBaseWorker.h"
 
 namespace kmr::service {
@@ -18,8 +19,9 @@ class TkmrIdentificaFormatoDeEntradaWorker : public TkmrKestrumBaseWorker {
  private:
   struct TFormato;
 
-  static void VerificarXML(std::string_view xml);
-  static const TFormato& NormalizarEntrada(std::string& entrada);
+  // The tree of the XML, which the workers after take from the record while the text stands.
+  static platform::XmlDocument VerificarXML(std::string_view xml);
+  static const TFormato& NormalizarEntrada(std::string& entrada, bool& mudou);  // mudou: whether it changed the text
   static void IdentificarDataEmissao(TqbProduct& record, std::string_view entrada, const TFormato& formato);
   void PesquisarVersaoEsquema(TqbProduct& record) const;
   static void Converter(TqbProduct& record, std::string_view entrada, const TFormato& formato);

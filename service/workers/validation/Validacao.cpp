@@ -4,6 +4,7 @@
 #include "platform/runtime/Regex.h"
 #include "service/kmrKestrumNFe.h"
 #include "service/plugin/kmrKestrumNFeConfig.h"
+#include "service/utils/ArvoreDoXml.h"
 #include "service/utils/ResultadoDoLote.h"
 #include "service/workers/validation/ScriptPersonalizado.h"
 
@@ -28,6 +29,23 @@ StringList ParametrosDoMotor(const TqbProduct& record) {
 std::string NomeDoScript(std::string_view arquivo) {
   static const Regex kGuid(R"(\{.*?\})");
   return arquivo.empty() ? "ExecutaRegras" : kGuid.Extract(ExtractFileName(arquivo), 0);
+}
+
+// Sets "versao", puts the notes of "xml" in a batch envelope when it has any, and gives their Ids. The tree, when it
+// cannot stand for the envelope, is dropped. The text is copied no more than it must be, for a batch may be large.
+std::vector<std::string> EnvelopeEIds(TqbProduct& record, std::unique_ptr<TArvoreDoXml>& arvore) {
+  const std::string notas = TkmrKestrumNFeUtils::GetXmlSemXmlVersion(record["xml"].AsString());
+  const std::string versao = TkmrKestrumNFeUtils::GetVersaoXml(notas);
+  record.EnsureElement("PT_String", "versao").SetAsString(versao);
+  // Whichever reads the notes, the engine judges in the tree the notes that it would judge in the envelope.
+  auto ids_da_arvore = arvore ? TkmrKestrumNFeUtils::GetIDsNotas(arvore->Documento, notas) : std::nullopt;
+  if (!ids_da_arvore) arvore.reset();
+  // Counted outside the envelope, whose namespace would otherwise be taken for that of a note that has none.
+  std::vector<std::string> ids =
+      arvore ? std::move(*ids_da_arvore) : TkmrKestrumNFeUtils::GetIDsNotasXPath(Concat("<root>", notas, "</root>"));
+  if (!ids.empty())
+    record["xml"].SetAsString(TkmrKestrumNFeUtils::InsereCabecalhoDeEnvioDeLote(TrimView(notas), versao));
+  return ids;
 }
 
 // A fault in the script of the request's rules is told as the rule's, since the script is no file that anyone sees.
@@ -55,8 +73,11 @@ void TkmrKestrumNFeWorker::ExecuteWorker(TqbProduct& record) {
 
   LogDetail("Iniciando validação de scripts");
   WrapFailure<EkmrKestrumNFeValidarNotaException>("Erro ao validar nota: ", [&] {
-    const std::string resposta =
-        ComRegraNomeada(record, [&] { return motor.executarConverter(record["XML"].AsString(), params); });
+    const TArvoreDoXml* arvore = ArvoreDoXml(record);
+    const std::string resposta = ComRegraNomeada(record, [&] {
+      return arvore ? motor.executarConverter(arvore->Documento, params)
+                    : motor.executarConverter(record["XML"].AsString(), params);
+    });
     const std::string falhas = record.Has("FalhasDaConversao") ? record["FalhasDaConversao"].AsString() : "";
     record["Resultado"].SetAsString(ComFalhasDaConversao(resposta, falhas));
   });
@@ -72,18 +93,15 @@ void TkmrKestrumNFeLoteWorker::ExecuteWorker(TqbProduct& record) {
   TqbElement& tempo = record.EnsureElement("PT_String", "TempoExecucao");
   tempo.SetAsDateTime(inicio);
 
-  const std::string notas = TkmrKestrumNFeUtils::GetXmlSemXmlVersion(record["xml"].AsString());
-  const std::string versao = TkmrKestrumNFeUtils::GetVersaoXml(notas);
-  record.EnsureElement("PT_String", "versao").SetAsString(versao);
-  const std::string lote = TkmrKestrumNFeUtils::InsereCabecalhoDeEnvioDeLote(TrimView(notas), versao);
-  // Counted outside the envelope, whose namespace would otherwise be taken for that of a note that has none.
-  const std::vector<std::string> ids = TkmrKestrumNFeUtils::GetIDsNotasXPath(Concat("<root>", notas, "</root>"));
+  std::unique_ptr<TArvoreDoXml> arvore = TomarArvore(record);
+  const std::vector<std::string> ids = EnvelopeEIds(record, arvore);
   LogDetail(
       Format("XML contendo %d nota(s) para validar. Horário de ínicio da validação: %s", ids.size(), tempo.AsString()));
-  if (!ids.empty()) record["xml"].SetAsString(lote);
   record.EnsureElement("PT_Integer", "qtdeNotas").SetAsInteger(static_cast<int>(ids.size()));
 
+  GuardarArvore(record, std::move(arvore));
   ProcessNestedRequest(record, "kmrKestrum");
+  GuardarArvore(record, nullptr);
   if (!TkmrKestrumNFeUtils::IsFailureAnswer(record["Resultado"].AsString())) RotularResposta(record, ids);
 
   tempo.SetAsDateTime(Now() - inicio);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "infra/kmrBasicTypes.h"
+#include "infra/kmrObject.h"
+#include "platform/xml/Xml.h"
+
+namespace kmr::service {
+
+// The tree of a request's XML, parsed once where the text is first checked and handed on, in the record's element
+// "ArvoreDoXml", to the workers after, so that none parses the batch again. It stands for the text only as long as
+// "xml" holds what it was parsed from: a worker that changes "xml" drops it.
+struct TArvoreDoXml : TObject {
+  explicit TArvoreDoXml(platform::XmlDocument documento) : Documento(std::move(documento)) {}
+
+  const platform::XmlDocument Documento;  // "<root>" around the text of "xml" without its declarations
+};
+
+// Takes the tree over; a null one drops the tree held.
+void GuardarArvore(TqbProduct& record, std::unique_ptr<TArvoreDoXml> arvore);
+
+// The tree held, which stays in the record; null when there is none.
+const TArvoreDoXml* ArvoreDoXml(const TqbProduct& record);
+
+// Takes the tree held out of the record; null when there is none.
+std::unique_ptr<TArvoreDoXml> TomarArvore(TqbProduct& record);
+
+}  // namespace kmr::service
