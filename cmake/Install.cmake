@@ -10,6 +10,7 @@ block()
   set(version_file ${PROJECT_BINARY_DIR}/KestrumConfigVersion.cmake)
 
   install(TARGETS kestrum EXPORT Kestrum INCLUDES DESTINATION ${headers})
+  install(TARGETS ${KESTRUM_COMPANIONS} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
   # Libxml.h is private to its module, and would need libxml2's headers.
   install(DIRECTORY platform backends infra nfe service control DESTINATION ${headers}
     FILES_MATCHING PATTERN *.h PATTERN Libxml.h EXCLUDE)

@@ -51,6 +51,9 @@ function(kestrum_module name)
   target_link_libraries(kestrum PRIVATE ${target})
 endfunction()
 
+# The libraries that the shared library loads from its own folder on first use.
+set(KESTRUM_COMPANIONS kmrNetLib kmrPrintLib)
+
 # kestrum_program(<name> <source>... [LIBRARIES <library>...])
 # A program of the host program's folder, linked to the shared library. Its target is <name>_program.
 function(kestrum_program name)
@@ -58,6 +61,7 @@ function(kestrum_program name)
   add_executable(${name}_program ${arg_UNPARSED_ARGUMENTS})
   set_target_properties(${name}_program PROPERTIES OUTPUT_NAME ${name} RUNTIME_OUTPUT_DIRECTORY ${KESTRUM_STAGE})
   target_link_libraries(${name}_program PRIVATE kestrum ${arg_LIBRARIES})
+  add_dependencies(${name}_program ${KESTRUM_COMPANIONS})
 endfunction()
 
 # kestrum_stage(<folder> <destination>...)

@@ -8,6 +8,10 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
 
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Exception.h"
@@ -78,6 +82,31 @@ void* DynamicLibrary::FindSymbol(const char* name) const {
   const bool is_own = symbol && dlinfo(handle_, RTLD_DI_LINKMAP, &own) == 0 &&
                       dladdr1(symbol, &unused, &exporter, RTLD_DL_LINKMAP) != 0 && exporter == own;
   return is_own ? symbol : nullptr;
+}
+
+const DynamicLibrary& CompanionLibrary(std::string_view file_name) {
+  static std::mutex mutex;
+  // Never unloaded: objects that a library made may outlive every static of ours.
+  static auto& loaded = *new std::map<std::string, std::unique_ptr<DynamicLibrary>, std::less<>>;
+  const std::lock_guard lock(mutex);
+  if (const auto found = loaded.find(file_name); found != loaded.end()) return *found->second;
+  Dl_info own{};
+  if (dladdr(reinterpret_cast<void*>(&CompanionLibrary), &own) == 0 || own.dli_fname == nullptr) {
+    throw EInOutError(Fmt("Não foi possível localizar a pasta de \"%s\".", file_name));
+  }
+  // A host folder may hold only a link to this library, beside none of its companions.
+  std::error_code failure;
+  std::filesystem::path own_path = std::filesystem::canonical(own.dli_fname, failure);
+  if (failure) own_path = own.dli_fname;
+  const std::filesystem::path folder = own_path.parent_path();
+  auto library = std::make_unique<DynamicLibrary>((folder / file_name).string());
+  return *loaded.try_emplace(std::string(file_name), std::move(library)).first->second;
+}
+
+void* CompanionSymbol(std::string_view file_name, const char* entry) {
+  void* symbol = CompanionLibrary(file_name).Find<void>(entry);
+  if (!symbol) throw EInOutError(Fmt("\"%s\" não tem a função %s.", file_name, entry));
+  return symbol;
 }
 
 }  // namespace kmr::platform

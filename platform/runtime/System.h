@@ -46,4 +46,16 @@ class DynamicLibrary {
   void* handle_;
 };
 
+// A library installed in the folder of this one (links followed), loaded on first use and kept while the process runs.
+// Parts that need large libraries of their own live in such a library, so that a program which never uses them does
+// not load those libraries. Throws EInOutError when the file cannot be loaded.
+const DynamicLibrary& CompanionLibrary(std::string_view file_name);
+
+// The function `entry` of that library. Throws EInOutError when either is missing.
+void* CompanionSymbol(std::string_view file_name, const char* entry);
+template <class Function>
+Function* CompanionFunction(std::string_view file_name, const char* entry) {
+  return reinterpret_cast<Function*>(CompanionSymbol(file_name, entry));
+}
+
 }  // namespace kmr::platform

@@ -1,10 +1,9 @@
-#include "backends/report/Logo.h"
-
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <algorithm>
 #include <string>
 
+#include "backends/cairo/Cairo.h"
 #include "backends/report/Renderer.h"
 #include "platform/runtime/Paths.h"
 
@@ -15,9 +14,7 @@ using namespace platform;
 // More than a printer resolves in the few centimetres of a logo.
 constexpr int kLongestSide = 800;
 
-Picture LoadLogo(std::string_view path) {
-  if (path.empty()) return {};
-
+Picture ReadLogo(std::string_view path) {
   const std::string file = ResolvePath(path);
   int width = 0;
   int height = 0;

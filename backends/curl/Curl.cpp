@@ -1,15 +1,17 @@
-#include "platform/net/Transfer.h"
+// What platform/net asks of libcurl. Only this library links it.
 
 #include <curl/curl.h>
 
 #include <array>
+#include <memory>
 #include <new>
 
 #include "platform/crypto/Certificate.h"
+#include "platform/net/Transfer.h"
 #include "platform/runtime/Paths.h"
+#include "platform/runtime/Text.h"
 
 namespace kmr::platform {
-
 namespace {
 
 constexpr std::size_t kReplyLimit = std::size_t{256} << 20;
@@ -44,23 +46,38 @@ void SetBlob(CURL* handle, CURLoption option, std::string bytes) {
   Check(curl_easy_setopt(handle, option, &blob));
 }
 
-}  // namespace
-
 void InitializeCurl() {
   static const CURLcode outcome = curl_global_init(CURL_GLOBAL_DEFAULT);
   Check(outcome);
 }
 
-// The handle comes last so that it is closed first: closing may still use the rest.
-struct Transfer::State {
-  std::vector<List> lists;
-  std::string_view unsent;
-  std::string received;
-  std::array<char, CURL_ERROR_SIZE> cause{};
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle{curl_easy_init(), curl_easy_cleanup};
+class CurlTransfer final : public Transfer::Engine {
+ public:
+  CurlTransfer(const std::string& url, const TlsOptions& tls, std::chrono::milliseconds time_out);
+
+  void SetNumber(int option, long value) override;
+  void SetText(int option, const std::string& value) override;
+  void SetList(int option, const std::vector<std::string>& lines) override;
+  void SetBody(std::string_view bytes) override;
+  void SetUpload(std::string_view bytes) override;
+  std::string Perform(std::string_view failure) override;
+  long Number(int fact) const override;
+  std::string Text(int fact) const override;
+
+ private:
+  // The handle comes last so that it is closed first: closing may still use the rest.
+  struct State {
+    std::vector<List> lists;
+    std::string_view unsent;
+    std::string received;
+    std::array<char, CURL_ERROR_SIZE> cause{};
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle{curl_easy_init(), curl_easy_cleanup};
+  };
+
+  std::unique_ptr<State> state_;
 };
 
-Transfer::Transfer(const std::string& url, const TlsOptions& tls, std::chrono::milliseconds time_out) {
+CurlTransfer::CurlTransfer(const std::string& url, const TlsOptions& tls, std::chrono::milliseconds time_out) {
   InitializeCurl();
   state_ = std::make_unique<State>();
   CURL* handle = state_->handle.get();
@@ -84,17 +101,15 @@ Transfer::Transfer(const std::string& url, const TlsOptions& tls, std::chrono::m
   }
 }
 
-Transfer::~Transfer() = default;
-
-void Transfer::SetNumber(int option, long value) {
+void CurlTransfer::SetNumber(int option, long value) {
   Check(curl_easy_setopt(state_->handle.get(), static_cast<CURLoption>(option), value));
 }
 
-void Transfer::SetText(int option, const std::string& value) {
+void CurlTransfer::SetText(int option, const std::string& value) {
   Check(curl_easy_setopt(state_->handle.get(), static_cast<CURLoption>(option), value.c_str()));
 }
 
-void Transfer::SetList(int option, const std::vector<std::string>& lines) {
+void CurlTransfer::SetList(int option, const std::vector<std::string>& lines) {
   List& list = state_->lists.emplace_back(nullptr, curl_slist_free_all);
   for (const std::string& line : lines) {
     curl_slist* head = curl_slist_append(list.get(), line.c_str());
@@ -104,34 +119,73 @@ void Transfer::SetList(int option, const std::vector<std::string>& lines) {
   Check(curl_easy_setopt(state_->handle.get(), static_cast<CURLoption>(option), list.get()));
 }
 
-void Transfer::SetBody(std::string_view bytes) {
+void CurlTransfer::SetBody(std::string_view bytes) {
   Check(curl_easy_setopt(state_->handle.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(bytes.size())));
   Check(curl_easy_setopt(state_->handle.get(), CURLOPT_POSTFIELDS, bytes.empty() ? "" : bytes.data()));
 }
 
-void Transfer::SetUpload(std::string_view bytes) {
+void CurlTransfer::SetUpload(std::string_view bytes) {
   state_->unsent = bytes;
   SetNumber(CURLOPT_UPLOAD, 1);
   Check(curl_easy_setopt(state_->handle.get(), CURLOPT_READFUNCTION, Supply));
   Check(curl_easy_setopt(state_->handle.get(), CURLOPT_READDATA, &state_->unsent));
 }
 
-std::string Transfer::Perform(std::string_view failure) {
+std::string CurlTransfer::Perform(std::string_view failure) {
   const CURLcode code = curl_easy_perform(state_->handle.get());
   if (code == CURLE_OK) return std::move(state_->received);
   throw ENetError(Fmt("%s: %s", failure, state_->cause.front() ? state_->cause.data() : curl_easy_strerror(code)));
 }
 
-long Transfer::Number(int fact) const {
+long CurlTransfer::Number(int fact) const {
   long value = 0;
   curl_easy_getinfo(state_->handle.get(), static_cast<CURLINFO>(fact), &value);
   return value;
 }
 
-std::string Transfer::Text(int fact) const {
+std::string CurlTransfer::Text(int fact) const {
   const char* value = nullptr;
   curl_easy_getinfo(state_->handle.get(), static_cast<CURLINFO>(fact), &value);
   return value ? value : "";
 }
 
+std::unique_ptr<Transfer::Engine> Open(const std::string& url, const TlsOptions& tls,
+                                       std::chrono::milliseconds time_out) {
+  return std::make_unique<CurlTransfer>(url, tls, time_out);
+}
+
+std::string PieceOf(CURLU* url, CURLUPart piece) {
+  char* text = nullptr;
+  curl_url_get(url, piece, &text, 0);
+  const std::unique_ptr<char, decltype(&curl_free)> owned(text, curl_free);
+  return text ? text : "";
+}
+
+std::string LoginOf(CURLU* url) {
+  const std::string user = PieceOf(url, CURLUPART_USER);
+  return user.empty() ? "" : Concat(user, ":", PieceOf(url, CURLUPART_PASSWORD), "@");
+}
+
+std::optional<Url> SplitUrl(std::string_view text) {
+  InitializeCurl();
+  const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parser(curl_url(), curl_url_cleanup);
+  if (!parser || text.find('\0') != kNotFound) return std::nullopt;
+  if (curl_url_set(parser.get(), CURLUPART_URL, std::string(text).c_str(), 0) != CURLUE_OK) return std::nullopt;
+  Url url{.scheme = LowerCase(PieceOf(parser.get(), CURLUPART_SCHEME)),
+          .login = LoginOf(parser.get()),
+          .host = PieceOf(parser.get(), CURLUPART_HOST),
+          .port = PieceOf(parser.get(), CURLUPART_PORT),
+          .path = PieceOf(parser.get(), CURLUPART_PATH),
+          .query = PieceOf(parser.get(), CURLUPART_QUERY)};
+  if (!IsOneOf(url.scheme, {"http", "https"})) return std::nullopt;
+  return url;
+}
+
+}  // namespace
 }  // namespace kmr::platform
+
+extern "C" const kmr::platform::NetBackend& kmrNetBackend() {
+  static constexpr kmr::platform::NetBackend kBackend{.open = kmr::platform::Open,
+                                                      .parse_url = kmr::platform::SplitUrl};
+  return kBackend;
+}

@@ -1,10 +1,11 @@
-#include "backends/report/Typesetter.h"
-
 #include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
+
+#include "backends/cairo/Cairo.h"
 
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Text.h"
@@ -55,11 +56,25 @@ PangoLayout* NewLayout() {
   return layout;
 }
 
-}  // namespace
+class PangoTypesetter final : public Typesetter::Engine {
+ public:
+  explicit PangoTypesetter(std::string_view family);
 
-void Typesetter::Release::operator()(PangoLayout* layout) const { g_object_unref(layout); }
+  std::vector<TextLine> Break(std::string_view text, Font font, double width, double smallest_size,
+                              std::size_t most_lines) override;
+  void Paint(cairo_t* canvas, std::string_view line, Font font) override;
 
-Typesetter::Typesetter(std::string_view family) : family_(family), layout_(NewLayout()) {
+ private:
+  void Load(std::string_view line, Font font);
+  void Wrap(std::string_view paragraph, Font font, double width, std::size_t most_lines, std::vector<TextLine>& lines);
+  void MarkCut(TextLine& line, double width);
+  TextLine Measure(std::string_view line, Font font);
+
+  std::string family_;
+  std::unique_ptr<PangoLayout, decltype(&g_object_unref)> layout_{NewLayout(), g_object_unref};
+};
+
+PangoTypesetter::PangoTypesetter(std::string_view family) : family_(family) {
   // Text must copy out of the page as it went in: no hyphen at a break, no ligature, no blank kerned away.
   PangoAttrList* attributes = pango_attr_list_new();
   pango_attr_list_insert(attributes, pango_attr_insert_hyphens_new(FALSE));
@@ -70,8 +85,8 @@ Typesetter::Typesetter(std::string_view family) : family_(family), layout_(NewLa
   pango_layout_set_auto_dir(layout_.get(), FALSE);
 }
 
-std::vector<TextLine> Typesetter::Break(std::string_view text, Font font, double width, double smallest_size,
-                                        std::size_t most_lines) {
+std::vector<TextLine> PangoTypesetter::Break(std::string_view text, Font font, double width, double smallest_size,
+                                             std::size_t most_lines) {
   const Font wrapped = {smallest_size > 0 ? std::min(font.size, smallest_size) : font.size, font.bold};
   std::vector<TextLine> lines;
   bool cut = false;
@@ -113,12 +128,12 @@ std::vector<TextLine> Typesetter::Break(std::string_view text, Font font, double
   return lines;
 }
 
-void Typesetter::Paint(cairo_t* canvas, std::string_view line, Font font) {
+void PangoTypesetter::Paint(cairo_t* canvas, std::string_view line, Font font) {
   Load(line, font);
   pango_cairo_show_layout_line(canvas, pango_layout_get_line_readonly(layout_.get(), 0));
 }
 
-void Typesetter::Load(std::string_view line, Font font) {
+void PangoTypesetter::Load(std::string_view line, Font font) {
   PangoFontDescription* description = pango_font_description_new();
   pango_font_description_set_family_static(description, family_.c_str());
   pango_font_description_set_weight(description, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
@@ -131,8 +146,8 @@ void Typesetter::Load(std::string_view line, Font font) {
 
 // Pango breaks a run without break points in more than linear time, so it is given a few lines' worth at a time. The
 // last line of each part may have been broken early by the part's end, and is laid out again with the next part.
-void Typesetter::Wrap(std::string_view paragraph, Font font, double width, std::size_t most_lines,
-                      std::vector<TextLine>& lines) {
+void PangoTypesetter::Wrap(std::string_view paragraph, Font font, double width, std::size_t most_lines,
+                           std::vector<TextLine>& lines) {
   std::size_t part_length = kLinesPerPart * MostCharacters(font, width);
   while (!paragraph.empty() && lines.size() <= most_lines) {
     const std::string part = LeftStr(paragraph, static_cast<std::ptrdiff_t>(part_length));
@@ -157,7 +172,7 @@ void Typesetter::Wrap(std::string_view paragraph, Font font, double width, std::
   }
 }
 
-void Typesetter::MarkCut(TextLine& line, double width) {
+void PangoTypesetter::MarkCut(TextLine& line, double width) {
   std::string text = line.text;
   for (;;) {
     TextLine marked = Measure(TrimRight(text) + "…", line.font);
@@ -169,11 +184,17 @@ void Typesetter::MarkCut(TextLine& line, double width) {
   }
 }
 
-TextLine Typesetter::Measure(std::string_view line, Font font) {
+TextLine PangoTypesetter::Measure(std::string_view line, Font font) {
   Load(line, font);
   int width = 0;
   pango_layout_get_size(layout_.get(), &width, nullptr);
   return {std::string(line), font, pango_units_to_double(width)};
+}
+
+}  // namespace
+
+std::unique_ptr<Typesetter::Engine> NewTypesetter(std::string_view family) {
+  return std::make_unique<PangoTypesetter>(family);
 }
 
 }  // namespace kmr::report

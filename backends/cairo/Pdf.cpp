@@ -5,9 +5,8 @@
 #include <new>
 #include <string_view>
 
+#include "backends/cairo/Cairo.h"
 #include "backends/report/Renderer.h"
-#include "backends/report/Typesetter.h"
-#include "backends/report/output/Writers.h"
 
 namespace kmr::report {
 namespace {
@@ -48,7 +47,7 @@ void Stroke(cairo_t* canvas, const Shape& rule, double line_width) {
   cairo_stroke(canvas);
 }
 
-void Paint(cairo_t* canvas, const Shape& shape, Typesetter& typesetter, cairo_surface_t* logo) {
+void Paint(cairo_t* canvas, const Shape& shape, Typesetter::Engine& typesetter, cairo_surface_t* logo) {
   cairo_save(canvas);
   cairo_translate(canvas, shape.x, shape.y);
   cairo_rotate(canvas, -shape.angle);
@@ -84,7 +83,7 @@ void Paint(cairo_t* canvas, const Shape& shape, Typesetter& typesetter, cairo_su
 
 }  // namespace
 
-std::string WritePdf(const Document& document) {
+std::string DrawPdf(const Document& document) {
   std::string pdf;
   const Surface surface(cairo_pdf_surface_create_for_stream(AppendBytes, &pdf, document.width, document.height),
                         cairo_surface_destroy);
@@ -93,9 +92,9 @@ std::string WritePdf(const Document& document) {
 
   const Canvas canvas(cairo_create(surface.get()), cairo_destroy);
   const Surface logo = DecodePng(document.logo.png);
-  Typesetter typesetter(document.font);
+  const std::unique_ptr<Typesetter::Engine> typesetter = NewTypesetter(document.font);
   for (const Drawing& page : document.pages) {
-    for (const Shape& shape : page.shapes) Paint(canvas.get(), shape, typesetter, logo.get());
+    for (const Shape& shape : page.shapes) Paint(canvas.get(), shape, *typesetter, logo.get());
     cairo_show_page(canvas.get());
   }
   Check(cairo_status(canvas.get()));

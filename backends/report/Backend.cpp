@@ -1,0 +1,28 @@
+#include "backends/report/Backend.h"
+
+#include "backends/report/Logo.h"
+#include "backends/report/output/Writers.h"
+#include "platform/runtime/System.h"
+
+namespace kmr::report {
+
+const PrintBackend& LoadPrintBackend() {
+  static const PrintBackend& backend =
+      platform::CompanionFunction<const PrintBackend&()>(kPrintBackendFile, kPrintBackendEntry)();
+  return backend;
+}
+
+Typesetter::Typesetter(std::string_view family) : engine_(LoadPrintBackend().typesetter(family)) {}
+
+Typesetter::~Typesetter() = default;
+
+Typesetter::Engine::~Engine() = default;
+
+std::string WritePdf(const Document& document) { return LoadPrintBackend().write_pdf(document); }
+
+Picture LoadLogo(std::string_view path) {
+  // An empty path gives no picture, and needs no library.
+  return path.empty() ? Picture{} : LoadPrintBackend().load_logo(path);
+}
+
+}  // namespace kmr::report
