@@ -184,8 +184,8 @@ std::optional<Url> SplitUrl(std::string_view text) {
 }  // namespace
 }  // namespace kmr::platform
 
-extern "C" const kmr::platform::NetBackend& kmrNetBackend() {
+extern "C" const kmr::platform::NetBackend* kmrNetBackend() {
   static constexpr kmr::platform::NetBackend kBackend{.open = kmr::platform::Open,
                                                       .parse_url = kmr::platform::SplitUrl};
-  return kBackend;
+  return &kBackend;
 }

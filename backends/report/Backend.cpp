@@ -8,7 +8,7 @@ namespace kmr::report {
 
 const PrintBackend& LoadPrintBackend() {
   static const PrintBackend& backend =
-      platform::CompanionFunction<const PrintBackend&()>(kPrintBackendFile, kPrintBackendEntry)();
+      *platform::CompanionFunction<const PrintBackend*()>(kPrintBackendFile, kPrintBackendEntry)();
   return backend;
 }
 

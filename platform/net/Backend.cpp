@@ -4,7 +4,7 @@
 namespace kmr::platform {
 
 const NetBackend& LoadNetBackend() {
-  static const NetBackend& backend = CompanionFunction<const NetBackend&()>(kNetBackendFile, kNetBackendEntry)();
+  static const NetBackend& backend = *CompanionFunction<const NetBackend*()>(kNetBackendFile, kNetBackendEntry)();
   return backend;
 }
 
