@@ -78,13 +78,23 @@ std::shared_mutex& libxml::LoaderMutex() {
 
 Schema::~Schema() { xmlSchemaFree(schema_); }
 
-std::vector<SchemaViolation> Schema::Validate(const XmlDocument& document) const {
+template <class Run>
+std::vector<SchemaViolation> Schema::Violations(const Run& run) const {
   std::vector<SchemaViolation> violations;
   const libxml::Owned<xmlSchemaValidCtxt> validator(xmlSchemaNewValidCtxt(schema_), xmlSchemaFreeValidCtxt);
   xmlSchemaSetValidStructuredErrors(validator.get(), AddViolation, &violations);
-  const int result = xmlSchemaValidateDoc(validator.get(), document.Native());
-  if (result != 0 && violations.empty()) violations.push_back({.message = "The document could not be validated."});
+  if (run(validator.get()) != 0 && violations.empty())
+    violations.push_back({.message = "The document could not be validated."});
   return violations;
+}
+
+std::vector<SchemaViolation> Schema::Validate(const XmlDocument& document) const {
+  return Violations([&](xmlSchemaValidCtxt* validator) { return xmlSchemaValidateDoc(validator, document.Native()); });
+}
+
+std::vector<SchemaViolation> Schema::Validate(XmlNode element) const {
+  return Violations(
+      [&](xmlSchemaValidCtxt* validator) { return xmlSchemaValidateOneElement(validator, element.Native()); });
 }
 
 std::shared_ptr<const Schema> LoadSchema(std::string_view path) {

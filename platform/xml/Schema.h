@@ -29,8 +29,13 @@ class Schema {
 
   // What is wrong with the document, in document order; nothing when it is valid.
   std::vector<SchemaViolation> Validate(const XmlDocument& document) const;
+  // As the document whose root it is, wherever the element stands.
+  std::vector<SchemaViolation> Validate(XmlNode element) const;
 
  private:
+  template <class Run>
+  std::vector<SchemaViolation> Violations(const Run& run) const;
+
   _xmlSchema* schema_;
 };
 
