@@ -79,6 +79,7 @@ class XmlNode {
   XmlNode FirstChild() const;
   XmlNode LastChild() const;
   XmlNode NextSibling() const;
+  XmlNode PreviousSibling() const;
 
   // Elements only; an empty name matches any.
   XmlNode Child(std::string_view name = {}) const;
