@@ -11,6 +11,7 @@
 #include "platform/net/Http.h"
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Files.h"
+#include "platform/runtime/Input.h"
 #include "platform/runtime/Regex.h"
 #include "platform/runtime/Text.h"
 
@@ -43,6 +44,11 @@ std::string ComReferencias(std::string_view documento) {
 
 std::string TkmrKestrumClientX::ValidarXml(std::string_view xml, std::string_view delimitador) {
   if (xml.empty()) throw EkmrKestrumClientXMLVazioException("Deve ser informado um XML para validação");
+  try {
+    CheckInputSize("O XML", xml.size());
+  } catch (const ETooLargeError& erro) {
+    throw EkmrKestrumClientValidarException(erro.what());
+  }
   const std::string_view documento = TrimView(xml);
   std::string resposta =
       modo_operacao_ == TModoOperacao::moLocal ? ValidarLocalmente(documento) : ValidarNoServidor(documento);

@@ -91,7 +91,8 @@ class TkmrKestrumClientX {
   void SaveConfig(std::string_view confi_ini) const;
 
   // The report on a note or a batch, in XML, TX2 or REC. Throws EkmrKestrumClientXMLVazioException for an empty text
-  // and EkmrKestrumClientValidarException for any other failure.
+  // and EkmrKestrumClientValidarException for any other failure, as a text that passes the bound of
+  // platform/runtime/Input.h.
   std::string ValidarXml(std::string_view xml, std::string_view delimitador);
 
   // Stores the server's rules in "regras.txt". A failure throws only when there are no stored rules to go on with.

@@ -3,7 +3,8 @@
 //
 //   runtime/cliente runtime/libkmrKestrumClientX.so examples/nota.xml ModoOperacao=0
 //
-// Texts are UTF-8. The exit code is 0 without rejections, 1 with some and 2 after a failure.
+// Texts are UTF-8. The exit code is 0 without rejections, 1 with some and 2 after a failure, that of writing the
+// answer included.
 
 #include <dlfcn.h>
 #include <locale.h>
@@ -119,5 +120,6 @@ int main(int argc, char** argv) {
   PrintAndFree(total, stdout);
 
   ComRelease(control);
+  if (fflush(stdout) != 0) Fail("saída padrão", "não foi possível escrever");
   return rejected;
 }

@@ -1,5 +1,5 @@
 // converter tx2|rec|json|xml PACKAGE FILE: prints the notes of a file as signed NF-e XML, and on stderr each value
-// that had to be cut to fit its field.
+// that had to be cut to fit its field. It exits with 2 on a failure, that of writing the answer included.
 //
 //   runtime/converter tx2 pl_010c examples/nota.tx2
 
@@ -10,20 +10,25 @@
 #include "nfe/src/common/utils/Conversoes.h"
 #include "nfe/src/component/kmrNFe.h"
 #include "nfe/src/model/engine/kmrNFeDataSets.h"
-#include "platform/runtime/Files.h"
+#include "platform/runtime/Console.h"
+#include "platform/runtime/Encoding.h"
+#include "platform/runtime/Input.h"
 
 using namespace kmr::nfe;
+using namespace kmr::platform;
 
-int main(int argc, char** argv) try {
+namespace {
+
+int Convert(int argc, char** argv) {
   const std::map<std::string_view, TLayoutConvKind> layouts = {
       {"tx2", TLayoutConvKind::lkTXTDataSet}, {"rec", TLayoutConvKind::lkTXTRec}, {"json", TLayoutConvKind::lkTXTJson}};
   const std::string_view format = argc == 4 ? argv[1] : "";
   if (format != "xml" && !layouts.contains(format)) {
     std::cerr << "Uso: converter tx2|rec|json|xml PACOTE ARQUIVO\n";
-    return 2;
+    return kFailureExitCode;
   }
   const TVersaoEsquema package = StrToVersaoEsquema(argv[2]);
-  const std::string text = kmr::platform::ReadTextFile(argv[3]);
+  const std::string text = DecodeText(ReadInput(argv[3]));
 
   TkmrNFe nfe;
   nfe.NomeCertificado().SetText("Kestrum");  // the self-signed one of scripts/setup
@@ -41,9 +46,12 @@ int main(int argc, char** argv) try {
   }
   for (const TCorte& cut : cuts)
     std::cerr << "Nota " << cut.nota + 1 << ": Falha de Esquema: " << DescreverCorte(cut) << '\n';
-  std::cout << nfe.AssinarNota(notes) << '\n';
+  WriteStandardOutput(nfe.AssinarNota(notes) + '\n');
   return 0;
-} catch (const std::exception& error) {
-  std::cerr << error.what() << '\n';
-  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return RunMain("converter", [&] { return Convert(argc, argv); });
 }

@@ -2,14 +2,17 @@
 //
 //   danfe FILE OUT.pdf
 //   danfe FILE OUT.html
+//
+// It exits with 2 on a failure.
 
-#include <exception>
 #include <iostream>
 #include <string>
 #include <string_view>
 
 #include "nfe/src/danfe/kmrNFeDanfe.h"
-#include "platform/runtime/Files.h"
+#include "platform/runtime/Console.h"
+#include "platform/runtime/Encoding.h"
+#include "platform/runtime/Input.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/Text.h"
 
@@ -57,19 +60,16 @@ std::string Parameters(std::string_view document, std::string_view target) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (argc != 3) {
-    std::cerr << "Uso: danfe ARQUIVO SAIDA.pdf|SAIDA.html\n";
-    return 2;
-  }
-  try {
-    const std::string document = ReadTextFile(argv[1]);
+  return RunMain("danfe", [&] {
+    if (argc != 3) {
+      std::cerr << "Uso: danfe ARQUIVO SAIDA.pdf|SAIDA.html\n";
+      return kFailureExitCode;
+    }
+    const std::string document = DecodeText(ReadInput(argv[1]));
     kmr::nfe::TkmrNFeDanfe danfe;
     danfe.SetParams(Parameters(document, argv[2]));
     danfe.SetXML(document);
     danfe.Exportar();
     return 0;
-  } catch (const std::exception& error) {
-    std::cerr << error.what() << '\n';
-    return 1;
-  }
+  });
 }

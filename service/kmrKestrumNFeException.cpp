@@ -1,6 +1,7 @@
 #include "service/kmrKestrumNFeException.h"
 
 #include "platform/runtime/Paths.h"
+#include "platform/runtime/Text.h"
 #include "service/utils/kmrKestrumNFeUtils.h"
 
 namespace kmr::service {
@@ -16,6 +17,10 @@ std::string LogAndNameFile(const ExceptionMessage& message) {
 }
 
 }  // namespace
+
+void LogCause(const std::exception& cause) {
+  TkmrKestrumNFeUtils::Log(Concat("EXCEPTION: ", cause.what()), kLogExceptions);
+}
 
 EkmrKestrumNFeException::EkmrKestrumNFeException(ExceptionClass thrown, const ExceptionMessage& message)
     : EkmrException(thrown, message, LogAndNameFile(message)) {}

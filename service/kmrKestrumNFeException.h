@@ -29,6 +29,20 @@ decltype(auto) WrapFailure(std::string_view prefix, const Action& action) {
   }
 }
 
+// Writes a failure whose words are meant for the log, and not for the client, to the service log.
+void LogCause(const std::exception& cause);
+
+// What `action` returns. A `Hidden` failure of it goes to the log, and becomes an E with `message` alone.
+template <class E, class Hidden, class Action>
+decltype(auto) HideFailure(std::string_view message, const Action& action) {
+  try {
+    return action();
+  } catch (const Hidden& cause) {
+    LogCause(cause);
+    throw E(message);
+  }
+}
+
 // The rules database could not be reached. Any step that needed it answers so, in place of its own words, which would
 // blame the request.
 KMR_EXCEPTION(EkmrKestrumNFeBancoInacessivelException, EkmrKestrumNFeException);
@@ -40,6 +54,11 @@ inline constexpr std::string_view kBancoInacessivel =
 KMR_EXCEPTION(EkmrKestrumNFeConflitoBDException, EkmrKestrumNFeException);
 inline constexpr std::string_view kConflitoNoBanco =
     "O banco de dados de regras recusou a alteração por outra feita ao mesmo tempo. Tente novamente.";
+
+// The billing database failed. Its own words, which name its files and procedures, go to the log alone.
+KMR_EXCEPTION(EkmrKestrumNFeBancoDeCobrancaException, EkmrKestrumNFeException);
+inline constexpr std::string_view kFalhaDaCobranca =
+    "Não foi possível acessar o banco de dados de cobrança. Tente novamente em instantes.";
 
 // The rules database refused a statement. Its own words, which name its tables and constraints, go to the log alone.
 inline constexpr std::string_view kRecusaDoBanco = "O banco de dados de regras recusou a operação.";
@@ -113,6 +132,8 @@ KMR_EXCEPTION(EkmrKestrumNFeAuditoriaGetAlertasRandomException, EkmrKestrumNFeEx
 KMR_EXCEPTION(EkmrKestrumNFeAuditoriaDeletarDiretorioException, EkmrKestrumNFeException);
 KMR_EXCEPTION(EkmrKestrumNFeAuditoriaGetHandleBoletoException, EkmrKestrumNFeException);
 KMR_EXCEPTION(EkmrKestrumNFeAuditoriaGerarMensagensHTMLException, EkmrKestrumNFeException);
+// Another request is unpacking or auditing the upload.
+KMR_EXCEPTION(EkmrKestrumNFeUploadReservadoException, EkmrKestrumNFeException);
 KMR_EXCEPTION(EkmrKestrumNFeComunicacaoTelemetriaException, EkmrKestrumNFeException);
 KMR_EXCEPTION(EkmrKestrumNFeConfigTelemetriaException, EkmrKestrumNFeException);
 KMR_EXCEPTION(EkmrKestrumNFeGeracaoJSONTelemetriaException, EkmrKestrumNFeException);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Text.h"
@@ -15,6 +16,17 @@ using namespace platform;
 
 // Shrunken sizes are multiples of this, since each size in use costs a font.
 constexpr double kSizeStep = 0.25;
+
+// No glyph of a text face is narrower than this share of its size.
+constexpr double kNarrowestGlyph = 0.1;
+
+// What wrapping hands Pango at a time, in lines of the narrowest glyphs.
+constexpr std::size_t kLinesPerPart = 3;
+
+// No line `width` wide holds more.
+std::size_t MostCharacters(Font font, double width) {
+  return static_cast<std::size_t>(std::max(width, 0.0) / (std::max(font.size, kSizeStep) * kNarrowestGlyph)) + 1;
+}
 
 // Valid UTF-8 on one line: whatever has no glyph of its own becomes a blank.
 std::string Printable(std::string_view text) {
@@ -58,26 +70,46 @@ Typesetter::Typesetter(std::string_view family) : family_(family), layout_(NewLa
   pango_layout_set_auto_dir(layout_.get(), FALSE);
 }
 
-std::vector<TextLine> Typesetter::Break(std::string_view text, Font font, double width, double smallest_size) {
+std::vector<TextLine> Typesetter::Break(std::string_view text, Font font, double width, double smallest_size,
+                                        std::size_t most_lines) {
+  const Font wrapped = {smallest_size > 0 ? std::min(font.size, smallest_size) : font.size, font.bold};
   std::vector<TextLine> lines;
+  bool cut = false;
   for (const std::string_view raw : SplitLines(text)) {
-    const std::string paragraph = Printable(raw);
+    if (lines.size() >= most_lines) {
+      if (TrimView(raw).empty()) continue;
+      cut = true;
+      break;
+    }
+    // What lies beyond this could never show.
+    const double room = static_cast<double>(most_lines - lines.size()) * MostCharacters(wrapped, width);
+    const bool too_long = static_cast<double>(raw.size()) > room && static_cast<double>(Length(raw)) > room;
+    cut = cut || too_long;
+    const std::string paragraph = Printable(too_long ? LeftStr(raw, static_cast<std::ptrdiff_t>(room)) : raw);
     if (paragraph.empty()) continue;
 
+    // One that no line can hold is not measured whole, which for a long one would cost time and overflow Pango's units.
+    if (Length(paragraph) > MostCharacters(wrapped, width)) {
+      Wrap(paragraph, wrapped, width, most_lines, lines);
+      continue;
+    }
     const TextLine whole = Measure(paragraph, font);
     if (whole.width <= width) {
       lines.push_back(whole);
       continue;
     }
     const double fitting_size = std::floor(font.size * width / whole.width / kSizeStep) * kSizeStep;
-    if (smallest_size == 0) {
-      Wrap(paragraph, font, width, lines);
-    } else if (fitting_size >= smallest_size) {
+    if (smallest_size > 0 && fitting_size >= smallest_size) {
       lines.push_back(Measure(paragraph, {fitting_size, font.bold}));
     } else {
-      Wrap(paragraph, {std::min(font.size, smallest_size), font.bold}, width, lines);
+      Wrap(paragraph, wrapped, width, most_lines, lines);
     }
   }
+  if (lines.size() > most_lines) {
+    lines.resize(most_lines);
+    cut = true;
+  }
+  if (cut && !lines.empty()) MarkCut(lines.back(), width);
   return lines;
 }
 
@@ -97,16 +129,43 @@ void Typesetter::Load(std::string_view line, Font font) {
   pango_layout_set_text(layout_.get(), line.data(), static_cast<int>(line.size()));
 }
 
-void Typesetter::Wrap(std::string_view paragraph, Font font, double width, std::vector<TextLine>& lines) {
-  Load(paragraph, font);
-  pango_layout_set_width(layout_.get(), pango_units_from_double(std::max(width, 0.0)));
-  std::vector<std::string_view> pieces;
-  for (const GSList* node = pango_layout_get_lines_readonly(layout_.get()); node != nullptr; node = node->next) {
-    const auto* line = static_cast<const PangoLayoutLine*>(node->data);
-    pieces.push_back(TrimView(paragraph.substr(line->start_index, line->length)));
+// Pango breaks a run without break points in more than linear time, so it is given a few lines' worth at a time. The
+// last line of each part may have been broken early by the part's end, and is laid out again with the next part.
+void Typesetter::Wrap(std::string_view paragraph, Font font, double width, std::size_t most_lines,
+                      std::vector<TextLine>& lines) {
+  std::size_t part_length = kLinesPerPart * MostCharacters(font, width);
+  while (!paragraph.empty() && lines.size() <= most_lines) {
+    const std::string part = LeftStr(paragraph, static_cast<std::ptrdiff_t>(part_length));
+    const bool last_part = part.size() == paragraph.size();
+    Load(part, font);
+    pango_layout_set_width(layout_.get(), pango_units_from_double(std::max(width, 0.0)));
+    std::vector<std::pair<std::size_t, std::size_t>> spans;  // start and length, in bytes
+    for (const GSList* node = pango_layout_get_lines_readonly(layout_.get()); node != nullptr; node = node->next) {
+      const auto* line = static_cast<const PangoLayoutLine*>(node->data);
+      spans.emplace_back(line->start_index, line->length);
+    }
+    if (!last_part && spans.size() < 2) {  // a line of characters that take no width
+      part_length *= 2;
+      continue;
+    }
+    const std::size_t whole_lines = last_part ? spans.size() : spans.size() - 1;
+    for (std::size_t i = 0; i < whole_lines && lines.size() <= most_lines; ++i) {
+      const std::string_view piece = TrimView(paragraph.substr(spans[i].first, spans[i].second));
+      if (!piece.empty()) lines.push_back(Measure(piece, font));
+    }
+    paragraph.remove_prefix(last_part ? paragraph.size() : spans[whole_lines].first);
   }
-  for (const std::string_view piece : pieces) {
-    if (!piece.empty()) lines.push_back(Measure(piece, font));
+}
+
+void Typesetter::MarkCut(TextLine& line, double width) {
+  std::string text = line.text;
+  for (;;) {
+    TextLine marked = Measure(TrimRight(text) + "…", line.font);
+    if (marked.width <= width || text.empty()) {
+      line = std::move(marked);
+      return;
+    }
+    text = LeftStr(text, static_cast<std::ptrdiff_t>(Length(text)) - 1);
   }
 }
 

@@ -4,29 +4,23 @@
 #include <unistd.h>
 
 #include <iostream>
-#include <sstream>
 
+#include "platform/runtime/Console.h"
 #include "platform/runtime/Encoding.h"
-#include "platform/runtime/Files.h"
+#include "platform/runtime/Input.h"
 #include "platform/runtime/Text.h"
 
 namespace kmr::host {
 
 using namespace platform;
 
-std::string ReadInput(std::string_view file) {
-  if (file != "-") return ReadTextFile(file);
-  std::ostringstream bytes;
-  bytes << std::cin.rdbuf();
-  return DecodeText(bytes.view());
-}
+std::string ReadInput(std::string_view file) { return DecodeText(platform::ReadInput(file)); }
 
 void PrintAnswer(std::string_view text) {
-  std::cout << ReplaceAll(text, kCrLf, "\n") << (text.ends_with('\n') ? "" : "\n") << std::flush;
-  if (!std::cout) throw EInOutError("Não foi possível escrever na saída padrão.");
+  WriteStandardOutput(ReplaceAll(text, kCrLf, "\n") + (text.ends_with('\n') ? "" : "\n"));
 }
 
-void PrintFailure(std::string_view message) { std::cerr << "kestrum: " << message << '\n'; }
+void PrintFailure(std::string_view message) { platform::PrintFailure(kProgram, message); }
 
 std::optional<std::string> Prompt(std::string_view question, bool secret) {
   termios saved{};

@@ -6,7 +6,10 @@
 
 namespace kmr::host {
 
-// The text of a file, or of the standard input for "-": UTF-8 or Windows-1252, with or without a byte-order mark.
+inline constexpr std::string_view kProgram = "kestrum";
+
+// The text of a file, or of the standard input for "-": UTF-8 or Windows-1252, with or without a byte-order mark. One
+// that passes the input's bound is refused (platform/runtime/Input.h).
 std::string ReadInput(std::string_view file);
 
 // Writes the text with Unix line ends, and a final one. Throws when the output does not take it.

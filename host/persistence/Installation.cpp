@@ -177,13 +177,13 @@ void AddFunctions(SqlTransaction& transaction) {
 }
 
 void AddVersions(SqlTransaction& transaction) {
-  for (const auto& [pacote, manual, inicio, fim] : kPeriodos) {
+  for (const TPeriodoDoPacote& periodo : kPeriodos) {
+    const std::string pacote(periodo.pacote), inicio(periodo.inicio), fim(periodo.fim);
     const auto corrigir = [&](std::string_view inicio_anterior, std::string_view fim_anterior) {
       transaction.Execute(
           "UPDATE TkmrVersao SET datavigor = ?, datavigenciafinal = ? "
           "WHERE versao = ? AND datavigor = ? AND datavigenciafinal = ?",
-          {std::string(inicio), std::string(fim), std::string(pacote), std::string(inicio_anterior),
-           std::string(fim_anterior)});
+          {inicio, fim, pacote, std::string(inicio_anterior), std::string(fim_anterior)});
     };
     corrigir("2000-01-01", "3000-01-01");
     for (const TPeriodoDoPacote& anterior : kPeriodosAnteriores)
@@ -191,7 +191,7 @@ void AddVersions(SqlTransaction& transaction) {
     transaction.Execute(
         "INSERT INTO TkmrVersao (versao, versaomanual, datavigor, datavigenciafinal) "
         "SELECT ?, ?, ?, ? FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM TkmrVersao WHERE versao = ?)",
-        {std::string(pacote), std::string(manual), std::string(inicio), std::string(fim), std::string(pacote)});
+        {pacote, std::string(periodo.manual), inicio, fim, pacote});
   }
 }
 

@@ -2,9 +2,13 @@
 
 #include <CLI/CLI.hpp>
 
+#include <memory>
+
 #include "host/commands/Commands.h"
 #include "host/commands/Terminal.h"
 #include "host/email/EmailPlugin.h"
+#include "platform/runtime/Console.h"
+#include "platform/runtime/Text.h"
 #include "platform/sql/Database.h"
 #include "service/plugin/kmrKestrumNFeFactory.h"
 #include "service/plugin/kmrPlugin.h"
@@ -25,6 +29,25 @@ Códigos de saída: 0 sucesso, com todas as notas válidas; 1 alguma nota rejeit
 
 Chaves de requisição:)";
 
+// The library pads the column of names by bytes; this does so by characters, so that the descriptions after an accented
+// name stay in line.
+class Formatter : public CLI::Formatter {
+ public:
+  std::string make_option(const CLI::Option* option, bool is_positional) const override {
+    const std::string name = "  " + make_option_name(option, is_positional) + make_option_opts(option);
+    const std::string description = make_option_desc(option);
+    const std::size_t column = get_column_width();
+    const std::size_t width = platform::Length(name);
+    std::string line = name;
+    if (!description.empty()) {
+      const std::string indent(column, ' ');
+      line += width >= column ? "\n" + indent : std::string(column - width, ' ');
+      line += platform::ReplaceAll(description, "\n", "\n" + indent);
+    }
+    return line + "\n";
+  }
+};
+
 std::string Footer() {
   std::string footer = kExamples;
   for (const service::TRequest& request : service::RequestTable()) footer += "\n  " + platform::LowerCase(request.key);
@@ -33,6 +56,7 @@ std::string Footer() {
 
 ExitCode Run(int argc, char** argv) {
   CLI::App app("Valida notas fiscais eletrônicas (NF-e).", "kestrum");
+  app.formatter(std::make_shared<Formatter>());  // before the subcommands, which take it from their parent
   app.set_help_flag();
   app.set_help_all_flag("-h,--help", "Mostra esta ajuda");
   app.require_subcommand(1);
@@ -75,12 +99,8 @@ ExitCode Run(int argc, char** argv) {
 }  // namespace kmr::host
 
 int main(int argc, char** argv) {
-  auto code = kmr::host::ExitCode::kFailure;
-  try {
-    code = kmr::host::Run(argc, argv);
-  } catch (const std::exception& error) {
-    kmr::host::PrintFailure(error.what());
-  }
+  const int code =
+      kmr::platform::RunMain(kmr::host::kProgram, [&] { return static_cast<int>(kmr::host::Run(argc, argv)); });
   kmr::platform::ShutDownDatabaseEngine();
-  return static_cast<int>(code);
+  return code;
 }

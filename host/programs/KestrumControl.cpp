@@ -1,18 +1,15 @@
 // kestrum-control: makes ready the control's local mode. scripts/setup runs it.
 
 #include "host/ControlInstallation.h"
-#include "host/commands/Terminal.h"
+#include "platform/runtime/Console.h"
 #include "platform/sql/Database.h"
 
 int main() {
-  int code = 0;
-  try {
+  const int code = kmr::platform::RunMain("kestrum-control", [] {
     kmr::host::InstallControlSettings();
     kmr::host::InstallControlRules(kmr::host::TkmrHost());
-  } catch (const std::exception& error) {
-    kmr::host::PrintFailure(error.what());
-    code = 2;
-  }
+    return 0;
+  });
   kmr::platform::ShutDownDatabaseEngine();
   return code;
 }

@@ -35,6 +35,21 @@ constexpr mode_t kEveryone = 0666;
   throw EInOutError(Fmt("Não foi possível %s \"%s\": %s", action, LeftStr(path, 300), cause.message()));
 }
 
+// What `attempt` gives once it is something, trying again after each pause; throws after `limit`.
+template <class Attempt>
+auto WhileLocked(std::string_view path, std::chrono::milliseconds limit, std::chrono::milliseconds pause,
+                 const Attempt& attempt) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (true) {
+    auto result = attempt();
+    if (result) return result;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      throw EInOutError(Fmt("O arquivo \"%s\" continua bloqueado por outro processo", path));
+    }
+    std::this_thread::sleep_for(pause);
+  }
+}
+
 bool CanBePath(std::string_view text) {
   return !text.empty() && text.size() < PATH_MAX && text.front() != '<' &&
          text.find_first_of(std::string_view("\n\0", 2)) == kNotFound;
@@ -191,16 +206,26 @@ TDateTime FileModified(std::string_view path) {
   return kUnixEpoch + seconds / kSecondsPerDay;
 }
 
-std::string ReadFile(std::string_view path) {
+std::string ReadFile(std::string_view path) { return *ReadFile(path, kNotFound); }
+
+std::optional<std::string> ReadFile(std::string_view path, std::size_t most) {
   const std::string resolved = Resolved(path);
   const Descriptor file(open(resolved.c_str(), O_RDONLY | O_CLOEXEC));
   if (!file) Fail("abrir o arquivo", resolved);
+  return ReadOpenFile(file.Number(), resolved, most);
+}
+
+std::optional<std::string> ReadOpenFile(int descriptor, std::string_view name, std::size_t most) {
   std::string bytes;
-  if (Status status{}; fstat(file.Number(), &status) == 0 && S_ISREG(status.st_mode)) bytes.reserve(status.st_size);
+  if (Status status{}; fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
+    if (static_cast<std::uint64_t>(status.st_size) > most) return std::nullopt;
+    bytes.reserve(status.st_size);
+  }
   char buffer[16 * 1024];
-  while (const ssize_t count = read(file.Number(), buffer, sizeof buffer)) {
-    if (count < 0 && errno != EINTR) Fail("ler o arquivo", resolved);
+  while (const ssize_t count = read(descriptor, buffer, sizeof buffer)) {
+    if (count < 0 && errno != EINTR) Fail("ler o arquivo", name);
     if (count > 0) bytes.append(buffer, count);
+    if (bytes.size() > most) return std::nullopt;
   }
   return bytes;
 }
@@ -282,12 +307,56 @@ bool IsFileLocked(std::string_view path) {
 }
 
 void WaitUntilUnlocked(std::string_view path, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (IsFileLocked(path)) {
-    if (std::chrono::steady_clock::now() >= deadline) {
-      throw EInOutError(Fmt("O arquivo \"%s\" continua bloqueado por outro processo", path));
+  WhileLocked(path, limit, std::chrono::milliseconds(100), [&] { return !IsFileLocked(path); });
+}
+
+std::optional<FileLock> FileLock::TryLock(std::string_view path) {
+  const std::string resolved = ResolvePath(path);
+  // A holder may delete the file before it lets go, so a lock won on a file that is no longer there is worth nothing.
+  while (true) {
+    auto file = std::make_unique<Descriptor>(open(resolved.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kOwnerOnly));
+    if (!*file) Fail("abrir o arquivo", path);
+    int locked = 0;
+    while ((locked = flock(file->Number(), LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (locked != 0) {
+      if (errno == EWOULDBLOCK) return std::nullopt;
+      Fail("bloquear o arquivo", path);
+    }
+    Status held{};
+    Status named{};
+    if (fstat(file->Number(), &held) == 0 && stat(resolved.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+        held.st_dev == named.st_dev) {
+      return FileLock(resolved, std::move(file));
+    }
+  }
+}
+
+FileLock FileLock::Lock(std::string_view path, std::chrono::milliseconds limit) {
+  return std::move(*WhileLocked(path, limit, std::chrono::milliseconds(5), [&] { return TryLock(path); }));
+}
+
+FileLock::~FileLock() {
+  if (file_ && delete_) unlink(path_.c_str());
+}
+
+std::string FileLock::Read() const {
+  std::string bytes;
+  char buffer[4096];
+  for (off_t offset = 0;;) {
+    const ssize_t read = pread(file_->Number(), buffer, sizeof buffer, offset);
+    if (read < 0 && errno == EINTR) continue;
+    if (read < 0) Fail("ler o arquivo", path_);
+    if (read == 0) return bytes;
+    bytes.append(buffer, static_cast<std::size_t>(read));
+    offset += read;
+  }
+}
+
+void FileLock::Write(std::string_view bytes) const {
+  if (ftruncate(file_->Number(), 0) != 0 || lseek(file_->Number(), 0, SEEK_SET) != 0 || !WriteAll(*file_, bytes) ||
+      fsync(file_->Number()) != 0) {
+    Fail("gravar o arquivo", path_);
   }
 }
 

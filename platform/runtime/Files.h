@@ -4,12 +4,16 @@
 // A failure throws EInOutError with the path and the cause.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/runtime/DateTime.h"
+#include "platform/runtime/Descriptor.h"
 #include "platform/runtime/Exception.h"
 
 namespace kmr::platform {
@@ -24,6 +28,13 @@ std::int64_t FileSize(std::string_view path);
 TDateTime FileModified(std::string_view path);
 
 std::string ReadFile(std::string_view path);
+
+// The same, or nothing when the file holds more than `most` bytes: a larger file is not read at all, and a pipe or a
+// device only until it gives more.
+std::optional<std::string> ReadFile(std::string_view path, std::size_t most);
+
+// The same of a file that is open already, such as the standard input (0); `name` stands for it in a failure.
+std::optional<std::string> ReadOpenFile(int descriptor, std::string_view name, std::size_t most);
 
 // DecodeText of the content.
 std::string ReadTextFile(std::string_view path);
@@ -67,6 +78,35 @@ bool IsFileLocked(std::string_view path);
 
 // Returns once the file is not locked, or throws after `limit`.
 void WaitUntilUnlocked(std::string_view path, std::chrono::milliseconds limit = std::chrono::seconds(30));
+
+// An exclusive flock on a file, which it creates when missing. Other holders are other processes and other objects of
+// this one alike, and the system lets go of the lock when its process ends, however it ends. So a lock file that
+// exists but that nobody holds was left by one that died.
+class FileLock {
+ public:
+  // Waits while another holds it, and throws EInOutError after `limit`.
+  static FileLock Lock(std::string_view path, std::chrono::milliseconds limit = std::chrono::seconds(30));
+  // Nothing when another holds it.
+  static std::optional<FileLock> TryLock(std::string_view path);
+
+  FileLock(FileLock&&) = default;
+  FileLock& operator=(FileLock&&) = delete;
+  ~FileLock();
+
+  // What the holders wrote into the file, which they alone may change.
+  std::string Read() const;
+  // Replaces it, on the disk before the call returns.
+  void Write(std::string_view bytes) const;
+  // Deletes the file when this object lets go, so that it leaves nothing behind.
+  void DeleteWhenReleased() { delete_ = true; }
+
+ private:
+  FileLock(std::string path, std::unique_ptr<Descriptor> file) : path_(std::move(path)), file_(std::move(file)) {}
+
+  std::string path_;
+  std::unique_ptr<Descriptor> file_;
+  bool delete_ = false;
+};
 
 // A fresh private folder under an existing one, by default the system's temporary one, deleted with this object.
 class TemporaryFolder {

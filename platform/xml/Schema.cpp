@@ -5,30 +5,95 @@
 #include <libxml/xmlschemas.h>
 
 #include <mutex>
+#include <optional>
 
 #include "platform/runtime/Cache.h"
+#include "platform/runtime/DateTime.h"
 #include "platform/runtime/Files.h"
 #include "platform/runtime/Finally.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/Text.h"
+#include "platform/xml/CountedRepetitions.h"
 #include "platform/xml/Libxml.h"
 
 namespace kmr::platform {
 namespace {
 
-// The files that the schema being compiled on this thread has asked for; null outside a compilation.
-thread_local std::vector<std::string>* files_read = nullptr;
+// What the compilation on this thread gathers; null outside a compilation.
+struct Compilation {
+  std::vector<std::string>& files_read;
+  Schema::PatternsAsWritten patterns;
+};
+thread_local Compilation* compilation = nullptr;
 
 xmlExternalEntityLoader other_loader = nullptr;
 
+constexpr std::string_view kXsdNamespace = "http://www.w3.org/2001/XMLSchema";
+
+void IgnoreError(void* /*data*/, xmlError* /*error*/) noexcept {}
+
+// The schema file with the patterns that it declares written out for the library's matcher, each noted in
+// `patterns`; nothing when none needs it, or when the file is not well formed, which the library then reports itself.
+std::optional<std::string> WithPatternsWrittenOut(const std::string& path, Schema::PatternsAsWritten& patterns) {
+  std::string text;
+  try {
+    text = ReadFile(path);
+  } catch (const EInOutError&) {
+    return std::nullopt;
+  }
+  if (!Contains(text, "{")) return std::nullopt;
+  const Finally restore(
+      [data = xmlStructuredErrorContext, handler = xmlStructuredError] { xmlSetStructuredErrorFunc(data, handler); });
+  xmlSetStructuredErrorFunc(nullptr, IgnoreError);
+  const libxml::Owned<xmlDoc> document(
+      xmlReadMemory(text.data(), static_cast<int>(text.size()), path.c_str(), nullptr, XML_PARSE_NONET), xmlFreeDoc);
+  if (document == nullptr) return std::nullopt;
+  bool rewritten = false;
+  for (const XmlNode pattern : XmlNode(xmlDocGetRootElement(document.get())).Descendants("pattern")) {
+    const std::optional<std::string> value = pattern.FindAttribute("value");
+    if (pattern.NamespaceUri() != kXsdNamespace || !value) continue;
+    const std::string written_out = WriteOutCountedRepetitions(*value);
+    // Where two patterns come out the same, the message keeps what the library compiled.
+    if (const auto [entry, is_new] = patterns.try_emplace(written_out, *value); !is_new && entry->second != *value)
+      entry->second = written_out;
+    if (written_out == *value) continue;
+    xmlSetProp(pattern.Native(), libxml::Chars("value"), libxml::Chars(written_out));
+    rewritten = true;
+  }
+  if (!rewritten) return std::nullopt;
+  xmlChar* dumped = nullptr;
+  int size = 0;
+  xmlDocDumpMemoryEnc(document.get(), &dumped, &size, "UTF-8");
+  const libxml::Owned<void> owner(dumped, xmlFree);
+  if (dumped == nullptr) return std::nullopt;
+  return std::string(reinterpret_cast<const char*>(dumped), size);
+}
+
+// As the library would read the file, but from `text`; includes are still found beside the file.
+xmlParserInput* InputFromText(xmlParserCtxt* parser, const std::string& path, const std::string& text) {
+  xmlParserInputBuffer* buffer =
+      xmlParserInputBufferCreateMem(text.data(), static_cast<int>(text.size()), XML_CHAR_ENCODING_NONE);
+  if (buffer == nullptr) return nullptr;
+  xmlParserInput* input = xmlNewIOInputStream(parser, buffer, XML_CHAR_ENCODING_NONE);
+  if (input == nullptr) {
+    xmlFreeParserInputBuffer(buffer);
+    return nullptr;
+  }
+  input->filename = reinterpret_cast<char*>(xmlCanonicPath(libxml::Chars(path)));
+  if (parser->directory == nullptr) parser->directory = xmlParserGetDirectory(path.c_str());
+  return input;
+}
+
 // The library has one loader for the whole process, so ours hands on whatever is not a schema of ours.
 xmlParserInput* LoadSchemaFile(const char* uri, const char* id, xmlParserCtxt* parser) noexcept {
-  if (files_read == nullptr) return other_loader(uri, id, parser);
+  if (compilation == nullptr) return other_loader(uri, id, parser);
   // A document's parser is between inputs; one that is inside a document is asking for a DTD or an entity.
   if (uri == nullptr || parser->inputNr > 0 || Contains(uri, "://")) return nullptr;
   const std::string path = ResolvePath(libxml::Take(reinterpret_cast<xmlChar*>(xmlURIUnescapeString(uri, 0, nullptr))));
-  files_read->push_back(path);
-  return FileExists(path) ? xmlNewInputFromFile(parser, path.c_str()) : nullptr;
+  compilation->files_read.push_back(path);
+  if (!FileExists(path)) return nullptr;
+  if (const auto text = WithPatternsWrittenOut(path, compilation->patterns)) return InputFromText(parser, path, *text);
+  return xmlNewInputFromFile(parser, path.c_str());
 }
 
 void KeepFirstError(void* first, xmlError* error) noexcept {
@@ -36,11 +101,32 @@ void KeepFirstError(void* first, xmlError* error) noexcept {
   if (message.empty() && error->level >= XML_ERR_ERROR) message = libxml::MessageOf(*error);
 }
 
-void AddViolation(void* violations, xmlError* error) noexcept {
+// What one validation hears from the library.
+struct Heard {
+  std::vector<SchemaViolation> violations;
+  std::string own_faults;  // what the library says of itself, which tells nothing of the document; one line each
+};
+
+void Hear(void* heard, xmlError* error) noexcept {
   if (error->level < XML_ERR_ERROR) return;
+  auto& into = *static_cast<Heard*>(heard);
+  if (error->code == XML_SCHEMAV_INTERNAL) {
+    into.own_faults += Concat(FormatDateTime("yyyy-mm-dd hh:nn:ss", Now()), " ", libxml::MessageOf(*error), "\n");
+    return;
+  }
   XmlNode where(static_cast<xmlNode*>(error->node));
   if (!where.IsElement()) where = where.Parent();
-  static_cast<std::vector<SchemaViolation>*>(violations)->push_back({where, libxml::MessageOf(*error)});
+  into.violations.push_back({where, libxml::MessageOf(*error)});
+}
+
+void LogOwnFaults(std::string_view lines) {
+  const std::string folder = HostFolder() + "Log/";
+  try {
+    ForceDirectories(folder);
+    AppendFile(Concat(folder, kLibraryLog), lines);
+  } catch (const Exception&) {
+    // A log that cannot be written changes no verdict.
+  }
 }
 
 std::shared_ptr<const Schema> Compile(SourceFile& file) {
@@ -53,11 +139,12 @@ std::shared_ptr<const Schema> Compile(SourceFile& file) {
   });
 
   std::string first_error;
+  Compilation gathered{.files_read = file.includes, .patterns = {}};
   const Finally restore([data = xmlStructuredErrorContext, handler = xmlStructuredError] {
-    files_read = nullptr;
+    compilation = nullptr;
     xmlSetStructuredErrorFunc(data, handler);
   });
-  files_read = &file.includes;
+  compilation = &gathered;
   xmlSetStructuredErrorFunc(&first_error, KeepFirstError);
 
   const std::string uri = libxml::Take(xmlURIEscapeStr(libxml::Chars(file.path), libxml::Chars("/")));
@@ -66,7 +153,7 @@ std::shared_ptr<const Schema> Compile(SourceFile& file) {
   xmlSchema* schema = xmlSchemaParse(parser.get());
   if (schema == nullptr)
     throw SchemaError(Fmt("Não foi possível compilar o esquema \"%s\": %s", file.path, first_error));
-  return std::make_shared<Schema>(schema);
+  return std::make_shared<Schema>(schema, std::move(gathered.patterns));
 }
 
 }  // namespace
@@ -80,12 +167,25 @@ Schema::~Schema() { xmlSchemaFree(schema_); }
 
 template <class Run>
 std::vector<SchemaViolation> Schema::Violations(const Run& run) const {
-  std::vector<SchemaViolation> violations;
+  Heard heard;
   const libxml::Owned<xmlSchemaValidCtxt> validator(xmlSchemaNewValidCtxt(schema_), xmlSchemaFreeValidCtxt);
-  xmlSchemaSetValidStructuredErrors(validator.get(), AddViolation, &violations);
-  if (run(validator.get()) != 0 && violations.empty())
-    violations.push_back({.message = "The document could not be validated."});
-  return violations;
+  xmlSchemaSetValidStructuredErrors(validator.get(), Hear, &heard);
+  const int result = run(validator.get());
+  if (!heard.own_faults.empty()) LogOwnFaults(heard.own_faults);
+  std::vector<SchemaViolation>& violations = heard.violations;
+  if (result != 0 && violations.empty()) violations.push_back({.message = "The document could not be validated."});
+  for (SchemaViolation& violation : violations) NameThePatternAsWritten(violation.message);
+  return std::move(violations);
+}
+
+void Schema::NameThePatternAsWritten(std::string& message) const {
+  static constexpr std::string_view kNaming = "is not accepted by the pattern '";
+  const std::size_t start = message.find(kNaming);
+  const std::size_t end = message.rfind('\'');
+  if (start == kNotFound || end < start + kNaming.size()) return;
+  const std::size_t from = start + kNaming.size();
+  if (const auto found = patterns_.find(std::string_view(message).substr(from, end - from)); found != patterns_.end())
+    message.replace(from, end - from, found->second);
 }
 
 std::vector<SchemaViolation> Schema::Validate(const XmlDocument& document) const {

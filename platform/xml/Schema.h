@@ -1,8 +1,10 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/xml/Xml.h"
@@ -13,6 +15,8 @@ namespace kmr::platform {
 
 KMR_EXCEPTION(SchemaError, EXmlError);
 
+inline constexpr std::string_view kLibraryLog = "libxml2.log";
+
 struct SchemaViolation {
   XmlNode element;      // where it was found; may be null
   std::string message;  // libxml2's, in English, on one line
@@ -21,13 +25,20 @@ struct SchemaViolation {
 // A compiled XSD. Any number of threads may validate with it at once.
 class Schema {
  public:
+  // For each pattern as the library compiled it, the pattern as the schema writes it.
+  using PatternsAsWritten = std::map<std::string, std::string, std::less<>>;
+
   // Takes ownership.
-  explicit Schema(_xmlSchema* schema) : schema_(schema) {}
+  explicit Schema(_xmlSchema* schema, PatternsAsWritten patterns = {})
+      : schema_(schema), patterns_(std::move(patterns)) {}
   ~Schema();
   Schema(const Schema&) = delete;
   Schema& operator=(const Schema&) = delete;
 
-  // What is wrong with the document, in document order; nothing when it is valid.
+  // What is wrong with the document, in document order; nothing when it is valid. A pattern is named as the schema
+  // writes it. What the library says of its own faults tells nothing of the document: it goes to kLibraryLog under
+  // the host program's "Log/" folder. Such a fault stops the check, and one that stops it before any violation was
+  // found is itself the one violation, that the document could not be validated.
   std::vector<SchemaViolation> Validate(const XmlDocument& document) const;
   // As the document whose root it is, wherever the element stands.
   std::vector<SchemaViolation> Validate(XmlNode element) const;
@@ -35,12 +46,15 @@ class Schema {
  private:
   template <class Run>
   std::vector<SchemaViolation> Violations(const Run& run) const;
+  void NameThePatternAsWritten(std::string& message) const;
 
   _xmlSchema* schema_;
+  const PatternsAsWritten patterns_;
 };
 
 // The compiled schema at `path`, shared by all threads and compiled again when the file, or one that it includes,
-// changes. Throws SchemaError, naming the file, when it cannot be read or compiled.
+// changes. The counted repetitions of its patterns are written out first (CountedRepetitions.h). Throws SchemaError,
+// naming the file, when it cannot be read or compiled.
 std::shared_ptr<const Schema> LoadSchema(std::string_view path);
 
 }  // namespace kmr::platform

@@ -3,10 +3,12 @@
 #include <libxml/valid.h>
 #include <libxml/xmlschemastypes.h>
 
+#include <algorithm>
 #include <climits>
 #include <mutex>
 
 #include "platform/runtime/Encoding.h"
+#include "platform/runtime/Format.h"
 #include "platform/runtime/Text.h"
 #include "platform/xml/Libxml.h"
 #include "platform/xml/Xml.h"
@@ -27,15 +29,55 @@ void Record(void* parser, std::string reason, int line) noexcept {
   if (problem.reason.empty()) problem = {std::move(reason), line};
 }
 
+constexpr std::string_view kNoDoctype = "O XML não pode ter DOCTYPE";
+
+// What the parser says of the limits that it keeps, in words that name no switch of its own. The reason may hold the
+// limit: the depth of elements, or the megabytes of a text.
+struct Limit {
+  enum Kind { kNone, kDepth, kTextLength };
+
+  std::string_view words;
+  std::string_view reason;
+  Kind kind = kNone;
+};
+
+constexpr Limit kLimits[] = {
+    {"Excessive depth in document",
+     "O XML tem elementos aninhados em mais de %d níveis, além do que um leiaute permite", Limit::kDepth},
+    {"huge text node", "O XML tem um texto de mais de %d MB", Limit::kTextLength},
+    {"Huge input lookup", "O XML tem um nome, um atributo ou um texto longo demais"},
+    {"too long", "O XML tem um nome, um atributo ou um texto longo demais"},
+    {"too big", "O XML tem um comentário ou uma seção CDATA longa demais"},
+    {"Memory allocation failed", "Não há memória suficiente para ler o XML"},
+};
+
+std::string ReasonOf(const xmlParserCtxt& parser, const xmlError& error) {
+  // A DOCTYPE after the start, as that of a note wrapped in a batch, reads as an element without a name.
+  const xmlParserInput* input = parser.input;
+  if (error.code == XML_ERR_NAME_REQUIRED && input != nullptr && input->cur != nullptr && input->cur < input->end &&
+      std::string_view(reinterpret_cast<const char*>(input->cur), input->end - input->cur).starts_with("!DOCTYPE")) {
+    return std::string(kNoDoctype);
+  }
+  const std::string message = libxml::MessageOf(error);
+  const auto limit = std::ranges::find_if(kLimits, [&](const Limit& row) { return Contains(message, row.words); });
+  if (limit == std::end(kLimits)) return message;
+  switch (limit->kind) {
+    case Limit::kDepth: return Format(limit->reason, static_cast<int>(xmlParserMaxDepth));
+    case Limit::kTextLength: return Format(limit->reason, XML_MAX_TEXT_LENGTH / 1'000'000);
+    case Limit::kNone: break;
+  }
+  return std::string(limit->reason);
+}
+
 void OnError(void* parser, xmlError* error) noexcept {
   // A namespace name that is no URI is reported as an error, but breaks no rule of XML.
   if (error->level >= XML_ERR_ERROR && error->code != XML_WAR_NS_URI) {
-    Record(parser, libxml::MessageOf(*error), error->line);
+    Record(parser, ReasonOf(*static_cast<xmlParserCtxt*>(parser), *error), error->line);
   }
 }
 
 void OnDoctype(void* parser, const xmlChar* /*name*/, const xmlChar* /*id*/, const xmlChar* /*uri*/) noexcept {
-  Record(parser, "DOCTYPE não é permitido", xmlSAX2GetLineNumber(parser));
+  Record(parser, std::string(kNoDoctype), xmlSAX2GetLineNumber(parser));
   xmlStopParser(static_cast<xmlParserCtxt*>(parser));
 }
 

@@ -4,6 +4,7 @@
 #include "platform/runtime/Numbers.h"
 #include "platform/runtime/Text.h"
 #include "service/billing/kmrBoleto.h"
+#include "service/kmrKestrumNFeException.h"
 #include "service/plugin/kmrKestrumNFeConfig.h"
 
 namespace kmr::service {
@@ -24,6 +25,11 @@ constexpr std::string_view kInstrucoes = " %s<b> NÃO PAGAR APÓS O VENCIMENTO. 
 
 int NovoHandle(SqlTransaction& transaction, std::string_view sequencia) {
   return StrToInt(transaction.Execute(Format("Select * from getkmrhandle(%s,1)", QuotedStr(sequencia))).Scalar());
+}
+
+template <class Action>
+decltype(auto) NoBanco(const Action& action) {
+  return HideFailure<EkmrKestrumNFeBancoDeCobrancaException, ESqlError>(kFalhaDaCobranca, action);
 }
 
 TBoleto BoletoDoEmitente() {
@@ -53,25 +59,30 @@ boleto::Cents TBoletoDirect::PrecoDoRelatorio(int qtde_xml) {
 
 int TBoletoDirect::GravarRelatorio(std::string_view id_licenca, std::string_view relatorio, int qtde_xml) {
   int handle = 0;
-  database_.Transact([&](SqlTransaction& transaction) {
-    handle = NovoHandle(transaction, "COBRANCA");
-    transaction.Execute(
-        "INSERT INTO COBRANCA (HANDLE,LICENCAID,DATAREL,QTXML,RELATORIO) VALUES (?, ?, CURRENT_DATE, ?, ?)",
-        {std::to_string(handle), std::string(id_licenca), std::to_string(qtde_xml), std::string(relatorio)});
+  NoBanco([&] {
+    database_.Transact([&](SqlTransaction& transaction) {
+      handle = NovoHandle(transaction, "COBRANCA");
+      transaction.Execute(
+          "INSERT INTO COBRANCA (HANDLE,LICENCAID,DATAREL,QTXML,RELATORIO) VALUES (?, ?, CURRENT_DATE, ?, ?)",
+          {std::to_string(handle), std::string(id_licenca), std::to_string(qtde_xml), std::string(relatorio)});
+    });
   });
   return handle;
 }
 
 void TBoletoDirect::ExcluirRelatorio(int id_relatorio) {
-  database_.Transact([&](SqlTransaction& transaction) {
-    transaction.Execute("DELETE FROM COBRANCA WHERE HANDLE = ? AND NUMDOC IS NULL", {std::to_string(id_relatorio)});
+  NoBanco([&] {
+    database_.Transact([&](SqlTransaction& transaction) {
+      transaction.Execute("DELETE FROM COBRANCA WHERE HANDLE = ? AND NUMDOC IS NULL", {std::to_string(id_relatorio)});
+    });
   });
 }
 
 std::string TBoletoDirect::GerarBoletoHtml(int id_relatorio, std::string_view sacado_cnpj, std::string_view sacado_nome,
                                            std::string_view sacado_email) {
   const std::string handle = std::to_string(id_relatorio);
-  const SqlResult relatorio = database_.Query("Select QTXML from COBRANCA where handle = ?", {handle});
+  const SqlResult relatorio =
+      NoBanco([&] { return database_.Query("Select QTXML from COBRANCA where handle = ?", {handle}); });
   if (relatorio.rows.empty()) return {};
   const boleto::Cents valor = PrecoDoRelatorio(StrToInt(relatorio.Scalar()));
   const std::string aviso = Format(kAviso, id_relatorio, EscapeMarkup(sacado_email));
@@ -79,25 +90,27 @@ std::string TBoletoDirect::GerarBoletoHtml(int id_relatorio, std::string_view sa
 
   // The page is made inside the transaction, so that no row describes a boleto that could not be issued.
   std::string html;
-  database_.Transact([&](SqlTransaction& transaction) {
-    const std::string num_doc = Format("%7.7d", NovoHandle(transaction, "BOLETO"));
-    transaction.Execute(
-        "UPDATE COBRANCA SET SACADONOME = ?, SACADOCPFCNPJ = ?, SACADOEMAIL = ?, DATADOC = CURRENT_DATE, "
-        "VCTODOC = CURRENT_DATE + CAST(? AS INTEGER), VALORDOC = ?, NUMDOC = ? WHERE HANDLE = ?",
-        {std::string(sacado_nome), std::string(sacado_cnpj), std::string(sacado_email), std::to_string(kDiasParaVencer),
-         Format("%d.%2.2d", valor / 100, valor % 100), num_doc, handle});
-    TBoleto boleto = BoletoDoEmitente();
-    boleto.AddCobranca(
-        {.num_doc = num_doc,
-         .sacado = sacado_nome,
-         .cnpj_cpf = sacado_cnpj,
-         .demonstrativo = Format(kDemonstrativo, aviso, GetKestrumNFeConfig().ReadString("RodapeBoleto")),
-         .inst_caixa = Format(kInstrucoes, aviso),
-         .tp_doc = "DS",
-         .dt_doc = hoje,
-         .dt_vcto = hoje + kDiasParaVencer,
-         .valor = valor});
-    html = boleto.GeraHTML(TBoletoType::btCarne, 0);
+  NoBanco([&] {
+    database_.Transact([&](SqlTransaction& transaction) {
+      const std::string num_doc = Format("%7.7d", NovoHandle(transaction, "BOLETO"));
+      transaction.Execute(
+          "UPDATE COBRANCA SET SACADONOME = ?, SACADOCPFCNPJ = ?, SACADOEMAIL = ?, DATADOC = CURRENT_DATE, "
+          "VCTODOC = CURRENT_DATE + CAST(? AS INTEGER), VALORDOC = ?, NUMDOC = ? WHERE HANDLE = ?",
+          {std::string(sacado_nome), std::string(sacado_cnpj), std::string(sacado_email),
+           std::to_string(kDiasParaVencer), Format("%d.%2.2d", valor / 100, valor % 100), num_doc, handle});
+      TBoleto boleto = BoletoDoEmitente();
+      boleto.AddCobranca(
+          {.num_doc = num_doc,
+           .sacado = sacado_nome,
+           .cnpj_cpf = sacado_cnpj,
+           .demonstrativo = Format(kDemonstrativo, aviso, GetKestrumNFeConfig().ReadString("RodapeBoleto")),
+           .inst_caixa = Format(kInstrucoes, aviso),
+           .tp_doc = "DS",
+           .dt_doc = hoje,
+           .dt_vcto = hoje + kDiasParaVencer,
+           .valor = valor});
+      html = boleto.GeraHTML(TBoletoType::btCarne, 0);
+    });
   });
   return html;
 }

@@ -9,9 +9,15 @@
 namespace kmr::service {
 
 // The sales of complete audit reports, in the table COBRANCA of the billing database. Each object has a connection of
-// its own, opened by its first statement. Failures of the database and of the boleto pass on, and change no row.
+// its own, opened by its first statement. A failure changes no row. One of the database is logged and thrown as
+// EkmrKestrumNFeBancoDeCobrancaException with kFalhaDaCobranca; those of the boleto pass on.
 class TBoletoDirect {
  public:
+  // How many characters the payer's columns hold.
+  static constexpr std::size_t kTamanhoDoNome = 255;
+  static constexpr std::size_t kTamanhoDoCpfCnpj = 20;
+  static constexpr std::size_t kTamanhoDoEmail = 255;
+
   TBoletoDirect() : database_(EnderecoDoBanco()) {}
 
   // From the plug-in's settings; by default the embedded Banco/cobranca.fdb.

@@ -1,5 +1,6 @@
 #include "service/repository/kmrKestrumNFeRepositorio.h"
 
+#include "platform/runtime/Paths.h"
 #include "platform/runtime/Text.h"
 #include "platform/sql/Database.h"
 #include "service/kmrKestrumNFeException.h"
@@ -11,10 +12,6 @@ namespace {
 template <class E>
 void Raise(std::string_view message) {
   throw E(message);
-}
-
-void LogCause(const std::exception& error) {
-  TkmrKestrumNFeUtils::Log(platform::Concat("EXCEPTION: ", error.what()), kLogExceptions);
 }
 
 // What the database itself says goes to the log alone: the client learns that it failed, and not its tables.
@@ -39,6 +36,15 @@ void Guarded(void (*raise)(std::string_view), const Action& action) {
 }
 
 std::string ListName(const TTipoDeRegistro& tipo) { return platform::Concat(tipo.nome, "List"); }
+
+// Keeps a lock for as long as a request record holds it.
+class TExclusivo : public TObject {
+ public:
+  explicit TExclusivo(platform::FileLock trava) : trava_(std::move(trava)) {}
+
+ private:
+  platform::FileLock trava_;
+};
 
 }  // namespace
 
@@ -117,6 +123,19 @@ void TkmrKestrumNFeRepositorio::Delete(TqbProduct& list) {
 
 void TkmrKestrumNFeRepositorio::SaveList(const TTipoDeRegistro& tipo, TqbProductList& list) {
   Guarded(tipo.falha_do_save, [&] { SaveProductList(list); });
+}
+
+platform::FileLock TkmrKestrumNFeRepositorio::Exclusivo(const TTipoDeRegistro& tipo) {
+  const std::string pasta = platform::HostFolder() + "Banco/";
+  return HideFailure<EkmrKestrumNFeConflitoBDException, platform::EInOutError>(kConflitoNoBanco, [&] {
+    platform::ForceDirectories(pasta);
+    return platform::FileLock::Lock(platform::Concat(pasta, ".", tipo.nome, ".exclusivo"));
+  });
+}
+
+void TkmrKestrumNFeRepositorio::ReservarExclusivo(TqbProduct& record, const TTipoDeRegistro& tipo) {
+  record.CreateElement("PT_Object", platform::Concat("Exclusivo", tipo.nome))
+      .SetAsObject(std::make_unique<TExclusivo>(Exclusivo(tipo)));
 }
 
 }  // namespace kmr::service

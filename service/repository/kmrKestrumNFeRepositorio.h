@@ -3,6 +3,7 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/runtime/Files.h"
 #include "service/repository/kmrBaseBDWorker.h"
 
 namespace kmr::service {
@@ -51,6 +52,14 @@ class TkmrKestrumNFeRepositorio : public TkmrBaseBDWorker {
 
   // Deletes the records of a loaded list.
   static void Delete(TqbProduct& list);
+
+  // Held while it lives by one request at a time of any process of this installation, for records of that type:
+  // around a check that no record like a new one exists and the save of that record, which requests made at once would
+  // otherwise all pass. Throws EkmrKestrumNFeConflitoBDException when another holds it for long.
+  [[nodiscard]] static platform::FileLock Exclusivo(const TTipoDeRegistro& tipo);
+
+  // The same, for a check and a save that different workers of one request make: the record holds it until it goes.
+  static void ReservarExclusivo(TqbProduct& record, const TTipoDeRegistro& tipo);
 
   // The same by name, for the types that each operation is meant for.
 

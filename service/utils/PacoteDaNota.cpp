@@ -1,7 +1,7 @@
 #include "service/utils/PacoteDaNota.h"
 
 #include <algorithm>
-#include <ranges>
+#include <functional>
 #include <vector>
 
 #include "platform/runtime/DateTime.h"
@@ -51,9 +51,9 @@ const TVigenciaDoPacote* EscolherPacote(std::span<const TVigenciaDoPacote> tabel
                                         const std::function<bool(const TVigenciaDoPacote&)>& instalado) {
   const std::vector<std::string_view> manuais = ManuaisDoLeiaute(leiaute);
   std::vector<const TVigenciaDoPacote*> do_manual;
-  for (const TVigenciaDoPacote& linha : tabela | std::views::reverse)
-    if (std::ranges::any_of(manuais, [&](std::string_view manual) { return SameText(linha.manual, manual); }))
-      do_manual.push_back(&linha);
+  for (auto linha = tabela.rbegin(); linha != tabela.rend(); ++linha)
+    if (std::ranges::any_of(manuais, [&](std::string_view manual) { return SameText(linha->manual, manual); }))
+      do_manual.push_back(&*linha);
   // Of two rows that start on the same day, the later comes first: a package that took in another began with it.
   std::ranges::stable_sort(do_manual, std::ranges::greater{}, [](const auto* linha) { return linha->inicio; });
 

@@ -209,9 +209,10 @@ TEST(CClient, PostsTheSameFormTwiceCountsRejectionsAndIsToldOfFailures) {
     return {.body = "Nota 1\r\nRejeição[9]: art. 5 § 2"};
   });
   const test::LoopbackServer first({.body = second.Url("/resultado")});
-  const auto run = [&](const std::string& login) {
-    return CaptureProgram({program, test::StagePath("libkmrKestrumClientX.so"), note, "Servidor=" + first.Url(),
-                           "CodigoProduto=7", "Login=" + login});
+  const auto run = [&](const std::string& login, std::vector<std::string> before = {}) {
+    before.insert(before.end(), {program, test::StagePath("libkmrKestrumClientX.so"), note, "Servidor=" + first.Url(),
+                                 "CodigoProduto=7", "Login=" + login});
+    return CaptureProgram(before);
   };
 
   const ProgramResult rejected = run("ana silva");
@@ -224,6 +225,9 @@ TEST(CClient, PostsTheSameFormTwiceCountsRejectionsAndIsToldOfFailures) {
   EXPECT_EQ(second.Requests().at(0).body, form);
 
   EXPECT_EQ(run("outro").errors, "cliente: ValidarXml falhou com 0x8000FFFF: Usuário não encontrado\n");
+  const ProgramResult unwritten = run("ana silva", {"sh", "-c", R"(exec "$@" > /dev/full)", "sh"});
+  EXPECT_EQ(unwritten.exit_code, 2);
+  EXPECT_EQ(unwritten.errors, "cliente: saída padrão: não foi possível escrever\n");
 }
 
 }  // namespace

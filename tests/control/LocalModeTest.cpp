@@ -1,4 +1,5 @@
 #include <gmock/gmock.h>
+#include <stdlib.h>
 
 #include <future>
 #include <vector>
@@ -12,9 +13,11 @@
 #include "platform/crypto/Certificate.h"
 #include "platform/crypto/Secrets.h"
 #include "platform/runtime/Encoding.h"
+#include "platform/runtime/Finally.h"
 #include "platform/runtime/Json.h"
 #include "platform/runtime/Process.h"
 #include "tests/support/EngineData.h"
+#include "tests/support/Judges.h"
 #include "tests/support/Notes.h"
 #include "tests/support/Thrown.h"
 #include "tests/support/ValidationServer.h"
@@ -163,6 +166,17 @@ TEST_F(LocalMode, BadInputAndMissingFilesGiveNoVerdict) {
   EXPECT_EQ(Failure(test::UnsignedNote()), "Certificado informado no campo NomeCertificado é inválido");
   DeleteFile(folder_.Path("Scripts/regras.txt"));
   EXPECT_THAT(Failure(note), StartsWith("É necessário realizar o download do arquivo \\Scripts\\regras.txt, pois"));
+}
+
+TEST_F(LocalMode, ATextPastTheInputBoundIsRefusedInEitherMode) {
+  setenv("KESTRUM_MAX_INPUT_MB", "1", 1);
+  const Finally restore([] { unsetenv("KESTRUM_MAX_INPUT_MB"); });
+  const std::string large = test::SignedNote() + std::string(1024 * 1024, ' ');
+  for (const TModoOperacao mode : {TModoOperacao::moLocal, TModoOperacao::moCliente}) {
+    client_.SetModoOperacao(mode);
+    EXPECT_EQ(Thrown<EkmrKestrumClientValidarException>([&] { client_.ValidarXml(large, ""); }),
+              "O XML passa do limite de 1 MB da entrada (KESTRUM_MAX_INPUT_MB).");
+  }
 }
 
 TEST_F(LocalMode, TheLayoutOfTextInputChoosesItsPackage) {
@@ -392,6 +406,40 @@ TEST_F(LocalCommand, AnNfceInOfflineContingencyGetsAVerdictInBothModes) {
         EXPECT_THAT(result->errors, HasSubstr("Tipo de Emissão 9 é válido. Utilize (1,2,3,4 ou 5)"));
       }
     }
+  }
+}
+
+// Values of the lengths that the patterns of an NCM and a plate do not take fail in both modes, though xmllint, on the
+// same library, takes them.
+TEST_F(LocalCommand, AValueThatItsPatternRefusesFailsTheNoteInBothModes) {
+  folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
+  const std::string note = Example("nota.xml");
+  const std::string unsigned_note = Concat(note.substr(0, note.find("<Signature")), "</NFe>");
+  const auto with_plate = [&](std::string_view plate) {
+    return Edited(unsigned_note, "<modFrete>0</modFrete>",
+                  Concat("<modFrete>0</modFrete><veicTransp><placa>", plate, "</placa><UF>PR</UF></veicTransp>"));
+  };
+  struct Case {
+    std::string note;
+    std::string failure;  // empty for a valid note
+  };
+  const Case cases[] = {
+      {Edited(unsigned_note, "<NCM>11022000</NCM>", "<NCM>110220009</NCM>"),
+       "Falha de Esquema: NFe/infNFe/det[2]/prod/NCM: o valor '110220009' não segue o padrão '[0-9]{2}|[0-9]{8}'"},
+      {with_plate("AAAA11111"), "Falha de Esquema: NFe/infNFe/transp/veicTransp/placa: o valor 'AAAA11111' não segue"},
+      {with_plate("ABC1D23"), ""},
+  };
+  const std::string xsd = test::SchemaPackage("pl_010c") + "/nfe_v4.00.xsd";
+  for (const auto& [input, failure] : cases) {
+    const std::string file = folder.Write("nota.xml", input);
+    const ProgramResult plugin = CaptureProgram({kestrum, "validar", file}, options);
+    const ProgramResult local = CaptureProgram({kestrum, "validar", "--local", file}, options);
+    EXPECT_EQ(plugin.exit_code, failure.empty() ? 0 : 1) << plugin.output << plugin.errors;
+    EXPECT_THAT(plugin.output, failure.empty() ? HasSubstr("\nXML Válido\n") : HasSubstr(Concat("\n", failure)));
+    EXPECT_EQ(local.exit_code, plugin.exit_code) << local.errors;
+    EXPECT_EQ(local.output, plugin.output);
+    // Should this fail, the library has mended its counted repetitions itself.
+    EXPECT_TRUE(test::XmllintValidates(test::SignNote(input), xsd)) << failure;
   }
 }
 

@@ -121,6 +121,68 @@ TEST_F(CommandTest, ARequestTakesValuesAndFilesAndRefusesWhatItsRecordCannotHold
   }
 }
 
+TEST_F(CommandTest, TheHelpLinesUpItsDescriptionsAfterAnAccentedName) {
+  const std::string help = Run({"--help"}).output;
+  std::vector<std::size_t> columns;
+  for (const std::string_view description : {"Responde em JSON", "Grava também o relatório"}) {
+    const std::size_t at = help.find(description);
+    ASSERT_NE(at, kNotFound) << description;
+    columns.push_back(Length(help.substr(0, at)) - Length(help.substr(0, help.rfind('\n', at) + 1)));
+  }
+  EXPECT_EQ(columns[0], columns[1]) << help;
+}
+
+TEST_F(CommandTest, EveryProgramFailsWithTwoWhenItsOutputCannotBeWritten) {
+  folder_.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
+  const std::string to_full_disk = R"(exec "$@" > /dev/full)";
+  const std::vector<std::vector<std::string>> commands = {
+      {"sh", "-c", to_full_disk, "sh", folder_.Path("kestrum"), "validar", "nota.xml"},
+      {"sh", "-c", to_full_disk, "sh", folder_.Install("converter"), "tx2", "pl_010c", "nota.tx2"},
+      {folder_.Install("danfe"), "nota-autorizada.xml", "/dev/full"},
+  };
+  for (const std::vector<std::string>& command : commands) {
+    const ProgramResult result = CaptureProgram(
+        command, {.folder = test::SourcePath("examples"), .environment = {"KESTRUM_KEY_FILE=" + SecretKeyFile()}});
+    EXPECT_EQ(result.exit_code, 2) << command[command.size() - 3];
+    EXPECT_THAT(result.errors,
+                testing::ContainsRegex("^(kestrum|converter|danfe): (.+: )?Não foi possível (escrever|gravar)"));
+  }
+}
+
+// A small bound stands for the default one, which only /dev/zero passes here.
+TEST_F(CommandTest, AnInputPastTheBoundIsRefusedAtEveryDoorBeforeItIsRead) {
+  const std::string note = ReadFile(test::SourcePath("examples/nota.xml"));
+  const std::string large = folder_.Write("grande.xml", note + std::string(1024 * 1024, ' '));
+  const std::string bound = "passa do limite de 1 MB da entrada (KESTRUM_MAX_INPUT_MB).";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string input;
+  } doors[] = {
+      {{"validar", large}, {}},
+      {{"validar", "--local", large}, {}},
+      {{"validar", "-"}, ReadFile(large)},
+      {{"requisicao", "kmrkestrumlote", "XML=@" + large}, {}},
+  };
+  for (const auto& [arguments, input] : doors) {
+    std::vector<std::string> command = {folder_.Path("kestrum")};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const ProgramResult result =
+        CaptureProgram(command, {.input = input,
+                                 .folder = test::SourcePath("examples"),
+                                 .environment = {"KESTRUM_KEY_FILE=" + SecretKeyFile(), "KESTRUM_MAX_INPUT_MB=1"}});
+    EXPECT_EQ(result.exit_code, 2) << arguments[1];
+    EXPECT_THAT(result.errors, HasSubstr(bound)) << arguments[1];
+  }
+
+  const ProgramResult zeros = Run({"validar", "/dev/zero"});
+  EXPECT_EQ(zeros.exit_code, 2);
+  EXPECT_THAT(zeros.errors, HasSubstr("O arquivo /dev/zero passa do limite de 64 MB da entrada"));
+  EXPECT_THAT(CaptureProgram({folder_.Path("kestrum"), "validar", "nota.xml"},
+                             {.folder = test::SourcePath("examples"), .environment = {"KESTRUM_MAX_INPUT_MB=0"}})
+                  .errors,
+              HasSubstr("KESTRUM_MAX_INPUT_MB deve ser um número inteiro de megabytes"));
+}
+
 TEST_F(CommandTest, ConfiguringSavesTheAnswersUnlessARequiredOneIsBlank) {
   const std::string before = folder_.Read("Plugins/KestrumNFE/config.ini");
   const ProgramResult refused = Run({"configurar"}, "-\n");

@@ -11,6 +11,7 @@
 #include "infra/kmrUtils.h"
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Text.h"
+#include "tests/support/Archives.h"
 #include "tests/support/AuditHost.h"
 #include "tests/support/HostProcess.h"
 #include "tests/support/LoopbackServer.h"
@@ -24,6 +25,7 @@ using namespace platform;
 using test::HostProcess;
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::IsEmpty;
 using testing::StartsWith;
 
 constexpr char kFailure[] = R"({"result":"false")";
@@ -140,6 +142,48 @@ TEST_F(Durability, AKilledHostLosesNoAcknowledgedSaleOrBoleto) {
                          Join(billed, ",")))
                 .Scalar(),
             std::to_string(billed.size()));
+}
+
+TEST_F(Durability, AnUploadThatAKilledAuditSetAsideIsGivenBackAndBilledOnce) {
+  const std::string archive = service_.Upload(
+      "lote.zip", test::Zip({{"a.xml", test::SignedNote()}, {"b.xml", test::SignedNote({.number = 2})}}));
+  ASSERT_THAT(service_.Unpack(archive), StartsWith(R"({"result":"true")"));
+  // It never answers, so the audit waits for it with its report billed and its upload set aside.
+  const test::LoopbackServer mail_server(test::Reply{});
+  const std::string mail_settings = folder_.Read("Plugins/Email/config.ini");
+  folder_.Write("Plugins/Email/config.ini",
+                Format("[DEFAULT]\nServidor=127.0.0.1\nPorta=%d\nSeguranca=nenhuma", mail_server.Port()));
+  const auto wait_for = [](const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!condition() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return condition();
+  };
+  {
+    const HostProcess host(folder_.Path());
+    const std::jthread audit([&] {
+      EXPECT_THROW(
+          host.Answer("kmrGerarRelatorio",
+                      {{"filename", archive}, {"email", "fiscal@example.com"}, {"hostgui", "https://example.com"}}),
+          test::EHostDied);
+    });
+    ASSERT_TRUE(wait_for([&] {
+      return FileExists(service_.UploadPath(".lote.zip.removido")) &&
+             Sales("SELECT COUNT(*) FROM COBRANCA").Scalar() == "1";
+    }));
+    for (const std::string& answer : {service_.Audit(archive), service_.Unpack(archive)}) {
+      EXPECT_THAT(answer, HasSubstr("já está sendo descompactado ou auditado por outra requisição"));
+    }
+    host.Kill();
+  }
+  folder_.Write("Plugins/Email/config.ini", mail_settings);
+
+  EXPECT_THAT(service_.Unpack(archive), StartsWith(R"({"result":"true")"));
+  EXPECT_THAT(service_.Audit(archive), StartsWith(R"({"auditoria":[ {"notas": "2")"));
+  EXPECT_THAT(Sales("SELECT QTXML FROM COBRANCA").rows, ElementsAre(ElementsAre("2")));
+  EXPECT_THAT(ListFiles(folder_.Path("outbox"), "*.eml"), testing::SizeIs(1));
+  EXPECT_THAT(ListFiles(service_.UploadPath()), IsEmpty());
+  EXPECT_THAT(ListFolders(service_.UploadPath()), IsEmpty());
 }
 
 TEST_F(Durability, AKilledDownloadLeavesTheOldRulesOrTheNewAndNothingHalfWritten) {

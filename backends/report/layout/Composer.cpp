@@ -40,6 +40,12 @@ double Offset(Alignment alignment, double slack) {
   return alignment == Alignment::kMiddle ? slack / 2 : slack;
 }
 
+// At least one, so that no text vanishes whole.
+std::size_t LinesIn(double height, double size) {
+  if (height == Composer::kAnyHeight) return Typesetter::kAllLines;
+  return std::max<std::size_t>(1, static_cast<std::size_t>(height / (size * kLineHeight)));
+}
+
 // A line that has shrunk keeps the height of the others, so that the fields of a row stay level.
 double HeightOf(std::span<const TextLine> lines, double size) {
   double height = 0;
@@ -99,12 +105,13 @@ bool AllHold(std::span<const Condition> conditions, const Scope& scope) {
   return std::ranges::all_of(conditions, [&](const Condition& condition) { return condition.Holds(scope); });
 }
 
-Drawing Composer::Compose(const Element& element, const Scope& scope, double width, double least_height) {
+Drawing Composer::Compose(const Element& element, const Scope& scope, double width, double least_height,
+                          double tallest_text) {
   std::vector<Block> blocks;
   Expand(element, scope, blocks);
   if (blocks.empty()) return {};
 
-  Measure(blocks.front(), width);
+  Measure(blocks.front(), width, tallest_text);
   Drawing drawing{.height = std::max(blocks.front().height, least_height)};
   Draw(blocks.front(), 0, 0, drawing.height, drawing);
   return drawing;
@@ -117,7 +124,7 @@ Drawing Composer::ComposeAcross(const Element& element, const Scope& master, std
 
   Drawing drawing;
   for (Block& block : blocks) {
-    Measure(block, each_width);
+    Measure(block, each_width, kAnyHeight);
     drawing.height = std::max(drawing.height, block.height);
   }
   double x = 0;
@@ -127,7 +134,8 @@ Drawing Composer::ComposeAcross(const Element& element, const Scope& master, std
 
 Drawing Composer::ComposeStripe(std::string_view text, double width, double height) {
   const double length = std::hypot(width, height) * kStripeLength;
-  const std::vector<TextLine> lines = typesetter_.Break(text, {kStripeSize, true}, length, kStripeSmallestSize);
+  const std::vector<TextLine> lines =
+      typesetter_.Break(text, {kStripeSize, true}, length, kStripeSmallestSize, LinesIn(length, kStripeSmallestSize));
   const double thickness = HeightOf(lines, 0);
 
   Drawing centred;
@@ -162,23 +170,25 @@ void Composer::Expand(const Element& element, const Scope& scope, std::vector<Bl
   blocks.push_back(std::move(block));
 }
 
-void Composer::Measure(Block& block, double width) {
+void Composer::Measure(Block& block, double width, double tallest_text) {
   const Element& element = *block.element;
   const TextStyle& style = element.style;
   const double inner_width = width - 2 * element.padding;
   block.width = width;
-  block.label_lines = typesetter_.Break(block.label, {style.label_size}, inner_width, style.label_size * 0.75);
+  block.label_lines = typesetter_.Break(block.label, {style.label_size}, inner_width, style.label_size * 0.75,
+                                        LinesIn(tallest_text, style.label_size));
 
   if (element.kind == Kind::kText) {
-    block.lines = typesetter_.Break(block.content, {style.size, style.bold}, inner_width, style.smallest_size);
+    block.lines = typesetter_.Break(block.content, {style.size, style.bold}, inner_width, style.smallest_size,
+                                    LinesIn(tallest_text, style.size));
     // A labelled field that is empty keeps its line, to be filled in by hand.
     const bool blank_field = block.lines.empty() && !block.label.empty();
     block.content_height = blank_field ? style.size * kLineHeight : HeightOf(block.lines, style.size);
   } else if (element.kind == Kind::kRow) {
-    block.content_height = MeasureRow(block, inner_width);
+    block.content_height = MeasureRow(block, inner_width, tallest_text);
   } else {
     for (Block& child : block.children) {
-      Measure(child, inner_width);
+      Measure(child, inner_width, tallest_text);
       block.content_height += child.height;
     }
   }
@@ -186,7 +196,7 @@ void Composer::Measure(Block& block, double width) {
   block.height = std::max(element.height, needed);
 }
 
-double Composer::MeasureRow(Block& row, double width) {
+double Composer::MeasureRow(Block& row, double width, double tallest_text) {
   double shares = 0;
   for (const Block& child : row.children) {
     width -= child.element->width;
@@ -196,7 +206,8 @@ double Composer::MeasureRow(Block& row, double width) {
 
   double height = 0;
   for (Block& child : row.children) {
-    Measure(child, child.element->width > 0 ? child.element->width : width * child.element->share / shares);
+    const double child_width = child.element->width > 0 ? child.element->width : width * child.element->share / shares;
+    Measure(child, child_width, tallest_text);
     height = std::max(height, child.height);
   }
   return height;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -20,8 +21,12 @@ class Composer {
   Composer(Typesetter& typesetter, const Picture& logo, bool datasets_required)
       : typesetter_(typesetter), logo_(logo), datasets_required_(datasets_required) {}
 
-  // Empty when the element's conditions do not hold.
-  Drawing Compose(const Element& element, const Scope& scope, double width, double least_height = 0);
+  static constexpr double kAnyHeight = std::numeric_limits<double>::infinity();
+
+  // Empty when the element's conditions do not hold. No text of it takes more lines than fill `tallest_text`: the rest
+  // is cut, and the cut marked.
+  Drawing Compose(const Element& element, const Scope& scope, double width, double least_height = 0,
+                  double tallest_text = kAnyHeight);
 
   // The element for each record, side by side and all of one height.
   Drawing ComposeAcross(const Element& element, const Scope& master, std::span<const Record> records,
@@ -38,8 +43,8 @@ class Composer {
   struct Block;
 
   void Expand(const Element& element, const Scope& scope, std::vector<Block>& blocks) const;
-  void Measure(Block& block, double width);
-  double MeasureRow(Block& row, double width);
+  void Measure(Block& block, double width, double tallest_text);
+  double MeasureRow(Block& row, double width, double tallest_text);
   void Draw(const Block& block, double x, double y, double height, Drawing& drawing) const;
   void DrawContent(const Block& block, const Shape& area, Drawing& drawing) const;
 

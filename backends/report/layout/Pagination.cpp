@@ -23,6 +23,9 @@ constexpr double kSmallestPiece = 12 * kMillimetre;
 // Less than this under a table's labels holds no line of a row.
 constexpr double kSmallestFrame = 2 * kMillimetre;
 
+// Less than any line of a legible size.
+constexpr double kShortestLine = 2 * kMillimetre;
+
 struct Area {
   double Width() const { return right - left; }
   double Height() const { return bottom - top; }
@@ -39,14 +42,7 @@ class Paginator {
       : report_(report), scope_(scope), composer_(composer) {}
 
   std::vector<Drawing> Run() && {
-    const std::vector<FlowingBand> displaced = ChooseFixedBands();
-    Drawing unused;
-    later_room_ = DrawFixedBands(kWidestPageNumber, kWidestPageNumber, unused);
-    room_ = DrawFixedBands(1, kWidestPageNumber, unused);
-    // What a side band takes is kept on every page, so that a body is the same wherever it falls.
-    later_room_.left = room_.left;
-    if (std::min({room_.Width(), room_.Height(), later_room_.Height()}) < kSmallestPiece) RefuseCrowdedPage();
-
+    const std::vector<FlowingBand> displaced = FitFixedBands();
     bodies_.emplace_back();
     for (const FlowingBand& band : report_.flowing_bands) Flow(band);
     for (const FlowingBand& band : displaced) Flow(band);
@@ -61,13 +57,29 @@ class Paginator {
     return {report_.margin, report_.margin, report_.width - report_.margin, report_.height - report_.margin};
   }
 
-  // Gives the footers that have to flow.
+  // Chooses the fixed bands, measures the room that they leave and gives the footers that have to flow. Should the
+  // fixed bands crowd the page, as only a text far longer than any field allows can make them, each text of theirs
+  // gives up lines until they do not: at first it may take the page, then half of that, and so on down to one line.
+  std::vector<FlowingBand> FitFixedBands() {
+    for (tallest_fixed_text_ = InsideMargins().Height();; tallest_fixed_text_ /= 2) {
+      std::vector<FlowingBand> displaced = ChooseFixedBands();
+      Drawing unused;
+      later_room_ = DrawFixedBands(kWidestPageNumber, kWidestPageNumber, unused);
+      room_ = DrawFixedBands(1, kWidestPageNumber, unused);
+      // What a side band takes is kept on every page, so that a body is the same wherever it falls.
+      later_room_.left = room_.left;
+      if (std::min({room_.Width(), room_.Height(), later_room_.Height()}) >= kSmallestPiece) return displaced;
+      if (tallest_fixed_text_ < kShortestLine) RefuseCrowdedPage();
+    }
+  }
+
   std::vector<FlowingBand> ChooseFixedBands() {
     const Area page = InsideMargins();
+    fixed_bands_.clear();
     std::vector<FlowingBand> displaced;
     for (const FixedBand& band : report_.fixed_bands) {
       if (band.edge == Edge::kBottom && band.first_page_only &&
-          composer_.Compose(band.body, scope_, page.Width()).height > kLargestFooter * page.Height()) {
+          ComposeFixed(band, scope_, page.Width()).height > kLargestFooter * page.Height()) {
         displaced.push_back({.body = band.body});
       } else {
         fixed_bands_.push_back(&band);
@@ -91,23 +103,27 @@ class Paginator {
 
     Area room = InsideMargins();
     for (const FixedBand* band : at(Edge::kLeft)) {
-      Drawing drawing = composer_.Compose(band->body, scope, room.Height());
+      Drawing drawing = ComposeFixed(*band, scope, room.Height());
       const double x = std::exchange(room.left, room.left + drawing.height);
       if (shown(band)) page.Add(std::move(drawing), x, room.bottom, std::numbers::pi / 2);
     }
     for (const FixedBand* band : at(Edge::kTop)) {
       if (!shown(band)) continue;
-      Drawing drawing = composer_.Compose(band->body, scope, room.Width());
+      Drawing drawing = ComposeFixed(*band, scope, room.Width());
       const double y = std::exchange(room.top, room.top + drawing.height);
       page.Add(std::move(drawing), room.left, y);
     }
     for (const FixedBand* band : at(Edge::kBottom)) {
       if (!shown(band)) continue;
-      Drawing drawing = composer_.Compose(band->body, scope, room.Width());
+      Drawing drawing = ComposeFixed(*band, scope, room.Width());
       room.bottom -= drawing.height;
       page.Add(std::move(drawing), room.left, room.bottom);
     }
     return room;
+  }
+
+  Drawing ComposeFixed(const FixedBand& band, const Scope& scope, double width) {
+    return composer_.Compose(band.body, scope, width, 0, tallest_fixed_text_);
   }
 
   void Flow(const FlowingBand& band) {
@@ -183,6 +199,7 @@ class Paginator {
   const Scope& scope_;
   Composer& composer_;
   std::vector<const FixedBand*> fixed_bands_;
+  double tallest_fixed_text_ = 0;
   Area later_room_;
   Area room_;  // what is still free on the current page
   std::vector<Drawing> bodies_;

@@ -1,14 +1,17 @@
 #include "service/workers/audit/Arquivos.h"
 
+#include <optional>
 #include <utility>
 
 #include "platform/archive/kmrUnRar.h"
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Files.h"
 #include "platform/runtime/Json.h"
+#include "platform/runtime/Numbers.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/System.h"
 #include "platform/runtime/Text.h"
+#include "service/workers/audit/Envio.h"
 #include "service/workers/audit/PastaDeUpload.h"
 
 namespace kmr::service {
@@ -19,25 +22,22 @@ namespace {
 
 constexpr std::size_t kTamanhoMaximo = 10'240'000;
 
-constexpr std::string_view kUploadAfastado = "UploadAfastado";
-// Between the paths in that element: no path of an upload holds it.
+constexpr std::string_view kReserva = "ReservaDoUpload";
+// Between the notes of a claim: no path of an upload holds it.
 constexpr std::string_view kSeparador{"\0", 1};
+// Each note starts with one of these.
+constexpr char kNotaAfastado = 'A';
+constexpr char kNotaCobranca = 'C';
+constexpr char kNotaEnvio = 'E';
 
-std::string Afastado(std::string_view caminho) {
-  return Concat(ExtractFilePath(caminho), ".", ExtractFileName(caminho), ".removido");
+// Beside the path, with a leading dot, which no request may give.
+std::string AoLado(std::string_view caminho, std::string_view extensao) {
+  return Concat(ExtractFilePath(caminho), ".", ExtractFileName(caminho), extensao);
 }
 
-// In reverse order; what cannot be put back is logged with where it lies.
-void Devolver(const std::vector<std::string>& caminhos) {
-  for (auto caminho = caminhos.rbegin(); caminho != caminhos.rend(); ++caminho) {
-    try {
-      RenameFile(Afastado(*caminho), *caminho);
-    } catch (const EInOutError& erro) {
-      TkmrKestrumNFeUtils::Log(
-          Format("O arquivo enviado %s ficou em %s: %s", *caminho, Afastado(*caminho), erro.what()), kLogExceptions);
-    }
-  }
-}
+std::string Afastado(std::string_view caminho) { return AoLado(caminho, ".removido"); }
+
+bool Existe(std::string_view caminho) { return FileExists(caminho) || DirectoryExists(caminho); }
 
 // Gives the path that the archive has afterwards.
 std::string Descompactar(std::string_view arquivo, std::string_view pasta) {
@@ -78,7 +78,11 @@ void TkmrSalvarArquivoBinarioWorker::ExecuteWorker(TqbProduct& record) {
 void TkmrDescompactarArquivoWorker::ExecuteWorker(TqbProduct& record) {
   std::string arquivo = record["path"].AsString();
   // Before the next test, whose answer would tell which files the machine has.
-  if (!arquivo.empty()) ExigirUpload(arquivo);
+  if (!arquivo.empty()) {
+    ExigirUpload(arquivo);
+    // Also to put back what an audit that died had set aside.
+    TReservaDoUpload::Reservar(record, arquivo);
+  }
   if (!FileExists(arquivo)) {
     throw EkmrKestrumNFeAuditoriaDescompactarArquivoBinarioException("Arquivo binário não existe");
   }
@@ -101,45 +105,136 @@ void TkmrDeletarArquivoBinarioWorker::ExecuteWorker(TqbProduct& record) {
     ExigirUpload(pasta);
     if (DirectoryExists(pasta)) caminhos.push_back(pasta);
   }
-  TUploadAfastado::Afastar(record, caminhos);
+  // Without a dot, the name has no folder, and no audit could have claimed it.
+  if (TReservaDoUpload* reserva = TReservaDoUpload::Reservar(record, arquivo)) reserva->Afastar(caminhos);
   LogDetail(Format("Deletando arquivo: %s", arquivo));
 }
 
-TUploadAfastado::TUploadAfastado(const TqbProduct& auditoria) {
-  if (!auditoria.Has(kUploadAfastado)) return;
-  const std::string anotados = auditoria[kUploadAfastado].AsString();
-  for (const std::string_view caminho : Split(anotados, kSeparador)) {
-    if (!caminho.empty()) caminhos_.emplace_back(caminho);
+TReservaDoUpload* TReservaDoUpload::Reservar(TqbProduct& record, std::string_view arquivo) {
+  if (TReservaDoUpload* reserva = DoRegistro(record)) return reserva;
+  const std::string pasta = PastaDoArquivo(arquivo);
+  if (pasta.empty()) return nullptr;
+  std::optional<FileLock> trava = FileLock::TryLock(AoLado(pasta, ".reserva"));
+  if (!trava) {
+    throw EkmrKestrumNFeUploadReservadoException(
+        "Este arquivo já está sendo descompactado ou auditado por outra requisição. Tente novamente quando ela "
+        "terminar.");
+  }
+  auto reserva = std::make_unique<TReservaDoUpload>(pasta, std::move(*trava));
+  TReservaDoUpload* reservado = reserva.get();
+  record.CreateElement("PT_Object", kReserva).SetAsObject(std::move(reserva));
+  return reservado;
+}
+
+TReservaDoUpload* TReservaDoUpload::DoRegistro(const TqbProduct& record) {
+  return record.Has(kReserva) ? &As<TReservaDoUpload>(*record[kReserva].AsObject()) : nullptr;
+}
+
+TReservaDoUpload::TReservaDoUpload(std::string_view pasta, FileLock trava) : pasta_(pasta), trava_(std::move(trava)) {
+  const std::string notas = trava_.Read();
+  for (const std::string_view nota : Split(notas, kSeparador)) {
+    if (nota.empty()) continue;
+    const std::string_view valor = nota.substr(1);
+    if (nota.front() == kNotaAfastado) notas_.afastados.emplace_back(valor);
+    if (nota.front() == kNotaCobranca) notas_.cobranca = StrToInt(valor);
+    if (nota.front() == kNotaEnvio) notas_.enviado = true;
+  }
+  if (!notas.empty()) Recuperar();
+}
+
+TReservaDoUpload::~TReservaDoUpload() {
+  try {
+    Devolver();
+    if (notas_.afastados.empty()) trava_.DeleteWhenReleased();
+  } catch (const std::exception& erro) {
+    TkmrKestrumNFeUtils::Log(Format("A reserva do upload %s ficou como estava: %s", pasta_, erro.what()),
+                             kLogExceptions);
   }
 }
 
-TUploadAfastado::~TUploadAfastado() { Devolver(caminhos_); }
+void TReservaDoUpload::Recuperar() {
+  TkmrKestrumNFeUtils::Log(Format("Retomando o upload %s, deixado por uma requisição interrompida.", pasta_),
+                           kLogExceptions);
+  if (notas_.enviado) {
+    ApagarAfastados();
+    return;
+  }
+  // The report was billed, but perhaps never mailed: the next audit bills it again.
+  if (notas_.cobranca != 0) TkmrEnviarAuditoriaViaEmail::DesfazerCobranca(notas_.cobranca);
+  notas_.cobranca = 0;
+  Devolver();
+}
 
-void TUploadAfastado::Afastar(TqbProduct& auditoria, const std::vector<std::string>& caminhos) {
-  std::vector<std::string> afastados;
+void TReservaDoUpload::Gravar() const {
+  std::string notas;
+  for (const std::string& caminho : notas_.afastados) notas.append(1, kNotaAfastado).append(caminho).append(kSeparador);
+  if (notas_.cobranca != 0) notas.append(1, kNotaCobranca).append(std::to_string(notas_.cobranca)).append(kSeparador);
+  if (notas_.enviado) notas.append(1, kNotaEnvio);
+  trava_.Write(notas);
+}
+
+void TReservaDoUpload::Afastar(const std::vector<std::string>& caminhos) {
+  // Noted first, so that what a dying process moved is found.
+  notas_.afastados.insert(notas_.afastados.end(), caminhos.begin(), caminhos.end());
+  Gravar();
   try {
-    for (const std::string& caminho : caminhos) {
-      RenameFile(caminho, Afastado(caminho));
-      afastados.push_back(caminho);
-    }
+    for (const std::string& caminho : caminhos) RenameFile(caminho, Afastado(caminho));
   } catch (const EInOutError&) {
-    Devolver(afastados);
+    Devolver();
     throw;
   }
-  auditoria.CreateElement("PT_String", kUploadAfastado).SetAsString(Join(caminhos, kSeparador));
 }
 
-void TUploadAfastado::Remover() {
-  for (const std::string& caminho : std::exchange(caminhos_, {})) {
+// In reverse order; what cannot be put back is logged with where it lies, and stays noted for the next claim.
+void TReservaDoUpload::Devolver() {
+  if (notas_.afastados.empty()) return;
+  std::vector<std::string> ficaram;
+  for (auto caminho = notas_.afastados.rbegin(); caminho != notas_.afastados.rend(); ++caminho) {
+    if (!Existe(Afastado(*caminho))) continue;
+    try {
+      RenameFile(Afastado(*caminho), *caminho);
+    } catch (const EInOutError& erro) {
+      TkmrKestrumNFeUtils::Log(
+          Format("O arquivo enviado %s ficou em %s: %s", *caminho, Afastado(*caminho), erro.what()), kLogExceptions);
+      ficaram.insert(ficaram.begin(), *caminho);
+    }
+  }
+  notas_.afastados = std::move(ficaram);
+  Gravar();
+}
+
+void TReservaDoUpload::NotarCobranca(int handle) {
+  notas_.cobranca = handle;
+  Gravar();
+}
+
+void TReservaDoUpload::GravarSePuder() const {
+  try {
+    Gravar();
+  } catch (const EInOutError& erro) {
+    TkmrKestrumNFeUtils::Log(erro.what(), kLogExceptions);
+  }
+}
+
+void TReservaDoUpload::Concluir() {
+  notas_.enviado = true;
+  GravarSePuder();
+  ApagarAfastados();
+}
+
+void TReservaDoUpload::ApagarAfastados() {
+  for (const std::string& caminho : notas_.afastados) {
     const std::string afastado = Afastado(caminho);
     if (FileExists(afastado)) {
       DeleteFile(afastado);
-    } else if (!TkmrKestrumNFeUtils::DeletarArquivosPastas(afastado)) {
+    } else if (DirectoryExists(afastado) && !TkmrKestrumNFeUtils::DeletarArquivosPastas(afastado)) {
       // Making it writes the logs; a folder left behind is no reason to withhold the report.
       const EkmrKestrumNFeAuditoriaSalvarArquivoBinarioException registrada(
           "Não foi possível salvar o arquivo binário.");
     }
   }
+  notas_ = {};
+  GravarSePuder();
 }
 
 }  // namespace kmr::service

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/runtime/Files.h"
 #include "service/workers/kmrKestrumBaseWorker.h"
 
 namespace kmr::service {
@@ -24,33 +25,59 @@ class TkmrDescompactarArquivoWorker : public TkmrGuardedWorker<EkmrDescompactarA
   void ExecuteWorker(TqbProduct& record) override;
 };
 
-// When the file "filename" exists, sets it and the folder "diretorio" aside (see TUploadAfastado), to be deleted once
+// When the file "filename" exists, sets it and the folder "diretorio" aside (see TReservaDoUpload), to be deleted once
 // the audit has been billed and mailed. The sample folder is never touched.
 class TkmrDeletarArquivoBinarioWorker : public TkmrGuardedWorker<EkmrDeletarArquivoBinarioWorkerException> {
  protected:
   void ExecuteWorker(TqbProduct& record) override;
 };
 
-// An upload that its audit has set aside: the archive and its folder, each renamed where it lies to a name with a
-// leading dot, which no request may give. Unless Remover is called, the object puts them back when it goes, so that an
-// audit that fails in its last step keeps its upload for the next try.
-class TUploadAfastado {
+// An upload, claimed by the one request that unpacks or audits it, until that request's record goes. The claim is the
+// file ".<folder>.reserva" beside the upload's folder, locked (see FileLock), so it holds across processes and ends
+// with a process that dies. In it the audit notes, before it does them, what it sets aside and what it bills, so that
+// the next claim of an upload whose holder died can finish or undo its work: what was set aside is put back, and a
+// report billed but not mailed is taken back; once the mail has gone, what was set aside is deleted.
+class TReservaDoUpload : public TObject {
  public:
-  // What the audit record's delete worker set aside; nothing, when it set nothing aside.
-  explicit TUploadAfastado(const TqbProduct& auditoria);
-  TUploadAfastado(const TUploadAfastado&) = delete;
-  TUploadAfastado& operator=(const TUploadAfastado&) = delete;
-  ~TUploadAfastado();
+  // The record's claim on the upload whose archive is `arquivo`, taken now when the record holds none. Nothing for a
+  // name without a dot, which has no folder. Throws EkmrKestrumNFeUploadReservadoException when another request holds
+  // the claim.
+  static TReservaDoUpload* Reservar(TqbProduct& record, std::string_view arquivo);
 
-  // Sets the paths aside, in order, and notes them in the audit record. Throws EInOutError, having put back what it
-  // moved, when one cannot be moved.
-  static void Afastar(TqbProduct& auditoria, const std::vector<std::string>& caminhos);
+  // The record's claim, if it holds one.
+  static TReservaDoUpload* DoRegistro(const TqbProduct& record);
 
-  // Deletes what was set aside, for good. A folder left behind is only logged.
-  void Remover();
+  TReservaDoUpload(std::string_view pasta, platform::FileLock trava);
+  // Puts back what is still set aside, so that a failed audit keeps its upload for the next try.
+  ~TReservaDoUpload() override;
+
+  // Sets the paths aside, in order: each is renamed where it lies to a name with a leading dot, which no request may
+  // give. Throws EInOutError, having put back what it moved, when one cannot be moved.
+  void Afastar(const std::vector<std::string>& caminhos);
+
+  void NotarCobranca(int handle);
+
+  // Once the audit has been mailed: notes that, and deletes what was set aside, for good. What it cannot write or
+  // delete is only logged, since the report has gone.
+  void Concluir();
 
  private:
-  std::vector<std::string> caminhos_;
+  struct TNotas {
+    std::vector<std::string> afastados;
+    int cobranca = 0;
+    bool enviado = false;
+  };
+
+  void Gravar() const;
+  void GravarSePuder() const;
+  void Devolver();
+  void ApagarAfastados();
+  // What a holder that died left undone.
+  void Recuperar();
+
+  std::string pasta_;
+  platform::FileLock trava_;
+  TNotas notas_;
 };
 
 }  // namespace kmr::service

@@ -7,8 +7,9 @@
 #include "platform/runtime/Text.h"
 #include "service/plugin/kmrKestrumNFeConfig.h"
 #include "service/plugin/kmrPluginManager.h"
-#include "service/repository/kmrKestrumNFeRepositorio.h"
+#include "service/workers/audit/Arquivos.h"
 #include "service/workers/audit/PastaDeUpload.h"
+#include "service/workers/validation/Entrada.h"
 
 namespace kmr::service {
 
@@ -67,14 +68,11 @@ std::string TkmrAuditarArquivosWorker::ValidarArquivo(TqbProduct& requisicao) {
   });
 }
 
-void TkmrAuditarArquivosWorker::ExigirBancoDeRegras() const {
-  // Every validation reads the schema versions, a table of a few rows.
-  WrapFailure<EkmrKestrumNFeAuditoriaValidarXMLException>(
-      "Não foi possível validar o XML: ", [this] { GetRepositorio().LoadTkmrVersao({.campos = "versao"}); });
-}
-
 void TkmrAuditarArquivosWorker::ExecuteWorker(TqbProduct& record) {
-  const std::string pasta = PastaAuditada(record["filename"].AsString());
+  const std::string arquivo = record["filename"].AsString();
+  const std::string pasta = PastaAuditada(arquivo);
+  // Before the folder is looked for: the claim puts back what an audit that died had set aside.
+  if (!arquivo.empty() && !EhPastaDeExemplo(arquivo)) TReservaDoUpload::Reservar(record, arquivo);
   record.CreateElement("PT_String", "diretorio").SetAsString(pasta);
   // A folder that is not there was never unpacked, or an audit has already taken it away: it holds no notes, but
   // saying so, and billing that, would be false.
@@ -89,26 +87,33 @@ void TkmrAuditarArquivosWorker::ExecuteWorker(TqbProduct& record) {
   std::string colecao;
   bool julgou = false;
   std::optional<std::string> primeira_falha;
-  for (const std::string& arquivo : ListarDocumentos(pasta)) {
-    LogDetail(Format("AUDITORIA: Validando o arquivo XML: %s", arquivo));
-    if (!FileExists(arquivo)) continue;
-    const std::string resposta = ValidarArquivo(*modelo.Criar(ReadTextFile(arquivo)));
+  for (const std::string& arquivo_da_pasta : ListarDocumentos(pasta)) {
+    LogDetail(Format("AUDITORIA: Validando o arquivo XML: %s", arquivo_da_pasta));
+    if (!FileExists(arquivo_da_pasta)) continue;
+    const auto requisicao = modelo.Criar(ReadTextFile(arquivo_da_pasta));
+    const std::string resposta = ValidarArquivo(*requisicao);
     // By its start, since a rejection may quote any text of the document.
     const bool falhou = TkmrKestrumNFeUtils::IsFailureAnswer(resposta);
-    // A file is left out for a fault of its own. Without the rules database none could be judged, and what was left
-    // would be billed as a whole audit.
-    if (falhou) ExigirBancoDeRegras();
+    if (falhou && !TkmrIdentificaFormatoDeEntradaWorker::EhIlegivel(*requisicao)) {
+      // The file was not at fault, but the system, such as a rule that cannot run: what was left would be billed as a
+      // whole audit.
+      TkmrKestrumNFeUtils::Log(
+          Format("AUDITORIA: O arquivo %s não pôde ser validado: %s", arquivo_da_pasta, Trim(resposta)),
+          kLogExceptions);
+      throw EkmrKestrumNFeAuditoriaValidarXMLException(
+          Concat("Não foi possível validar o XML: ", Trim(TkmrKestrumNFeUtils::MensagemDoStatus(resposta))));
+    }
     julgou = julgou || !falhou;
     if (falhou && !primeira_falha) primeira_falha = TkmrKestrumNFeUtils::MensagemDoStatus(resposta);
     if (falhou || resposta.empty()) {
-      TkmrKestrumNFeUtils::Log(Format("AUDITORIA: O arquivo %s ficou fora do resultado: %s", arquivo,
+      TkmrKestrumNFeUtils::Log(Format("AUDITORIA: O arquivo %s ficou fora do resultado: %s", arquivo_da_pasta,
                                       resposta.empty() ? "nenhuma nota foi encontrada" : Trim(resposta)),
                                kLogExceptions);
     } else {
       colecao.append(ReplaceAll(resposta, kMarcadorAuditoria, " ")).append(kMarcadorAuditoria);
     }
   }
-  // Whatever made every file fail, such as a rule that cannot run, an audit of them would judge nothing.
+  // Of files none of which is a document, an audit would judge nothing.
   if (!julgou && primeira_falha) {
     throw EkmrAuditarArquivosWorkerException(Concat("Nenhum arquivo pôde ser validado: ", Trim(*primeira_falha)));
   }

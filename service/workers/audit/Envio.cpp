@@ -45,6 +45,13 @@ void PreencherEmail(TqbProduct& email, const TqbProduct& auditoria, std::string_
   texto("Mensagem", mensagem);
 }
 
+// The mail plug-in's failure names the server and what it answered, which are for the log.
+void EnviarEmail(TqbProduct& email) {
+  HideFailure<EkmrKestrumNFeException, std::exception>(
+      "Não foi possível enviar o relatório de auditoria por e-mail. Tente novamente em instantes.",
+      [&] { GetPlugin<IkmrRequestPlugin>("Email").ProcessRequest(email, "sendEmail"); });
+}
+
 }  // namespace
 
 int TkmrEnviarAuditoriaViaEmail::GravarRelatorioCobranca(std::string_view id_licenca, std::string_view arquivo_html,
@@ -68,7 +75,7 @@ void TkmrEnviarAuditoriaViaEmail::DesfazerCobranca(int handle) {
 }
 
 void TkmrEnviarAuditoriaViaEmail::ExecuteWorker(TqbProduct& record) {
-  TUploadAfastado upload(record);
+  TReservaDoUpload* const upload = TReservaDoUpload::DoRegistro(record);
   const std::string destinatario = record["email"].AsString();
   // Now, rather than by the mail once the audit has been billed.
   CheckRecipients(destinatario);
@@ -81,17 +88,18 @@ void TkmrEnviarAuditoriaViaEmail::ExecuteWorker(TqbProduct& record) {
   const int handle = GravarRelatorioCobranca(IdDaLicenca(), modelo, colecao, resumo);
   LogDetail(Format("O handle do boleto é: %d", handle));
 
-  PreencherEmail(*email, record,
-                 TPaginasDaAuditoria(modelo).GerarMensagemEmail(resumo, colecao, endereco, std::to_string(handle)));
-  LogDetail(Format("Enviando relatório de auditoria para o e-mail: %s", destinatario));
   try {
-    GetPlugin<IkmrRequestPlugin>("Email").ProcessRequest(*email, "sendEmail");
+    if (upload) upload->NotarCobranca(handle);
+    PreencherEmail(*email, record,
+                   TPaginasDaAuditoria(modelo).GerarMensagemEmail(resumo, colecao, endereco, std::to_string(handle)));
+    LogDetail(Format("Enviando relatório de auditoria para o e-mail: %s", destinatario));
+    EnviarEmail(*email);
   } catch (...) {
     // An audit that was not delivered is not billed: the user sends the same upload again.
     DesfazerCobranca(handle);
     throw;
   }
-  upload.Remover();
+  if (upload) upload->Concluir();
   record["Resultado"].SetAsString(resumo);
   LogDetail(Format("Relatório de auditoria enviado para o e-mail: %s", destinatario));
 }
@@ -100,6 +108,14 @@ void TkmrEnviarBoletoViaEmailWorker::CheckParams(TqbProduct& record) {
   for (const std::string_view campo : {"handleUsuario", "CNPJ", "identificacao", "UsuarioEmail"}) {
     if (!record.Has(campo) || record[campo].AsString().empty()) {
       throw EkmrCheckParamsException(Concat("Campo ", campo, " não existe ou não foi informado"));
+    }
+  }
+  // The database would refuse them, in words of its own.
+  for (const auto& [campo, tamanho] : {std::pair{"CNPJ", TBoletoDirect::kTamanhoDoCpfCnpj},
+                                       {"identificacao", TBoletoDirect::kTamanhoDoNome},
+                                       {"UsuarioEmail", TBoletoDirect::kTamanhoDoEmail}}) {
+    if (Length(record[campo].AsString()) > tamanho) {
+      throw EkmrCheckParamsException(Format("Campo %s deve ter no máximo %d caracteres", campo, tamanho));
     }
   }
 }

@@ -18,12 +18,12 @@ class TkmrEnviarAuditoriaViaEmail : public TkmrGuardedWorker<EkmrEnviarAuditoria
   static int GravarRelatorioCobranca(std::string_view id_licenca, std::string_view arquivo_html,
                                      std::string_view colecao, std::string_view resumo);
 
+  // Takes back the billing record of a report that was not mailed. Logs, rather than throws, what keeps it from doing
+  // so.
+  static void DesfazerCobranca(int handle);
+
  protected:
   void ExecuteWorker(TqbProduct& record) override;
-
- private:
-  // Logs, rather than throws, what keeps it from deleting the record.
-  static void DesfazerCobranca(int handle);
 };
 
 // Answers the boleto page of the billing record "handleUsuario", or nothing when there is none. It sends no e-mail.

@@ -24,7 +24,8 @@ void TkmrBaseCrudGrupoBDWorker::CheckParams(TqbProduct& record) {
   ExigirElemento<EParametro>(record, "NomeGrupo", "Nome do grupo não pode ser vazio.");
 }
 
-void TkmrBaseCrudGrupoBDWorker::CheckDuplicidadeNome(const TqbProduct& record) const {
+platform::FileLock TkmrBaseCrudGrupoBDWorker::CheckDuplicidadeNome(const TqbProduct& record) const {
+  platform::FileLock exclusivo = TkmrKestrumNFeRepositorio::Exclusivo(kTkmrGrupo);
   TFiltro filtro = DoUsuario(record).TextoSemCaixa("nome", record["NomeGrupo"].AsString());
   const std::string handle = record["HandleGrupo"].AsString();
   if (!handle.empty()) filtro.OutroHandle("handle", handle);
@@ -32,6 +33,7 @@ void TkmrBaseCrudGrupoBDWorker::CheckDuplicidadeNome(const TqbProduct& record) c
     throw EkmrKestrumNFeDuplicidadeGrupoBDCheckParamsException(
         "Já existe um grupo com o mesmo nome para este usuário.");
   }
+  return exclusivo;
 }
 
 void TkmrBaseCrudGrupoBDWorker::CheckExisteGrupo(const TqbProduct& record) const {
@@ -53,7 +55,7 @@ std::string TkmrBaseCrudGrupoBDWorker::SalvarGrupo(const TqbProduct& record, std
 }
 
 void TkmrSalvarGrupoBDWorker::ExecuteWorker(TqbProduct& record) {
-  CheckDuplicidadeNome(record);
+  const platform::FileLock exclusivo = CheckDuplicidadeNome(record);
   ResponderSucesso(record, SalvarGrupo(record, ""));
 }
 
@@ -64,7 +66,7 @@ void TkmrEditarGrupoBDWorker::CheckParams(TqbProduct& record) {
 
 void TkmrEditarGrupoBDWorker::ExecuteWorker(TqbProduct& record) {
   CheckExisteGrupo(record);
-  CheckDuplicidadeNome(record);
+  const platform::FileLock exclusivo = CheckDuplicidadeNome(record);
   SalvarGrupo(record, record["HandleGrupo"].AsString());
   ResponderSucesso(record, "Grupo alterado com sucesso.");
 }

@@ -2,6 +2,7 @@
 
 // The workers on a user's groups of rules. For all but the listing, "Login" is the user's handle by now.
 
+#include "platform/runtime/Files.h"
 #include "service/workers/kmrKestrumBaseWorker.h"
 
 namespace kmr::service {
@@ -11,8 +12,9 @@ class TkmrBaseCrudGrupoBDWorker : public TkmrKestrumBaseWorker {
   // Requires "Login" and "NomeGrupo".
   void CheckParams(TqbProduct& record) override;
 
-  // No other group of the user has that name, in any case.
-  void CheckDuplicidadeNome(const TqbProduct& record) const;
+  // No other group of the user has that name, in any case. It gives what keeps another request from saving a group
+  // until the caller has saved its own.
+  [[nodiscard]] platform::FileLock CheckDuplicidadeNome(const TqbProduct& record) const;
 
   // "HandleGrupo" is a group of the user.
   void CheckExisteGrupo(const TqbProduct& record) const;

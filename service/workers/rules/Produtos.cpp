@@ -52,12 +52,14 @@ void TkmrBaseCrudProdutoBDWorker::CheckParams(TqbProduct& record) {
   ExigirElemento<EParametro>(record, "Login", kUsuarioVazio);
 }
 
-void TkmrBaseCrudProdutoBDWorker::CheckDuplicidadeDescricao(const TqbProduct& record) const {
+platform::FileLock TkmrBaseCrudProdutoBDWorker::CheckDuplicidadeDescricao(const TqbProduct& record) const {
+  platform::FileLock exclusivo = TkmrKestrumNFeRepositorio::Exclusivo(kTkmrProduto);
   const TFiltro filtro = TFiltro().TextoSemCaixa("descricao", record["DescricaoProduto"].AsString());
   if (UsuarioTemProduto(GetRepositorio(), record, filtro)) {
     throw EkmrKestrumNFeDuplicidadeProdutoBDCheckParamsException(
         "Já existe um produto com a mesma descrição para este usuário.");
   }
+  return exclusivo;
 }
 
 void TkmrBaseCrudProdutoBDWorker::CheckExisteProduto(const TqbProduct& record) const {
@@ -86,7 +88,7 @@ void TkmrSalvarProdutoUsuarioWorker::CheckParams(TqbProduct& record) {
 void TkmrSalvarProdutoUsuarioWorker::ExecuteWorker(TqbProduct& record) {
   const TkmrKestrumNFeRepositorio& repositorio = GetRepositorio();
   const std::string usuario = record["Login"].AsString();
-  CheckDuplicidadeDescricao(record);
+  const platform::FileLock exclusivo = CheckDuplicidadeDescricao(record);
   for (int tentativa = 1;; ++tentativa) {
     const int numero = record["IdProdutoUsuario"].AsInteger() + 1;
     const auto produto = repositorio.CreateProductTkmrProduto();
@@ -143,7 +145,7 @@ void TkmrAtualizarProdutoUsuarioWorker::CheckParams(TqbProduct& record) {
 }
 
 void TkmrAtualizarProdutoUsuarioWorker::ExecuteWorker(TqbProduct& record) {
-  CheckDuplicidadeDescricao(record);
+  const platform::FileLock exclusivo = CheckDuplicidadeDescricao(record);
   CheckExisteProduto(record);
   const std::string handle = SalvarProduto(record, record["CodProduto"].AsString());
   ResponderSucesso(record, "Produto atualizado com sucesso.");

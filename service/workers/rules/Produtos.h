@@ -2,6 +2,7 @@
 
 // The workers on a user's products: named sets of rules and groups, which each user numbers from 1.
 
+#include "platform/runtime/Files.h"
 #include "service/workers/kmrKestrumBaseWorker.h"
 
 namespace kmr::service {
@@ -18,8 +19,9 @@ class TkmrBaseCrudProdutoBDWorker : public TkmrKestrumBaseWorker {
   void CheckParams(TqbProduct& record) override;
 
   // For these two, "Login" is the user's handle. No product of the user, not even the one that is being renamed, has
-  // "DescricaoProduto" in any case; and "CodProduto" is a product of the user.
-  void CheckDuplicidadeDescricao(const TqbProduct& record) const;
+  // "DescricaoProduto" in any case; and "CodProduto" is a product of the user. The first gives what keeps another
+  // request from saving a product until the caller has saved its own.
+  [[nodiscard]] platform::FileLock CheckDuplicidadeDescricao(const TqbProduct& record) const;
   void CheckExisteProduto(const TqbProduct& record) const;
 
   // Stores the request's description under that handle, or as a new product, and gives its handle.

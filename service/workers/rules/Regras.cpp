@@ -122,6 +122,8 @@ void TkmrCheckParamsInsercaoRegraWorker::ExecuteWorker(TqbProduct& record) {
 void TkmrVerificarDuplicidadeRegraWorker::ExecuteWorker(TqbProduct& record) {
   using EDuplicidade = EkmrKestrumNFeVerificarDuplicidadeRegraBDException;
   if (!record["handleregra"].AsString().empty()) return;
+  // Until the rule is saved, by a later worker.
+  TkmrKestrumNFeRepositorio::ReservarExclusivo(record, kTkmrRegra);
   TFiltro filtro;
   for (const char* coluna : {"identificador", "iniciovigencia", "fimvigencia"}) {
     filtro.Texto(coluna, record[coluna].AsString());

@@ -88,7 +88,24 @@ void GuardarAssinado(TqbProduct& record, std::string_view assinado) {
   record["xml"].SetAsString(TkmrKestrumNFeUtils::InsereCabecalhoDeEnvioDeLote(assinado, versao, 1));
 }
 
+constexpr std::string_view kIlegivel = "DocumentoIlegivel";
+
+// A failure of `action` is the input's fault.
+template <class Action>
+void DoDocumento(TqbProduct& record, const Action& action) {
+  try {
+    action();
+  } catch (const std::exception&) {
+    record.EnsureElement("PT_Boolean", kIlegivel).SetAsBoolean(true);
+    throw;
+  }
+}
+
 }  // namespace
+
+bool TkmrIdentificaFormatoDeEntradaWorker::EhIlegivel(const TqbProduct& record) {
+  return record.Has(kIlegivel) && record[kIlegivel].AsBoolean();
+}
 
 struct TkmrIdentificaFormatoDeEntradaWorker::TFormato {
   std::string_view nome;
@@ -99,10 +116,12 @@ struct TkmrIdentificaFormatoDeEntradaWorker::TFormato {
 
 void TkmrIdentificaFormatoDeEntradaWorker::CheckParams(TqbProduct& record) {
   const std::string entrada = record.Has("xml") ? record["xml"].AsString() : "";
-  if (entrada.empty()) throw EkmrCheckParamsException("Campo xml deve ser informado");
-  if (TkmrKestrumUtils::IsConteudoXML(entrada) && !Tx2SemCabecalho(entrada)) {
-    GuardarArvore(record, std::make_unique<TArvoreDoXml>(VerificarXML(entrada)));
-  }
+  DoDocumento(record, [&] {
+    if (entrada.empty()) throw EkmrCheckParamsException("Campo xml deve ser informado");
+    if (TkmrKestrumUtils::IsConteudoXML(entrada) && !Tx2SemCabecalho(entrada)) {
+      GuardarArvore(record, std::make_unique<TArvoreDoXml>(VerificarXML(entrada)));
+    }
+  });
 }
 
 XmlDocument TkmrIdentificaFormatoDeEntradaWorker::VerificarXML(std::string_view xml) {
@@ -119,14 +138,17 @@ XmlDocument TkmrIdentificaFormatoDeEntradaWorker::VerificarXML(std::string_view 
 void TkmrIdentificaFormatoDeEntradaWorker::ExecuteWorker(TqbProduct& record) {
   std::string entrada = record["xml"].AsString();
   bool mudou = false;
-  const TFormato& formato = NormalizarEntrada(entrada, mudou);
-  if (formato.layout || mudou) GuardarArvore(record, nullptr);
-  if (mudou) record["xml"].SetAsString(entrada);
-  IdentificarDataEmissao(record, entrada, formato);
+  const TFormato* formato = nullptr;
+  DoDocumento(record, [&] {
+    formato = &NormalizarEntrada(entrada, mudou);
+    if (formato->layout || mudou) GuardarArvore(record, nullptr);
+    if (mudou) record["xml"].SetAsString(entrada);
+    IdentificarDataEmissao(record, entrada, *formato);
+  });
   PesquisarVersaoEsquema(record);
 
-  if (formato.layout) {
-    Converter(record, TrimView(entrada), formato);
+  if (formato->layout) {
+    DoDocumento(record, [&] { Converter(record, TrimView(entrada), *formato); });
   } else if (const TArvoreDoXml* arvore = ArvoreDoXml(record);
              const auto notas = NotasSemAssinatura(entrada, arvore ? &arvore->Documento : nullptr)) {
     nfe::StrToVersaoEsquema(record["VersaoEsquema"].AsString());  // throws for an unknown package

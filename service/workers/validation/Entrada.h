@@ -12,6 +12,11 @@ namespace kmr::service {
 // XML it signs the notes that are not signed. It sets "versao" and "DataEmissao" from the document, and
 // "VersaoEsquema" and "VersaoManual" from the version table and the packages installed (EscolherPacote).
 class TkmrIdentificaFormatoDeEntradaWorker : public TkmrKestrumBaseWorker {
+ public:
+  // Whether the request failed since its input could not be read as a document, as opposed to a failure of the
+  // system, such as a schema package that is not installed or a rules database that does not answer.
+  static bool EhIlegivel(const TqbProduct& record);
+
  protected:
   void CheckParams(TqbProduct& record) override;
   void ExecuteWorker(TqbProduct& record) override;

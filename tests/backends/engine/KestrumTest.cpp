@@ -1,6 +1,11 @@
 #include <thread>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "platform/runtime/Cache.h"
+#include "platform/xml/Schema.h"
 #include "tests/backends/engine/EngineFixture.h"
 
 namespace kmr::test {
@@ -81,6 +86,26 @@ TEST_F(Engine, ASchemaFailureNamesThePathAndTheConstraint) {
     const std::string input = SignNote(Edited(UnsignedNote({.items = 3}), row.from, row.to, "nItem=\"2\""));
     EXPECT_THAT(Lines(Validate(input)), ElementsAre(Concat("Falha de Esquema: NFe/infNFe/", row.line)));
   }
+}
+
+// On a value of millions of characters the library's matcher gives up, says so of itself and stops the check: the
+// note gets the finding of its own fault alone, and the log what the library said.
+TEST_F(Engine, TheLibrarysFaultOfItsOwnGoesToTheLogAndNotToTheNote) {
+  const std::string huge(11'000'000, 'a');
+  const std::string input = SignNote(Edited(UnsignedNote(), "Parafuso de aço", huge));
+  std::string answer;
+  {
+#if defined(__SANITIZE_ADDRESS__)
+    // libxml2 2.9 leaks a few bytes of a check that it stops; they are not laid at our door.
+    const __lsan::ScopedDisabler library_leaks;
+#endif
+    answer = Validate(input);
+  }
+  EXPECT_THAT(
+      Lines(answer),
+      ElementsAre("Falha de Esquema: NFe/infNFe/det[1]/prod/xProd: o valor tem 11000000 caracteres e o máximo é "
+                  "120"));
+  EXPECT_THAT(host.Read(Concat("Log/", platform::kLibraryLog)), HasSubstr("Internal error: xmlSchemaValidateFacets"));
 }
 
 TEST_F(Engine, ASignatureWrappedAroundAForgedNoteIsInvalid) {

@@ -125,6 +125,21 @@ TEST_F(Rendering, WhatNoPageCanHoldIsRefused) {
   }
 }
 
+TEST_F(Rendering, AFixedTextIsCutToWhatThePageCanShowAndAFlowingOneLosesNothing) {
+  // Without a break point, and for the band too wide for Pango to measure in one piece.
+  Use("<header><text>{A}</text></header><band><text>fim</text></band>", Field("A", std::string(20'000, 'W')));
+  const std::vector<std::string> pages = Pages();
+  ASSERT_EQ(pages.size(), 1U);
+  EXPECT_THAT(pages[0], AllOf(HasSubstr("W…"), HasSubstr("fim")));
+  EXPECT_LT(CountOccurrences(pages[0], "W"), 10'000U);
+
+  const std::string long_text(300'000, 'W');
+  Use("<band><text>{A}</text></band>", Field("A", long_text), R"(width="5000" height="5000")");
+  const std::string page = Pages().at(0);
+  EXPECT_EQ(CountOccurrences(page, "W"), long_text.size());
+  EXPECT_GT(CountOccurrences(page, "\n"), 100U);
+}
+
 TEST_F(Rendering, AnEditToAnIncludedFileShowsInTheNextOutput) {
   Use(R"(<include file="parte.rti"/>)", Field("A", "texto"));
   for (const std::string_view text : {"antes", "e depois"}) {

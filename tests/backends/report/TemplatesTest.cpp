@@ -245,6 +245,18 @@ TEST_F(Templates, EveryManualHasItsTemplatesAndTheLegendOfItsOperationCodes) {
   }
 }
 
+TEST_F(Templates, AnIssuerNameWithoutBreakPointsIsCutToWhatItsBoxesShow) {
+  for (const std::size_t length : {10'000UL, 5'000'000UL}) {
+    SCOPED_TRACE(length);
+    const std::string name(length, 'A');
+    Export(Nota{.chave = kKey, .corpo = Em("emit", Tags("xNome=" + name)) + Det(1, Tags("xProd=Arroz"))}.Xml());
+    const std::string text = Text();
+    EXPECT_THAT(text, AllOf(HasSubstr("AAAA…"), HasSubstr("Arroz"), HasSubstr("FOLHA 1/")));
+    EXPECT_LT(CountOccurrences(text, "A"), 20'000U);
+    EXPECT_THAT(MisplacedWords(pdf_), ElementsAre());
+  }
+}
+
 TEST_F(Templates, TheLongestTextsAreNeitherLostNorOverlapped) {
   const std::string name(60, 'W');
   const std::string party = Tags(Format("xNome=%s xLgr=%0:s nro=%0:s xCpl=%0:s xBairro=%0:s xMun=%0:s", name));

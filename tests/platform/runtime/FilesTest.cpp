@@ -3,6 +3,8 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <optional>
 #include <thread>
 
 #include "platform/runtime/Cache.h"
@@ -104,6 +106,29 @@ TEST_F(Files, AWaitForALockEnds) {
   const Descriptor holder(open(path.c_str(), O_RDONLY));
   ASSERT_EQ(flock(holder.Number(), LOCK_EX), 0);
   EXPECT_THROW(WaitUntilUnlocked(path, 1ms), EInOutError);
+}
+
+// A waiter that opened the file before its holder deleted it must not win a lock on a file that nobody else can find.
+TEST_F(Files, ConcurrentFileLocksHaveOneHolderAndLeaveNoFileWhenAsked) {
+  const std::string path = host_.Path("claim");
+  std::optional<FileLock> first = FileLock::TryLock(path);
+  ASSERT_TRUE(first);
+  first->Write("noted");
+  EXPECT_FALSE(FileLock::TryLock(path));
+  std::atomic<bool> second_holds = false;
+  std::jthread waiter([&] {
+    const FileLock second = FileLock::Lock(path);
+    second_holds = true;
+    EXPECT_TRUE(FileExists(path));
+    EXPECT_EQ(second.Read(), "");
+  });
+  std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(second_holds);
+  first->DeleteWhenReleased();
+  first.reset();
+  waiter.join();
+  EXPECT_TRUE(second_holds);
+  EXPECT_EQ(FileLock::TryLock(path)->Read(), "");
 }
 
 TEST_F(Files, IniFilesKeepWhatTheyDoNotKnow) {

@@ -39,6 +39,25 @@ TEST(Xml, RefusesWhatIsIllFormedOrHasADoctype) {
   EXPECT_THAT(test::Thrown([] { XmlDocument::Parse("<a>\n<b></a>"); }), HasSubstr("(linha 2)"));
 }
 
+TEST(Xml, NamesInItsOwnWordsWhatItRefusesForALimitOrADoctype) {
+  std::string deep;
+  for (int level = 0; level < 300; ++level) deep = Concat("<a>", deep, "</a>");
+  const std::pair<std::string, std::string_view> cases[] = {
+      {"<!DOCTYPE a [<!ENTITY e 'x'>]><a>&e;</a>", "O XML não pode ter DOCTYPE"},
+      {"<lote><!DOCTYPE a SYSTEM 'http://example.com/a.dtd'><a/></lote>", "O XML não pode ter DOCTYPE"},
+      {deep, "O XML tem elementos aninhados em mais de 256 níveis, além do que um leiaute permite"},
+      {"<lote><a></b></lote>", "Opening and ending tag mismatch: a line 1 and b"},
+  };
+  for (const auto& [text, reason] : cases) {
+    try {
+      XmlDocument::Parse(text);
+      ADD_FAILURE() << reason;
+    } catch (const EXmlParseError& error) {
+      EXPECT_EQ(error.Reason, reason);
+    }
+  }
+}
+
 TEST(Xml, SelectsByXPathWithPrefixes) {
   const auto document = XmlDocument::Parse("<a xmlns='urn:a'><b n='1'/><c><b n='2'/></c></a>");
   const auto namespaces = ParseNamespaceDeclarations("xmlns:p='urn:a' xmlns:q=\"urn:q\"");

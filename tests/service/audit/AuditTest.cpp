@@ -213,20 +213,31 @@ TEST_F(AuditTest, NothingIsMailedUnlessItWasBilledAndAnEmptyAuditIsBoth) {
   EXPECT_THAT(ListFiles(folder.Path("outbox")), SizeIs(1));
 }
 
-// A stored rule that cannot run makes every validation fail, whoever stored it.
-TEST_F(AuditTest, AnAuditThatJudgedNoFileFailsBillsNothingAndKeepsItsArchive) {
-  const std::string archive = Upload("lote.zip", test::Zip({{"a.xml", test::SignedNote()}, {"b.tx2", "x"}}));
+// A stored rule that cannot run makes a validation fail, whoever stored it: the note was not at fault, the system was.
+TEST_F(AuditTest, AnAuditWithAFileThatFailedForTheSystemFailsBillsNothingAndKeepsItsArchive) {
+  const std::string archive = Upload(
+      "lote.zip", test::Zip({{"a.xml", test::SignedNote()}, {"b.xml", NoteWithExcessiveDiscount(2)}, {"c.tx2", "x"}}));
   ASSERT_THAT(Unpack(archive), StartsWith(R"({"result":"true")"));
   Database rules({.database = host::kDefaultRulesDatabase});
-  rules.Transact([](SqlTransaction& transaction) {
-    transaction.Execute("UPDATE TkmrRegra SET pascalscript = 'if ( then' WHERE handle = 1");
-  });
-  host::CountChange(rules);
+  // That does not compile; and that fails as it runs, on the second note alone.
+  for (const char* script : {"if ( then", "if (fu_det_desconto > fu_det_valor) then StrToInt('abc');"}) {
+    rules.Transact([&](SqlTransaction& transaction) {
+      transaction.Execute("UPDATE TkmrRegra SET pascalscript = ? WHERE handle = 2", {script});
+    });
+    host::CountChange(rules);
 
-  EXPECT_THAT(Audit(archive), Fails("Nenhum arquivo pôde ser validado: "));
+    EXPECT_THAT(Audit(archive), Fails("Não foi possível validar o XML: ")) << script;
+    EXPECT_EQ(Billed("HANDLE"), "");
+    EXPECT_THAT(ListFiles(folder.Path("outbox")), IsEmpty());
+    EXPECT_TRUE(FileExists(archive) && FileExists(UploadPath("lote/a.xml")));
+  }
+}
+
+TEST_F(AuditTest, AnAuditOfFilesNoneOfWhichIsANoteFails) {
+  Upload("lote/a.tx2", "x");
+  Upload("lote/b.xml", "<?xml version=\"1.0\"?><NFe>");
+  EXPECT_THAT(Audit(UploadPath("lote.zip")), Fails("Nenhum arquivo pôde ser validado: "));
   EXPECT_EQ(Billed("HANDLE"), "");
-  EXPECT_THAT(ListFiles(folder.Path("outbox")), IsEmpty());
-  EXPECT_TRUE(FileExists(archive) && FileExists(UploadPath("lote/a.xml")));
 }
 
 // Each failure comes after the delete worker has run.
@@ -270,6 +281,46 @@ TEST_F(AuditTest, WithoutItsRulesDatabaseAnAuditFailsBillsNothingAndKeepsItsArch
   EXPECT_EQ(Billed("HANDLE"), "");
   EXPECT_THAT(ListFiles(folder.Path("outbox")), IsEmpty());
   EXPECT_TRUE(FileExists(note));
+}
+
+TEST_F(AuditTest, TheBillingDatabaseAndTheMailServerTellTheClientNothingOfThemselves) {
+  ForceDirectories(UploadPath("vazio"));
+  const auto own_words = [](std::string_view prefix) {
+    return AllOf(Fails(Concat(prefix, "Não foi possível acessar o banco de dados de cobrança.")),
+                 Not(HasSubstr("ausente")), Not(HasSubstr("error")), Not(HasSubstr("GETKMRHANDLE")));
+  };
+  Set("DatabaseCobranca", "Banco/ausente.fdb");
+  EXPECT_THAT(Audit(UploadPath("vazio.zip")), own_words("Não foi possível pegar o handle do boleto: "));
+  EXPECT_THAT(Boleto("1"), own_words("Ocorreu um erro durante a geração do boleto: "));
+  Set("DatabaseCobranca", "");
+
+  const int port = test::FreePort();
+  const std::string mail_settings = folder.Read("Plugins/Email/config.ini");
+  folder.Write("Plugins/Email/config.ini", Format("[DEFAULT]\nServidor=127.0.0.1\nPorta=%d\nSeguranca=nenhuma", port));
+  EXPECT_THAT(Audit(UploadPath("vazio.zip")),
+              AllOf(Fails("Não foi possível enviar o relatório de auditoria por e-mail."), Not(HasSubstr("127.0.0.1")),
+                    Not(HasSubstr(std::to_string(port)))));
+  folder.Write("Plugins/Email/config.ini", mail_settings);
+
+  ASSERT_THAT(Audit(UploadPath("vazio.zip")), StartsWith(R"({"auditoria")"));
+  const std::string sale = Billed("HANDLE");
+  const std::pair<std::string, std::string> too_long[] = {{"CNPJ", std::string(21, '1')},
+                                                          {"identificacao", std::string(256, 'a')},
+                                                          {"UsuarioEmail", std::string(256, 'a')}};
+  for (const auto& [field, value] : too_long) {
+    host::TFields fields = {
+        {"handleUsuario", sale}, {"CNPJ", "11444777000161"}, {"identificacao", "Fulano"}, {"UsuarioEmail", "a@b.com"}};
+    for (auto& [name, given] : fields) {
+      if (name == field) given = value;
+    }
+    EXPECT_THAT(Answer("kmrEnviarBoletoviaEmail", fields), Fails(Concat("Campo ", field, " deve ter no máximo")));
+  }
+  EXPECT_THAT(Boleto(sale, std::string(255, 'a')), HasSubstr("NÃO PAGAR"));
+
+  billing.RunScript("DROP PROCEDURE getkmrhandle;");
+  EXPECT_THAT(Audit(UploadPath("vazio.zip")), own_words("Não foi possível pegar o handle do boleto: "));
+  EXPECT_THAT(folder.Read("Log/kmrKestrumNFe.log"), AllOf(HasSubstr("GETKMRHANDLE"), HasSubstr("ausente.fdb")));
+  EXPECT_EQ(Billed("QTXML"), "0");
 }
 
 TEST_F(AuditTest, ThirtyNotesGetABoletoThatAScannerReads) {
@@ -318,6 +369,32 @@ TEST_F(AuditTest, ABoletoIsPricedByItsNotesAndAFailedOneChangesNothing) {
   Set("ContaCedente", "");
   EXPECT_THAT(Boleto("0"), Fails("O campo conta do boleto"));
   EXPECT_EQ(Billed("NUMDOC, VALORDOC"), "0000001 9.90|0000002 9.90|0000003 12.70|0000004 52.70");
+}
+
+TEST_F(AuditTest, ConcurrentAuditsOfOneUploadBillAndMailItOnce) {
+  const std::string archive =
+      Upload("lote.zip", test::Zip({{"a.xml", test::SignedNote()}, {"b.xml", NoteWithExcessiveDiscount(2)}}));
+  ASSERT_THAT(Unpack(archive), StartsWith(R"({"result":"true")"));
+  std::vector<std::string> answers(3);
+  {
+    std::vector<std::jthread> threads;
+    for (std::string& answer : answers) threads.emplace_back([&] { answer = Audit(archive); });
+  }
+  EXPECT_EQ(
+      std::ranges::count_if(answers, [](const std::string& answer) { return answer.starts_with(R"({"auditoria")"); }),
+      1);
+  for (const std::string& answer : answers) {
+    if (answer.starts_with(R"({"auditoria")")) {
+      EXPECT_EQ(Count(answer, "notas"), "2");
+    } else {
+      // When the first had finished before it started, the upload was gone.
+      EXPECT_THAT(answer, testing::AnyOf(Fails("já está sendo descompactado ou auditado por outra requisição"),
+                                         Fails("Não existe nenhum diretório a ser validado")));
+    }
+  }
+  EXPECT_EQ(Billed("QTXML"), "2");
+  EXPECT_THAT(ListFiles(folder.Path("outbox")), SizeIs(1));
+  EXPECT_THAT(ListFiles(UploadPath()), IsEmpty());
 }
 
 TEST_F(AuditTest, ConcurrentAuditsEachGetTheirOwnRecordAndMail) {

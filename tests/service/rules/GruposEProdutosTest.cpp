@@ -73,6 +73,42 @@ TEST_F(GroupsAndProducts, ConcurrentCreationsOfOneUserGetNumbersOfTheirOwn) {
   EXPECT_EQ(Ask("listarprodutosusuario", {{"Login", "demo"}})["produtos"].Items().size(), kAtOnce + 1);
 }
 
+TEST_F(GroupsAndProducts, ConcurrentIdenticalCreationsStoreOneAndRefuseTheOthers) {
+  constexpr int kAtOnce = 16;
+  const struct {
+    std::string key;
+    host::TFields fields;
+    std::string refusal;
+    std::string stored;
+  } cases[] = {
+      {"kmrinserirprodutousuario",
+       {{"Login", "demo"}, {"DescricaoProduto", "Filial"}},
+       "Já existe um produto com a mesma descrição para este usuário.",
+       "SELECT COUNT(*) FROM TkmrProduto WHERE descricao = 'Filial'"},
+      {"kmradicionargrupo",
+       {{"Login", "demo"}, {"NomeGrupo", "Fiscal"}},
+       "Já existe um grupo com o mesmo nome para este usuário.",
+       "SELECT COUNT(*) FROM TkmrGrupo WHERE nome = 'Fiscal'"},
+      {"kmradicionarregrabd", Rule(), "Já existe uma regra com o mesmo nome e a mesma data de vigência",
+       "SELECT COUNT(*) FROM TkmrRegra WHERE identificador = 'Total acima de 100'"},
+  };
+  for (const auto& [key, fields, refusal, stored] : cases) {
+    std::vector<Json> answers(kAtOnce);
+    {
+      std::vector<std::jthread> threads;
+      for (Json& answer : answers) threads.emplace_back([&] { answer = Ask(key, fields); });
+    }
+    EXPECT_EQ(std::ranges::count_if(answers, [](const Json& answer) { return answer["result"].Text() == "true"; }), 1)
+        << key;
+    for (const Json& answer : answers) {
+      if (answer["result"].Text() != "true") {
+        EXPECT_EQ(answer["mensagem"].Text(), refusal) << key;
+      }
+    }
+    EXPECT_EQ(database.Query(stored).Scalar(), "1") << key;
+  }
+}
+
 TEST_F(GroupsAndProducts, AProductAndItsUserLinkAreStoredTogetherOrNotAtAll) {
   Sql("ALTER TABLE TkmrUsuario_TkmrProduto ADD CONSTRAINT cheio CHECK (idprodutousuario < 6);");
   EXPECT_EQ(Refused("kmrinserirprodutousuario", {{"Login", "ana"}, {"DescricaoProduto", "Novo"}}),

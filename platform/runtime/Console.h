@@ -1,0 +1,23 @@
+#pragma once
+
+// The standard streams of a command-line program. A program fails with exit code 2 and says why on the standard error;
+// that includes an output that does not take its answer, such as a full disk or a closed pipe.
+
+#include <functional>
+#include <string_view>
+
+namespace kmr::platform {
+
+inline constexpr int kFailureExitCode = 2;
+
+// Writes and flushes. Throws EInOutError "Não foi possível escrever na saída padrão." when the output does not take it.
+void WriteStandardOutput(std::string_view text);
+
+// "program: message" on the standard error.
+void PrintFailure(std::string_view program, std::string_view message);
+
+// What main returns: what `body` does, or kFailureExitCode once a failure that it throws is printed. A lack of memory
+// is named as such.
+int RunMain(std::string_view program, const std::function<int()>& body);
+
+}  // namespace kmr::platform

@@ -1,0 +1,30 @@
+#pragma once
+
+// What a program takes in from outside, bounded, so that no file, pipe or document can exhaust the machine or stall a
+// reader: a bound of megabytes, far above any real batch, refuses the rest at once.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/runtime/Exception.h"
+
+namespace kmr::platform {
+
+KMR_EXCEPTION(ETooLargeError, EInOutError);  // the message names the input and the bound
+
+inline constexpr std::string_view kInputLimitVariable = "KESTRUM_MAX_INPUT_MB";
+inline constexpr std::size_t kDefaultInputLimitMb = 64;
+
+// In bytes: the megabytes that the environment variable above gives, or the default when it is not set. Throws
+// EConvertError, naming the variable, for anything but a whole number from 1.
+std::size_t InputLimit();
+
+// Throws ETooLargeError when `size` bytes pass the bound; `what` names the input, as "O XML".
+void CheckInputSize(std::string_view what, std::size_t size);
+
+// The bytes of a file, or of the standard input for "-". One that passes the bound is refused as CheckInputSize does:
+// a file before it is read, a pipe or a device as soon as it gives more.
+std::string ReadInput(std::string_view file);
+
+}  // namespace kmr::platform

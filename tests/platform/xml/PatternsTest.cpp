@@ -1,0 +1,130 @@
+#include <gmock/gmock.h>
+
+#include <map>
+#include <set>
+
+#include "platform/runtime/Encoding.h"
+#include "platform/runtime/Format.h"
+#include "platform/runtime/Json.h"
+#include "platform/runtime/Process.h"
+#include "platform/runtime/Text.h"
+#include "platform/xml/Schema.h"
+#include "platform/xml/Xml.h"
+#include "tests/support/EngineData.h"
+#include "tests/support/Folders.h"
+
+namespace kmr::platform {
+namespace {
+
+constexpr std::string_view kXsdNamespace = "http://www.w3.org/2001/XMLSchema";
+
+// A schema whose element pN takes the strings of patterns[N]; the types lie in an included file, as the tax
+// authority's do.
+std::string PatternSchema(const test::HostFolder& folder, const std::vector<std::string>& patterns) {
+  std::string types;
+  std::string choices;
+  for (std::size_t i = 0; i < patterns.size(); ++i) {
+    types += Format(
+        "<s:simpleType name='T%d'><s:restriction base='s:string'><s:pattern value=\"%s\"/></s:restriction>"
+        "</s:simpleType>",
+        i, EscapeMarkup(patterns[i]));
+    choices += Format("<s:element name='p%d' type='T%d'/>", i, i);
+  }
+  const std::string head = Concat("<s:schema xmlns:s='", kXsdNamespace, "'>");
+  folder.Write("tipos/padroes.xsd", Concat(head, types, "</s:schema>"));
+  return folder.Write("lote.xsd", Concat(head, "<s:include schemaLocation='tipos/padroes.xsd'/><s:element name='t'>",
+                                         "<s:complexType><s:choice minOccurs='0' maxOccurs='unbounded'>", choices,
+                                         "</s:choice></s:complexType></s:element></s:schema>"));
+}
+
+struct Sample {
+  std::size_t pattern;
+  std::string value;
+  bool accepted;
+};
+
+// The values that the schema at `xsd` judges otherwise than `samples` say.
+std::vector<Sample> Misjudged(const std::string& xsd, const std::vector<Sample>& samples) {
+  std::string instance = "<t>";
+  for (const Sample& sample : samples)
+    instance += Format("<p%d>%s</p%d>", sample.pattern, EscapeMarkup(sample.value), sample.pattern);
+  const XmlDocument document = XmlDocument::Parse(instance + "</t>");
+  std::set<const void*> refused;
+  for (const SchemaViolation& violation : LoadSchema(xsd)->Validate(document))
+    refused.insert(violation.element.Native());
+  std::vector<Sample> misjudged;
+  auto sample = samples.begin();
+  for (const XmlNode element : document.Root().Children()) {
+    if (refused.contains(element.Native()) == sample->accepted) misjudged.push_back(*sample);
+    ++sample;
+  }
+  return misjudged;
+}
+
+TEST(Patterns, AlternativesOfCountedRepetitionsTakeOnlyTheirOwnLengths) {
+  struct Case {
+    std::string pattern;
+    std::vector<std::string> accepted;
+    std::vector<std::string> refused;
+  };
+  const Case cases[] = {
+      {"[0-9]{2}|[0-9]{8}", {"11", "11022000"}, {"110220009", "1", "110"}},
+      {"[0-9]{7}|[0-9]{8}", {"1234567", "12345678"}, {"12345678901234", "123456"}},
+      {"[0-9]{3}|[0-9]{5}", {"123", "12345"}, {"1234567", "1234"}},
+      {"[A-Z]{2,3}[0-9]{4}|[A-Z]{3,4}[0-9]{3}|[A-Z0-9]{7}",
+       {"AB1234", "ABC1234", "ABCD123", "A1B2C3D"},
+       {"AAAA11111", "AAAA1111", "A12345"}},
+      {"a{2}|a{3}", {"aa", "aaa"}, {"a", "aaaa", "aaaaa"}},
+      {"[0-9]{0}|[0-9]{8}|[0-9]{12,14}", {"", "12345678", "1234567890123"}, {"1234567890123456789", "123456789"}},
+      {"(ab){2,3}|x{2,}", {"abab", "ababab", "xx", "xxxxxx"}, {"ab", "abababab", "x", "abxx"}},
+      {"\\p{Lu}{2}|[a-z-[aeiou]]{1,2}", {"ÁB", "b", "bc"}, {"Á", "ae", "bcd"}},
+      {"[!-ÿ]{1}[ -ÿ]*[!-ÿ]{1}|[!-ÿ]{1}", {"a", "a b", "ção"}, {"", " a", "a "}},
+  };
+  std::vector<std::string> patterns;
+  std::vector<Sample> samples;
+  for (const Case& row : cases) {
+    for (const std::string& value : row.accepted) samples.push_back({patterns.size(), value, true});
+    for (const std::string& value : row.refused) samples.push_back({patterns.size(), value, false});
+    patterns.push_back(row.pattern);
+  }
+  const test::HostFolder folder;
+  for (const Sample& wrong : Misjudged(PatternSchema(folder, patterns), samples))
+    ADD_FAILURE() << patterns[wrong.pattern] << (wrong.accepted ? " refuses " : " accepts ") << QuotedStr(wrong.value);
+}
+
+// Each distinct pattern of the package in force against values around its counted bounds, judged as well by an
+// implementation of XSD regular expressions that owes nothing to libxml2.
+TEST(Patterns, OfThePackageInForceJudgeAsAnIndependentEngineDoes) {
+  std::set<std::string> distinct;
+  for (const std::string& file : test::WalkFiles(test::SchemaPackage("pl_010c"), "*.xsd")) {
+    const auto xsd = XmlDocument::TryParse(ReadFile(file));  // one published file is not well formed
+    if (!xsd) continue;
+    for (const XmlNode pattern : xsd->Root().Descendants("pattern"))
+      if (pattern.NamespaceUri() == kXsdNamespace) distinct.insert(pattern.Attribute("value"));
+  }
+  ASSERT_GT(distinct.size(), 100U);
+  const std::vector<std::string> patterns(distinct.begin(), distinct.end());
+
+  Json request = Json::Array();
+  for (const std::string& pattern : patterns) request.Add(Json::String(pattern));
+  const Json verdicts = Json::Parse(RunProgram(
+      {"/usr/bin/python3", "-B", test::SourcePath("tests/support/pattern_judge.py")}, {.input = request.Dump()}));
+  std::vector<Sample> samples;
+  for (std::size_t i = 0; i < patterns.size(); ++i)
+    for (const Json& verdict : verdicts[i].Items())
+      samples.push_back({i, verdict[0].Text(), verdict[1].Text() == "true"});
+  ASSERT_GT(samples.size(), 10 * patterns.size());
+
+  const test::HostFolder folder;
+  std::map<std::size_t, std::vector<Sample>> misjudged;
+  for (Sample& wrong : Misjudged(PatternSchema(folder, patterns), samples)) misjudged[wrong.pattern].push_back(wrong);
+  for (const auto& [pattern, wrong] : misjudged) {
+    std::string examples;
+    for (std::size_t i = 0; i < std::min<std::size_t>(wrong.size(), 3); ++i)
+      examples += Concat(" ", wrong[i].accepted ? "refuses " : "accepts ", QuotedStr(wrong[i].value));
+    ADD_FAILURE() << patterns[pattern] << ":" << examples << " (" << wrong.size() << " values)";
+  }
+}
+
+}  // namespace
+}  // namespace kmr::platform
