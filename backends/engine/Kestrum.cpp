@@ -96,7 +96,7 @@ class Validation {
     bool passed_over = false;
     for (const XmlNode note : batch.Node().Descendants("NFe")) {
       if (note.NamespaceUri() == kNFeNamespace)
-        Judge(XmlDocument::CopyOf(note)).AppendPiece(answer, with_handles);
+        UseAsDocumentOfItsOwn(note, [&](XmlNode alone) { Judge(alone).AppendPiece(answer, with_handles); });
       else
         passed_over = true;
     }
@@ -109,16 +109,17 @@ class Validation {
  private:
   std::string Setting(std::string_view name) const { return Trim(settings_.Value(name)); }
 
-  Verdict Judge(const XmlDocument& note) {
+  // The note is the root of its document, so that neither Ids nor paths reach the rest of the batch.
+  Verdict Judge(XmlNode note) {
     Verdict verdict;
-    const XmlNode inf_nfe = note.Root().Child("infNFe");
+    const XmlNode inf_nfe = note.Child("infNFe");
     if (checks_schema_) CheckSchema(note, inf_nfe.Attribute("versao"), verdict);
-    if (checks_signature_ && !IsSigned(note.Root())) verdict.AddBadSignature();
+    if (checks_signature_ && !IsSigned(note)) verdict.AddBadSignature();
     verdict.AddFiredRules(RunScript(*script_->program, inf_nfe, surroundings_));
     return verdict;
   }
 
-  void CheckSchema(const XmlDocument& note, const std::string& layout, Verdict& verdict) {
+  void CheckSchema(XmlNode note, const std::string& layout, Verdict& verdict) {
     if (const Schema* schema = SchemaOf(layout)) {
       SchemaMessages messages;
       for (const SchemaViolation& violation : schema->Validate(note))

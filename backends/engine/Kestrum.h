@@ -51,7 +51,7 @@ class IKestrum {
                                std::string_view settings) const = 0;
 
   // As above, for a batch parsed beforehand, which a caller that has read its notes hands on rather than have it
-  // parsed again. The batch is not changed.
+  // parsed again. The batch is as it was once the call returns; while it runs, no other thread may use it.
   virtual std::string Executar(std::string_view script_in, std::string_view script_out,
                                const platform::XmlDocument& input, std::string_view settings) const = 0;
 

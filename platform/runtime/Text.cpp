@@ -151,7 +151,10 @@ std::size_t FindText(std::string_view text, std::string_view part, std::size_t f
   if (part.empty()) return from;
   const char lower = LowerCase(part.front());
   const char upper = UpperCase(part.front());
-  for (std::size_t at = from; at <= text.size() - part.size(); ++at) {
+  const std::size_t last = text.size() - part.size();
+  for (std::size_t at = from; at <= last; ++at) {
+    // A first character without case, as markup starts, is sought by the library's faster search.
+    if (lower == upper && (at = text.find(lower, at)) > last) return kNotFound;
     if ((text[at] == lower || text[at] == upper) && SameText(text.substr(at, part.size()), part)) return at;
   }
   return kNotFound;

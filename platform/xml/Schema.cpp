@@ -165,11 +165,12 @@ std::shared_mutex& libxml::LoaderMutex() {
 
 Schema::~Schema() { xmlSchemaFree(schema_); }
 
-std::vector<SchemaViolation> Schema::Validate(const XmlDocument& document) const {
+template <class Run>
+std::vector<SchemaViolation> Schema::Violations(const Run& run) const {
   Heard heard;
   const libxml::Owned<xmlSchemaValidCtxt> validator(xmlSchemaNewValidCtxt(schema_), xmlSchemaFreeValidCtxt);
   xmlSchemaSetValidStructuredErrors(validator.get(), Hear, &heard);
-  const int result = xmlSchemaValidateDoc(validator.get(), document.Native());
+  const int result = run(validator.get());
   if (!heard.own_faults.empty()) LogOwnFaults(heard.own_faults);
   std::vector<SchemaViolation>& violations = heard.violations;
   if (result != 0 && violations.empty()) violations.push_back({.message = "The document could not be validated."});
@@ -185,6 +186,15 @@ void Schema::NameThePatternAsWritten(std::string& message) const {
   const std::size_t from = start + kNaming.size();
   if (const auto found = patterns_.find(std::string_view(message).substr(from, end - from)); found != patterns_.end())
     message.replace(from, end - from, found->second);
+}
+
+std::vector<SchemaViolation> Schema::Validate(const XmlDocument& document) const {
+  return Violations([&](xmlSchemaValidCtxt* validator) { return xmlSchemaValidateDoc(validator, document.Native()); });
+}
+
+std::vector<SchemaViolation> Schema::Validate(XmlNode element) const {
+  return Violations(
+      [&](xmlSchemaValidCtxt* validator) { return xmlSchemaValidateOneElement(validator, element.Native()); });
 }
 
 std::shared_ptr<const Schema> LoadSchema(std::string_view path) {

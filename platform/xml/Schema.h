@@ -40,8 +40,12 @@ class Schema {
   // the host program's "Log/" folder. Such a fault stops the check, and one that stops it before any violation was
   // found is itself the one violation, that the document could not be validated.
   std::vector<SchemaViolation> Validate(const XmlDocument& document) const;
+  // As the document whose root it is, wherever the element stands.
+  std::vector<SchemaViolation> Validate(XmlNode element) const;
 
  private:
+  template <class Run>
+  std::vector<SchemaViolation> Violations(const Run& run) const;
   void NameThePatternAsWritten(std::string& message) const;
 
   _xmlSchema* schema_;

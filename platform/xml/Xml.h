@@ -3,6 +3,7 @@
 // XML documents in memory. No DTD, external entity or network is ever read, and white space is kept as it is.
 // A document and its nodes belong to one thread at a time.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -78,6 +79,7 @@ class XmlNode {
   XmlNode FirstChild() const;
   XmlNode LastChild() const;
   XmlNode NextSibling() const;
+  XmlNode PreviousSibling() const;
 
   // Elements only; an empty name matches any.
   XmlNode Child(std::string_view name = {}) const;
@@ -147,6 +149,13 @@ class XmlDocument {
 
   std::unique_ptr<_xmlDoc, Free> document_;
 };
+
+// Calls `use` with `element` as the root of a document of its own, as CopyOf makes it, and then forgets the Ids that
+// the document learnt meanwhile, as checking and verifying teach it. Where the element reads the same alone, because
+// it redeclares every prefix that its ancestors declare and its document knows no Id, it is set apart from its tree
+// for the call rather than copied: the rest of the tree is then out of reach, and is put back as it was. `use`
+// changes nothing else.
+void UseAsDocumentOfItsOwn(XmlNode element, const std::function<void(XmlNode)>& use);
 
 // Prepares libxml2, once. Everything here calls it; so must a layer that uses the library directly.
 void InitializeXml();

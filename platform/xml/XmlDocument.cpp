@@ -1,5 +1,6 @@
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
+#include <libxml/valid.h>
 #include <libxml/xmlschemastypes.h>
 
 #include <algorithm>
@@ -100,6 +101,71 @@ xmlDoc* Read(std::string_view text, Problem& problem) {
   return problem.reason.empty() ? document.release() : nullptr;
 }
 
+bool Redeclares(const xmlNode* element, const xmlChar* prefix) {
+  for (const xmlNs* own = element->nsDef; own != nullptr; own = own->next)
+    if (xmlStrEqual(own->prefix, prefix)) return true;
+  return false;
+}
+
+// A copy would take the Ids that the document knows, and declare on its root the namespaces that its ancestors
+// declare for it, where the element alone would inherit none.
+bool ReadsTheSameAlone(const xmlNode* element) {
+  if (element->doc->ids != nullptr) return false;
+  for (const xmlNode* above = element->parent; above != nullptr && above->type == XML_ELEMENT_NODE;
+       above = above->parent) {
+    for (const xmlNs* declared = above->nsDef; declared != nullptr; declared = declared->next)
+      if (!Redeclares(element, declared->prefix)) return false;
+  }
+  return true;
+}
+
+// While it lives, the element is its document's only child, and the document knows no Id.
+class SetApart {
+ public:
+  explicit SetApart(xmlNode* element)
+      : element_(element),
+        document_(element->doc),
+        parent_(element->parent),
+        previous_(element->prev),
+        next_(element->next),
+        first_(document_->children),
+        last_(document_->last) {
+    element->parent = reinterpret_cast<xmlNode*>(document_);
+    element->prev = element->next = nullptr;
+    document_->children = document_->last = element;
+  }
+
+  ~SetApart() {
+    if (auto* learnt = static_cast<xmlIDTable*>(document_->ids)) {
+      xmlHashScan(learnt, Forget, nullptr);
+      xmlFreeIDTable(learnt);
+      document_->ids = nullptr;
+    }
+    document_->children = first_;
+    document_->last = last_;
+    element_->parent = parent_;
+    element_->prev = previous_;
+    element_->next = next_;
+  }
+
+  SetApart(const SetApart&) = delete;
+  SetApart& operator=(const SetApart&) = delete;
+
+ private:
+  // The attribute is plain again, as the parser left it.
+  static void Forget(void* id, void* /*data*/, const xmlChar* /*name*/) noexcept {
+    if (xmlAttr* attribute = static_cast<xmlID*>(id)->attr) attribute->atype = xmlAttributeType{};
+  }
+
+  xmlNode* element_;
+  xmlDoc* document_;
+  xmlNode* parent_;
+  xmlNode* previous_;
+  xmlNode* next_;
+  xmlNode* first_;
+  xmlNode* last_;
+};
+
 }  // namespace
 
 std::string libxml::MessageOf(const xmlError& error) {
@@ -143,6 +209,16 @@ XmlDocument XmlDocument::CopyOf(XmlNode element) {
   xmlDictReference(copy.Native()->dict);
   xmlDocSetRootElement(copy.Native(), xmlDocCopyNode(element.Native(), copy.Native(), 1));
   return copy;
+}
+
+void UseAsDocumentOfItsOwn(XmlNode element, const std::function<void(XmlNode)>& use) {
+  if (!element.IsElement()) throw EXmlError("Somente um elemento pode ser a raiz de um documento");
+  if (!ReadsTheSameAlone(element.Native())) {
+    const XmlDocument copy = XmlDocument::CopyOf(element);
+    return use(copy.Root());
+  }
+  const SetApart alone(element.Native());
+  use(element);
 }
 
 XmlNode XmlDocument::Node() const { return XmlNode(reinterpret_cast<xmlNode*>(Native())); }

@@ -112,6 +112,7 @@ XmlNode XmlNode::Parent() const { return XmlNode(node_ != nullptr ? node_->paren
 XmlNode XmlNode::FirstChild() const { return XmlNode(node_ != nullptr ? node_->children : nullptr); }
 XmlNode XmlNode::LastChild() const { return XmlNode(node_ != nullptr ? node_->last : nullptr); }
 XmlNode XmlNode::NextSibling() const { return XmlNode(node_ != nullptr ? node_->next : nullptr); }
+XmlNode XmlNode::PreviousSibling() const { return XmlNode(node_ != nullptr ? node_->prev : nullptr); }
 
 XmlNode XmlNode::Child(std::string_view name) const { return ElementFrom(FirstChild().node_, name); }
 

@@ -15,12 +15,13 @@ using namespace platform;
 namespace {
 
 // As IsSignedXML of the note's text, which finds a start tag of a name that begins with Signature, or the same words
-// in a comment, a CDATA section or a processing instruction: character data holds no "<".
+// in a comment, a CDATA section or a processing instruction: character data holds no "<". The children are read from
+// the last, where a note keeps its signature.
 bool Assinada(XmlNode no) {
   if (no.IsText()) return false;
   if (!no.IsElement()) return TkmrKestrumUtils::IsSignedXML(no.Xml());
   if (no.LocalName().starts_with("Signature") || no.QualifiedName().starts_with("Signature")) return true;
-  for (XmlNode filho = no.FirstChild(); filho; filho = filho.NextSibling())
+  for (XmlNode filho = no.LastChild(); filho; filho = filho.PreviousSibling())
     if (Assinada(filho)) return true;
   return false;
 }

@@ -36,6 +36,10 @@ TEST_F(Engine, EachNoteOfABatchGetsItsOwnPieceInOrder) {
   EXPECT_EQ(Validate(Wrapped("enviNFe", Wrapped("enviNFe", notes))), expected);
   EXPECT_EQ(Validate("<root>" + notes + "</root>"), expected);
   EXPECT_EQ(Validate("<root/>"), "");
+  // A note may take its namespace from the batch.
+  const std::string bare = Edited(note, R"(<NFe xmlns="http://www.portalfiscal.inf.br/nfe">)", "<NFe>");
+  const std::string batch = Concat(R"(<enviNFe xmlns="http://www.portalfiscal.inf.br/nfe">)", bare, note, "</enviNFe>");
+  EXPECT_EQ(Validate(batch), Concat(kValidPiece, kValidPiece));
   EXPECT_EQ(Execute("var n: Integer; begin Inc(n); if n > 1 then _Rejeicoes.Add('herdado') end.",
                     "<root>" + note + note + "</root>"),
             Concat(kValidPiece, kValidPiece));

@@ -33,6 +33,21 @@ TEST(Text, FoldsAccentsOnlyWhenAsked) {
   EXPECT_EQ(ReplaceAllText("aXxb", "x", "xx"), "axxxxb");
 }
 
+TEST(Text, FindsAPartInAnyCaseFromWhereItIsTold) {
+  const struct {
+    std::string_view text, part;
+    std::size_t from, found;
+  } cases[] = {
+      {"a<Man<mAnAGER>", "<MANAGER>", 0, 5},
+      {"x<m<M", "<m", 2, 3},
+      {"ab<", "<c", 0, kNotFound},
+      {"<", "<", 0, 0},
+      {"x<", "<", 2, kNotFound},
+      {"aBc", "bC", 0, 1},
+  };
+  for (const auto& row : cases) EXPECT_EQ(FindText(row.text, row.part, row.from), row.found) << row.text;
+}
+
 TEST(Text, NeverScansAnInsertedValueAgain) {
   EXPECT_EQ(Format("%s|%s", "10%sobre", "%d"), "10%sobre|%d");
   EXPECT_EQ(ReplaceEach("%a %link", {{"%a", "%link"}, {"%link", "L"}}), "%link L");

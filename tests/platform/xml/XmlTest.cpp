@@ -95,6 +95,28 @@ TEST_F(Schemas, AreSharedUntilAnIncludedFileChanges) {
   EXPECT_TRUE(LoadSchema(path_)->Validate(document).empty());
 }
 
+TEST_F(Schemas, SeeAnElementOfItsOwnAsTheRootOfItsCopyAndLeaveItsTreeAsItWas) {
+  host_.Write("pasta ç%20/types.xsd", Xsd("<s:complexType name='T'><s:sequence><s:element name='b' minOccurs='0'/>"
+                                          "</s:sequence><s:attribute name='Id' type='s:ID'/></s:complexType>"));
+  // Each `a` learns its Id from the check, and would clash with the other were the Id not forgotten.
+  const std::string text = "<r><!--c--><a Id='k'><b/></a><a Id='k'/><n:a xmlns:n='urn:n' Id='k'/></r>";
+  const auto document = XmlDocument::Parse(text);
+  const std::string before = document.Xml();
+  for (const XmlNode element : document.Root().Children()) {
+    UseAsDocumentOfItsOwn(element, [&](XmlNode alone) {
+      EXPECT_FALSE(alone.Parent().IsElement());
+      EXPECT_EQ(alone.Select("//*").size(), alone.Descendants("b").size() + 1);
+      EXPECT_EQ(LoadSchema(path_)->Validate(alone).size(), element.NamespaceUri().empty() ? 0U : 1U);
+    });
+  }
+  EXPECT_EQ(document.Xml(), before);
+
+  // What an ancestor declares for the element, the copy declares on its root.
+  const auto nested = XmlDocument::Parse("<r xmlns='urn:r'><a/><a xmlns='urn:r'/></r>");
+  for (const XmlNode element : nested.Root().Children())
+    UseAsDocumentOfItsOwn(element, [](XmlNode alone) { EXPECT_EQ(alone.Xml(), R"(<a xmlns="urn:r"/>)"); });
+}
+
 TEST_F(Schemas, NameTheFileThatFails) {
   const std::string remote = host_.Write("remote.xsd", Xsd("<s:include schemaLocation='http://127.0.0.1:1/x.xsd'/>"));
   for (const std::string& path : {path_, remote, host_.Path("absent.xsd")}) {
