@@ -23,7 +23,9 @@ Integer ApplyToIntegers(Operator op, Integer left, Integer right) {
 }
 
 Value Arithmetic(Operator op, const Value& left, const Value& right, Budget& budget) {
-  if (left.If<Integer>() && right.If<Integer>()) return ApplyToIntegers(op, AsInteger(left), AsInteger(right));
+  const Integer* first = left.If<Integer>();
+  const Integer* second = right.If<Integer>();
+  if (first && second) return ApplyToIntegers(op, *first, *second);
   if (op == Operator::kMultiply) return AsDecimal(left) * AsDecimal(right);
   const bool adding = op == Operator::kAdd;
   if (adding && left.If<Text>()) return budget.Keep(AsText(left), AsText(right));
