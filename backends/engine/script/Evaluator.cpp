@@ -166,11 +166,21 @@ class Evaluator {
     const Integer index = AsInteger(Evaluate(*node.children[1]));
     if (const Text* text = container.If<Text>()) {
       budget_.SpendOn(*text);
-      CheckedIndex(index, 1, platform::Length(*text));
-      return budget_.Keep(platform::Copy(*text, index, 1));
+      return CharacterAt(*text, index);
     }
     if (container.If<List*>()) return AsList(container)[CheckedIndex(index, 0, AsList(container).size())];
     return Element(AsArray(container), index);
+  }
+
+  // Counted from 1. Where every character up to it is one byte, as in keys and codes, it is a view of the text itself.
+  Text CharacterAt(Text text, Integer index) {
+    const auto single_bytes = [](Text part) {
+      return std::ranges::none_of(part, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    };
+    if (index >= 1 && static_cast<std::size_t>(index) <= text.size() && single_bytes(text.substr(0, index)))
+      return text.substr(index - 1, 1);
+    CheckedIndex(index, 1, platform::Length(text));
+    return budget_.Keep(platform::Copy(text, index, 1));
   }
 
   Value EvaluateValues(const Node& node) {
