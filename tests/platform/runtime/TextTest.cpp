@@ -44,8 +44,13 @@ TEST(Text, FindsAPartInAnyCaseFromWhereItIsTold) {
       {"<", "<", 0, 0},
       {"x<", "<", 2, kNotFound},
       {"aBc", "bC", 0, 1},
+      {"xABabaBX", "abx", 0, 5},
+      {"aaAAab", "AAB", 0, 3},
   };
   for (const auto& row : cases) EXPECT_EQ(FindText(row.text, row.part, row.from), row.found) << row.text;
+  // Longer than a shift can say.
+  const std::string part = std::string(300, 'a') + "b";
+  EXPECT_EQ(FindText(std::string(350, 'A') + "B" + part, part), 350 - 300);
 }
 
 TEST(Text, NeverScansAnInsertedValueAgain) {
