@@ -47,6 +47,9 @@ std::optional<Value> ReadLike(Text text, const Value& model) {
 }
 
 std::partial_ordering Order(const Value& left, const Value& right, Budget& budget) {
+  const Integer* first = left.If<Integer>();
+  const Integer* second = right.If<Integer>();
+  if (first && second) return *first <=> *second;
   if (const Text* text = left.If<Text>()) {
     budget.SpendOn(*text);
     if (const Text* other = right.If<Text>()) return *text <=> *other;
