@@ -13,8 +13,8 @@
 #include "platform/runtime/Finally.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/Text.h"
-#include "platform/xml/CountedRepetitions.h"
 #include "platform/xml/Libxml.h"
+#include "platform/xml/SchemaPatterns.h"
 
 namespace kmr::platform {
 namespace {
@@ -28,45 +28,13 @@ thread_local Compilation* compilation = nullptr;
 
 xmlExternalEntityLoader other_loader = nullptr;
 
-constexpr std::string_view kXsdNamespace = "http://www.w3.org/2001/XMLSchema";
-
-void IgnoreError(void* /*data*/, xmlError* /*error*/) noexcept {}
-
-// The schema file with the patterns that it declares written out for the library's matcher, each noted in
-// `patterns`; nothing when none needs it, or when the file is not well formed, which the library then reports itself.
-std::optional<std::string> WithPatternsWrittenOut(const std::string& path, Schema::PatternsAsWritten& patterns) {
-  std::string text;
+// The schema file as the library is to read it; nothing when it may read the file itself.
+std::optional<std::string> FileWithPatternsWrittenOut(const std::string& path, Schema::PatternsAsWritten& patterns) {
   try {
-    text = ReadFile(path);
+    return WithPatternsWrittenOut(std::string_view(ReadFile(path)), patterns);
   } catch (const EInOutError&) {
     return std::nullopt;
   }
-  if (!Contains(text, "{")) return std::nullopt;
-  const Finally restore(
-      [data = xmlStructuredErrorContext, handler = xmlStructuredError] { xmlSetStructuredErrorFunc(data, handler); });
-  xmlSetStructuredErrorFunc(nullptr, IgnoreError);
-  const libxml::Owned<xmlDoc> document(
-      xmlReadMemory(text.data(), static_cast<int>(text.size()), path.c_str(), nullptr, XML_PARSE_NONET), xmlFreeDoc);
-  if (document == nullptr) return std::nullopt;
-  bool rewritten = false;
-  for (const XmlNode pattern : XmlNode(xmlDocGetRootElement(document.get())).Descendants("pattern")) {
-    const std::optional<std::string> value = pattern.FindAttribute("value");
-    if (pattern.NamespaceUri() != kXsdNamespace || !value) continue;
-    const std::string written_out = WriteOutCountedRepetitions(*value);
-    // Where two patterns come out the same, the message keeps what the library compiled.
-    if (const auto [entry, is_new] = patterns.try_emplace(written_out, *value); !is_new && entry->second != *value)
-      entry->second = written_out;
-    if (written_out == *value) continue;
-    xmlSetProp(pattern.Native(), libxml::Chars("value"), libxml::Chars(written_out));
-    rewritten = true;
-  }
-  if (!rewritten) return std::nullopt;
-  xmlChar* dumped = nullptr;
-  int size = 0;
-  xmlDocDumpMemoryEnc(document.get(), &dumped, &size, "UTF-8");
-  const libxml::Owned<void> owner(dumped, xmlFree);
-  if (dumped == nullptr) return std::nullopt;
-  return std::string(reinterpret_cast<const char*>(dumped), size);
 }
 
 // As the library would read the file, but from `text`; includes are still found beside the file.
@@ -92,7 +60,8 @@ xmlParserInput* LoadSchemaFile(const char* uri, const char* id, xmlParserCtxt* p
   const std::string path = ResolvePath(libxml::Take(reinterpret_cast<xmlChar*>(xmlURIUnescapeString(uri, 0, nullptr))));
   compilation->files_read.push_back(path);
   if (!FileExists(path)) return nullptr;
-  if (const auto text = WithPatternsWrittenOut(path, compilation->patterns)) return InputFromText(parser, path, *text);
+  if (const auto text = FileWithPatternsWrittenOut(path, compilation->patterns))
+    return InputFromText(parser, path, *text);
   return xmlNewInputFromFile(parser, path.c_str());
 }
 

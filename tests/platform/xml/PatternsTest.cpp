@@ -4,11 +4,14 @@
 #include <set>
 
 #include "platform/runtime/Encoding.h"
+#include "platform/runtime/Files.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/Json.h"
+#include "platform/runtime/Paths.h"
 #include "platform/runtime/Process.h"
 #include "platform/runtime/Text.h"
 #include "platform/xml/Schema.h"
+#include "platform/xml/SchemaPatterns.h"
 #include "platform/xml/Xml.h"
 #include "tests/support/EngineData.h"
 #include "tests/support/Folders.h"
@@ -124,6 +127,59 @@ TEST(Patterns, OfThePackageInForceJudgeAsAnIndependentEngineDoes) {
       examples += Concat(" ", wrong[i].accepted ? "refuses " : "accepts ", QuotedStr(wrong[i].value));
     ADD_FAILURE() << patterns[pattern] << ":" << examples << " (" << wrong.size() << " values)";
   }
+}
+
+// The scanner leaves every byte around the values that it writes out, so it may not tell the parser another
+// document: xmllint's canonical form of what it writes is that of what the parser writes, for every published file
+// and for what the published ones do not show.
+TEST(Patterns, AreWrittenOutInTheTextAsInTheParsedDocument) {
+  const std::string head = Concat("<?xml version='1.0' encoding='UTF-8'?><s:schema xmlns:s='", kXsdNamespace, "'>");
+  const std::string crafted[] = {
+      Concat("<schema xmlns='", kXsdNamespace, "'><simpleType name='T'><restriction base='string'>",
+             "<pattern value='[0-9]{2}|[0-9]{8}'/></restriction></simpleType></schema>"),
+      Concat(head, "<s:annotation><s:appinfo><s:pattern xmlns:s='urn:outro' value='a{2}'/></s:appinfo>",
+             "<s:documentation><s:pattern value='b{2}'></s:pattern></s:documentation></s:annotation></s:schema>"),
+      Concat(head, "<!-- <s:pattern value='a{2}'/> --><![CDATA[ <s:pattern value='a{2}'/> ]]>",
+             "<s:pattern\r\n  value = \"a{2}&amp;b&#123;3}&#9;c&#10;\td\r\ne>&quot;\"/></s:schema>"),
+      Concat("\xEF\xBB\xBF", head, "<s:pattern value='x{1,2}\"y'/><s:pattern value='x{1,2}\"y'/></s:schema>"),
+      Concat("<?xml version='1.0' encoding='ISO-8859-1'?><s:schema xmlns:s='", kXsdNamespace,
+             "'><s:pattern value='[!-\xFF]{8}|[!-\xFF]{10}'/></s:schema>"),
+      Concat("<!DOCTYPE s:schema [<!ENTITY d '[0-9]'>]><s:schema xmlns:s='", kXsdNamespace,
+             "'><s:pattern value='&d;{2}|&d;{8}'/></s:schema>"),
+      Concat(head, "<s:pattern value='a{2}&nada;'/></s:schema>"),
+      Concat(head, "<s:pattern value='a{2}'/></s:schem>"),
+  };
+  std::vector<std::string> files;
+  const std::string packages = ExtractFilePath(test::SchemaPackage("pl_010c"));
+  for (const std::string& package : ListFolders(packages))
+    for (const std::string& file : test::WalkFiles(packages + package, "*.xsd")) files.push_back(file);
+  ASSERT_GT(files.size(), 50U);
+  const test::HostFolder folder;
+  for (std::size_t i = 0; i < std::size(crafted); ++i) files.push_back(folder.Write(Format("c%d.xsd", i), crafted[i]));
+
+  const auto canonical = [&](const std::string& text) {
+    return RunProgram({"sh", "-c", "xmllint --c14n - 2>/dev/null || echo mal formado"}, {.input = text});
+  };
+  int written_out = 0;
+  for (const std::string& file : files) {
+    const std::string text = ReadFile(file);
+    Schema::PatternsAsWritten scanned;
+    Schema::PatternsAsWritten parsed;
+    const std::optional<std::string> by_scanning = WithPatternsWrittenOut(text, scanned);
+    const std::optional<std::string> by_parsing = WithPatternsWrittenOutByParsing(text, parsed);
+    if (!by_parsing) {
+      // Nothing to write out, or a text that the library is left to refuse.
+      if (by_scanning) {
+        EXPECT_EQ(canonical(*by_scanning), "mal formado\n") << file;
+      }
+      continue;
+    }
+    ++written_out;
+    ASSERT_TRUE(by_scanning) << file;
+    EXPECT_EQ(canonical(*by_scanning), canonical(*by_parsing)) << file;
+    EXPECT_EQ(scanned, parsed) << file;
+  }
+  EXPECT_GT(written_out, 20);
 }
 
 }  // namespace
