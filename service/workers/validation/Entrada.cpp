@@ -5,6 +5,7 @@
 #include "nfe/src/common/utils/Conversoes.h"
 #include "nfe/src/common/utils/Pastas.h"
 #include "nfe/src/common/utils/Texto.h"
+#include "platform/crypto/XmlSignature.h"
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Regex.h"
 #include "platform/xml/Xml.h"
@@ -164,6 +165,9 @@ void TkmrIdentificaFormatoDeEntradaWorker::ExecuteWorker(TqbProduct& record) {
   if (const auto provavel = PacoteMaisNovoInstalado(nfe::ResolverCaminho(GetKestrumNFeConfig().ReadString("PathXsd")),
                                                     record["versao"].AsString()))
     CompilarEsquemaAntes(record, provavel->manual, provavel->pacote);
+  // While the database opens, the signer's key of the first note is read for the check that comes later.
+  if (const TArvoreDoXml* arvore = ArvoreDoXml(record))
+    if (const XmlNode nota = arvore->Documento.Node().Descendant("infNFe")) ReadSignatureKey(nota);
   PesquisarVersaoEsquema(record);
   CompilarEsquemaAntes(record, record["VersaoManual"].AsString(), record["VersaoEsquema"].AsString());
 
