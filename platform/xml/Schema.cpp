@@ -14,7 +14,7 @@
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/Text.h"
 #include "platform/xml/Libxml.h"
-#include "platform/xml/SchemaPatterns.h"
+#include "platform/xml/SchemaText.h"
 
 namespace kmr::platform {
 namespace {
@@ -29,9 +29,9 @@ thread_local Compilation* compilation = nullptr;
 xmlExternalEntityLoader other_loader = nullptr;
 
 // The schema file as the library is to read it; nothing when it may read the file itself.
-std::optional<std::string> FileWithPatternsWrittenOut(const std::string& path, Schema::PatternsAsWritten& patterns) {
+std::optional<std::string> SchemaFileForLibrary(const std::string& path, Schema::PatternsAsWritten& patterns) {
   try {
-    return WithPatternsWrittenOut(std::string_view(ReadFile(path)), patterns);
+    return SchemaTextForLibrary(ReadFile(path), patterns);
   } catch (const EInOutError&) {
     return std::nullopt;
   }
@@ -60,8 +60,7 @@ xmlParserInput* LoadSchemaFile(const char* uri, const char* id, xmlParserCtxt* p
   const std::string path = ResolvePath(libxml::Take(reinterpret_cast<xmlChar*>(xmlURIUnescapeString(uri, 0, nullptr))));
   compilation->files_read.push_back(path);
   if (!FileExists(path)) return nullptr;
-  if (const auto text = FileWithPatternsWrittenOut(path, compilation->patterns))
-    return InputFromText(parser, path, *text);
+  if (const auto text = SchemaFileForLibrary(path, compilation->patterns)) return InputFromText(parser, path, *text);
   return xmlNewInputFromFile(parser, path.c_str());
 }
 

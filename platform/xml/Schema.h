@@ -53,8 +53,8 @@ class Schema {
 };
 
 // The compiled schema at `path`, shared by all threads and compiled again when the file, or one that it includes,
-// changes. The counted repetitions of its patterns are written out first (CountedRepetitions.h). Throws SchemaError,
-// naming the file, when it cannot be read or compiled.
+// changes. Each file is read as SchemaText.h says, with the counted repetitions of its patterns written out. Throws
+// SchemaError, naming the file, when it cannot be read or compiled.
 std::shared_ptr<const Schema> LoadSchema(std::string_view path);
 
 }  // namespace kmr::platform

@@ -1,5 +1,7 @@
-#include "platform/xml/SchemaPatterns.h"
+#include "platform/xml/SchemaText.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -17,6 +19,25 @@ constexpr std::string_view kXsdNamespace = "http://www.w3.org/2001/XMLSchema";
 
 // A counted repetition needs a brace, which a character reference may write.
 bool MayCountRepetitions(std::string_view text) { return Contains(text, "{") || Contains(text, "&#"); }
+
+// Whether the bytes are character data that no parser refuses and that holds no markup or reference.
+bool IsPlainText(std::string_view text) {
+  for (const char c : text) {
+    if (c == '<' || c == '&' || (static_cast<unsigned char>(c) < ' ' && c != '\t' && c != '\n' && c != '\r'))
+      return false;
+  }
+  return !Contains(text, "]]>") && !Contains(text, "\xEF\xBF\xBE") && !Contains(text, "\xEF\xBF\xBF") &&
+         IsValidUtf8(text);
+}
+
+// The line ends of a text, as a parser counts them.
+std::string LineEndsOf(std::string_view text) {
+  std::size_t lines = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++lines;
+  }
+  return std::string(lines, '\n');
+}
 
 // The pattern as the library is to compile it, noted in `patterns`.
 std::string WrittenOut(const std::string& value, Schema::PatternsAsWritten& patterns) {
@@ -152,7 +173,7 @@ std::string_view PrefixOf(std::string_view tag, std::string_view local_name) {
   return name.empty() ? name : name.substr(0, name.size() - 1);
 }
 
-// The text with the values replaced, from first to last.
+// The text with some of its spans replaced, from first to last.
 class Rewriting {
  public:
   explicit Rewriting(std::string_view text) : text_(text) {}
@@ -162,36 +183,98 @@ class Rewriting {
       if (attribute.name != "value" || !IsWellFormedValue(attribute.value)) continue;
       const std::string value = ValueOf(attribute.value);
       const std::string written_out = WrittenOut(value, patterns);
-      if (written_out == value) continue;
-      const auto begin = static_cast<std::size_t>(attribute.value.data() - text_.data());
-      rewritten_.append(text_.substr(copied_, begin - copied_)).append(Written(written_out));
-      copied_ = begin + attribute.value.size();
+      if (written_out != value) Replace(attribute.value, Written(written_out));
     }
   }
 
-  // Nothing when no value was replaced.
+  // Keeps its line ends.
+  void Drop(std::string_view span) { Replace(span, LineEndsOf(span)); }
+
+  // Nothing when no span was replaced.
   std::optional<std::string> Text() && {
     if (copied_ == 0) return std::nullopt;
     return std::move(rewritten_.append(text_.substr(copied_)));
   }
 
  private:
+  void Replace(std::string_view span, std::string_view by) {
+    const auto begin = static_cast<std::size_t>(span.data() - text_.data());
+    rewritten_.append(text_.substr(copied_, begin - copied_)).append(by);
+    copied_ = begin + span.size();
+  }
+
   std::string_view text_;
   std::string rewritten_;
   std::size_t copied_ = 0;
 };
 
+struct OpenElement {
+  std::string_view local_name;
+  bool has_child = false;
+};
+
+constexpr bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Whether a tag is its name alone, with no attribute.
+bool IsBare(std::string_view text, const XmlTag& tag) {
+  const std::string_view written = text.substr(tag.begin, tag.end - tag.begin);
+  return std::ranges::none_of(written, IsBlank) && !written.ends_with("/>");
+}
+
+// The name of a tag as written, with its prefix.
+std::string_view QualifiedNameOf(std::string_view text, const XmlTag& tag) {
+  const std::size_t begin = tag.begin + (tag.kind == XmlTag::Kind::kEnd ? 2 : 1);
+  return text.substr(begin,
+                     static_cast<std::size_t>(tag.local_name.data() - text.data()) + tag.local_name.size() - begin);
+}
+
+// Where the start tag `annotation` opens an annotation of documentation in plain text only, the span from its "<" to
+// just past its end tag, with `tags` moved past it; otherwise nothing, and `tags` stays. Such an annotation is
+// dropped whole, since the library would build its elements into the tree too. Nothing else is, and no annotation
+// that another follows, so that what is wrong with a schema stays so.
+std::optional<std::string_view> PlainAnnotation(std::string_view text, const XmlTag& annotation, TagScanner& tags) {
+  if (!IsBare(text, annotation)) return std::nullopt;
+  const std::string_view name = QualifiedNameOf(text, annotation);
+  const std::string documentation = Concat(name.substr(0, name.size() - annotation.local_name.size()), "documentation");
+  TagScanner ahead = tags;
+  bool in_documentation = false;
+  for (std::size_t after = annotation.end;;) {
+    const std::optional<XmlTag> tag = ahead.Next();
+    if (!tag) return std::nullopt;
+    const std::string_view between = text.substr(after, tag->begin - after);
+    if (in_documentation ? !IsPlainText(between) : !std::ranges::all_of(between, IsSpace)) return std::nullopt;
+    after = tag->end;
+    const std::string_view tag_name = QualifiedNameOf(text, *tag);
+    if (in_documentation) {
+      if (tag->kind != XmlTag::Kind::kEnd || tag_name != documentation) return std::nullopt;
+      in_documentation = false;
+    } else if (tag->kind == XmlTag::Kind::kStart && tag_name == documentation && IsBare(text, *tag)) {
+      in_documentation = true;
+    } else if (tag->kind == XmlTag::Kind::kEnd && tag_name == name) {
+      TagScanner next = ahead;
+      if (const std::optional<XmlTag> sibling = next.Next();
+          sibling && sibling->kind != XmlTag::Kind::kEnd && QualifiedNameOf(text, *sibling) == name)
+        return std::nullopt;
+      tags = ahead;
+      return text.substr(annotation.begin, tag->end - annotation.begin);
+    } else {
+      return std::nullopt;
+    }
+  }
+}
+
 }  // namespace
 
-std::optional<std::string> WithPatternsWrittenOut(std::string_view text, Schema::PatternsAsWritten& patterns) {
-  if (!MayCountRepetitions(text)) return std::nullopt;
-  if (NeedsParser(text)) return WithPatternsWrittenOutByParsing(text, patterns);
+std::optional<std::string> SchemaTextForLibrary(std::string_view text, Schema::PatternsAsWritten& patterns) {
+  if (NeedsParser(text)) return SchemaTextForLibraryByParsing(text, patterns);
   Rewriting rewriting(text);
   Namespaces namespaces;
+  std::vector<OpenElement> open;
   TagScanner tags(text);
   while (const std::optional<XmlTag> tag = tags.Next()) {
     if (tag->kind == XmlTag::Kind::kEnd) {
       namespaces.Leave();
+      if (!open.empty()) open.pop_back();
       continue;
     }
     const std::string_view written = text.substr(tag->begin, tag->end - tag->begin);
@@ -204,14 +287,28 @@ std::optional<std::string> WithPatternsWrittenOut(std::string_view text, Schema:
       attributes = *std::move(read);
     }
     namespaces.Enter(attributes);
-    if (is_pattern && namespaces.Of(PrefixOf(written, tag->local_name)) == kXsdNamespace)
-      rewriting.WriteOutValue(attributes, patterns);
-    if (tag->kind == XmlTag::Kind::kEmpty) namespaces.Leave();
+    const bool is_xsd = namespaces.Of(PrefixOf(written, tag->local_name)) == kXsdNamespace;
+    // An annotation may stand anywhere in the schema, and first in any other element.
+    const bool may_annotate = !open.empty() && (open.back().local_name == "schema" || !open.back().has_child);
+    if (!open.empty()) open.back().has_child = true;
+    if (is_xsd && may_annotate && tag->local_name == "annotation") {
+      if (const std::optional<std::string_view> annotation = PlainAnnotation(text, *tag, tags)) {
+        rewriting.Drop(*annotation);
+        namespaces.Leave();
+        continue;
+      }
+    }
+    if (is_xsd && is_pattern) rewriting.WriteOutValue(attributes, patterns);
+    if (tag->kind == XmlTag::Kind::kEmpty) {
+      namespaces.Leave();
+    } else {
+      open.push_back({tag->local_name});
+    }
   }
   return std::move(rewriting).Text();
 }
 
-std::optional<std::string> WithPatternsWrittenOutByParsing(std::string_view text, Schema::PatternsAsWritten& patterns) {
+std::optional<std::string> SchemaTextForLibraryByParsing(std::string_view text, Schema::PatternsAsWritten& patterns) {
   if (!MayCountRepetitions(text)) return std::nullopt;
   const Finally restore(
       [data = xmlStructuredErrorContext, handler = xmlStructuredError] { xmlSetStructuredErrorFunc(data, handler); });
