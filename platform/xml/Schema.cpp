@@ -4,6 +4,9 @@
 #include <libxml/uri.h>
 #include <libxml/xmlschemas.h>
 
+#include <chrono>
+#include <future>
+#include <map>
 #include <mutex>
 #include <optional>
 
@@ -165,12 +168,73 @@ std::vector<SchemaViolation> Schema::Validate(XmlNode element) const {
       [&](xmlSchemaValidCtxt* validator) { return xmlSchemaValidateOneElement(validator, element.Native()); });
 }
 
-std::shared_ptr<const Schema> LoadSchema(std::string_view path) {
+namespace {
+
+std::shared_ptr<const Schema> CompiledSchema(std::string_view path) {
   try {
     return CachedFromFile<Schema>(path, Compile);
   } catch (const EInOutError& error) {
     throw SchemaError(error.Message());
   }
+}
+
+// The compilations started ahead, by path, until one is seen done. Each is waited for at exit at the latest.
+class SchemasAhead {
+ public:
+  static SchemasAhead& Instance() {
+    static SchemasAhead ahead;
+    return ahead;
+  }
+
+  void Start(std::string_view path) {
+    const std::lock_guard lock(mutex_);
+    // One that nobody waited for, because its schema was not the one asked for after all.
+    std::erase_if(running_, [](const auto& entry) { return IsDone(entry.second); });
+    if (running_.contains(path)) return;
+    running_.emplace(path, std::async(std::launch::async, [file = std::string(path)] {
+                             try {
+                               CompiledSchema(file);
+                             } catch (const std::exception&) {
+                               // LoadSchema meets it again, and reports it.
+                             }
+                           }).share());
+  }
+
+  // Every load that comes while it runs waits for it.
+  void WaitFor(std::string_view path) {
+    std::shared_future<void> compiling;
+    {
+      const std::lock_guard lock(mutex_);
+      const auto found = running_.find(path);
+      if (found == running_.end()) return;
+      compiling = found->second;
+    }
+    compiling.wait();
+    const std::lock_guard lock(mutex_);
+    if (const auto found = running_.find(path); found != running_.end() && IsDone(found->second)) running_.erase(found);
+  }
+
+ private:
+  static bool IsDone(const std::shared_future<void>& compiling) {
+    return compiling.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  }
+
+  std::mutex mutex_;
+  std::map<std::string, std::shared_future<void>, std::less<>> running_;
+};
+
+}  // namespace
+
+std::shared_ptr<const Schema> LoadSchema(std::string_view path) {
+  SchemasAhead::Instance().WaitFor(path);
+  return CompiledSchema(path);
+}
+
+void CompileSchemaAhead(std::string_view path) {
+  InitializeXml();
+  // Made before the compilations, so that they outlive every one of them at exit.
+  libxml::LoaderMutex();
+  if (!KeptFromFile<Schema>(path)) SchemasAhead::Instance().Start(path);
 }
 
 }  // namespace kmr::platform
