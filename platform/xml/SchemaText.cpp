@@ -287,18 +287,18 @@ std::optional<std::string> SchemaTextForLibrary(std::string_view text, Schema::P
       attributes = *std::move(read);
     }
     namespaces.Enter(attributes);
-    const bool is_xsd = namespaces.Of(PrefixOf(written, tag->local_name)) == kXsdNamespace;
+    const auto is_xsd = [&] { return namespaces.Of(PrefixOf(written, tag->local_name)) == kXsdNamespace; };
     // An annotation may stand anywhere in the schema, and first in any other element.
     const bool may_annotate = !open.empty() && (open.back().local_name == "schema" || !open.back().has_child);
     if (!open.empty()) open.back().has_child = true;
-    if (is_xsd && may_annotate && tag->local_name == "annotation") {
+    if (tag->local_name == "annotation" && may_annotate && is_xsd()) {
       if (const std::optional<std::string_view> annotation = PlainAnnotation(text, *tag, tags)) {
         rewriting.Drop(*annotation);
         namespaces.Leave();
         continue;
       }
     }
-    if (is_xsd && is_pattern) rewriting.WriteOutValue(attributes, patterns);
+    if (is_pattern && is_xsd()) rewriting.WriteOutValue(attributes, patterns);
     if (tag->kind == XmlTag::Kind::kEmpty) {
       namespaces.Leave();
     } else {
