@@ -22,7 +22,9 @@ struct InstalledCommand : test::ServiceFolder {
 void ValidateCold(benchmark::State& state) {
   const InstalledCommand installed;
   const std::string note = installed.Write("nota.xml", TypicalNotes(1));
-  for ([[maybe_unused]] auto _ : state) RunProgram({installed.program, "validar", note});
+  // As from a user's shell: without the database engine's settings that this process made for its own.
+  for ([[maybe_unused]] auto _ : state)
+    RunProgram({installed.program, "validar", note}, {.environment = {"FIREBIRD=", "FIREBIRD_LOCK="}});
 }
 
 void Xmllint(benchmark::State& state) {

@@ -52,7 +52,22 @@ function(kestrum_module name)
 endfunction()
 
 # The libraries that the shared library loads from its own folder on first use.
-set(KESTRUM_COMPANIONS kmrNetLib kmrPrintLib)
+set(KESTRUM_COMPANIONS kmrArchiveLib kmrBarcodeLib kmrNetLib kmrPrintLib)
+
+# kestrum_companion(<name> <source>... [PACKAGES <pkg-config name>...] [LIBRARIES <library>...])
+# One of KESTRUM_COMPANIONS: not a part of the shared library, which loads it beside itself on first use (see
+# CompanionLibrary in platform/runtime/System.h), so that a program which never needs it does not load the libraries
+# that it links.
+function(kestrum_companion name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "PACKAGES;LIBRARIES")
+  add_library(${name} MODULE ${arg_UNPARSED_ARGUMENTS})
+  set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${KESTRUM_STAGE})
+  target_link_libraries(${name} PRIVATE kestrum ${arg_LIBRARIES})
+  kestrum_link_packages(${name} ${arg_PACKAGES})
+  if(NOT KESTRUM_SANITIZERS)
+    target_link_options(${name} PRIVATE LINKER:-z,defs)
+  endif()
+endfunction()
 
 # kestrum_program(<name> <source>... [LIBRARIES <library>...])
 # A program of the host program's folder, linked to the shared library. Its target is <name>_program.

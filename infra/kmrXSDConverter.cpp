@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "infra/kmrException.h"
 #include "infra/kmrQuarnFactory.h"
@@ -35,12 +36,16 @@ struct RecordSchema {
 
 // The node's own attribute, or else the first of that name below it.
 std::string FirstAttribute(XmlNode node, std::string_view name) {
-  return node.SelectFirst(Concat("descendant-or-self::*/@", name)).Text();
+  if (std::optional<std::string> own = node.FindAttribute(name)) return *std::move(own);
+  for (const XmlNode below : node.Descendants({})) {
+    if (std::optional<std::string> found = below.FindAttribute(name)) return *std::move(found);
+  }
+  return {};
 }
 
 SchemaElement ReadElement(XmlNode node, const RecordSchema& schema) {
   SchemaElement element{.name = FirstAttribute(node, "name")};
-  const bool simple_typed = Contains(node.Xml(), "<xs:simpleType>");
+  const bool simple_typed = static_cast<bool>(node.Descendant("simpleType"));
   element.type = FirstAttribute(node, simple_typed ? "base" : "type");
   element.complex =
       !simple_typed && (schema.type_markup.contains(element.type) || node.Child().QualifiedName() == "xs:complexType");

@@ -14,6 +14,7 @@
 #include "platform/runtime/Regex.h"
 #include "platform/runtime/StringList.h"
 #include "platform/runtime/Text.h"
+#include "platform/xml/Schema.h"
 
 namespace kmr::engine {
 
@@ -73,6 +74,20 @@ class HeldScripts {
 bool IsSigned(XmlNode note) {
   // With a second infNFe, what was signed need not be what a reader of the note takes.
   return note.Descendants("infNFe").size() == 1 && VerifySignature(note.Child("infNFe")) == SignatureVerdict::kValid;
+}
+
+// The service and the control name the folder of one package, and a caller may name the root of the schema tree.
+// The package's folder is tried first, since a name that is missing costs a listing of its folder.
+std::string SchemaFile(std::string_view xsd_folder, std::string_view manual_version, std::string_view package_name,
+                       std::string_view name) {
+  const std::string package = PlainName("Versao", package_name);
+  const std::string manual = PlainName("VersaoManual", manual_version);
+  const std::string folder = ResolvePath(xsd_folder);
+  const std::string in_tree = JoinPath(folder, Concat(manual, "/PLS/", package, "/", name));
+  for (const std::string& path : {JoinPath(folder, name), in_tree})
+    if (FileExists(path)) return path;
+  throw EngineError(
+      Fmt("O esquema %s do pacote %s não está instalado em %s", name, package, WithoutTrailingSeparator(folder)));
 }
 
 // One call's settings, script and schemas.
@@ -147,17 +162,8 @@ class Validation {
     return name.empty() ? XsdNameOfLayout(layout) : name;
   }
 
-  // The service and the control name the folder of one package, and a caller may name the root of the schema tree.
-  // The package's folder is tried first, since a name that is missing costs a listing of its folder.
   std::string XsdPath(std::string_view name) const {
-    const std::string package = PlainName("Versao", Setting("Versao"));
-    const std::string manual = PlainName("VersaoManual", surroundings_.manual_version);
-    const std::string folder = ResolvePath(paths_.xsd);
-    const std::string in_tree = JoinPath(folder, Concat(manual, "/PLS/", package, "/", name));
-    for (const std::string& path : {JoinPath(folder, name), in_tree})
-      if (FileExists(path)) return path;
-    throw EngineError(
-        Fmt("O esquema %s do pacote %s não está instalado em %s", name, package, WithoutTrailingSeparator(folder)));
+    return SchemaFile(paths_.xsd, surroundings_.manual_version, Setting("Versao"), name);
   }
 
   const Paths& paths_;
@@ -265,6 +271,17 @@ bool HeldScript::Holds(std::string_view path) {
 }
 
 std::unique_ptr<IKestrum> CoKestrum::Create() { return std::make_unique<Kestrum>(); }
+
+void CompileSchemaAhead(std::string_view xsd_folder, std::string_view manual_version, std::string_view package,
+                        std::string_view layout) {
+  const std::string name = XsdNameOfLayout(layout);
+  if (name.empty()) return;
+  try {
+    platform::CompileSchemaAhead(SchemaFile(xsd_folder, manual_version, package, name));
+  } catch (const EngineError&) {
+    // The call that judges the notes says so.
+  }
+}
 
 std::string XsdNameOfLayout(std::string_view layout) {
   static const Regex kVersion(R"(^\d+\.\d+$)");

@@ -87,6 +87,12 @@ struct CoKestrum {
   static std::unique_ptr<IKestrum> Create();
 };
 
+// Starts compiling, on a thread of its own, the schema by which Executar judges notes of `layout` when its settings
+// name this package and manual version, the XSD of the layout (XsdNameOfLayout) and a folder of schemas, so that the
+// caller goes on meanwhile. A schema that is not installed is left for that call to report.
+void CompileSchemaAhead(std::string_view xsd_folder, std::string_view manual_version, std::string_view package,
+                        std::string_view layout);
+
 // The XSD of a layout version as the tax authority names it, "nfe_v4.00.xsd" for "4.00"; empty for a text that is no
 // version number, and so never a path.
 std::string XsdNameOfLayout(std::string_view layout);

@@ -29,7 +29,18 @@ DatabaseAddress TkmrPersistenceConfig::Address() const {
   return {database.empty() ? kDefaultRulesDatabase : database, ReadString("Usuario"), ReadString("Senha")};
 }
 
-void TkmrPersistencePlugin::Start() { PrepareEmbeddedEngine(); }
+void TkmrPersistencePlugin::Start() {
+  PrepareEmbeddedEngine();
+  // A request is all but sure to read the database, and opening it is the longest part of a short one.
+  try {
+    auto store = std::make_unique<RecordStore>(Config().Address());
+    store->OpenAhead();
+    const std::lock_guard lock(mutex_);
+    opened_ahead_ = std::move(store);
+  } catch (const Exception&) {
+    // The first call meets it again, and reports it.
+  }
+}
 
 std::unique_ptr<service::TbzCustomConfigForm> TkmrPersistencePlugin::CreateConfigView() {
   auto form = std::make_unique<service::TbzCustomConfigForm>(Config());
@@ -47,7 +58,14 @@ void TkmrPersistencePlugin::Load(TqbProductList& list, std::string_view start, s
 
 RecordStore& TkmrPersistencePlugin::Store() {
   const std::lock_guard lock(mutex_);
-  if (!store_) store_ = std::make_unique<RecordStore>(Config().Address());
+  if (store_) return *store_;
+  DatabaseAddress address = Config().Address();
+  if (opened_ahead_ && opened_ahead_->Address() == address) {
+    store_ = std::move(opened_ahead_);
+  } else {
+    store_ = std::make_unique<RecordStore>(std::move(address));
+  }
+  opened_ahead_.reset();
   return *store_;
 }
 

@@ -22,7 +22,8 @@ class TkmrPersistenceConfig : public service::TkmrPluginConfig {
   void Setup() override;
 };
 
-// The host's plug-in "Persistence", on Firebird. It reads its settings at the first call that needs the database.
+// The host's plug-in "Persistence", on Firebird. It reads its settings at the first call that needs the database. It
+// opens the database of the settings that it starts with ahead of that call, for the call to use when they still hold.
 class TkmrPersistencePlugin : public service::TkmrBasePlugin, public service::IkmrPersistence {
  public:
   ~TkmrPersistencePlugin() override { TkmrSingleton::Destroy<TkmrPersistenceConfig>(); }
@@ -46,6 +47,7 @@ class TkmrPersistencePlugin : public service::TkmrBasePlugin, public service::Ik
 
   std::mutex mutex_;
   std::unique_ptr<RecordStore> store_;
+  std::unique_ptr<RecordStore> opened_ahead_;
 };
 
 }  // namespace kmr::host

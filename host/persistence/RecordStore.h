@@ -41,6 +41,11 @@ class RecordStore {
 
   void Load(TqbProductList& list, const Selection& selection);
 
+  const platform::DatabaseAddress& Address() const { return database_.Address(); }
+
+  // See Database::OpenAhead.
+  void OpenAhead() { database_.OpenAhead(); }
+
   // Items of another type, saved after those of a list, whose column `handle_column` takes the handle that its first
   // item got.
   struct Links {

@@ -13,8 +13,6 @@
 #include "platform/archive/Compression.h"
 #include "platform/runtime/DateTime.h"
 
-struct archive;
-
 namespace kmr::platform {
 
 enum class ArchiveKind : std::uint8_t { kUnknown = 0, kRar = 1, kZip = 2 };
@@ -33,23 +31,28 @@ class ArchiveReader {
  public:
   // `volumes` are the archive's files in order. `password` is asked at most once, and only for ZIP.
   ArchiveReader(ArchiveKind kind, const std::vector<std::string>& volumes, std::function<std::string()> password);
+  ~ArchiveReader();
+  ArchiveReader(ArchiveReader&&) noexcept;
+  ArchiveReader& operator=(ArchiveReader&&) noexcept;
 
   static int LibraryVersion();
 
   // Skips what is left of the current member.
-  std::optional<ArchiveMember> Next();
+  std::optional<ArchiveMember> Next() { return engine_->Next(); }
 
   // Hands the current member's content to `consume`, piece by piece, and gives its CRC-32.
-  std::uint32_t Read(const std::function<void(std::string_view)>& consume);
+  std::uint32_t Read(const std::function<void(std::string_view)>& consume) { return engine_->Read(consume); }
+
+  // The same operations, as libarchive runs them.
+  class Engine {
+   public:
+    virtual ~Engine();
+    virtual std::optional<ArchiveMember> Next() = 0;
+    virtual std::uint32_t Read(const std::function<void(std::string_view)>& consume) = 0;
+  };
 
  private:
-  [[noreturn]] void Fail() const;
-  static const char* OfferPassword(archive* handle, void* self);
-
-  std::function<std::string()> ask_password_;
-  std::optional<std::string> password_;
-  std::unique_ptr<archive, int (*)(archive*)> handle_;
-  std::optional<std::int64_t> expected_size_;
+  std::unique_ptr<Engine> engine_;
 };
 
 }  // namespace kmr::platform

@@ -1,13 +1,11 @@
 #include "platform/archive/Compression.h"
 
 #define ZLIB_CONST
-#include <archive.h>
-#include <archive_entry.h>
 #include <zlib.h>
 
 #include <array>
-#include <memory>
 
+#include "platform/archive/Backend.h"
 #include "platform/runtime/Finally.h"
 
 namespace kmr::platform {
@@ -27,9 +25,11 @@ z_stream StreamOver(std::string_view bytes) {
   return stream;
 }
 
-void AppendWithin(std::size_t limit, std::string& out, const Chunk& chunk, std::size_t size) {
-  if (out.size() + size > limit) throw EArchiveError(Fmt("O conteúdo descompactado passa de %d bytes.", limit));
-  out.append(chunk.data(), size);
+void AppendWithin(std::size_t limit, std::string& out, std::string_view piece) {
+  if (out.size() + piece.size() > limit) {
+    throw EArchiveError(Fmt("O conteúdo descompactado passa de %d bytes.", limit));
+  }
+  out += piece;
 }
 
 }  // namespace
@@ -57,7 +57,7 @@ std::string Gunzip(std::string_view bytes, std::size_t limit) {
     stream.avail_out = chunk.size();
     const int status = inflate(&stream, Z_NO_FLUSH);
     if (status != Z_OK && status != Z_STREAM_END) throw EArchiveError("O conteúdo não é um gzip válido e completo.");
-    AppendWithin(limit, unpacked, chunk, chunk.size() - stream.avail_out);
+    AppendWithin(limit, unpacked, {chunk.data(), chunk.size() - stream.avail_out});
     if (status != Z_STREAM_END) continue;
     if (stream.avail_in == 0 || *stream.next_in == 0) return unpacked;  // zeros are padding
     inflateReset(&stream);                                              // anything else must be another member
@@ -67,21 +67,9 @@ std::string Gunzip(std::string_view bytes, std::size_t limit) {
 bool IsZip(std::string_view bytes) { return bytes.starts_with("PK\x03\x04") || bytes.starts_with("PK\x05\x06"); }
 
 std::string UnzipFirstFile(std::string_view bytes, std::size_t limit) {
-  const std::unique_ptr<archive, decltype(&archive_read_free)> zip(archive_read_new(), archive_read_free);
-  archive_read_support_format_zip(zip.get());
-  archive_entry* entry = nullptr;
-  int status = archive_read_open_memory(zip.get(), bytes.data(), bytes.size());
-  do {
-    if (status != ARCHIVE_FATAL) status = archive_read_next_header(zip.get(), &entry);
-    if (status != ARCHIVE_OK && status != ARCHIVE_WARN) throw EArchiveError("O ZIP está vazio ou danificado.");
-  } while (archive_entry_filetype(entry) != AE_IFREG);
-
   std::string unpacked;
-  Chunk chunk;
-  while (const la_ssize_t size = archive_read_data(zip.get(), chunk.data(), chunk.size())) {
-    if (size < 0) throw EArchiveError("O ZIP está danificado ou protegido por senha.");
-    AppendWithin(limit, unpacked, chunk, size);
-  }
+  LoadArchiveBackend().read_first_zip_file(bytes,
+                                           [&](std::string_view piece) { AppendWithin(limit, unpacked, piece); });
   return unpacked;
 }
 

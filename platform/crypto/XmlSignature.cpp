@@ -214,6 +214,16 @@ std::string SignXml(std::string_view xml, std::string_view id, const Certificate
   return Concat(xml.substr(0, offset), text, xml.substr(offset));
 }
 
+void ReadSignatureKey(XmlNode element) {
+  if (const XmlNode signature = element.Parent().Child("Signature")) {
+    try {
+      EmbeddedKey(signature);
+    } catch (const EConvertError&) {
+      // The check finds it again.
+    }
+  }
+}
+
 SignatureVerdict VerifySignature(XmlNode element) {
   InitializeXmlSecurity();
   const XmlNode signature = element.Parent().Child("Signature");

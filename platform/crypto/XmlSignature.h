@@ -27,6 +27,10 @@ enum class SignatureVerdict { kAbsent, kInvalid, kValid };
 // when it expires, is not examined. The document learns the element's Id and is otherwise unchanged.
 SignatureVerdict VerifySignature(XmlNode element);
 
+// Reads the key of the certificate that the Signature beside `element` carries, as VerifySignature does and keeps, so
+// that a caller may do it while it waits for something else: it costs more than the check. Never throws.
+void ReadSignatureKey(XmlNode element);
+
 // Prepares xmlsec, once. Everything here calls it; so must code that uses the library directly.
 void InitializeXmlSecurity();
 

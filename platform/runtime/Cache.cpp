@@ -102,14 +102,29 @@ Store& TheStore() {
   return *store;
 }
 
+std::string FileKey(const std::type_info& type, std::string_view path, std::string_view variant) {
+  return Concat("file\n", type.name(), "\n", path, "\n", variant);
+}
+
+// The value kept under the path as written, while its files are as they were.
+detail::CachedValue KeptAsWritten(const std::type_info& type, std::string_view path, std::string_view variant) {
+  // Most paths are right as written, and resolving one would examine it a second time.
+  const auto as_written = TheStore().Find(FileKey(type, path, variant));
+  return as_written && !as_written->unsettled_content && as_written->HasSameStamps() ? as_written->value : nullptr;
+}
+
 }  // namespace
+
+detail::CachedValue detail::KeptFile(const std::type_info& type, std::string_view path, std::string_view variant) {
+  if (CachedValue kept = KeptAsWritten(type, path, variant)) return kept;
+  const auto known = TheStore().Find(FileKey(type, ResolvePath(path), variant));
+  return known && !known->unsettled_content && known->HasSameStamps() ? known->value : nullptr;
+}
 
 detail::CachedValue detail::CachedFile(const std::type_info& type, std::string_view path, std::string_view variant,
                                        const std::function<CachedValue(SourceFile&)>& make) {
-  const auto key_of = [&](std::string_view name) { return Concat("file\n", type.name(), "\n", name, "\n", variant); };
-  // Most paths are right as written, and resolving one would examine it a second time.
-  const auto as_written = TheStore().Find(key_of(path));
-  if (as_written && !as_written->unsettled_content && as_written->HasSameStamps()) return as_written->value;
+  const auto key_of = [&](std::string_view name) { return FileKey(type, name, variant); };
+  if (CachedValue kept = KeptAsWritten(type, path, variant)) return kept;
 
   SourceFile file{.path = ResolvePath(path)};
   Entry fresh{.key = key_of(file.path)};

@@ -26,6 +26,7 @@ using CachedValue = std::shared_ptr<const void>;
 CachedValue CachedFile(const std::type_info& type, std::string_view path, std::string_view variant,
                        const std::function<CachedValue(SourceFile&)>& make);
 CachedValue CachedKey(const std::type_info& type, std::string_view key, const std::function<CachedValue()>& make);
+CachedValue KeptFile(const std::type_info& type, std::string_view path, std::string_view variant);
 }  // namespace detail
 
 // The T that `make(SourceFile&)` returns, as a shared_ptr, for the file at `path`; made again when the file changes.
@@ -33,6 +34,12 @@ CachedValue CachedKey(const std::type_info& type, std::string_view key, const st
 template <class T, class Make>
 std::shared_ptr<const T> CachedFromFile(std::string_view path, const Make& make, std::string_view variant = {}) {
   return std::static_pointer_cast<const T>(detail::CachedFile(typeid(T), path, variant, std::cref(make)));
+}
+
+// What CachedFromFile would give without making it, or null when it would have to make it.
+template <class T>
+std::shared_ptr<const T> KeptFromFile(std::string_view path, std::string_view variant = {}) {
+  return std::static_pointer_cast<const T>(detail::KeptFile(typeid(T), path, variant));
 }
 
 // The T that `make()` returns, as a shared_ptr, where `key` holds everything that the value depends on.

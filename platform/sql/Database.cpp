@@ -4,6 +4,7 @@
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/Regex.h"
 #include "platform/runtime/Text.h"
+#include "platform/sql/EmbeddedEngine.h"
 #include "platform/sql/firebird/Connection.h"
 
 namespace kmr::platform {
@@ -104,7 +105,27 @@ std::unique_ptr<SqlConnection> Database::Connect(const std::function<void(SqlCon
   }
 }
 
+void Database::OpenAhead() {
+  // What the engine reads from the environment is set here, before another thread runs.
+  if (address_.IsEmbedded()) PrepareEmbeddedEngine();
+  const std::lock_guard lock(mutex_);
+  if (opening_.valid()) return;
+  opening_ = std::async(std::launch::async, [this] {
+    try {
+      Release(std::make_unique<SqlConnection>(address_, SqlConnection::kAttach));
+    } catch (const Exception&) {
+      // The first call opens one itself, and says why it cannot.
+    }
+  });
+}
+
 std::unique_ptr<SqlConnection> Database::TakeIdle() {
+  std::future<void> opening;
+  {
+    const std::lock_guard lock(mutex_);
+    opening = std::move(opening_);
+  }
+  if (opening.valid()) opening.wait();
   const std::lock_guard lock(mutex_);
   if (idle_.empty()) return nullptr;
   auto connection = std::move(idle_.back());

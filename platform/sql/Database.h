@@ -6,6 +6,7 @@
 // reached, ESqlRefused when it refused a statement, and a value that is no date EConvertError.
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -85,6 +86,10 @@ class Database {
   // Reads committed data. It writes nothing to the disk, so it is far cheaper than a transaction.
   SqlResult Query(std::string_view sql, const SqlParameters& parameters = {});
 
+  // Opens a connection on a thread of its own, so that the first call finds it open while the caller goes on
+  // meanwhile. A failure there is left for that call to meet again, and to report.
+  void OpenAhead();
+
   // Commits what `work` did, durably, or undoes all of it when `work` throws. Waits up to 30 s for another writer.
   void Transact(const std::function<void(SqlTransaction&)>& work);
 
@@ -99,6 +104,7 @@ class Database {
   const DatabaseAddress address_;
   std::mutex mutex_;
   std::vector<std::unique_ptr<SqlConnection>> idle_;
+  std::future<void> opening_;  // the one that OpenAhead opens; last, so that it is waited for first
 };
 
 // Stops the database engine of this process, so that none of its threads still runs while the program exits. A

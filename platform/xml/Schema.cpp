@@ -4,6 +4,9 @@
 #include <libxml/uri.h>
 #include <libxml/xmlschemas.h>
 
+#include <chrono>
+#include <future>
+#include <map>
 #include <mutex>
 #include <optional>
 
@@ -13,8 +16,8 @@
 #include "platform/runtime/Finally.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/Text.h"
-#include "platform/xml/CountedRepetitions.h"
 #include "platform/xml/Libxml.h"
+#include "platform/xml/SchemaText.h"
 
 namespace kmr::platform {
 namespace {
@@ -28,45 +31,13 @@ thread_local Compilation* compilation = nullptr;
 
 xmlExternalEntityLoader other_loader = nullptr;
 
-constexpr std::string_view kXsdNamespace = "http://www.w3.org/2001/XMLSchema";
-
-void IgnoreError(void* /*data*/, xmlError* /*error*/) noexcept {}
-
-// The schema file with the patterns that it declares written out for the library's matcher, each noted in
-// `patterns`; nothing when none needs it, or when the file is not well formed, which the library then reports itself.
-std::optional<std::string> WithPatternsWrittenOut(const std::string& path, Schema::PatternsAsWritten& patterns) {
-  std::string text;
+// The schema file as the library is to read it; nothing when it may read the file itself.
+std::optional<std::string> SchemaFileForLibrary(const std::string& path, Schema::PatternsAsWritten& patterns) {
   try {
-    text = ReadFile(path);
+    return SchemaTextForLibrary(ReadFile(path), patterns);
   } catch (const EInOutError&) {
     return std::nullopt;
   }
-  if (!Contains(text, "{")) return std::nullopt;
-  const Finally restore(
-      [data = xmlStructuredErrorContext, handler = xmlStructuredError] { xmlSetStructuredErrorFunc(data, handler); });
-  xmlSetStructuredErrorFunc(nullptr, IgnoreError);
-  const libxml::Owned<xmlDoc> document(
-      xmlReadMemory(text.data(), static_cast<int>(text.size()), path.c_str(), nullptr, XML_PARSE_NONET), xmlFreeDoc);
-  if (document == nullptr) return std::nullopt;
-  bool rewritten = false;
-  for (const XmlNode pattern : XmlNode(xmlDocGetRootElement(document.get())).Descendants("pattern")) {
-    const std::optional<std::string> value = pattern.FindAttribute("value");
-    if (pattern.NamespaceUri() != kXsdNamespace || !value) continue;
-    const std::string written_out = WriteOutCountedRepetitions(*value);
-    // Where two patterns come out the same, the message keeps what the library compiled.
-    if (const auto [entry, is_new] = patterns.try_emplace(written_out, *value); !is_new && entry->second != *value)
-      entry->second = written_out;
-    if (written_out == *value) continue;
-    xmlSetProp(pattern.Native(), libxml::Chars("value"), libxml::Chars(written_out));
-    rewritten = true;
-  }
-  if (!rewritten) return std::nullopt;
-  xmlChar* dumped = nullptr;
-  int size = 0;
-  xmlDocDumpMemoryEnc(document.get(), &dumped, &size, "UTF-8");
-  const libxml::Owned<void> owner(dumped, xmlFree);
-  if (dumped == nullptr) return std::nullopt;
-  return std::string(reinterpret_cast<const char*>(dumped), size);
 }
 
 // As the library would read the file, but from `text`; includes are still found beside the file.
@@ -92,7 +63,7 @@ xmlParserInput* LoadSchemaFile(const char* uri, const char* id, xmlParserCtxt* p
   const std::string path = ResolvePath(libxml::Take(reinterpret_cast<xmlChar*>(xmlURIUnescapeString(uri, 0, nullptr))));
   compilation->files_read.push_back(path);
   if (!FileExists(path)) return nullptr;
-  if (const auto text = WithPatternsWrittenOut(path, compilation->patterns)) return InputFromText(parser, path, *text);
+  if (const auto text = SchemaFileForLibrary(path, compilation->patterns)) return InputFromText(parser, path, *text);
   return xmlNewInputFromFile(parser, path.c_str());
 }
 
@@ -197,12 +168,73 @@ std::vector<SchemaViolation> Schema::Validate(XmlNode element) const {
       [&](xmlSchemaValidCtxt* validator) { return xmlSchemaValidateOneElement(validator, element.Native()); });
 }
 
-std::shared_ptr<const Schema> LoadSchema(std::string_view path) {
+namespace {
+
+std::shared_ptr<const Schema> CompiledSchema(std::string_view path) {
   try {
     return CachedFromFile<Schema>(path, Compile);
   } catch (const EInOutError& error) {
     throw SchemaError(error.Message());
   }
+}
+
+// The compilations started ahead, by path, until one is seen done. Each is waited for at exit at the latest.
+class SchemasAhead {
+ public:
+  static SchemasAhead& Instance() {
+    static SchemasAhead ahead;
+    return ahead;
+  }
+
+  void Start(std::string_view path) {
+    const std::lock_guard lock(mutex_);
+    // One that nobody waited for, because its schema was not the one asked for after all.
+    std::erase_if(running_, [](const auto& entry) { return IsDone(entry.second); });
+    if (running_.contains(path)) return;
+    running_.emplace(path, std::async(std::launch::async, [file = std::string(path)] {
+                             try {
+                               CompiledSchema(file);
+                             } catch (const std::exception&) {
+                               // LoadSchema meets it again, and reports it.
+                             }
+                           }).share());
+  }
+
+  // Every load that comes while it runs waits for it.
+  void WaitFor(std::string_view path) {
+    std::shared_future<void> compiling;
+    {
+      const std::lock_guard lock(mutex_);
+      const auto found = running_.find(path);
+      if (found == running_.end()) return;
+      compiling = found->second;
+    }
+    compiling.wait();
+    const std::lock_guard lock(mutex_);
+    if (const auto found = running_.find(path); found != running_.end() && IsDone(found->second)) running_.erase(found);
+  }
+
+ private:
+  static bool IsDone(const std::shared_future<void>& compiling) {
+    return compiling.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  }
+
+  std::mutex mutex_;
+  std::map<std::string, std::shared_future<void>, std::less<>> running_;
+};
+
+}  // namespace
+
+std::shared_ptr<const Schema> LoadSchema(std::string_view path) {
+  SchemasAhead::Instance().WaitFor(path);
+  return CompiledSchema(path);
+}
+
+void CompileSchemaAhead(std::string_view path) {
+  InitializeXml();
+  // Made before the compilations, so that they outlive every one of them at exit.
+  libxml::LoaderMutex();
+  if (!KeptFromFile<Schema>(path)) SchemasAhead::Instance().Start(path);
 }
 
 }  // namespace kmr::platform

@@ -53,8 +53,13 @@ class Schema {
 };
 
 // The compiled schema at `path`, shared by all threads and compiled again when the file, or one that it includes,
-// changes. The counted repetitions of its patterns are written out first (CountedRepetitions.h). Throws SchemaError,
-// naming the file, when it cannot be read or compiled.
+// changes. Each file is read as SchemaText.h says, with the counted repetitions of its patterns written out. Throws
+// SchemaError, naming the file, when it cannot be read or compiled.
+// A compilation that CompileSchemaAhead started for the path is waited for, not done again.
 std::shared_ptr<const Schema> LoadSchema(std::string_view path);
+
+// Starts compiling the schema at `path` on a thread of its own, unless it is compiled already, so that the caller
+// goes on meanwhile. What fails there is left for LoadSchema to report.
+void CompileSchemaAhead(std::string_view path);
 
 }  // namespace kmr::platform

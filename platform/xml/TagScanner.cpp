@@ -14,15 +14,16 @@ constexpr std::pair<std::string_view, std::string_view> kUnparsedSections[] = {
 
 // The offset of the ">" that ends a tag, or of a "<" that shows that there was no tag, or the end of the text.
 std::size_t FindTagEnd(std::string_view text, std::size_t offset) {
-  char quote = 0;
   for (; offset < text.size(); ++offset) {
     const char c = text[offset];
-    if (c == '<' || (c == '>' && quote == 0)) break;
-    if (c == quote) {
-      quote = 0;
-    } else if (quote == 0 && (c == '"' || c == '\'')) {
-      quote = c;
-    }
+    if (c == '<' || c == '>') break;
+    if (c != '"' && c != '\'') continue;
+    // A quoted value is the long part of a tag, so it is searched at once.
+    const std::size_t close = text.find(c, offset + 1);
+    const std::size_t open = text.substr(0, close).find('<', offset + 1);
+    if (open != kNotFound) return open;
+    if (close == kNotFound) return text.size();
+    offset = close;
   }
   return offset;
 }

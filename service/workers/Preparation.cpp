@@ -37,8 +37,7 @@ constexpr TCopiedSetting kCopiedSettings[] = {
 };
 
 // The caller may fill these elements, and they go into paths and into the lines of the engine's settings.
-std::string FolderName(const TqbProduct& record, std::string_view element) {
-  std::string name = record[element].AsString();
+std::string_view FolderName(std::string_view name, std::string_view element) {
   if (HasPathSeparator(name) || name == ".." || std::ranges::any_of(name, IsBlank)) {
     throw EkmrKestrumNFeConfigException(Fmt("Campo %s inválido: não pode conter separadores", element));
   }
@@ -46,6 +45,11 @@ std::string FolderName(const TqbProduct& record, std::string_view element) {
 }
 
 }  // namespace
+
+std::string PastaDoPacoteDeEsquemas(std::string_view esquemas, std::string_view manual, std::string_view pacote) {
+  return nfe::ResolverCaminho(Concat(nfe::ResolverCaminho(esquemas), FolderName(manual, "VersaoManual"), "\\PLS\\",
+                                     FolderName(pacote, "VersaoEsquema")));
+}
 
 void TkmrSetupKestrumWorkers::ExecuteWorker(TqbProduct& record) {
   if (record.Has("Repositorio")) return;
@@ -65,10 +69,8 @@ void TkmrKestrumNFeLoadConfigWorker::ExecuteWorker(TqbProduct& record) {
     }
   }
 
-  const std::string package =
-      Concat(nfe::ResolverCaminho(record["PathXsd"].AsString()), FolderName(record, "VersaoManual"), "\\PLS\\",
-             FolderName(record, "VersaoEsquema"));
-  record["PathXsd"].SetAsString(nfe::ResolverCaminho(package));
+  record["PathXsd"].SetAsString(PastaDoPacoteDeEsquemas(record["PathXsd"].AsString(), record["VersaoManual"].AsString(),
+                                                        record["VersaoEsquema"].AsString()));
   LogStep("Finalizando configuração do Servidor Kestrum NFe com sucesso");
 }
 

@@ -12,8 +12,12 @@ class TkmrSetupKestrumWorkers : public TkmrKestrumBaseWorker {
   void ExecuteWorker(TqbProduct& record) override;
 };
 
+// The folder of a package of schemas under the folder of all, by a record's "VersaoManual" and "VersaoEsquema". Throws
+// EkmrKestrumNFeConfigException when either holds a path.
+std::string PastaDoPacoteDeEsquemas(std::string_view esquemas, std::string_view manual, std::string_view pacote);
+
 // Copies the plug-in's settings into the record, over what the host put there, and checks that none is missing.
-// "PathXsd" becomes the folder of the record's schema package.
+// "PathXsd" becomes PastaDoPacoteDeEsquemas.
 class TkmrKestrumNFeLoadConfigWorker : public TkmrGuardedWorker<EkmrKestrumNFeConfigWorkerException> {
  protected:
   void ExecuteWorker(TqbProduct& record) override;

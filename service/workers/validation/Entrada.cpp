@@ -1,8 +1,11 @@
 #include "service/workers/validation/Entrada.h"
 
+#include "backends/engine/Kestrum.h"
+
 #include "nfe/src/common/utils/Conversoes.h"
 #include "nfe/src/common/utils/Pastas.h"
 #include "nfe/src/common/utils/Texto.h"
+#include "platform/crypto/XmlSignature.h"
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Regex.h"
 #include "platform/xml/Xml.h"
@@ -14,6 +17,7 @@
 #include "service/utils/ResultadoDoLote.h"
 #include "service/utils/Tx2.h"
 #include "service/utils/kmrKestrumUtils.h"
+#include "service/workers/Preparation.h"
 #include "service/workers/validation/ConversaoEAssinatura.h"
 
 namespace kmr::service {
@@ -101,6 +105,18 @@ void DoDocumento(TqbProduct& record, const Action& action) {
   }
 }
 
+// Starts compiling the schema by which the engine judges the notes when the package is this one, so that the work
+// that comes first goes on meanwhile.
+void CompilarEsquemaAntes(const TqbProduct& record, std::string_view manual, std::string_view pacote) {
+  const std::string esquemas = GetKestrumNFeConfig().ReadString("PathXsd");
+  try {
+    engine::CompileSchemaAhead(PastaDoPacoteDeEsquemas(esquemas, manual, pacote), manual, pacote,
+                               record["versao"].AsString());
+  } catch (const EkmrKestrumNFeConfigException&) {
+    // The worker that reads the settings says so.
+  }
+}
+
 }  // namespace
 
 bool TkmrIdentificaFormatoDeEntradaWorker::EhIlegivel(const TqbProduct& record) {
@@ -145,7 +161,15 @@ void TkmrIdentificaFormatoDeEntradaWorker::ExecuteWorker(TqbProduct& record) {
     if (mudou) record["xml"].SetAsString(entrada);
     IdentificarDataEmissao(record, entrada, *formato);
   });
+  // Before the version table is read, the newest package installed is the likeliest: it starts compiling at once.
+  if (const auto provavel = PacoteMaisNovoInstalado(nfe::ResolverCaminho(GetKestrumNFeConfig().ReadString("PathXsd")),
+                                                    record["versao"].AsString()))
+    CompilarEsquemaAntes(record, provavel->manual, provavel->pacote);
+  // While the database opens, the signer's key of the first note is read for the check that comes later.
+  if (const TArvoreDoXml* arvore = ArvoreDoXml(record))
+    if (const XmlNode nota = arvore->Documento.Node().Descendant("infNFe")) ReadSignatureKey(nota);
   PesquisarVersaoEsquema(record);
+  CompilarEsquemaAntes(record, record["VersaoManual"].AsString(), record["VersaoEsquema"].AsString());
 
   if (formato->layout) {
     DoDocumento(record, [&] { Converter(record, TrimView(entrada), *formato); });

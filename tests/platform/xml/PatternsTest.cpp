@@ -4,11 +4,15 @@
 #include <set>
 
 #include "platform/runtime/Encoding.h"
+#include "platform/runtime/Files.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/Json.h"
+#include "platform/runtime/Paths.h"
 #include "platform/runtime/Process.h"
+#include "platform/runtime/Regex.h"
 #include "platform/runtime/Text.h"
 #include "platform/xml/Schema.h"
+#include "platform/xml/SchemaText.h"
 #include "platform/xml/Xml.h"
 #include "tests/support/EngineData.h"
 #include "tests/support/Folders.h"
@@ -124,6 +128,82 @@ TEST(Patterns, OfThePackageInForceJudgeAsAnIndependentEngineDoes) {
       examples += Concat(" ", wrong[i].accepted ? "refuses " : "accepts ", QuotedStr(wrong[i].value));
     ADD_FAILURE() << patterns[pattern] << ":" << examples << " (" << wrong.size() << " values)";
   }
+}
+
+// The scanner keeps every byte but those it replaces, so it may not tell the library another document: xmllint's
+// canonical form of what it writes is that of what the parser writes, but for the documentation that the scanner
+// empties, for every published file and for what the published ones do not show.
+TEST(SchemaText, TellsTheLibraryTheDocumentThatTheParserWould) {
+  const std::string head = Concat("<?xml version='1.0' encoding='UTF-8'?><s:schema xmlns:s='", kXsdNamespace, "'>");
+  const std::string crafted[] = {
+      Concat("<schema xmlns='", kXsdNamespace, "'><simpleType name='T'><restriction base='string'>",
+             "<pattern value='[0-9]{2}|[0-9]{8}'/></restriction></simpleType></schema>"),
+      Concat(head, "<s:annotation><s:appinfo><s:pattern xmlns:s='urn:outro' value='a{2}'/></s:appinfo>",
+             "<s:documentation><s:pattern value='b{2}'></s:pattern></s:documentation></s:annotation></s:schema>"),
+      Concat(head, "<!-- <s:pattern value='a{2}'/> --><![CDATA[ <s:pattern value='a{2}'/> ]]>",
+             "<s:pattern\r\n  value = \"a{2}&amp;b&#123;3}&#9;c&#10;\td\r\ne>&quot;\"/></s:schema>"),
+      Concat("\xEF\xBB\xBF", head, "<s:pattern value='x{1,2}\"y'/><s:pattern value='x{1,2}\"y'/></s:schema>"),
+      Concat("<?xml version='1.0' encoding='ISO-8859-1'?><s:schema xmlns:s='", kXsdNamespace,
+             "'><s:pattern value='[!-\xFF]{8}|[!-\xFF]{10}'/></s:schema>"),
+      Concat("<!DOCTYPE s:schema [<!ENTITY d '[0-9]'>]><s:schema xmlns:s='", kXsdNamespace,
+             "'><s:pattern value='&d;{2}|&d;{8}'/></s:schema>"),
+      Concat(head, "<s:pattern value='a{2}&nada;'/></s:schema>"),
+      Concat(head, "<s:pattern value='a{2}'/></s:schem>"),
+      Concat(head, "<s:annotation><s:documentation>texto\r\nlivre\rsem\nmarcas</s:documentation></s:annotation>",
+             "<s:element name='e'><s:annotation><s:documentation>primeira</s:documentation></s:annotation>",
+             "<s:annotation><s:documentation>segunda</s:documentation></s:annotation></s:element>",
+             "<s:element name='f'><s:complexType/><s:annotation><s:documentation>fora de lugar</s:documentation>",
+             "</s:annotation></s:element>", "<s:annotation><s:documentation>a &amp; b</s:documentation></s:annotation>",
+             "<s:annotation><s:documentation>a <!-- b --></s:documentation></s:annotation>",
+             "<s:annotation><s:appinfo>aplicação</s:appinfo></s:annotation>",
+             "<s:annotation id='x'><s:documentation>com atributo</s:documentation></s:annotation>",
+             "<s:annotation><s:documentation xml:lang='pt'>com língua</s:documentation></s:annotation>",
+             "<s:annotation><s:documentation>\xC3</s:documentation></s:annotation>",
+             "<s:annotation><documentation>outro namespace</documentation></s:annotation></s:schema>"),
+  };
+  std::vector<std::string> files;
+  const std::string packages = ExtractFilePath(test::SchemaPackage("pl_010c"));
+  for (const std::string& package : ListFolders(packages))
+    for (const std::string& file : test::WalkFiles(packages + package, "*.xsd")) files.push_back(file);
+  ASSERT_GT(files.size(), 50U);
+  const std::size_t published = files.size();
+  const test::HostFolder folder;
+  for (std::size_t i = 0; i < std::size(crafted); ++i) files.push_back(folder.Write(Format("c%d.xsd", i), crafted[i]));
+
+  static const Regex kAnnotation(
+      R"(<(\w+:|)annotation>(?:\s|<\1documentation>[^<]*</\1documentation>)*</\1annotation>)");
+  const auto canonical = [&](const std::string& text) {
+    const std::string form =
+        RunProgram({"sh", "-c", "xmllint --c14n - 2>/dev/null || echo mal formado"}, {.input = text});
+    return kAnnotation.Replace(
+        form, [](const RegexMatch& match) { return std::string(std::ranges::count(match[0], '\n'), '\n'); });
+  };
+  int rewritten = 0;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string& file = files[i];
+    const std::string text = ReadFile(file);
+    Schema::PatternsAsWritten scanned;
+    Schema::PatternsAsWritten parsed;
+    const std::optional<std::string> by_scanning = SchemaTextForLibrary(text, scanned);
+    const std::string by_parsing = SchemaTextForLibraryByParsing(text, parsed).value_or(text);
+    if (!by_scanning) continue;
+    ++rewritten;
+    EXPECT_EQ(canonical(*by_scanning), canonical(by_parsing)) << file;
+    if (i < published) {
+      EXPECT_EQ(std::ranges::count(*by_scanning, '\n'), std::ranges::count(text, '\n')) << file;
+    }
+    if (!parsed.empty()) {
+      EXPECT_EQ(scanned, parsed) << file;
+    }
+  }
+  EXPECT_GT(rewritten, 200);
+
+  Schema::PatternsAsWritten patterns;
+  const std::string dropped = SchemaTextForLibrary(crafted[8], patterns).value_or("");
+  for (const std::string_view kept : {"primeira", "segunda", "fora de lugar", "a &amp; b", "<!-- b -->", "aplicação",
+                                      "com atributo", "com língua", "\xC3", "outro namespace"})
+    EXPECT_THAT(dropped, testing::HasSubstr(kept));
+  EXPECT_THAT(dropped, testing::StartsWith(Concat(head, "\n\n\n<s:element name='e'>")));
 }
 
 }  // namespace

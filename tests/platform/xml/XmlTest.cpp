@@ -136,5 +136,23 @@ TEST_F(Schemas, ServeConcurrentValidations) {
   }
 }
 
+// A compilation started ahead is the one that the loads then share, and its failure is theirs.
+TEST_F(Schemas, ConcurrentLoadsTakeTheCompilationStartedAheadAndItsFailure) {
+  WriteType("int");
+  CompileSchemaAhead(path_);
+  CompileSchemaAhead(path_);
+  std::vector<std::shared_ptr<const Schema>> loaded(8);
+  {
+    std::vector<std::jthread> threads;
+    for (auto& schema : loaded) threads.emplace_back([&] { schema = LoadSchema(path_); });
+  }
+  for (const auto& schema : loaded) EXPECT_EQ(schema, loaded.front());
+  EXPECT_EQ(loaded.front()->Validate(XmlDocument::Parse("<a>x</a>")).size(), 1U);
+
+  const std::string broken = host_.Write("broken.xsd", Xsd("<s:element name='a' type='Nenhum'/>"));
+  CompileSchemaAhead(broken);
+  EXPECT_THAT(test::Thrown<SchemaError>([&] { LoadSchema(broken); }), HasSubstr(broken));
+}
+
 }  // namespace
 }  // namespace kmr::platform
