@@ -134,15 +134,20 @@ class Evaluator {
 
   bool Holds(const Node& condition) { return AsBoolean(Evaluate(condition)); }
 
-  Value Evaluate(const Node& node) {
+  // Inlined wherever a node is evaluated: most nodes are constants and variables, which so cost no call of the routine
+  // that evaluates the others, whose frame is large.
+  [[gnu::always_inline]] Value Evaluate(const Node& node) {
     budget_.Spend(1);
     switch (node.kind) {
       case Kind::kConstant: return node.constant;
       case Kind::kGlobal:
       case Kind::kLocal:
       case Kind::kVarParameter: return Variable(node);
-      default: break;
+      default: return EvaluateOperation(node);
     }
+  }
+
+  Value EvaluateOperation(const Node& node) {
     const Nesting nesting(depth_, Nesting::kRunning);
     switch (node.kind) {
       case Kind::kBinary: return EvaluateBinary(node);
