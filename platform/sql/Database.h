@@ -86,8 +86,8 @@ class Database {
   // Reads committed data. It writes nothing to the disk, so it is far cheaper than a transaction.
   SqlResult Query(std::string_view sql, const SqlParameters& parameters = {});
 
-  // Opens a connection on a thread of its own, so that the first call finds it open while the caller goes on
-  // meanwhile. A failure there is left for that call to meet again, and to report.
+  // Opens a connection on a thread of its own while the caller goes on; the first call that needs one waits for it
+  // and takes it. A failure there is left for that call to meet again, and to report.
   void OpenAhead();
 
   // Commits what `work` did, durably, or undoes all of it when `work` throws. Waits up to 30 s for another writer.

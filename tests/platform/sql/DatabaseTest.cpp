@@ -128,6 +128,29 @@ TEST_F(EmbeddedDatabase, NeverReplacesOrInventsAFile) {
               HasSubstr("Não foi possível abrir o banco de dados " + host_.Path("nada.fdb")));
 }
 
+// The first call takes the connection that opens ahead, once it is open, and one that cannot open says why, as
+// without. Calls at once each get a connection.
+TEST_F(EmbeddedDatabase, ConcurrentCallsAfterOpeningAheadTakeThatConnectionOrItsFailure) {
+  Insert(database_, "a");
+  Database ahead(database_.Address());
+  ahead.OpenAhead();
+  ahead.OpenAhead();
+  EXPECT_EQ(Count(ahead), "1");
+  const auto attachments = [&] {
+    return database_.Query("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0").Scalar();
+  };
+  EXPECT_EQ(attachments(), "2");
+  {
+    std::vector<std::jthread> readers;
+    for (int i = 0; i < 4; ++i) readers.emplace_back([&] { EXPECT_EQ(Count(ahead), "1"); });
+  }
+
+  Database absent({.database = "nada.fdb"});
+  absent.OpenAhead();
+  EXPECT_THAT(Thrown([&] { absent.Query("SELECT 1 FROM RDB$DATABASE"); }),
+              HasSubstr("Não foi possível abrir o banco de dados " + host_.Path("nada.fdb")));
+}
+
 TEST_F(EmbeddedDatabase, LeavesTheProgramInterruptible) {
   struct sigaction action;
   sigaction(SIGTERM, nullptr, &action);
