@@ -7,6 +7,7 @@
 #include "host/persistence/PersistencePlugin.h"
 #include "infra/kmrParts.h"
 #include "platform/runtime/Paths.h"
+#include "platform/runtime/System.h"
 #include "service/plugin/kmrKestrumNFeConfig.h"
 #include "service/plugin/kmrKestrumNFePlugin.h"
 #include "service/plugin/kmrPluginManager.h"
@@ -73,6 +74,7 @@ void Fill(TqbProduct& record, std::string_view name, std::string_view value) {
 }  // namespace
 
 TkmrHost::TkmrHost() {
+  KeepFreedMemory();
   // The plug-in would look under the current directory, which is our caller's.
   GetKestrumNFeConfig().PluginsDir = HostFolder() + "Plugins/";
   TkmrPluginManager& manager = PluginManager();

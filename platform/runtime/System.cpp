@@ -1,6 +1,7 @@
 #include "platform/runtime/System.h"
 
 #include <dlfcn.h>
+#include <malloc.h>
 #include <pwd.h>
 #include <sys/random.h>
 #include <unistd.h>
@@ -45,6 +46,15 @@ std::string EnvironmentVariable(const char* name) {
 std::string UserSettingsFolder() {
   const std::string configuration = EnvironmentVariable("XDG_CONFIG_HOME");
   return JoinPath(configuration.empty() ? JoinPath(HomeFolder(), ".config") : configuration, "kestrum/");
+}
+
+void KeepFreedMemory() {
+  // The texts of batches of some hundred notes come from the heap too; larger ones are still mapped apart, so that they
+  // leave no holes in it. What is kept is bounded by what the tree of a large batch takes.
+  constexpr int kLargestFromTheHeap = 8 << 20;
+  constexpr int kKept = 256 << 20;
+  mallopt(M_MMAP_THRESHOLD, kLargestFromTheHeap);
+  mallopt(M_TRIM_THRESHOLD, kKept);
 }
 
 std::string RandomBytes(std::size_t count) {

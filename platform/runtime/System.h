@@ -19,6 +19,10 @@ std::string EnvironmentVariable(const char* name);
 // one.
 std::string UserSettingsFolder();
 
+// Keeps for the next batch the memory that one took, up to a bound, rather than give it back to the system, which
+// clears every page again when it is taken anew. For a process that validates batch after batch.
+void KeepFreedMemory();
+
 // Unpredictable bytes, fit for keys.
 std::string RandomBytes(std::size_t count);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "platform/runtime/Encoding.h"
 
@@ -149,13 +150,20 @@ bool ContainsText(std::string_view text, std::string_view part) { return FindTex
 std::size_t FindText(std::string_view text, std::string_view part, std::size_t from) {
   if (from > text.size() || part.size() > text.size() - from) return kNotFound;
   if (part.empty()) return from;
-  const char lower = LowerCase(part.front());
-  const char upper = UpperCase(part.front());
+  // Horspool's search: the last byte of each place tried tells how far the next may lie, so that a long text, as a
+  // batch, is mostly skipped. A shift is at most the table's bound, which only makes it shorter.
+  std::array<std::uint8_t, 256> shifts;
+  const auto most = static_cast<std::uint8_t>(std::min<std::size_t>(part.size(), UINT8_MAX));
+  shifts.fill(most);
+  for (std::size_t i = part.size() - std::min<std::size_t>(part.size(), most); i + 1 < part.size(); ++i) {
+    const auto shift = static_cast<std::uint8_t>(part.size() - 1 - i);
+    shifts[static_cast<unsigned char>(LowerCase(part[i]))] = shift;
+    shifts[static_cast<unsigned char>(UpperCase(part[i]))] = shift;
+  }
   const std::size_t last = text.size() - part.size();
-  for (std::size_t at = from; at <= last; ++at) {
-    // A first character without case, as markup starts, is sought by the library's faster search.
-    if (lower == upper && (at = text.find(lower, at)) > last) return kNotFound;
-    if ((text[at] == lower || text[at] == upper) && SameText(text.substr(at, part.size()), part)) return at;
+  for (std::size_t at = from; at <= last; at += shifts[static_cast<unsigned char>(text[at + part.size() - 1])]) {
+    const bool ends_alike = SameLetter(text[at + part.size() - 1], part.back()) && SameLetter(text[at], part.front());
+    if (ends_alike && SameText(text.substr(at, part.size()), part)) return at;
   }
   return kNotFound;
 }

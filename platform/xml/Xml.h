@@ -58,6 +58,7 @@ class XmlNode {
   bool IsElement() const;
   bool IsText() const;  // character data, not a CDATA section
   std::string_view LocalName() const;
+  bool HasLocalName(std::string_view name) const;  // as LocalName() == name, for less
   std::string_view NamespaceUri() const;
   std::string QualifiedName() const;
 

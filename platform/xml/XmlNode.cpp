@@ -9,8 +9,17 @@ namespace {
 
 using libxml::View;
 
+// Without measuring the name first, for walks compare the names of many nodes.
+bool NameIs(const xmlChar* name, std::string_view wanted) {
+  const auto* bytes = reinterpret_cast<const char*>(name);
+  std::size_t i = 0;
+  for (; i < wanted.size(); ++i)
+    if (bytes[i] != wanted[i] || bytes[i] == '\0') return false;
+  return bytes[i] == '\0';
+}
+
 bool IsElementNamed(const xmlNode* node, std::string_view name) {
-  return node->type == XML_ELEMENT_NODE && (name.empty() || View(node->name) == name);
+  return node->type == XML_ELEMENT_NODE && (name.empty() || NameIs(node->name, name));
 }
 
 // Only these node structures have the fields of a name and a namespace.
@@ -61,6 +70,9 @@ bool XmlNode::IsElement() const { return node_ != nullptr && node_->type == XML_
 bool XmlNode::IsText() const { return node_ != nullptr && node_->type == XML_TEXT_NODE; }
 
 std::string_view XmlNode::LocalName() const { return IsNamed(node_) ? View(node_->name) : ""; }
+bool XmlNode::HasLocalName(std::string_view name) const {
+  return IsNamed(node_) ? NameIs(node_->name, name) : name.empty();
+}
 
 std::string_view XmlNode::NamespaceUri() const {
   return IsNamed(node_) && node_->ns != nullptr ? View(node_->ns->href) : "";

@@ -99,7 +99,7 @@ constexpr Builtin kRules[] = {
     {"AliquotaICMSImportado", 2, ImportedGoodsRate},
     {"ExisteEm", 2, [](Call call) -> Value { return IsListed(call); }},
     {"NaoExisteEm", 2, [](Call call) -> Value { return !IsListed(call); }},
-    {"BetweenDateTime", 3, IsBetweenDays},
+    {.name = "BetweenDateTime", .arguments = 3, .run = IsBetweenDays, .reads_moments = true},
     {"OutputDebugString", 1, [](Call) { return Value(); }},
 };
 

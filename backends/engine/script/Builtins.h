@@ -47,6 +47,7 @@ struct Builtin {
   Value (*run)(const Invocation& call);
   std::size_t optional = 0;  // how many of the last arguments may be left out
   std::optional<std::size_t> var_argument;
+  bool reads_moments = false;  // every argument is read as a moment
 };
 
 // Null when there is none of that name, in any case.

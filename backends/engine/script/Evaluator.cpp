@@ -134,15 +134,20 @@ class Evaluator {
 
   bool Holds(const Node& condition) { return AsBoolean(Evaluate(condition)); }
 
-  Value Evaluate(const Node& node) {
+  // Inlined wherever a node is evaluated: most nodes are constants and variables, which so cost no call of the routine
+  // that evaluates the others, whose frame is large.
+  [[gnu::always_inline]] Value Evaluate(const Node& node) {
     budget_.Spend(1);
     switch (node.kind) {
       case Kind::kConstant: return node.constant;
       case Kind::kGlobal:
       case Kind::kLocal:
       case Kind::kVarParameter: return Variable(node);
-      default: break;
+      default: return EvaluateOperation(node);
     }
+  }
+
+  Value EvaluateOperation(const Node& node) {
     const Nesting nesting(depth_, Nesting::kRunning);
     switch (node.kind) {
       case Kind::kBinary: return EvaluateBinary(node);
@@ -166,11 +171,21 @@ class Evaluator {
     const Integer index = AsInteger(Evaluate(*node.children[1]));
     if (const Text* text = container.If<Text>()) {
       budget_.SpendOn(*text);
-      CheckedIndex(index, 1, platform::Length(*text));
-      return budget_.Keep(platform::Copy(*text, index, 1));
+      return CharacterAt(*text, index);
     }
     if (container.If<List*>()) return AsList(container)[CheckedIndex(index, 0, AsList(container).size())];
     return Element(AsArray(container), index);
+  }
+
+  // Counted from 1. Where every character up to it is one byte, as in keys and codes, it is a view of the text itself.
+  Text CharacterAt(Text text, Integer index) {
+    const auto single_bytes = [](Text part) {
+      return std::ranges::none_of(part, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    };
+    if (index >= 1 && static_cast<std::size_t>(index) <= text.size() && single_bytes(text.substr(0, index)))
+      return text.substr(index - 1, 1);
+    CheckedIndex(index, 1, platform::Length(text));
+    return budget_.Keep(platform::Copy(text, index, 1));
   }
 
   Value EvaluateValues(const Node& node) {

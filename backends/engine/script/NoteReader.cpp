@@ -42,7 +42,7 @@ bool Walk(XmlNode parent, Text path, Budget& budget, const Visit& visit) {
   std::size_t passed = 0;
   bool done = false;
   for (XmlNode child = parent.Child(); child && !done; child = child.NextElement(), ++passed) {
-    if (!step.name.empty() && child.LocalName() != step.name) continue;
+    if (!step.name.empty() && !child.HasLocalName(step.name)) continue;
     if (step.ordinal != 0 && ++ordinal != step.ordinal) continue;
     done = slash != Text::npos ? Walk(child, path.substr(slash + 1), budget, visit)
                                : visit(child.Child() ? std::string() : child.Text());

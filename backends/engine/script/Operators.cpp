@@ -23,7 +23,9 @@ Integer ApplyToIntegers(Operator op, Integer left, Integer right) {
 }
 
 Value Arithmetic(Operator op, const Value& left, const Value& right, Budget& budget) {
-  if (left.If<Integer>() && right.If<Integer>()) return ApplyToIntegers(op, AsInteger(left), AsInteger(right));
+  const Integer* first = left.If<Integer>();
+  const Integer* second = right.If<Integer>();
+  if (first && second) return ApplyToIntegers(op, *first, *second);
   if (op == Operator::kMultiply) return AsDecimal(left) * AsDecimal(right);
   const bool adding = op == Operator::kAdd;
   if (adding && left.If<Text>()) return budget.Keep(AsText(left), AsText(right));
@@ -45,6 +47,9 @@ std::optional<Value> ReadLike(Text text, const Value& model) {
 }
 
 std::partial_ordering Order(const Value& left, const Value& right, Budget& budget) {
+  const Integer* first = left.If<Integer>();
+  const Integer* second = right.If<Integer>();
+  if (first && second) return *first <=> *second;
   if (const Text* text = left.If<Text>()) {
     budget.SpendOn(*text);
     if (const Text* other = right.If<Text>()) return *text <=> *other;

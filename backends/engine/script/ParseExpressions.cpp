@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "backends/engine/script/Builtins.h"
+#include "backends/engine/script/Moments.h"
 #include "backends/engine/script/Nesting.h"
 #include "backends/engine/script/Parser.h"
 
@@ -161,7 +162,16 @@ const Node* Parser::ParseBuiltinCall(const Builtin& builtin, Children arguments)
   if (Accept("(")) ParseList(call->children, ")");
   RequireArgumentCount(builtin.name, call->children.size(), builtin.arguments - builtin.optional, builtin.arguments);
   if (builtin.var_argument) RequireVariable(*call->children[*builtin.var_argument]);
+  if (builtin.reads_moments) ReadDatesOnce(call->children);
   return call;
+}
+
+// A date written as text is read here rather than on every note. One that is no date still fails on the note.
+void Parser::ReadDatesOnce(Children& arguments) {
+  for (const Node*& argument : arguments) {
+    const Text* text = argument->kind == Kind::kConstant ? argument->constant.If<Text>() : nullptr;
+    if (const std::optional<Moment> moment = text ? ParseMoment(*text) : std::nullopt) argument = NewConstant(*moment);
+  }
 }
 
 void Parser::ParseList(Children& items, std::string_view closing) {

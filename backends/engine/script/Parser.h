@@ -66,6 +66,7 @@ class Parser {
   const Node* ParseName();
   const Node* ParseCall(Routine& routine, const Token& name);
   const Node* ParseBuiltinCall(const Builtin& builtin, Children arguments);
+  void ReadDatesOnce(Children& arguments);
   void ParseList(Children& items, std::string_view closing);
   static void RequireVariable(const Node& node);
 

@@ -13,13 +13,6 @@ namespace {
 constexpr const char* kTypeNames[] = {"nenhum valor", "booleano", "inteiro", "número",    "texto",
                                       "data",         "lista",    "array",   "referência"};
 
-template <class T>
-T Get(const Value& value) {
-  if (const T* held = value.If<T>()) return *held;
-  throw Fault(std::string("tipos incompatíveis: esperado ") + kTypeNames[Value(T{}).index()] + ", encontrado " +
-              kTypeNames[value.index()]);
-}
-
 Array* CopyArray(const Array& source, const Type& type, Budget& budget) {
   if (type.fixed_size && *type.fixed_size != source.items.size()) throw Fault("os arrays têm tamanhos diferentes");
   Array* copy = budget.NewArray(&type, source.items.size());
@@ -58,20 +51,19 @@ Array* Budget::NewArray(const Type* type, std::size_t size) {
   return allocator.new_object<Array>(Array{type, items});
 }
 
-bool AsBoolean(const Value& value) { return Get<bool>(value); }
-Integer AsInteger(const Value& value) { return Get<Integer>(value); }
-Text AsText(const Value& value) { return Get<Text>(value); }
-List& AsList(const Value& value) { return *Get<List*>(value); }
-Array& AsArray(const Value& value) { return *Get<Array*>(value); }
+void ThrowTypeMismatch(std::size_t expected, const Value& value) {
+  throw Fault(std::string("tipos incompatíveis: esperado ") + kTypeNames[expected] + ", encontrado " +
+              kTypeNames[value.index()]);
+}
 
 Decimal AsDecimal(const Value& value) {
   const Integer* integer = value.If<Integer>();
-  return integer ? Decimal(*integer) : Get<Decimal>(value);
+  return integer ? Decimal(*integer) : Held<Decimal>(value);
 }
 
 Moment AsMoment(const Value& value) {
   const Text* text = value.If<Text>();
-  if (!text) return Get<Moment>(value);
+  if (!text) return Held<Moment>(value);
   if (const auto moment = ParseMoment(*text)) return *moment;
   throw Fault(Quoted(*text) + " não é uma data");
 }

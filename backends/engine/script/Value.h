@@ -81,14 +81,24 @@ class Budget final : private std::pmr::memory_resource {
   std::pmr::monotonic_buffer_resource memory_;
 };
 
+// Throws the Fault of a value that is not of the alternative `expected` of Value.
+[[noreturn]] void ThrowTypeMismatch(std::size_t expected, const Value& value);
+
+// The value held as a T. Inline, since a script reads values at almost every step.
+template <class T>
+T Held(const Value& value) {
+  if (const T* held = value.If<T>()) return *held;
+  ThrowTypeMismatch(Value(T{}).index(), value);
+}
+
 // These throw Fault for a value of another type. An integer serves as a float, and a text in date form as a moment.
-bool AsBoolean(const Value& value);
-Integer AsInteger(const Value& value);
+inline bool AsBoolean(const Value& value) { return Held<bool>(value); }
+inline Integer AsInteger(const Value& value) { return Held<Integer>(value); }
 Decimal AsDecimal(const Value& value);
-Text AsText(const Value& value);
+inline Text AsText(const Value& value) { return Held<Text>(value); }
 Moment AsMoment(const Value& value);
-List& AsList(const Value& value);
-Array& AsArray(const Value& value);
+inline List& AsList(const Value& value) { return *Held<List*>(value); }
+inline Array& AsArray(const Value& value) { return *Held<Array*>(value); }
 
 // The value with which a variable starts.
 Value InitialValue(const Type& type, Budget& budget);

@@ -44,8 +44,13 @@ TEST(Text, FindsAPartInAnyCaseFromWhereItIsTold) {
       {"<", "<", 0, 0},
       {"x<", "<", 2, kNotFound},
       {"aBc", "bC", 0, 1},
+      {"xABabaBX", "abx", 0, 5},
+      {"aaAAab", "AAB", 0, 3},
   };
   for (const auto& row : cases) EXPECT_EQ(FindText(row.text, row.part, row.from), row.found) << row.text;
+  // Longer than a shift can say.
+  const std::string part = std::string(300, 'a') + "b";
+  EXPECT_EQ(FindText(std::string(350, 'A') + "B" + part, part), 350 - 300);
 }
 
 TEST(Text, NeverScansAnInsertedValueAgain) {
@@ -77,6 +82,18 @@ TEST(Encoding, EveryAnsiByteRoundTrips) {
   EXPECT_EQ(DecodeBase64(EncodeBase64(bytes)), bytes);
   EXPECT_EQ(DecodeUrl(EncodeUrl(bytes)), bytes);
   EXPECT_EQ(Utf8ToAnsi("ç€–Ω"), "\xE7\x80\x96?");
+}
+
+TEST(Encoding, WithinAnsiKeepsWhatTheCodePageRoundTrips) {
+  std::string every_byte;
+  for (int byte = 0; byte < 256; ++byte) every_byte += static_cast<char>(byte);
+  for (const std::string& text : {every_byte, AnsiToUtf8(every_byte),
+                                  std::string("a\u0080\u0081ç€Ω😀\xE2\x82"
+                                              "b"),
+                                  std::string("\xC0\x80\xED\xA0\x80\xF4\x90\x80\x80"), std::string()}) {
+    EXPECT_EQ(WithinAnsi(text), AnsiToUtf8(Utf8ToAnsi(text))) << text;
+  }
+  EXPECT_EQ(WithinAnsi("<a>ç€Ω \xFF</a>"), "<a>ç€? ?</a>");
 }
 
 TEST(Encoding, RecognisesTheEncodingOfAFile) {

@@ -1,6 +1,7 @@
 #include "nfe/src/common/utils/Texto.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "backends/vornalt/kmrVornaltUtils.h"
 #include "nfe/src/common/kmrNFeException.h"
@@ -19,12 +20,16 @@ namespace {
 constexpr std::string_view kFimComNamespace = R"( xmlns="http://www.portalfiscal.inf.br/nfe">)";
 constexpr std::string_view kEntidades[] = {"&apos;", "&quot;", "&lt;", "&gt;", "&amp;"};
 
+// A tag that is missing is sought through the whole of a batch, which Horspool's search mostly skips.
 std::size_t InicioDoConteudo(std::string_view tag, std::string_view xml) {
   const std::string abertura = Concat("<", tag);
-  for (std::size_t i = xml.find(abertura); i != kNotFound; i = xml.find(abertura, i)) {
-    i += abertura.size();
+  const std::boyer_moore_horspool_searcher busca(abertura.begin(), abertura.end());
+  for (auto achada = std::search(xml.begin(), xml.end(), busca); achada != xml.end();
+       achada = std::search(achada, xml.end(), busca)) {
+    const std::size_t i = achada - xml.begin() + abertura.size();
     if (xml.substr(i).starts_with('>')) return i + 1;
     if (xml.substr(i).starts_with(kFimComNamespace)) return i + kFimComNamespace.size();
+    achada += abertura.size();
   }
   return kNotFound;
 }
