@@ -1,5 +1,7 @@
 #include "control/Formulario.h"
 
+#include <algorithm>
+
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Regex.h"
 #include "platform/runtime/Text.h"
@@ -23,6 +25,13 @@ std::string CodificarCampo(std::string_view valor) {
     }
   }
   return campo;
+}
+
+std::string DecodificarCampo(std::string_view campo) {
+  // A field that CodificarCampo wrote is ASCII, which the code page leaves as it is: only the bytes that it decodes to
+  // are converted.
+  const bool ascii = std::ranges::all_of(campo, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return AnsiToUtf8(ascii ? DecodeUrl(campo) : DecodeUrl(Utf8ToAnsi(campo)));
 }
 
 std::string TextoDaResposta(const HttpResponse& resposta) {

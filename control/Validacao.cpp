@@ -99,15 +99,21 @@ std::string TkmrKestrumClientX::ValidarNoServidor(std::string_view documento) {
 
 // --- Local mode
 
-std::string TkmrKestrumClientX::ValidarLocalmente(std::string_view documento) {
+std::string TkmrKestrumClientX::BuildLocalParams(std::string_view documento) {
   FixarProdutoEEstagio();
-  // The text that a form field carries to the server, so that both modes judge the same.
-  const std::string texto = WithinAnsi(ComReferencias(documento));
+  return Format(
+      "txtXML=%s\r\nLogin=%s\r\nSenha=%s\r\nClient=COMPONENTE\r\nCodProduto=%d\r\nhandleestagio=%d\r\nTipoResposta=%d",
+      CodificarCampo(ComReferencias(documento)), Login, Senha, CodigoProduto, static_cast<int>(Estagio),
+      static_cast<int>(TipoResposta));
+}
+
+std::string TkmrKestrumClientX::ValidarLocalmente(std::string_view documento) {
+  const std::string pedido = BuildLocalParams(documento);
   try {
     const std::string script = AtualizarRegrasAutomaticamente ? BaixarScript() : ScriptGuardado();
     TkmrKestrumLocal validador(diretorio_templates_, diretorio_esquemas_, diretorio_regras_, diretorio_log_erro_);
     validador.SenhaCertificado = SenhaDoCertificado();
-    std::string resposta = validador.ValidarXml(texto, TipoResposta == TResposta::trJSON, script);
+    std::string resposta = validador.ValidarXml(pedido, script);
     pacotes_locais_ = validador.Pacotes;
     return resposta;
   } catch (const std::exception& erro) {

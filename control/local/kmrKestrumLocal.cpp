@@ -1,5 +1,6 @@
 #include "control/local/kmrKestrumLocal.h"
 
+#include "control/Formulario.h"
 #include "control/kmrKestrumClientException.h"
 #include "control/local/Vigencia.h"
 #include "control/local/kmrKestrumLocalConversorEntrada.h"
@@ -42,8 +43,9 @@ TkmrKestrumLocal::TkmrKestrumLocal(std::string_view diretorio_templates, std::st
       arquivo_certificado_(Concat(diretorio_esquemas, kArquivoCertificado)),
       kestrum_(engine::CoKestrum::Create()) {}
 
-std::string TkmrKestrumLocal::ValidarXml(std::string_view documento, bool json, std::string_view script) {
-  const TLote lote = Normalizar(documento);
+std::string TkmrKestrumLocal::ValidarXml(std::string_view pedido, std::string_view script) {
+  const StringList campos(pedido);
+  const TLote lote = Normalizar(DecodificarCampo(campos.Value("txtXml")));
   Pacotes = {.julgador = lote.versao_esquema, .em_vigor = lote.em_vigor};
   const std::string parametros = ConfigurarMotor(lote.versao_esquema);
   ConferirArquivos();
@@ -53,7 +55,7 @@ std::string TkmrKestrumLocal::ValidarXml(std::string_view documento, bool json, 
         ComFalhasDaConversao(lote.arvore.Native() ? kestrum_->ExecutarCompilado(compilado, lote.arvore, parametros)
                                                   : kestrum_->ExecutarCompilado(compilado, lote.xml, parametros),
                              lote.falhas);
-    return Relatorio(RotularNotas(resposta, lote.ids), json);
+    return Relatorio(RotularNotas(resposta, lote.ids), campos.Value("TipoResposta") == "1");
   } catch (const std::exception& erro) {
     throw EkmrKestrumClientLocalScriptInvalidoException(
         Concat("Ocorreu um erro durante a execução do script. Erro: ", erro.what()));

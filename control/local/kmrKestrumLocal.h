@@ -23,9 +23,10 @@ class TkmrKestrumLocal {
 
   std::string SenhaCertificado;  // in the clear or as a stored secret
 
-  // The report on `documento`, as a server would answer it, in JSON or as text. Signatures are not verified. Passes on
-  // the normaliser's failures, and throws EkmrKestrumClientLocalScriptInvalidoException for the engine's.
-  std::string ValidarXml(std::string_view documento, bool json, std::string_view script);
+  // The report, as a server would answer it. `pedido` has the lines "txtXML=" with the input as a form value and
+  // "TipoResposta=", where 1 asks for JSON. Signatures are not verified. Passes on the normaliser's failures, and
+  // throws EkmrKestrumClientLocalScriptInvalidoException for the engine's.
+  std::string ValidarXml(std::string_view pedido, std::string_view script);
 
   service::TPacotesDaNota Pacotes;  // of the notes of the last ValidarXml
 

@@ -129,24 +129,6 @@ std::string Utf8ToAnsi(std::string_view text) {
   return bytes;
 }
 
-std::string WithinAnsi(std::string_view text) {
-  std::string kept;
-  kept.reserve(text.size());
-  for (std::size_t offset = 0; offset < text.size();) {
-    const std::size_t ascii = std::find_if_not(text.begin() + offset, text.end(), IsAscii) - text.begin();
-    kept.append(text.substr(offset, ascii - offset));
-    if ((offset = ascii) == text.size()) break;
-    const char32_t character = NextCharacter(text, offset);
-    const bool ansi = (character >= 0xA0 && character <= 0xFF) || kAnsiHighBlock.find(character) != kNotFound;
-    if (ansi) {
-      AppendCharacter(kept, character);
-    } else {
-      kept += '?';
-    }
-  }
-  return kept;
-}
-
 std::u16string Utf8ToUtf16(std::string_view text) {
   std::u16string units;
   units.reserve(text.size());

@@ -23,8 +23,6 @@ void AppendCharacter(std::string& text, char32_t character);
 // Every byte round-trips, the five unassigned ones too. A character that ANSI lacks becomes "?".
 std::string AnsiToUtf8(std::string_view bytes);
 std::string Utf8ToAnsi(std::string_view text);
-// What those two give back of the text, in one pass: "?" for each character that ANSI lacks and each ill-formed byte.
-std::string WithinAnsi(std::string_view text);
 
 std::u16string Utf8ToUtf16(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);

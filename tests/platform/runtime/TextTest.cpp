@@ -84,18 +84,6 @@ TEST(Encoding, EveryAnsiByteRoundTrips) {
   EXPECT_EQ(Utf8ToAnsi("ç€–Ω"), "\xE7\x80\x96?");
 }
 
-TEST(Encoding, WithinAnsiKeepsWhatTheCodePageRoundTrips) {
-  std::string every_byte;
-  for (int byte = 0; byte < 256; ++byte) every_byte += static_cast<char>(byte);
-  for (const std::string& text : {every_byte, AnsiToUtf8(every_byte),
-                                  std::string("a\u0080\u0081ç€Ω😀\xE2\x82"
-                                              "b"),
-                                  std::string("\xC0\x80\xED\xA0\x80\xF4\x90\x80\x80"), std::string()}) {
-    EXPECT_EQ(WithinAnsi(text), AnsiToUtf8(Utf8ToAnsi(text))) << text;
-  }
-  EXPECT_EQ(WithinAnsi("<a>ç€Ω \xFF</a>"), "<a>ç€? ?</a>");
-}
-
 TEST(Encoding, RecognisesTheEncodingOfAFile) {
   for (const std::string& bytes : {std::string("aç"), std::string("\xEF\xBB\xBF") + "aç", std::string("a\xE7"),
                                    "\xFF\xFE" + Utf8ToUtf16Le("aç")}) {
