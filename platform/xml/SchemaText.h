@@ -14,8 +14,9 @@ namespace kmr::platform {
 // is not well formed, which the library then reports itself. Never throws.
 //  - Each `xs:pattern` value has its counted repetitions written out (CountedRepetitions.h), since the library's
 //    matcher misjudges them, and is noted in `patterns` as Schema keeps them.
-//  - Each `xs:documentation` that holds only text is emptied but for its line ends: no verdict reads it, and the
-//    library would build it into its tree.
+//  - Each `xs:annotation` that holds only documentation in plain text, and stands where the schema allows one and no
+//    other annotation follows it, is dropped but for its line ends: no verdict reads it, and the library would build it
+//    into its tree. Any other annotation stays, so that what is wrong with a schema stays so.
 // Lines keep their numbers, but after a pattern written over several lines.
 // The text is read with a scanner that keeps every other byte. One that declares a document type or an encoding other
 // than UTF-8 goes through the library's parser instead, which writes it anew with its patterns only.
