@@ -1,5 +1,7 @@
 #include "service/kmrKestrumNFe.h"
 
+#include <utility>
+
 #include "platform/runtime/Text.h"
 
 namespace kmr::service {
@@ -17,8 +19,8 @@ std::string TkmrKestrumNFe::executarConverter(std::string_view input, const Stri
   return Configurado().Executar(ScriptIn, ScriptOut, input, params.Text());
 }
 
-std::string TkmrKestrumNFe::executarConverter(const XmlDocument& input, const StringList& params) {
-  return Configurado().Executar(ScriptIn, ScriptOut, input, params.Text());
+std::string TkmrKestrumNFe::executarConverter(XmlDocument input, const StringList& params) {
+  return Configurado().Executar(ScriptIn, ScriptOut, std::move(input), params.Text());
 }
 
 std::string TkmrKestrumNFe::executarConverter(std::string_view input, std::string_view versao) {

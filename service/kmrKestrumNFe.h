@@ -22,8 +22,8 @@ class TkmrKestrumNFe {
   // engine::EngineError.
   std::string executarConverter(std::string_view input, const platform::StringList& params);
   std::string executarConverter(std::string_view input, std::string_view versao);
-  // For a batch parsed beforehand.
-  std::string executarConverter(const platform::XmlDocument& input, const platform::StringList& params);
+  // For a batch parsed beforehand, which the engine takes and frees.
+  std::string executarConverter(platform::XmlDocument input, const platform::StringList& params);
 
   // The compiled script, or else the message of the failure.
   std::string compilarScript(std::string_view script) const;

@@ -2,6 +2,8 @@
 
 #include <map>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "backends/engine/SchemaMessages.h"
 #include "backends/engine/ScriptCache.h"
@@ -71,6 +73,12 @@ class HeldScripts {
   std::map<std::string, std::shared_ptr<const std::string>, std::less<>> scripts_;
 };
 
+bool IsWithin(XmlNode node, XmlNode ancestor) {
+  for (XmlNode above = node.Parent(); above; above = above.Parent())
+    if (above == ancestor) return true;
+  return false;
+}
+
 bool IsSigned(XmlNode note) {
   // With a second infNFe, what was signed need not be what a reader of the note takes.
   return note.Descendants("infNFe").size() == 1 && VerifySignature(note.Child("infNFe")) == SignatureVerdict::kValid;
@@ -106,14 +114,20 @@ class Validation {
     return Answer(XmlDocument::Parse(input), with_handles);
   }
 
-  std::string Answer(const XmlDocument& batch, bool with_handles) {
+  // A batch's tree is larger than the processor's caches, so the tree is walked for the next note only once a note
+  // is judged, while its nodes are still fresh in memory; then the note is freed, unless the next lies within it.
+  std::string Answer(XmlDocument batch, bool with_handles) {
     std::string answer;
     bool passed_over = false;
-    for (const XmlNode note : batch.Node().Descendants("NFe")) {
+    const XmlNode top = batch.Node();
+    for (XmlNode note = top.Descendant("NFe"); note;) {
       if (note.NamespaceUri() == kNFeNamespace)
         UseAsDocumentOfItsOwn(note, [&](XmlNode alone) { Judge(alone).AppendPiece(answer, with_handles); });
       else
         passed_over = true;
+      const XmlNode next = top.DescendantAfter(note, "NFe");
+      if (!IsWithin(next, note)) batch.Remove(note);
+      note = next;
     }
     // The verdicts of the other notes would be taken for the whole batch's.
     if (passed_over && !answer.empty())
@@ -202,9 +216,9 @@ class Kestrum final : public IKestrum {
     return Run(script_in, script_out, input, settings);
   }
 
-  std::string Executar(std::string_view script_in, std::string_view script_out, const XmlDocument& input,
+  std::string Executar(std::string_view script_in, std::string_view script_out, XmlDocument input,
                        std::string_view settings) const override {
-    return Run(script_in, script_out, input, settings);
+    return Run(script_in, script_out, std::move(input), settings);
   }
 
   std::string Compilar(std::string_view script) const override {
@@ -220,15 +234,14 @@ class Kestrum final : public IKestrum {
     return RunCompiled(script, input, settings);
   }
 
-  std::string ExecutarCompilado(std::string_view script, const XmlDocument& input,
-                                std::string_view settings) const override {
-    return RunCompiled(script, input, settings);
+  std::string ExecutarCompilado(std::string_view script, XmlDocument input, std::string_view settings) const override {
+    return RunCompiled(script, std::move(input), settings);
   }
 
  private:
   // The input is a text or a parsed batch.
   template <class Input>
-  std::string Run(std::string_view script_in, std::string_view script_out, const Input& input,
+  std::string Run(std::string_view script_in, std::string_view script_out, Input input,
                   std::string_view settings) const {
     if (!SameText(script_in, "LoadXML"))
       throw EngineError(Fmt("Script de entrada desconhecido: %s", Quoted(script_in)));
@@ -237,14 +250,15 @@ class Kestrum final : public IKestrum {
     return Guarded(file, [&] {
       const auto held = HeldScripts::Instance().Find(HeldScripts::Key(paths_.script, file));
       const std::string text = held ? std::string() : ReadTextFile(JoinPath(paths_.script, file));
-      return Validation(paths_, held ? *held : text, settings).Answer(input, /*with_handles=*/true);
+      return Validation(paths_, held ? *held : text, settings).Answer(std::move(input), /*with_handles=*/true);
     });
   }
 
   template <class Input>
-  std::string RunCompiled(std::string_view script, const Input& input, std::string_view settings) const {
-    return Guarded(kUnnamedScript,
-                   [&] { return Validation(paths_, script, settings).Answer(input, /*with_handles=*/false); });
+  std::string RunCompiled(std::string_view script, Input input, std::string_view settings) const {
+    return Guarded(kUnnamedScript, [&] {
+      return Validation(paths_, script, settings).Answer(std::move(input), /*with_handles=*/false);
+    });
   }
 
   Paths paths_;

@@ -51,9 +51,10 @@ class IKestrum {
                                std::string_view settings) const = 0;
 
   // As above, for a batch parsed beforehand, which a caller that has read its notes hands on rather than have it
-  // parsed again. The batch is as it was once the call returns; while it runs, no other thread may use it.
-  virtual std::string Executar(std::string_view script_in, std::string_view script_out,
-                               const platform::XmlDocument& input, std::string_view settings) const = 0;
+  // parsed again. The call takes the batch, and frees each note once it is judged, while the note is still fresh in
+  // memory.
+  virtual std::string Executar(std::string_view script_in, std::string_view script_out, platform::XmlDocument input,
+                               std::string_view settings) const = 0;
 
   // Checks a script's syntax and names, and returns the text to hand to ExecutarCompilado.
   virtual std::string Compilar(std::string_view script) const = 0;
@@ -62,7 +63,7 @@ class IKestrum {
   // `settings`, the notes are not checked against an XSD, so that a script can be tried on notes of any layout.
   virtual std::string ExecutarCompilado(std::string_view script, std::string_view input,
                                         std::string_view settings) const = 0;
-  virtual std::string ExecutarCompilado(std::string_view script, const platform::XmlDocument& input,
+  virtual std::string ExecutarCompilado(std::string_view script, platform::XmlDocument input,
                                         std::string_view settings) const = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "control/local/kmrKestrumLocal.h"
 
+#include <utility>
+
 #include "control/Formulario.h"
 #include "control/kmrKestrumClientException.h"
 #include "control/local/Vigencia.h"
@@ -45,16 +47,16 @@ TkmrKestrumLocal::TkmrKestrumLocal(std::string_view diretorio_templates, std::st
 
 std::string TkmrKestrumLocal::ValidarXml(std::string_view pedido, std::string_view script) {
   const StringList campos(pedido);
-  const TLote lote = Normalizar(DecodificarCampo(campos.Value("txtXml")));
+  TLote lote = Normalizar(DecodificarCampo(campos.Value("txtXml")));
   Pacotes = {.julgador = lote.versao_esquema, .em_vigor = lote.em_vigor};
   const std::string parametros = ConfigurarMotor(lote.versao_esquema);
   ConferirArquivos();
   try {
     const std::string compilado = kestrum_->Compilar(script);
-    const std::string resposta =
-        ComFalhasDaConversao(lote.arvore.Native() ? kestrum_->ExecutarCompilado(compilado, lote.arvore, parametros)
-                                                  : kestrum_->ExecutarCompilado(compilado, lote.xml, parametros),
-                             lote.falhas);
+    const std::string resposta = ComFalhasDaConversao(
+        lote.arvore.Native() ? kestrum_->ExecutarCompilado(compilado, std::move(lote.arvore), parametros)
+                             : kestrum_->ExecutarCompilado(compilado, lote.xml, parametros),
+        lote.falhas);
     return Relatorio(RotularNotas(resposta, lote.ids), campos.Value("TipoResposta") == "1");
   } catch (const std::exception& erro) {
     throw EkmrKestrumClientLocalScriptInvalidoException(

@@ -88,6 +88,8 @@ class XmlNode {
   XmlElements Children(std::string_view name = {}) const;
   XmlNode Descendant(std::string_view name) const;
   std::vector<XmlNode> Descendants(std::string_view name) const;  // in document order
+  // The next of Descendants(name) after `after`, which must lie below this node.
+  XmlNode DescendantAfter(XmlNode after, std::string_view name) const;
 
   // XPath 1.0 with this node as the context. Throws EXmlError on an expression that is bad or selects no node set.
   std::vector<XmlNode> Select(std::string_view xpath, std::span<const XmlNamespace> namespaces = {}) const;
@@ -135,6 +137,10 @@ class XmlDocument {
 
   XmlNode Node() const;  // the document node
   XmlNode Root() const;  // the document element
+
+  // Takes a node of this document, other than the document node, out of it with everything below it, and frees them.
+  // Handles on them are then invalid.
+  void Remove(XmlNode node);
 
   // Without a declaration.
   std::string Xml() const { return Node().InnerXml(); }

@@ -225,6 +225,14 @@ XmlNode XmlDocument::Node() const { return XmlNode(reinterpret_cast<xmlNode*>(Na
 
 XmlNode XmlDocument::Root() const { return Node().Child(); }
 
+void XmlDocument::Remove(XmlNode node) {
+  xmlNode* const native = node.Native();
+  if (native == nullptr || native->doc != Native() || native == reinterpret_cast<xmlNode*>(Native()))
+    throw EXmlError("O nó não pertence ao documento");
+  xmlUnlinkNode(native);
+  xmlFreeNode(native);
+}
+
 void XmlDocument::Free::operator()(xmlDoc* document) const { xmlFreeDoc(document); }
 
 }  // namespace kmr::platform

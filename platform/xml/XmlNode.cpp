@@ -39,7 +39,7 @@ xmlNode* Following(xmlNode* node, const xmlNode* top) {
   return node == top ? nullptr : node->next;
 }
 
-XmlNode DescendantAfter(xmlNode* node, const xmlNode* top, std::string_view name) {
+XmlNode NextNamed(xmlNode* node, const xmlNode* top, std::string_view name) {
   while (node != nullptr && (node = Following(node, top)) != nullptr) {
     if (IsElementNamed(node, name)) break;
   }
@@ -132,11 +132,15 @@ XmlNode XmlNode::NextElement(std::string_view name) const { return ElementFrom(N
 
 XmlElements XmlNode::Children(std::string_view name) const { return {Child(name), name}; }
 
-XmlNode XmlNode::Descendant(std::string_view name) const { return DescendantAfter(node_, node_, name); }
+XmlNode XmlNode::Descendant(std::string_view name) const { return NextNamed(node_, node_, name); }
+
+XmlNode XmlNode::DescendantAfter(XmlNode after, std::string_view name) const {
+  return NextNamed(after.node_, node_, name);
+}
 
 std::vector<XmlNode> XmlNode::Descendants(std::string_view name) const {
   std::vector<XmlNode> found;
-  for (XmlNode each = Descendant(name); each; each = DescendantAfter(each.node_, node_, name)) found.push_back(each);
+  for (XmlNode each = Descendant(name); each; each = DescendantAfter(each, name)) found.push_back(each);
   return found;
 }
 

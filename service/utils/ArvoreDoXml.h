@@ -15,7 +15,7 @@ namespace kmr::service {
 struct TArvoreDoXml : TObject {
   explicit TArvoreDoXml(platform::XmlDocument documento) : Documento(std::move(documento)) {}
 
-  const platform::XmlDocument Documento;  // "<root>" around the text of "xml" without its declarations
+  platform::XmlDocument Documento;  // "<root>" around the text of "xml" without its declarations
 };
 
 // Takes the tree over; a null one drops the tree held.

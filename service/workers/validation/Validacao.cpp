@@ -1,5 +1,7 @@
 #include "service/workers/validation/Validacao.h"
 
+#include <utility>
+
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/Regex.h"
 #include "service/kmrKestrumNFe.h"
@@ -73,9 +75,9 @@ void TkmrKestrumNFeWorker::ExecuteWorker(TqbProduct& record) {
 
   LogDetail("Iniciando validação de scripts");
   WrapFailure<EkmrKestrumNFeValidarNotaException>("Erro ao validar nota: ", [&] {
-    const TArvoreDoXml* arvore = ArvoreDoXml(record);
+    const std::unique_ptr<TArvoreDoXml> arvore = TomarArvore(record);
     const std::string resposta = ComRegraNomeada(record, [&] {
-      return arvore ? motor.executarConverter(arvore->Documento, params)
+      return arvore ? motor.executarConverter(std::move(arvore->Documento), params)
                     : motor.executarConverter(record["XML"].AsString(), params);
     });
     const std::string falhas = record.Has("FalhasDaConversao") ? record["FalhasDaConversao"].AsString() : "";

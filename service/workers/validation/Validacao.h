@@ -5,7 +5,8 @@
 namespace kmr::service {
 
 // Runs the engine over "XML", with the script "ScriptFileName" or else the fixed rules, and leaves its answer in
-// "Resultado". The record needs "versao". A filled "Identificador" turns the signature check off.
+// "Resultado". The record needs "versao". A filled "Identificador" turns the signature check off. The tree of "XML",
+// when the record holds one, is taken out of it and handed to the engine, which frees it as it judges the notes.
 class TkmrKestrumNFeWorker : public TkmrKestrumBaseWorker {
  protected:
   void ExecuteWorker(TqbProduct& record) override;

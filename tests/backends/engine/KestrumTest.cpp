@@ -40,6 +40,10 @@ TEST_F(Engine, EachNoteOfABatchGetsItsOwnPieceInOrder) {
   const std::string bare = Edited(note, R"(<NFe xmlns="http://www.portalfiscal.inf.br/nfe">)", "<NFe>");
   const std::string batch = Concat(R"(<enviNFe xmlns="http://www.portalfiscal.inf.br/nfe">)", bare, note, "</enviNFe>");
   EXPECT_EQ(Validate(batch), Concat(kValidPiece, kValidPiece));
+  // Each note is freed once judged, but not before a note that it holds is judged too.
+  const std::string holding = Validate(Concat("<root>", Wrapped("NFe", Wrapped("NFe", note) + note), note, "</root>"));
+  EXPECT_THAT(holding, testing::EndsWith(Concat(kValidPiece, kValidPiece, kValidPiece)));
+  EXPECT_EQ(Split(holding, "&kmrDlmt;").size(), 6) << holding;
   EXPECT_EQ(Execute("var n: Integer; begin Inc(n); if n > 1 then _Rejeicoes.Add('herdado') end.",
                     "<root>" + note + note + "</root>"),
             Concat(kValidPiece, kValidPiece));
