@@ -85,6 +85,9 @@ class XmlNode {
   // Elements only; an empty name matches any.
   XmlNode Child(std::string_view name = {}) const;
   XmlNode NextElement(std::string_view name = {}) const;
+  // This node, when it is such an element, or else the first such among its next siblings; `passed` grows by the
+  // other elements stepped over. For walks that count the elements they pass.
+  XmlNode ElementFromHere(std::string_view name, std::size_t& passed) const;
   XmlElements Children(std::string_view name = {}) const;
   XmlNode Descendant(std::string_view name) const;
   std::vector<XmlNode> Descendants(std::string_view name) const;  // in document order

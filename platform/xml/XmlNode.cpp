@@ -130,6 +130,13 @@ XmlNode XmlNode::Child(std::string_view name) const { return ElementFrom(FirstCh
 
 XmlNode XmlNode::NextElement(std::string_view name) const { return ElementFrom(NextSibling().node_, name); }
 
+XmlNode XmlNode::ElementFromHere(std::string_view name, std::size_t& passed) const {
+  xmlNode* node = node_;
+  for (; node != nullptr && !IsElementNamed(node, name); node = node->next)
+    if (node->type == XML_ELEMENT_NODE) ++passed;
+  return XmlNode(node);
+}
+
 XmlElements XmlNode::Children(std::string_view name) const { return {Child(name), name}; }
 
 XmlNode XmlNode::Descendant(std::string_view name) const { return NextNamed(node_, node_, name); }

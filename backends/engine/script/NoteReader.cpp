@@ -39,13 +39,15 @@ bool Walk(XmlNode parent, Text path, Budget& budget, const Visit& visit) {
   const std::size_t slash = path.find('/');
   const Step step = ParseStep(path.substr(0, slash));
   int ordinal = 0;
-  std::size_t passed = 0;
+  std::size_t passed = 0;  // the elements looked at, the match that ends the walk included
   bool done = false;
-  for (XmlNode child = parent.Child(); child && !done; child = child.NextElement(), ++passed) {
-    if (!step.name.empty() && !child.HasLocalName(step.name)) continue;
+  for (XmlNode child = parent.FirstChild().ElementFromHere(step.name, passed); child;
+       child = child.NextSibling().ElementFromHere(step.name, passed)) {
+    ++passed;
     if (step.ordinal != 0 && ++ordinal != step.ordinal) continue;
     done = slash != Text::npos ? Walk(child, path.substr(slash + 1), budget, visit)
                                : visit(child.Child() ? std::string() : child.Text());
+    if (done) break;
   }
   budget.Spend(1 + passed / 2);
   return done;
