@@ -114,8 +114,8 @@ class Validation {
     return Answer(XmlDocument::Parse(input), with_handles);
   }
 
-  // A batch's tree is larger than the processor's caches, so the tree is walked for the next note only once a note
-  // is judged, while its nodes are still fresh in memory; then the note is freed, unless the next lies within it.
+  // The tree is walked for the next note only once a note is judged, while that note's nodes are still fresh in
+  // memory, rather than whole beforehand; then the note is freed, unless the next lies within it.
   std::string Answer(XmlDocument batch, bool with_handles) {
     std::string answer;
     bool passed_over = false;
