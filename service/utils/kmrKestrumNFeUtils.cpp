@@ -84,13 +84,9 @@ std::string TkmrKestrumNFeUtils::MensagemDoStatus(std::string_view status) {
   }
 }
 
-std::string TkmrKestrumNFeUtils::EscapeToJSON(std::string_view text) {
-  return ReplaceEach(text, {{"\\", "\\\\"}, {"\"", "\\\""}});
-}
-
 std::string TkmrKestrumNFeUtils::EscapeJsonString(std::string_view text) {
   static const Regex kControl(R"([\x00-\x1F])");
-  return kControl.Replace(EscapeToJSON(text),
+  return kControl.Replace(ReplaceEach(text, {{"\\", "\\\\"}, {"\"", "\\\""}}),
                           [](const RegexMatch& control) { return "\\u00" + UpperCase(EncodeHex(control[0])); });
 }
 

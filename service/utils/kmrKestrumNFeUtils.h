@@ -37,8 +37,8 @@ struct TkmrKestrumNFeUtils {
   // The message of a status object, or the text itself when it is none.
   static std::string MensagemDoStatus(std::string_view status);
 
-  // Both escape backslashes and double quotes; only the second escapes control characters too, as \u00XX.
-  static std::string EscapeToJSON(std::string_view text);
+  // Backslashes and double quotes escaped, and control characters as \u00XX. Answers use EscapeJson, which writes the
+  // same strings in the shorter forms.
   static std::string EscapeJsonString(std::string_view text);
 
   // The number of matches of a regular expression.
