@@ -11,6 +11,7 @@
 #include "platform/runtime/Regex.h"
 #include "platform/runtime/Text.h"
 #include "platform/xml/Xml.h"
+#include "service/utils/DataDeEmissao.h"
 #include "service/utils/NotasSemAssinatura.h"
 #include "service/utils/Tx2.h"
 #include "service/utils/kmrKestrumUtils.h"
@@ -43,7 +44,7 @@ XmlDocument Carregar(std::string_view xml) {
 
 std::string EmissaoDoXml(std::string_view xml) {
   const std::string dia = nfe::GetTagContent("dEmi", xml);
-  return dia.empty() ? nfe::GetTagContent("dhEmi", xml) : dia;
+  return dia.empty() ? nfe::GetTagContent("dhEmi", xml) : service::DiaLegivelOuFixo(dia, "2014-01-01");
 }
 
 // The first note's own layout, rather than that of a wrapper, which may name another: the versao of the first infNFe
@@ -66,26 +67,12 @@ std::string LeiauteDoXml(const XmlDocument& arvore) {
   return *versao;
 }
 
-std::string DiaOuFixo(std::string dia, std::string_view fixo) { return dia.empty() ? std::string(fixo) : dia; }
+// --- REC, read as the plug-in reads it: the date of issue of layout 4.00 stands one field earlier than in 3.10.
 
-// --- REC
-
-std::string VersaoDaLinhaA(std::string_view rec) {
-  static const Regex kLinhaA(R"(\nA\|(\d\.\d\d)\|)");
-  return kLinhaA.Extract(rec);
-}
-
-std::string EmissaoDoRec(std::string_view rec) {
-  static const Regex kDataHora(R"(\nB\|(?:[^|\n]*\|){7}(\d{4}-\d\d-\d\d)T\d\d:\d\d:\d\d[-+]\d\d:\d\d\|)");
-  static const Regex kData(R"(\nB\|(?:[^|\n]*\|){7}(\d{4}-\d\d-\d\d)\|)");
-  const std::string versao = VersaoDaLinhaA(rec);
-  if (versao == "2.00") return DiaOuFixo(kData.Extract(rec), "2014-01-01");
-  if (versao == "3.10") return kDataHora.Extract(rec);
-  return versao.empty() ? kData.Extract(rec) : "";
-}
+std::string EmissaoDoRec(std::string_view rec) { return service::EmissaoDoRec(rec).data; }
 
 std::string LeiauteDoRec(std::string_view rec) {
-  const std::string versao = VersaoDaLinhaA(rec);
+  const std::string versao = service::EmissaoDoRec(rec).versao;
   return versao.empty() ? "3.10" : versao;
 }
 
@@ -100,7 +87,7 @@ std::string EmissaoDoTx2(std::string_view tx2) {
   static const Regex kDataHora(R"((?i)dh?emi_b09=(\d{4}-\d\d-\d\d)t\d\d:\d\d:\d\d[-+]\d\d:\d\d)");
   static const Regex kQualquerData(R"((?i)dh?emi_b09=([^\r\n]+))");
   const std::string versao = LeiauteDoTx2(tx2);
-  if (versao == "2.00") return DiaOuFixo(kQualquerData.Extract(tx2), "2013-08-06");
+  if (versao == "2.00") return service::DiaLegivelOuFixo(kQualquerData.Extract(tx2), "2013-08-06");
   if (!IsOneOf(versao, {"", "3.10", "4.00"})) return "";
   const std::string data = kDataHora.Extract(tx2);
   return data.empty() ? kQualquerData.Extract(tx2) : data;

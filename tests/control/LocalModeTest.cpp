@@ -152,7 +152,6 @@ TEST_F(LocalMode, ACharacterOutsideTheCodePageStillFailsTheSchema) {
 TEST_F(LocalMode, BadInputAndMissingFilesGiveNoVerdict) {
   const std::string note = test::SignedNote();
   EXPECT_EQ(Failure(" "), "Data de emissão vazia ou inválida.");
-  EXPECT_EQ(Failure(Example("nota.rec")), "Data de emissão vazia ou inválida.");
   EXPECT_EQ(Failure(Edited(note, "2026-01-15", "2026-02-30")), "Data de emissão vazia ou inválida.");
   EXPECT_THAT(Failure("<a><dhEmi>2026-01-15</dhEmi></a>"), StartsWith("Não foi possível identificar a versão do XML"));
   EXPECT_EQ(Failure("<a versao=\"4.00\"><dhEmi>2026-01-15</dhEmi><Signature>x</Signature></a>"),
@@ -194,6 +193,8 @@ TEST_F(LocalMode, TheLayoutOfTextInputChoosesItsPackage) {
       {"INCLUIR\nversao_A02=1.10\ndEmi_B09=2012-01-01\n", "  "},
       {"formato=rec\r\nA|2.00|\r\n", "2014-01-01 2.00 pl_006s"},
       {"formato=rec\r\nA|3.10|\r\nB|41|1|V|0|55|1|7|2016-01-15T10:00:00-03:00|\r\n", "2016-01-15 3.10 pl_008i2"},
+      {"formato=rec\r\nA|4.00|\r\nB|41|1|V|55|1|7|2023-05-10T10:00:00-03:00|\r\n", "2023-05-10 4.00 pl_010c"},
+      {"formato=rec\r\nA|2.00|\r\nB|41|1|V|0|55|1|7|10/05/2010|\r\n", "2014-01-01 2.00 pl_006s"},
   };
   for (const auto& [input, expected] : cases) {
     TkmrKestrumLocalConversorEntrada normaliser{.CaminhoArquivoVigencia = validity};
@@ -383,6 +384,41 @@ TEST_F(LocalCommand, ACnpjOfWrongCheckDigitsFailsOnlyItsOwnNoteInBothModes) {
                       HasSubstr("\nRejeição[207]: "), testing::Not(testing::ContainsRegex("Válido(.|\n)*Válido"))));
     EXPECT_EQ(local.exit_code, plugin.exit_code) << cnpj << local.errors;
     EXPECT_EQ(local.output, plugin.output);
+  }
+}
+
+// Both read the day of issue of layout 4.00 one field earlier in record B than that of 3.10.
+TEST_F(LocalCommand, ARecOfLayout400GetsTheSameVerdictInBothModes) {
+  folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
+  std::vector<std::string> files = {"nota.rec"};
+  if (test::HasCorpus()) {
+    const std::string sample = ReadFile(test::CorpusPath("rec/sample-4.00.txt"));
+    files.push_back(folder.Write("amostra.rec", "formato=rec\r\n" + sample));
+  }
+  for (const std::string& file : files) {
+    const ProgramResult plugin = CaptureProgram({kestrum, "validar", file}, options);
+    const ProgramResult local = CaptureProgram({kestrum, "validar", "--local", file}, options);
+    EXPECT_THAT(plugin.output, StartsWith("Nota NFe")) << file << plugin.errors;
+    EXPECT_EQ(local.exit_code, plugin.exit_code) << file << local.errors;
+    EXPECT_EQ(local.output, plugin.output);
+  }
+}
+
+// A note of layout 2.00 whose day of issue cannot be read is judged by the package in force on a fixed day of its
+// layout, whose schema names the bad date; one that can be read is judged by the package of its own day.
+TEST_F(LocalCommand, ANoteOfLayout200WithAnUnreadableDayIsJudgedAndTheSchemaNamesIt) {
+  REQUIRE_CORPUS();
+  folder.Link("Esquemas/vm50/PLS/pl_006s", test::CorpusPath("schemas/pl_006s"));
+  const std::string note = ReadFile(test::CorpusPath("notes/2.00-signed.xml"));
+  for (const std::string_view day : {"2010-02-30", "02/11/2010"}) {
+    const std::string file = folder.Write("antiga.xml", Edited(note, "<dEmi>2010-11-02", Concat("<dEmi>", day)));
+    for (const bool local : {false, true}) {
+      std::vector<std::string> command = {kestrum, "validar", "--json", file};
+      if (local) command.push_back("--local");
+      const ProgramResult result = CaptureProgram(command, options);
+      EXPECT_EQ(result.exit_code, 1) << day << local << result.errors;
+      EXPECT_THAT(result.output, AllOf(HasSubstr(R"("pacote":"pl_006s")"), HasSubstr("/ide/dEmi: "))) << day << local;
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 #include "service/plugin/kmrKestrumNFeConfig.h"
 #include "service/repository/kmrKestrumNFeRepositorio.h"
 #include "service/utils/ArvoreDoXml.h"
+#include "service/utils/DataDeEmissao.h"
 #include "service/utils/NotasSemAssinatura.h"
 #include "service/utils/PacoteDaNota.h"
 #include "service/utils/ResultadoDoLote.h"
@@ -26,40 +27,18 @@ using namespace platform;
 
 namespace {
 
-struct TEmissao {
-  std::string versao;
-  std::string data;
-};
-
-// A note of layout 2.00 without a day of issue gets a fixed day, at which a schema package of its layout was in force.
-std::string DiaOuFixo(std::string dia, std::string_view fixo) { return dia.empty() ? std::string(fixo) : dia; }
-
 TEmissao EmissaoDoTx2(std::string_view tx2) {
   // A value ends before its line's CR, which would otherwise keep a 2.00 note of CR LF lines from its fixed date.
   static const Regex kVersao(R"((?i)versao_a02=([^\r\n]*))");
   static const Regex kData(R"((?i)dh?emi_b09=([^\r\n]*))");
   const std::string versao = Trim(kVersao.Extract(tx2));
-  return {versao, versao == "2.00" ? DiaOuFixo(kData.Extract(tx2), "2013-08-06") : kData.Extract(tx2)};
+  return {versao, versao == "2.00" ? DiaLegivelOuFixo(kData.Extract(tx2), "2013-08-06") : kData.Extract(tx2)};
 }
 
 TEmissao EmissaoDoXml(std::string_view xml) {
   const std::string dia = nfe::GetTagContent("dEmi", xml);
-  return {TkmrKestrumNFeUtils::GetVersaoXml(xml), dia.empty() ? nfe::GetTagContent("dhEmi", xml) : dia};
-}
-
-TEmissao EmissaoDoRec(std::string_view rec) {
-  // A record may start the text as well as follow a line break.
-  static const Regex kVersao(R"((?m)^A\|(\d\.\d\d)\|)");
-  // Layout 4.00 has one field less before the date of issue, and the date of departure right after it, so six fields
-  // are tried before seven (the lazy {6,7}?), lest that be taken for the day of issue. The zone may be ahead of UTC as
-  // well as behind ([-+]), as the schema's date-time allows.
-  static const Regex kDataEHora(R"((?m)^B\|(?:[^|\n]*\|){6,7}?(\d{4}-\d\d-\d\d)T\d\d:\d\d:\d\d[-+]\d\d:\d\d\|)");
-  static const Regex kData(R"((?m)^B\|(?:[^|\n]*\|){7}(\d{4}-\d\d-\d\d)\|)");
-  TEmissao emissao{.versao = kVersao.Extract(rec)};
-  if (IsOneOf(emissao.versao, {"3.10", "4.00"})) emissao.data = kDataEHora.Extract(rec);
-  if (emissao.data.empty()) emissao.data = kData.Extract(rec);
-  if (emissao.versao == "2.00") emissao.data = DiaOuFixo(emissao.data, "2014-01-01");
-  return emissao;
+  return {TkmrKestrumNFeUtils::GetVersaoXml(xml),
+          dia.empty() ? nfe::GetTagContent("dhEmi", xml) : DiaLegivelOuFixo(dia, "2014-01-01")};
 }
 
 bool Tx2SemCabecalho(std::string_view entrada) {
