@@ -422,6 +422,23 @@ TEST_F(LocalCommand, ANoteOfLayout200WithAnUnreadableDayIsJudgedAndTheSchemaName
   }
 }
 
+// A note inside another is judged once, whatever stands beside them.
+TEST_F(LocalCommand, ANoteInsideANoteIsJudgedOnceBesideAnUnsignedOne) {
+  folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
+  const std::string outer = test::SignedNote({.number = 1});
+  const std::string nested = Concat(outer.substr(0, outer.rfind("</NFe>")), test::SignedNote({.number = 2}), "</NFe>");
+  const std::string file =
+      folder.Write("dentro.xml", Concat("<lote>", nested, test::UnsignedNote({.number = 3}), "</lote>"));
+  for (const bool local : {false, true}) {
+    std::vector<std::string> command = {kestrum, "validar", file};
+    if (local) command.push_back("--local");
+    const ProgramResult result = CaptureProgram(command, options);
+    EXPECT_EQ(CountOccurrences(result.output, "Nota NFe"), 3) << local << result.output << result.errors;
+    for (const int number : {1, 2, 3})
+      EXPECT_EQ(CountOccurrences(result.output, "Nota " + test::NoteId({.number = number})), 1) << local << number;
+  }
+}
+
 // Model 65 has an offline contingency of its own, tpEmis 9, which model 55 lacks.
 TEST_F(LocalCommand, AnNfceInOfflineContingencyGetsAVerdictInBothModes) {
   folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
