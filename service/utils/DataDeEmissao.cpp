@@ -23,6 +23,15 @@ TEmissao EmissaoDoRec(std::string_view rec) {
   return emissao;
 }
 
+TNotaParaPacote NotaParaPacote(XmlNode nfe) {
+  const XmlNode inf_nfe = nfe.Descendant("infNFe");
+  const XmlNode ide = inf_nfe.Child("ide");
+  const XmlNode dia = ide.Child("dEmi");
+  return {.id = inf_nfe.Attribute("Id"),
+          .leiaute = inf_nfe.Attribute("versao"),
+          .dia = dia ? DiaLegivelOuFixo(dia.Text(), "2014-01-01") : ide.Child("dhEmi").Text()};
+}
+
 bool DiaLegivel(std::string_view data) {
   const auto numero = [&](int inicio, int digitos) { return TryStrToInt(Copy(data, inicio, digitos)).value_or(0); };
   return Length(data) >= 10 && Copy(data, 5, 1) == "-" && Copy(data, 8, 1) == "-" &&

@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/xml/Xml.h"
+#include "service/utils/PacoteDaNota.h"
+
 namespace kmr::service {
 
 struct TEmissao {
@@ -16,6 +19,10 @@ struct TEmissao {
 // Of a REC text: the version of its record A, and the day of issue of its record B. A record may start the text as
 // well as follow a line break. A note of layout 2.00 whose day cannot be read counts as issued on 2014-01-01.
 TEmissao EmissaoDoRec(std::string_view rec);
+
+// Of one note, its NFe element: the Id and layout of its infNFe, and its day of issue as for a whole XML input, dEmi
+// where it has one and else dhEmi.
+TNotaParaPacote NotaParaPacote(platform::XmlNode nfe);
 
 // Whether the first ten characters of `data` are a day of the calendar as yyyy-mm-dd.
 bool DiaLegivel(std::string_view data);

@@ -439,6 +439,49 @@ TEST_F(LocalCommand, ANoteInsideANoteIsJudgedOnceBesideAnUnsignedOne) {
   }
 }
 
+// Each note of a batch is judged by the package of its own layout and day, whichever stands first.
+TEST_F(LocalCommand, EachNoteOfABatchIsJudgedByThePackageOfItsOwnDayInBothModes) {
+  REQUIRE_CORPUS();
+  folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
+  folder.Link("Esquemas/vm60/PLS/pl_009", test::CorpusPath("schemas/pl_009"));
+  folder.Link("Esquemas/vm60/PLS/pl_010b", test::CorpusPath("schemas/pl_010b"));
+  const auto unsigned_note = [](std::string_view file) {
+    const std::string note = ReadFile(test::CorpusPath(Concat("notes/", file)));
+    const std::string bare = Concat("<NFe", Between(note, "<NFe", "</NFe>"), "</NFe>");
+    if (!Contains(bare, "<Signature")) return bare;
+    return ReplaceAll(bare, Concat("<Signature", Between(bare, "<Signature", "</Signature>"), "</Signature>"), "");
+  };
+  const std::string of_2021 = unsigned_note("4.00-unsigned.xml"), of_2026 = unsigned_note("4.00-reform-signed.xml");
+  const std::string of_2016 = test::SignedNote({.layout = "3.10"}), of_2026_too = test::UnsignedNote();
+  const std::string nfe_namespace = R"( xmlns="http://www.portalfiscal.inf.br/nfe")";
+  const struct {
+    std::vector<std::string> notes;
+    std::vector<std::string_view> packages;
+  } cases[] = {
+      {{of_2021, of_2026}, {"pl_009", "pl_010b"}},
+      {{of_2026, of_2021}, {"pl_010b", "pl_009"}},
+      {{of_2026_too, of_2016}, {"pl_010b", "pl_008i2"}},  // of two layouts
+  };
+  for (const auto& [notes, packages] : cases) {
+    std::string batch = Concat("<enviNFe", nfe_namespace, " versao=\"4.00\"><idLote>1</idLote>");
+    for (const std::string& note : notes) batch += note;
+    const std::string file = folder.Write("lote.xml", batch + "</enviNFe>");
+    for (const bool local : {false, true}) {
+      std::vector<std::string> command = {kestrum, "validar", "--json", file};
+      if (local) command.push_back("--local");
+      const ProgramResult result = CaptureProgram(command, options);
+      ASSERT_NE(result.exit_code, 2) << local << result.errors;
+      const Json answer = Json::Parse(result.output);
+      ASSERT_EQ(answer["notas"].Items().size(), packages.size()) << local << result.output;
+      for (std::size_t i = 0; i < packages.size(); ++i) {
+        const Json& note = answer["notas"][i];
+        EXPECT_EQ(note["pacote"].Text(), packages[i]) << local << i;
+        EXPECT_THAT(note.Dump(), Not(HasSubstr("Falha de Esquema"))) << local << i;
+      }
+    }
+  }
+}
+
 // Model 65 has an offline contingency of its own, tpEmis 9, which model 55 lacks.
 TEST_F(LocalCommand, AnNfceInOfflineContingencyGetsAVerdictInBothModes) {
   folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
