@@ -42,19 +42,6 @@ bool PacoteInstalado(std::string_view pasta_esquemas, const TVigenciaDoPacote& p
   return DirectoryExists(JoinPath(pasta_esquemas, Concat(pacote.manual, "/PLS/", pacote.pacote)));
 }
 
-std::optional<TVigenciaDoPacote> PacoteMaisNovoInstalado(std::string_view pasta_esquemas, std::string_view leiaute) {
-  const std::vector<std::string_view> manuais = ManuaisDoLeiaute(leiaute);
-  for (auto manual = manuais.rbegin(); manual != manuais.rend(); ++manual) {
-    const std::string pasta = JoinPath(pasta_esquemas, Concat(*manual, "/PLS"));
-    std::vector<std::string> pacotes = ListFolders(pasta);
-    std::ranges::move(ListFolderLinks(pasta), std::back_inserter(pacotes));
-    std::erase_if(pacotes, [](const std::string& nome) { return !nome.starts_with("pl_"); });
-    if (const auto mais_novo = std::ranges::max_element(pacotes); mais_novo != pacotes.end())
-      return TVigenciaDoPacote{.pacote = *mais_novo, .manual = std::string(*manual)};
-  }
-  return std::nullopt;
-}
-
 std::vector<std::string_view> ManuaisDoLeiaute(std::string_view leiaute) {
   std::vector<std::string_view> manuais;
   for (const auto& [versao, manual] : kManuaisDoLeiaute)

@@ -62,11 +62,6 @@ TVigenciaDoPacote LerVigencia(const TqbProduct& linha);
 // Whether `pasta_esquemas`, the root of the schema tree, holds <manual>/PLS/<pacote>/.
 bool PacoteInstalado(std::string_view pasta_esquemas, const TVigenciaDoPacote& pacote);
 
-// Of the packages that `pasta_esquemas` holds for that layout version, the newest by name (the order in which the tax
-// authority names them), of the newest manual that has one; nothing when it holds none. Only the manual and the
-// package are set.
-std::optional<TVigenciaDoPacote> PacoteMaisNovoInstalado(std::string_view pasta_esquemas, std::string_view leiaute);
-
 // The manual versions whose packages carry that layout version ("2.00", say), oldest first; none for one unknown.
 std::vector<std::string_view> ManuaisDoLeiaute(std::string_view leiaute);
 

@@ -140,13 +140,11 @@ void TkmrIdentificaFormatoDeEntradaWorker::ExecuteWorker(TqbProduct& record) {
     if (mudou) record["xml"].SetAsString(entrada);
     IdentificarDataEmissao(record, entrada, *formato);
   });
-  // Before the version table is read, the newest package installed is the likeliest: it starts compiling at once.
-  if (const auto provavel = PacoteMaisNovoInstalado(nfe::ResolverCaminho(GetKestrumNFeConfig().ReadString("PathXsd")),
-                                                    record["versao"].AsString()))
-    CompilarEsquemaAntes(record, provavel->manual, provavel->pacote);
   // While the database opens, the signer's key of the first note is read for the check that comes later.
   if (const TArvoreDoXml* arvore = ArvoreDoXml(record))
     if (const XmlNode nota = arvore->Documento.Node().Descendant("infNFe")) ReadSignatureKey(nota);
+  // The table, not a guess made before it is read, names the package to compile ahead: a guess would cost a second
+  // compilation for a note of any other period.
   PesquisarVersaoEsquema(record);
   CompilarEsquemaAntes(record, record["VersaoManual"].AsString(), record["VersaoEsquema"].AsString());
 
