@@ -12,6 +12,7 @@
 #include "platform/runtime/Text.h"
 #include "platform/xml/Xml.h"
 #include "service/utils/DataDeEmissao.h"
+#include "service/utils/DeclaracoesDeNamespace.h"
 #include "service/utils/NotasSemAssinatura.h"
 #include "service/utils/Tx2.h"
 #include "service/utils/kmrKestrumUtils.h"
@@ -156,6 +157,7 @@ void TkmrKestrumLocalConversorEntrada::Processa(std::string_view entrada) {
   if (TipoEntrada == teXML) {
     Xml = Preparar(entrada);
     Arvore = Carregar(Xml);
+    if (const std::string demais = service::DeclaracoesDemais(Arvore); !demais.empty()) throw Exception(demais);
     VersaoManual = LeiauteDoXml(Arvore);
   } else {
     VersaoManual = FormatoDe(*this).leiaute(entrada);

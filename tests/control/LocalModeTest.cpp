@@ -482,6 +482,32 @@ TEST_F(LocalCommand, EachNoteOfABatchIsJudgedByThePackageOfItsOwnDayInBothModes)
   }
 }
 
+// The canonical form of a note with thousands of namespace declarations would take minutes to make: both modes refuse
+// it before they sign or check it, while a note with those that a layout needs and a wrapper's passes.
+TEST_F(LocalCommand, ANoteWithMoreNamespacesThanALayoutNeedsIsRefusedInBothModes) {
+  folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
+  std::string declarations;
+  for (int i = 0; i < 2000; ++i) declarations += Format(" xmlns:p%d=\"urn:p%d\"", i, i);
+  const std::string instance = R"( xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance")";
+  for (const std::string& note : {test::UnsignedNote(), test::SignedNote()}) {
+    const std::string refused = folder.Write("muitos.xml", Edited(note, "<NFe ", Concat("<NFe", declarations, " ")));
+    const std::string passed =
+        folder.Write("lote.xml", Concat("<lote", instance, " xmlns:a=\"urn:a\">", note, "</lote>"));
+    for (const bool local : {false, true}) {
+      std::vector<std::string> command = {kestrum, "validar", refused, passed};
+      if (local) command.push_back("--local");
+      const ProgramResult result = CaptureProgram(command, options);
+      EXPECT_EQ(result.exit_code, 2) << local << result.output;
+      EXPECT_THAT(
+          result.errors,
+          HasSubstr(Concat("muitos.xml: ", local ? "Ocorreu um erro durante a validação local: " : "", "A nota ",
+                           test::NoteId(), " declara mais de 16 namespaces, e nenhum leiaute precisa de tantos.")))
+          << local;
+      EXPECT_THAT(result.output, HasSubstr("\nXML Válido\n")) << local << result.errors;
+    }
+  }
+}
+
 // Model 65 has an offline contingency of its own, tpEmis 9, which model 55 lacks.
 TEST_F(LocalCommand, AnNfceInOfflineContingencyGetsAVerdictInBothModes) {
   folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());

@@ -13,6 +13,7 @@
 #include "service/repository/kmrKestrumNFeRepositorio.h"
 #include "service/utils/ArvoreDoXml.h"
 #include "service/utils/DataDeEmissao.h"
+#include "service/utils/DeclaracoesDeNamespace.h"
 #include "service/utils/NotasSemAssinatura.h"
 #include "service/utils/PacoteDaNota.h"
 #include "service/utils/ResultadoDoLote.h"
@@ -114,7 +115,10 @@ void TkmrIdentificaFormatoDeEntradaWorker::CheckParams(TqbProduct& record) {
   DoDocumento(record, [&] {
     if (entrada.empty()) throw EkmrCheckParamsException("Campo xml deve ser informado");
     if (TkmrKestrumUtils::IsConteudoXML(entrada) && !Tx2SemCabecalho(entrada)) {
-      GuardarArvore(record, std::make_unique<TArvoreDoXml>(VerificarXML(entrada)));
+      auto arvore = std::make_unique<TArvoreDoXml>(VerificarXML(entrada));
+      if (const std::string demais = DeclaracoesDemais(arvore->Documento); !demais.empty())
+        throw EkmrCheckParamsException(demais);
+      GuardarArvore(record, std::move(arvore));
     }
   });
 }
