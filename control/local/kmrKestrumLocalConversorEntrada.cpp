@@ -137,13 +137,21 @@ std::string Converter(TConversor& conversor, std::string_view entrada) {
   }
 }
 
-// The notes of `xml`, signed, one after the other.
-std::string Assinar(const TConversor& conversor, std::string_view xml) {
+// The notes of `xml`, signed, one after the other; the rejections of their contingency go to `rejeicoes`, each with
+// its note's place in `xml` plus `primeira`.
+std::string Assinar(const TConversor& conversor, std::string_view xml, std::vector<nfe::TRejeicaoDaNota>& rejeicoes,
+                    std::size_t primeira = 0) {
   nfe::TkmrNFe componente;
   Configurar(componente, conversor);
   componente.CaminhoCertificado = conversor.CaminhoCertificado;
   componente.SenhaCertificado = DecryptSecret(conversor.SenhaCertificado);
-  return componente.AssinarNota(xml);
+  std::vector<nfe::TRejeicaoDaNota> das_notas;
+  std::string assinadas = componente.AssinarNota(xml, das_notas);
+  for (nfe::TRejeicaoDaNota& rejeicao : das_notas) {
+    rejeicao.nota += primeira;
+    rejeicoes.push_back(std::move(rejeicao));
+  }
+  return assinadas;
 }
 
 }  // namespace
@@ -172,12 +180,13 @@ void TkmrKestrumLocalConversorEntrada::Processa(std::string_view entrada) {
 
   if (Arvore.Node().Descendant("Signature").Text().empty()) {
     Arvore = {};
-    Xml = ComRaiz(Assinar(*this, Xml));
+    Xml = ComRaiz(Assinar(*this, Xml, Rejeicoes));
   } else if (const auto notas = service::NotasSemAssinatura(Xml, &Arvore); notas && !notas->empty()) {
     // Each note gets the verdict that it would get alone, so one that comes unsigned beside signed ones is signed.
     Arvore = {};
     std::string lote;
-    for (const service::TNota& nota : *notas) lote += nota.assinada ? nota.xml : Assinar(*this, nota.xml);
+    for (std::size_t k = 0; k < notas->size(); ++k)
+      lote += (*notas)[k].assinada ? (*notas)[k].xml : Assinar(*this, (*notas)[k].xml, Rejeicoes, k);
     Xml = ComRaiz(lote);
   }
 }

@@ -508,6 +508,31 @@ TEST_F(LocalCommand, ANoteWithMoreNamespacesThanALayoutNeedsIsRefusedInBothModes
   }
 }
 
+// A note in contingency without its justification gets the tax authority's rejection, and the note beside it its own
+// verdict.
+TEST_F(LocalCommand, ANoteInContingencyWithoutItsJustificationFailsOnlyItselfInBothModes) {
+  folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
+  const std::string example = Example("nota.xml");
+  const std::string valid = Concat("<NFe", Between(example, "<NFe", "</NFe>"), "</NFe>");
+  const std::string offline =
+      Edited(Edited(test::UnsignedNote({.number = 2}), "<mod>55</mod>", "<mod>65</mod>"), "<tpEmis>1", "<tpEmis>9");
+  const std::string nfe_namespace = R"( xmlns="http://www.portalfiscal.inf.br/nfe")";
+  const std::string file = folder.Write(
+      "lote.xml",
+      Concat("<enviNFe", nfe_namespace, " versao=\"4.00\"><idLote>1</idLote>", valid, offline, "</enviNFe>"));
+  for (const bool local : {false, true}) {
+    std::vector<std::string> command = {kestrum, "validar", file};
+    if (local) command.push_back("--local");
+    const ProgramResult result = CaptureProgram(command, options);
+    EXPECT_EQ(result.exit_code, 1) << local << result.errors;
+    EXPECT_THAT(result.output,
+                testing::ContainsRegex("^Nota NFe[0-9]{44}\nXML Válido\n\nNota " + test::NoteId({.number = 2}) +
+                                       "\nRejeição\\[557\\]: A Justificativa de entrada em contingência deve ser "
+                                       "informada\n"))
+        << local;
+  }
+}
+
 // Model 65 has an offline contingency of its own, tpEmis 9, which model 55 lacks.
 TEST_F(LocalCommand, AnNfceInOfflineContingencyGetsAVerdictInBothModes) {
   folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());

@@ -160,13 +160,24 @@ void TkmrIdentificaFormatoDeEntradaWorker::ExecuteWorker(TqbProduct& record) {
     LogDetail("O XML não está assinando. Assinando XML para validação.");
     GuardarArvore(record, nullptr);
     const std::string certificado = record["NomeCertificado"].AsString();
+    std::vector<nfe::TRejeicaoDaNota> rejeicoes;
     if (notas->empty()) {
-      GuardarAssinado(record, AssinarXml(TrimView(entrada), certificado));
+      GuardarAssinado(record, AssinarXml(TrimView(entrada), certificado, &rejeicoes));
     } else {
       std::string lote;
-      for (const TNota& nota : *notas) lote += nota.assinada ? nota.xml : AssinarXml(nota.xml, certificado);
+      for (std::size_t k = 0; k < notas->size(); ++k) {
+        const TNota& nota = (*notas)[k];
+        if (nota.assinada) {
+          lote += nota.xml;
+          continue;
+        }
+        std::vector<nfe::TRejeicaoDaNota> da_nota;
+        lote += AssinarXml(nota.xml, certificado, &da_nota);
+        for (nfe::TRejeicaoDaNota& rejeicao : da_nota) rejeicoes.push_back({k, rejeicao.codigo, rejeicao.texto});
+      }
       GuardarAssinado(record, lote);
     }
+    record.EnsureElement("PT_String", kFalhasAntesDoMotor).SetAsString(FalhasDasRejeicoes(rejeicoes));
   }
 }
 
@@ -254,8 +265,11 @@ void TkmrIdentificaFormatoDeEntradaWorker::Converter(TqbProduct& record, std::st
     if (conversao.exportacao) LogDetail("Usando template de exportação");
     LogDetail(Format("Transformando o arquivo %s para XML.", formato.nome));
     std::vector<nfe::TCorte> cortes;
-    GuardarAssinado(record, ConverterEAssinar(entrada, conversao, &cortes));
-    record.EnsureElement("PT_String", "FalhasDaConversao").SetAsString(FalhasDosCortes(cortes));
+    std::vector<nfe::TRejeicaoDaNota> rejeicoes;
+    GuardarAssinado(record, ConverterEAssinar(entrada, conversao, &cortes, &rejeicoes));
+    record.EnsureElement("PT_String", kFalhasAntesDoMotor)
+        .SetAsString(FalhasDosCortes(cortes) + FalhasDasRejeicoes(rejeicoes));
+    record.EnsureElement("PT_Boolean", kNotasDeUmPacote).SetAsBoolean(true);
   } catch (const std::exception& error) {
     LogDetail(Format("Não foi possível transformar o arquivo %s para XML.", formato.nome));
     throw EkmrKestrumNFeConverterTX2ouRECException(

@@ -70,7 +70,7 @@ std::vector<std::string> EnvelopeEIds(TqbProduct& record, std::unique_ptr<TArvor
 // notes of a text were all written by the package of the first, which judges them all.
 void EscolherPacotesDasNotas(TqbProduct& record, std::span<const TNotaParaPacote> notas,
                              const TkmrKestrumNFeRepositorio& repositorio) {
-  if (notas.size() < 2 || record.Has("FalhasDaConversao")) return;
+  if (notas.size() < 2 || (record.Has(kNotasDeUmPacote) && record[kNotasDeUmPacote].AsBoolean())) return;
   const auto linhas = ReplaceFailure<EkmrKestrumNFeLoadTkmrVersaoBDException>(
       "Erro ao identificar versão de esquema, verifique a data de emissão do xml",
       [&] { return repositorio.LoadTkmrVersao({.campos = "versao,versaomanual,datavigor,datavigenciafinal"}); });
@@ -116,7 +116,7 @@ void TkmrKestrumNFeWorker::ExecuteWorker(TqbProduct& record) {
       return arvore ? motor.executarConverter(std::move(arvore->Documento), params)
                     : motor.executarConverter(record["XML"].AsString(), params);
     });
-    const std::string falhas = record.Has("FalhasDaConversao") ? record["FalhasDaConversao"].AsString() : "";
+    const std::string falhas = record.Has(kFalhasAntesDoMotor) ? record[kFalhasAntesDoMotor].AsString() : "";
     record["Resultado"].SetAsString(ComFalhasDaConversao(resposta, falhas));
   });
   LogDetail("Finalizando validação de scripts");
