@@ -14,6 +14,7 @@
 #include "service/utils/DataDeEmissao.h"
 #include "service/utils/DeclaracoesDeNamespace.h"
 #include "service/utils/NotasSemAssinatura.h"
+#include "service/utils/Suplementos.h"
 #include "service/utils/Tx2.h"
 #include "service/utils/kmrKestrumUtils.h"
 
@@ -137,8 +138,8 @@ std::string Converter(TConversor& conversor, std::string_view entrada) {
   }
 }
 
-// The notes of `xml`, signed, one after the other; the rejections of their contingency go to `rejeicoes`, each with
-// its note's place in `xml` plus `primeira`.
+// The notes of `xml`, signed, one after the other, each with its infNFeSupl; the rejections of their contingency go to
+// `rejeicoes`, each with its note's place in `xml` plus `primeira`.
 std::string Assinar(const TConversor& conversor, std::string_view xml, std::vector<nfe::TRejeicaoDaNota>& rejeicoes,
                     std::size_t primeira = 0) {
   nfe::TkmrNFe componente;
@@ -146,7 +147,7 @@ std::string Assinar(const TConversor& conversor, std::string_view xml, std::vect
   componente.CaminhoCertificado = conversor.CaminhoCertificado;
   componente.SenhaCertificado = DecryptSecret(conversor.SenhaCertificado);
   std::vector<nfe::TRejeicaoDaNota> das_notas;
-  std::string assinadas = componente.AssinarNota(xml, das_notas);
+  std::string assinadas = service::ComSuplementos(xml, componente.AssinarNota(xml, das_notas));
   for (nfe::TRejeicaoDaNota& rejeicao : das_notas) {
     rejeicao.nota += primeira;
     rejeicoes.push_back(std::move(rejeicao));

@@ -264,6 +264,13 @@ class LocalCommand : public testing::Test {
     RunProgram({folder.Install("kestrum-control")}, options);
   }
 
+  // `kestrum validar` of these arguments, in local mode or not.
+  ProgramResult Validate(std::vector<std::string> arguments, bool local) const {
+    arguments.insert(arguments.begin(), {kestrum, "validar"});
+    if (local) arguments.emplace_back("--local");
+    return CaptureProgram(arguments, options);
+  }
+
   const test::ServiceFolder folder;
   const RunOptions options{.folder = test::SourcePath("examples"),
                            .environment = {"KESTRUM_KEY_FILE=" + SecretKeyFile()}};
@@ -325,9 +332,7 @@ TEST_F(LocalCommand, BothModesJudgeANoteByThePackageInForceOnItsDay) {
                 "", "<enderDest>");
   const std::string file = folder.Write("nota-2017.xml", note);
   for (const bool local : {false, true}) {
-    std::vector<std::string> command = {kestrum, "validar", "--json", file};
-    if (local) command.push_back("--local");
-    const ProgramResult result = CaptureProgram(command, options);
+    const ProgramResult result = Validate({"--json", file}, local);
     EXPECT_THAT(result.output, AllOf(HasSubstr(R"("pacote":"pl_008i2")"), Not(HasSubstr("Falha de Esquema"))))
         << local << result.errors;
   }
@@ -342,9 +347,7 @@ TEST_F(LocalCommand, TheCommandNamesThePackageThatJudgedInPlaceOfTheOneInForce) 
   const std::string note = Edited(test::UnsignedNote({.issuer = "12ABC34501DE35"}), "2026-01-15", "2026-12-01");
   const std::string file = folder.Write("hoje.xml", note);
   for (const bool local : {false, true}) {
-    std::vector<std::string> command = {kestrum, "validar", "--json", file, file};
-    if (local) command.push_back("--local");
-    const ProgramResult result = CaptureProgram(command, options);
+    const ProgramResult result = Validate({"--json", file, file}, local);
     for (const std::string_view line : SplitLines(result.output))
       EXPECT_EQ(Json::Parse(line)["notas"][0]["pacote"].Text(), "pl_010b") << local << line;
     EXPECT_EQ(CountOccurrences(result.errors, "kestrum: pl_010b julgou notas no lugar de pl_010c"), 1) << result.errors;
@@ -413,9 +416,7 @@ TEST_F(LocalCommand, ANoteOfLayout200WithAnUnreadableDayIsJudgedAndTheSchemaName
   for (const std::string_view day : {"2010-02-30", "02/11/2010"}) {
     const std::string file = folder.Write("antiga.xml", Edited(note, "<dEmi>2010-11-02", Concat("<dEmi>", day)));
     for (const bool local : {false, true}) {
-      std::vector<std::string> command = {kestrum, "validar", "--json", file};
-      if (local) command.push_back("--local");
-      const ProgramResult result = CaptureProgram(command, options);
+      const ProgramResult result = Validate({"--json", file}, local);
       EXPECT_EQ(result.exit_code, 1) << day << local << result.errors;
       EXPECT_THAT(result.output, AllOf(HasSubstr(R"("pacote":"pl_006s")"), HasSubstr("/ide/dEmi: "))) << day << local;
     }
@@ -430,9 +431,7 @@ TEST_F(LocalCommand, ANoteInsideANoteIsJudgedOnceBesideAnUnsignedOne) {
   const std::string file =
       folder.Write("dentro.xml", Concat("<lote>", nested, test::UnsignedNote({.number = 3}), "</lote>"));
   for (const bool local : {false, true}) {
-    std::vector<std::string> command = {kestrum, "validar", file};
-    if (local) command.push_back("--local");
-    const ProgramResult result = CaptureProgram(command, options);
+    const ProgramResult result = Validate({file}, local);
     EXPECT_EQ(CountOccurrences(result.output, "Nota NFe"), 3) << local << result.output << result.errors;
     for (const int number : {1, 2, 3})
       EXPECT_EQ(CountOccurrences(result.output, "Nota " + test::NoteId({.number = number})), 1) << local << number;
@@ -467,9 +466,7 @@ TEST_F(LocalCommand, EachNoteOfABatchIsJudgedByThePackageOfItsOwnDayInBothModes)
     for (const std::string& note : notes) batch += note;
     const std::string file = folder.Write("lote.xml", batch + "</enviNFe>");
     for (const bool local : {false, true}) {
-      std::vector<std::string> command = {kestrum, "validar", "--json", file};
-      if (local) command.push_back("--local");
-      const ProgramResult result = CaptureProgram(command, options);
+      const ProgramResult result = Validate({"--json", file}, local);
       ASSERT_NE(result.exit_code, 2) << local << result.errors;
       const Json answer = Json::Parse(result.output);
       ASSERT_EQ(answer["notas"].Items().size(), packages.size()) << local << result.output;
@@ -494,9 +491,7 @@ TEST_F(LocalCommand, ANoteWithMoreNamespacesThanALayoutNeedsIsRefusedInBothModes
     const std::string passed =
         folder.Write("lote.xml", Concat("<lote", instance, " xmlns:a=\"urn:a\">", note, "</lote>"));
     for (const bool local : {false, true}) {
-      std::vector<std::string> command = {kestrum, "validar", refused, passed};
-      if (local) command.push_back("--local");
-      const ProgramResult result = CaptureProgram(command, options);
+      const ProgramResult result = Validate({refused, passed}, local);
       EXPECT_EQ(result.exit_code, 2) << local << result.output;
       EXPECT_THAT(
           result.errors,
@@ -521,14 +516,28 @@ TEST_F(LocalCommand, ANoteInContingencyWithoutItsJustificationFailsOnlyItselfInB
       "lote.xml",
       Concat("<enviNFe", nfe_namespace, " versao=\"4.00\"><idLote>1</idLote>", valid, offline, "</enviNFe>"));
   for (const bool local : {false, true}) {
-    std::vector<std::string> command = {kestrum, "validar", file};
-    if (local) command.push_back("--local");
-    const ProgramResult result = CaptureProgram(command, options);
+    const ProgramResult result = Validate({file}, local);
     EXPECT_EQ(result.exit_code, 1) << local << result.errors;
     EXPECT_THAT(result.output,
                 testing::ContainsRegex("^Nota NFe[0-9]{44}\nXML Válido\n\nNota " + test::NoteId({.number = 2}) +
                                        "\nRejeição\\[557\\]: A Justificativa de entrada em contingência deve ser "
                                        "informada\n"))
+        << local;
+  }
+}
+
+// Signing covers only infNFe, but an NFC-e's QR code is still the note's: a placeholder fails the schema in both modes.
+TEST_F(LocalCommand, TheQrCodeOfAnUnsignedNfceIsJudgedWithItInBothModes) {
+  folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
+  const std::string nfce = Edited(test::UnsignedNote(), "<mod>55</mod>", "<mod>65</mod>");
+  const std::string file = folder.Write(
+      "nfce.xml",
+      Edited(nfce, "</infNFe>", "</infNFe><infNFeSupl><qrCode>x</qrCode><urlChave>y</urlChave></infNFeSupl>"));
+  for (const bool local : {false, true}) {
+    const ProgramResult result = Validate({file}, local);
+    EXPECT_EQ(result.exit_code, 1) << local << result.errors;
+    EXPECT_THAT(result.output,
+                AllOf(HasSubstr("\nFalha de Esquema: NFe/infNFeSupl/qrCode: "), Not(HasSubstr("Assinatura"))))
         << local;
   }
 }

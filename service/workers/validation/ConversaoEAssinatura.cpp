@@ -2,6 +2,7 @@
 
 #include "nfe/src/component/kmrNFe.h"
 #include "platform/runtime/Paths.h"
+#include "service/utils/Suplementos.h"
 
 namespace kmr::service {
 
@@ -35,7 +36,7 @@ std::string AssinarXml(std::string_view xml, std::string_view nome_certificado,
                        std::vector<nfe::TRejeicaoDaNota>* rejeicoes) {
   nfe::TkmrNFe componente;
   Preparar(componente, nome_certificado);
-  return Assinar(componente, xml, rejeicoes);
+  return ComSuplementos(xml, Assinar(componente, xml, rejeicoes));
 }
 
 }  // namespace kmr::service
