@@ -101,13 +101,12 @@ TkmrKestrumLocal::TLote TkmrKestrumLocal::Normalizar(std::string_view entrada) c
     pacotes = BuscarPacotesDasNotas(conversor.CaminhoArquivoVigencia, datas, diretorio_esquemas_, primeira,
                                     diretorio_log_erro_);
   }
-  return {std::move(conversor.Xml),
-          std::move(conversor.Arvore),
-          conversor.VersaoEsquema,
-          conversor.VersaoEsquemaEmVigor,
-          std::move(pacotes),
-          std::move(*ids),
-          FalhasDosCortes(conversor.Cortes) + FalhasDasRejeicoes(conversor.Rejeicoes)};
+  std::string falhas = FalhasDosCortes(conversor.Cortes) + FalhasDasRejeicoes(conversor.Rejeicoes);
+  if (ForaDoUtf8) falhas += FalhasForaDoUtf8(ids->size());
+  return {std::move(conversor.Xml), std::move(conversor.Arvore),
+          conversor.VersaoEsquema,  conversor.VersaoEsquemaEmVigor,
+          std::move(pacotes),       std::move(*ids),
+          std::move(falhas)};
 }
 
 std::string TkmrKestrumLocal::ConfigurarMotor(const TLote& lote) {

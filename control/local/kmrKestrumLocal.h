@@ -22,6 +22,7 @@ class TkmrKestrumLocal {
                    std::string_view diretorio_regras, std::string_view diretorio_log_erro);
 
   std::string SenhaCertificado;  // in the clear or as a stored secret
+  bool ForaDoUtf8 = false;       // whether the document's bytes were not UTF-8, which rejects each of its notes
 
   // The report, as a server would answer it. `pedido` has the lines "txtXML=" with the input as a form value and
   // "TipoResposta=", where 1 asks for JSON. Signatures are not verified. Passes on the normaliser's failures, and

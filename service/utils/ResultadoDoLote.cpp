@@ -94,6 +94,12 @@ std::string FalhasDasRejeicoes(std::span<const nfe::TRejeicaoDaNota> rejeicoes) 
   return falhas;
 }
 
+std::string FalhasForaDoUtf8(std::size_t notas) {
+  std::string falhas;
+  for (std::size_t nota = 0; nota < notas; ++nota) falhas += Concat(std::to_string(nota), "\t", kForaDoUtf8, kCrLf);
+  return falhas;
+}
+
 std::string ComFalhasDaConversao(std::string_view resposta, std::string_view falhas) {
   std::vector<engine::NoteFailure> notas;
   for (const std::string_view linha : SplitLines(falhas)) {

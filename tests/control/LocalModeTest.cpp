@@ -542,6 +542,33 @@ TEST_F(LocalCommand, TheQrCodeOfAnUnsignedNfceIsJudgedWithItInBothModes) {
   }
 }
 
+// The tax authority refuses a note that says it is UTF-8 and is not; one that says which code page it is in passes.
+TEST_F(LocalCommand, ANoteWhoseBytesAreNotTheUtf8ThatItDeclaresIsRejectedAtEveryDoor) {
+  folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
+  const std::string note = Edited(test::UnsignedNote(), "<natOp>Venda", "<natOp>Servi\xE7o e venda");
+  const std::string rejection = "Rejeição[402]: XML da área de dados com codificação diferente de UTF-8";
+  const struct {
+    std::string_view declaration;
+    bool rejected;
+  } cases[] = {
+      {R"(<?xml version="1.0" encoding="UTF-8"?>)", true},
+      {"", true},
+      {R"(<?xml version="1.0" encoding="windows-1252"?>)", false},
+  };
+  for (const auto& [declaration, rejected] : cases) {
+    const std::string file = folder.Write("ansi.xml", Concat(declaration, note));
+    for (const bool local : {false, true}) {
+      const ProgramResult result = Validate({file}, local);
+      EXPECT_EQ(result.exit_code, rejected ? 1 : 0) << declaration << local << result.errors;
+      EXPECT_THAT(result.output, rejected ? HasSubstr(Concat("\n", rejection, "\n")) : HasSubstr("\nXML Válido\n"))
+          << declaration << local;
+    }
+    const ProgramResult batch = CaptureProgram({kestrum, "requisicao", "kmrkestrumlote", "XML=@" + file}, options);
+    EXPECT_EQ(Contains(batch.output, rejection), rejected) << declaration << batch.output << batch.errors;
+    EXPECT_EQ(Contains(batch.output, "XML Válido"), !rejected) << declaration;
+  }
+}
+
 // Model 65 has an offline contingency of its own, tpEmis 9, which model 55 lacks.
 TEST_F(LocalCommand, AnNfceInOfflineContingencyGetsAVerdictInBothModes) {
   folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());

@@ -111,7 +111,13 @@ struct TkmrIdentificaFormatoDeEntradaWorker::TFormato {
 };
 
 void TkmrIdentificaFormatoDeEntradaWorker::CheckParams(TqbProduct& record) {
-  const std::string entrada = record.Has("xml") ? record["xml"].AsString() : "";
+  std::string entrada = record.Has("xml") ? record["xml"].AsString() : "";
+  // XML whose bytes are not UTF-8 is judged as the code page of its accents, and each of its notes rejected for it.
+  if (!IsValidUtf8(entrada) && TkmrKestrumUtils::IsConteudoXML(entrada)) {
+    entrada = AnsiToUtf8(entrada);
+    record["xml"].SetAsString(entrada);
+    record.EnsureElement("PT_Boolean", kForaDoUtf8Declarado).SetAsBoolean(true);
+  }
   DoDocumento(record, [&] {
     if (entrada.empty()) throw EkmrCheckParamsException("Campo xml deve ser informado");
     if (TkmrKestrumUtils::IsConteudoXML(entrada) && !Tx2SemCabecalho(entrada)) {
