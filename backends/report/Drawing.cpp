@@ -12,6 +12,15 @@ bool IsRule(const Shape& shape) { return shape.kind == Shape::Kind::kRule || sha
 
 double Bottom(const Shape& shape) { return shape.y + shape.height; }
 
+// A text that is kept inside a box which goes on to the next piece is kept inside this one, from 0 to `height`.
+void ClipToPiece(Shape& shape, double height) {
+  if (!shape.clip || shape.angle != 0) return;
+  Box& clip = *shape.clip;
+  const double top = std::max(clip.y, -shape.y);
+  clip.height = std::max(0.0, std::min(clip.y + clip.height, height - shape.y) - top);
+  clip.y = top;
+}
+
 }  // namespace
 
 void Drawing::Add(Drawing other, double x, double y, double angle) {
@@ -75,7 +84,10 @@ Drawing Divider::TakeTop(double room) {
 
   Drawing top{.height = room};
   std::ranges::sort(piece, {}, &std::pair<std::size_t, Shape>::first);
-  for (auto& [i, shape] : piece) top.shapes.push_back(std::move(shape));
+  for (auto& [i, shape] : piece) {
+    ClipToPiece(shape, room);
+    top.shapes.push_back(std::move(shape));
+  }
   height_ -= lifted - lifted_;
   lifted_ = lifted;
   if (rest_to_show_ == 0) *this = Divider(Drawing{});

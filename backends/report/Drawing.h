@@ -2,6 +2,7 @@
 
 // Finished pages, as the layout hands them to a writer. Lengths are in points, from the top left corner.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,11 +13,21 @@ inline constexpr double kMillimetre = 72 / 25.4;
 // In multiples of the font's size.
 inline constexpr double kLineHeight = 1.15;
 inline constexpr double kAscent = 0.92;
+// How far the ink of a letter may reach out of its line before the line is clipped.
+inline constexpr double kOverhang = 0.1;
 
 inline constexpr double kRuleWidth = 0.5;
 inline constexpr double kDashedRuleWidth = 0.25;
 inline constexpr double kDashLength = 1.5;
 inline constexpr double kDashLightness = 0.4;
+
+// A rectangle, from its top left corner.
+struct Box {
+  double x = 0;
+  double y = 0;
+  double width = 0;
+  double height = 0;
+};
 
 struct Font {
   double size = 0;
@@ -41,6 +52,9 @@ struct Shape {
   double lightness = 0;  // from black to 1, white
   Font font;
   std::string text;
+  // For a text whose ink reaches out of its line, as a stack of accents does: what may show of it, from (x, y) and
+  // turned with it.
+  std::optional<Box> clip;
 };
 
 // Shapes in the order in which they are painted.
