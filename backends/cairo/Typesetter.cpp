@@ -53,30 +53,26 @@ class Units {
   explicit Units(std::string text);
 
   std::size_t Count() const { return starts_.size(); }
-  std::size_t Parts() const { return parts_; }
+  std::size_t Parts() const { return part_count_; }
   // Keeps the first `count`.
   void Keep(std::size_t count);
 
   const std::string& Text() const { return text_; }
   // In bytes; the text's size for the end.
-  std::size_t Start(std::size_t unit) const { return unit < starts_.size() ? starts_[unit].offset : text_.size(); }
+  std::size_t Start(std::size_t unit) const { return unit < starts_.size() ? starts_[unit] : text_.size(); }
   std::string_view Between(std::size_t first, std::size_t end) const {
     return std::string_view(text_).substr(Start(first), Start(end) - Start(first));
   }
   // A part of a divided cluster.
-  bool IsPart(std::size_t unit) const { return starts_[unit].part; }
+  bool IsPart(std::size_t unit) const { return parts_[unit]; }
   // The unit that starts at `offset`, or the first after it.
   std::size_t At(std::size_t offset) const;
 
  private:
-  struct Boundary {
-    std::size_t offset;
-    bool part;
-  };
-
   std::string text_;
-  std::vector<Boundary> starts_;
-  std::size_t parts_ = 0;
+  std::vector<std::size_t> starts_;  // in bytes
+  std::vector<bool> parts_;
+  std::size_t part_count_ = 0;
 };
 
 Units::Units(std::string text) : text_(std::move(text)) {
@@ -89,8 +85,9 @@ Units::Units(std::string text) : text_(std::move(text)) {
   const auto end_cluster = [&] {
     const bool divided = offsets.size() > kLongestCluster;
     for (std::size_t i = 0; i < offsets.size(); i += divided ? kLongestCluster : offsets.size()) {
-      starts_.push_back({offsets[i], divided});
-      parts_ += divided ? 1 : 0;
+      starts_.push_back(offsets[i]);
+      parts_.push_back(divided);
+      part_count_ += divided ? 1 : 0;
     }
     offsets.clear();
   };
@@ -106,13 +103,14 @@ Units::Units(std::string text) : text_(std::move(text)) {
 void Units::Keep(std::size_t count) {
   if (count >= starts_.size()) return;
   text_.resize(Start(count));
-  parts_ -= static_cast<std::size_t>(std::count_if(starts_.begin() + static_cast<std::ptrdiff_t>(count), starts_.end(),
-                                                   [](const Boundary& start) { return start.part; }));
+  part_count_ -=
+      static_cast<std::size_t>(std::count(parts_.begin() + static_cast<std::ptrdiff_t>(count), parts_.end(), true));
   starts_.resize(count);
+  parts_.resize(count);
 }
 
 std::size_t Units::At(std::size_t offset) const {
-  return static_cast<std::size_t>(std::ranges::lower_bound(starts_, offset, {}, &Boundary::offset) - starts_.begin());
+  return static_cast<std::size_t>(std::ranges::lower_bound(starts_, offset) - starts_.begin());
 }
 
 // The units of `raw` that could show: no more than `most_units`, of which at most `most_parts` parts of divided
