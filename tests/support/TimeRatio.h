@@ -1,8 +1,8 @@
 #pragma once
 
 // Compares the times of two pieces of work, for the few tests that must tell work that is linear in its input from
-// work that is not. The two take turns and each keeps its quickest run, so that a busy machine, which only ever slows
-// a run down, moves the figure little.
+// work that is not. Each is timed by the processor time of this process, to which the other processes of a busy
+// machine add nothing; the two take turns, and each keeps its quickest run. Programs started by the work do not count.
 
 #include <functional>
 

@@ -151,7 +151,10 @@ TEST_F(Rendering, AFlowingTextTakesTimeLinearInItsLengthHoweverManyPagesItFills)
   };
   for (const auto& [format, name] : {std::pair{ExportFormat::kHtml, "html"}, {ExportFormat::kPdf, "pdf"}}) {
     settings_.Format = format;
-    EXPECT_LT(TimeRatio([&] { export_text(4 * kShorter, "longer"); }, [&] { export_text(kShorter, "shorter"); }), 5)
+    // The longer run, with more memory to reach, is the one that a busy machine slows most.
+    constexpr int kRuns = 5;
+    EXPECT_LT(TimeRatio([&] { export_text(4 * kShorter, "longer"); }, [&] { export_text(kShorter, "shorter"); }, kRuns),
+              5)
         << name;
   }
   const std::vector<std::string> pages = PdfPages(host_.Path("longer"));
