@@ -4,6 +4,8 @@
 
 #include "nfe/src/common/utils/Pastas.h"
 #include "platform/runtime/Files.h"
+#include "platform/runtime/Input.h"
+#include "platform/runtime/Paths.h"
 #include "platform/runtime/Text.h"
 #include "service/plugin/kmrKestrumNFeConfig.h"
 #include "service/plugin/kmrPluginManager.h"
@@ -58,6 +60,16 @@ StringList ListarDocumentos(std::string_view pasta) {
   return arquivos;
 }
 
+// Why the file passes the input's bound, naming it without its folder; nothing when it does not.
+std::optional<std::string> PassaDoLimite(std::string_view arquivo) {
+  try {
+    CheckInputSize(Concat("O arquivo ", ExtractFileName(arquivo)), static_cast<std::size_t>(FileSize(arquivo)));
+    return std::nullopt;
+  } catch (const ETooLargeError& erro) {
+    return erro.what();
+  }
+}
+
 }  // namespace
 
 std::string TkmrAuditarArquivosWorker::ValidarArquivo(TqbProduct& requisicao) {
@@ -90,6 +102,13 @@ void TkmrAuditarArquivosWorker::ExecuteWorker(TqbProduct& record) {
   for (const std::string& arquivo_da_pasta : ListarDocumentos(pasta)) {
     LogDetail(Format("AUDITORIA: Validando o arquivo XML: %s", arquivo_da_pasta));
     if (!FileExists(arquivo_da_pasta)) continue;
+    // A file past the input's bound is left out unread, as one that is no document.
+    if (const std::optional<std::string> grande = PassaDoLimite(arquivo_da_pasta)) {
+      TkmrKestrumNFeUtils::Log(Format("AUDITORIA: O arquivo %s ficou fora do resultado: %s", arquivo_da_pasta, *grande),
+                               kLogExceptions);
+      if (!primeira_falha) primeira_falha = grande;
+      continue;
+    }
     const auto requisicao = modelo.Criar(ReadTextFile(arquivo_da_pasta));
     const std::string resposta = ValidarArquivo(*requisicao);
     // By its start, since a rejection may quote any text of the document.

@@ -7,6 +7,7 @@
 #include "nfe/src/common/utils/Texto.h"
 #include "platform/crypto/XmlSignature.h"
 #include "platform/runtime/Encoding.h"
+#include "platform/runtime/Input.h"
 #include "platform/runtime/Regex.h"
 #include "platform/xml/Xml.h"
 #include "service/plugin/kmrKestrumNFeConfig.h"
@@ -94,11 +95,13 @@ void GuardarAssinado(TqbProduct& record, std::string_view assinado) {
 
 constexpr std::string_view kIlegivel = "DocumentoIlegivel";
 
-// A failure of `action` is the input's fault.
+// A failure of `action` is the input's fault, but for a lack of memory.
 template <class Action>
 void DoDocumento(TqbProduct& record, const Action& action) {
   try {
     action();
+  } catch (const std::bad_alloc&) {
+    throw;
   } catch (const std::exception&) {
     record.EnsureElement("PT_Boolean", kIlegivel).SetAsBoolean(true);
     throw;
@@ -134,6 +137,7 @@ void TkmrIdentificaFormatoDeEntradaWorker::CheckParams(TqbProduct& record) {
   const std::string entrada = record.Has("xml") ? record["xml"].AsString() : "";
   DoDocumento(record, [&] {
     if (entrada.empty()) throw EkmrCheckParamsException("Campo xml deve ser informado");
+    CheckInputSize("O XML", entrada.size());
     if (TkmrKestrumUtils::IsConteudoXML(entrada) && !Tx2SemCabecalho(entrada)) {
       GuardarArvore(record, std::make_unique<TArvoreDoXml>(VerificarXML(entrada)));
     }
@@ -277,8 +281,8 @@ void TkmrIdentificaFormatoDeEntradaWorker::Converter(TqbProduct& record, std::st
     record.EnsureElement("PT_String", "FalhasDaConversao").SetAsString(FalhasDosCortes(cortes));
   } catch (const std::exception& error) {
     LogDetail(Format("Não foi possível transformar o arquivo %s para XML.", formato.nome));
-    throw EkmrKestrumNFeConverterTX2ouRECException(
-        Fmt("%s inválido: %s", formato.nome, Trim(ReplaceEach(error.what(), {{"\r", " "}, {"\n", " "}}))));
+    throw EkmrKestrumNFeConverterTX2ouRECException(Fmt(
+        "%s inválido: %s", formato.nome, Trim(ReplaceEach(platform::UserMessage(error), {{"\r", " "}, {"\n", " "}}))));
   }
 }
 
