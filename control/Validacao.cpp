@@ -45,7 +45,7 @@ std::string ComReferencias(std::string_view documento) {
 std::string TkmrKestrumClientX::ValidarXml(std::string_view xml, std::string_view delimitador) {
   if (xml.empty()) throw EkmrKestrumClientXMLVazioException("Deve ser informado um XML para validação");
   try {
-    CheckInputSize("O XML", xml.size());
+    CheckInputSize(kDecodedDocument, xml.size());
   } catch (const ETooLargeError& erro) {
     throw EkmrKestrumClientValidarException(platform::UserMessage(erro));
   }

@@ -22,6 +22,10 @@ inline constexpr std::size_t kLargestInputLimitMb = 2047;
 // EConvertError, naming the variable and its range, for anything but a whole number from 1 to the largest above.
 std::size_t InputLimit();
 
+// What a refusal calls a document that a door takes as text, once decoded: a file in Windows-1252 grows by a byte for
+// each accented letter.
+inline constexpr std::string_view kDecodedDocument = "O XML em UTF-8";
+
 // Throws ETooLargeError, saying the bound and `size` in megabytes, when `size` bytes pass the bound; `what` names the
 // input, as "O XML". Throws EConvertError for a bad bound as InputLimit does, whatever the size.
 void CheckInputSize(std::string_view what, std::size_t size);

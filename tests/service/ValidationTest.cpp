@@ -252,7 +252,7 @@ TEST_F(ValidationTest, ARecordPastTheInputBoundIsRefusedBeforeItIsParsed) {
   const Finally restore([] { unsetenv("KESTRUM_MAX_INPUT_MB"); });
   setenv("KESTRUM_MAX_INPUT_MB", "1", 1);
   const std::string large = SignedNote() + std::string(2 << 20, ' ');
-  EXPECT_EQ(Failure(large), "O XML, com 2,1 MB, passa do limite de 1 MB da entrada (KESTRUM_MAX_INPUT_MB).");
+  EXPECT_EQ(Failure(large), "O XML em UTF-8, com 2,1 MB, passa do limite de 1 MB da entrada (KESTRUM_MAX_INPUT_MB).");
   EXPECT_THAT(host.Request("kmrkestrumlote", {{"XML", large}})->Items("Resultado").AsString(),
               HasSubstr("passa do limite de 1 MB"));
   setenv("KESTRUM_MAX_INPUT_MB", "x", 1);

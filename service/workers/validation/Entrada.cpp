@@ -137,7 +137,7 @@ void TkmrIdentificaFormatoDeEntradaWorker::CheckParams(TqbProduct& record) {
   const std::string entrada = record.Has("xml") ? record["xml"].AsString() : "";
   DoDocumento(record, [&] {
     if (entrada.empty()) throw EkmrCheckParamsException("Campo xml deve ser informado");
-    CheckInputSize("O XML", entrada.size());
+    CheckInputSize(kDecodedDocument, entrada.size());
     if (TkmrKestrumUtils::IsConteudoXML(entrada) && !Tx2SemCabecalho(entrada)) {
       GuardarArvore(record, std::make_unique<TArvoreDoXml>(VerificarXML(entrada)));
     }
