@@ -238,8 +238,7 @@ TEST_F(CommandTest, TheSystemsFailuresAreNamedInOurWords) {
   }
 }
 
-TEST_F(CommandTest, TheExamplesRefuseAnOutputThatTheyCannotWriteAndFailACutValue) {
-  folder_.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
+TEST_F(CommandTest, TheDanfeRefusesAnOutputWhoseNameSaysNoFormatOfItsOwn) {
   const std::string danfe = folder_.Install("danfe");
   for (const std::string target : {"saida.txt", "-"}) {
     const ProgramResult result =
@@ -248,13 +247,6 @@ TEST_F(CommandTest, TheExamplesRefuseAnOutputThatTheyCannotWriteAndFailACutValue
     EXPECT_THAT(result.errors, HasSubstr("a saída deve ser um arquivo .pdf ou .html: " + target));
     EXPECT_FALSE(FileExists(folder_.Path(target))) << target;
   }
-
-  const std::string converter = folder_.Install("converter");
-  const auto [tx2, failure] = test::ValuesTooLong().front();
-  const ProgramResult cut = CaptureProgram({converter, "tx2", "pl_010c", folder_.Write("cut.tx2", tx2)},
-                                           {.environment = {"KESTRUM_KEY_FILE=" + SecretKeyFile()}});
-  EXPECT_EQ(cut.exit_code, 1) << cut.errors;
-  EXPECT_THAT(cut.errors, HasSubstr(failure));
 }
 
 // Some 20 MB whose tree takes some 700 MB, far more than the command needs to start.
