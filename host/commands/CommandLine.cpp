@@ -53,13 +53,16 @@ struct Wording {
 };
 
 constexpr Wording kWordings[] = {
-    {R"(^The following arguments? (?:was|were) not expected: (.+)$)", "Argumento desconhecido: $1."},
+    {R"(^The following argument was not expected: (.+)$)", "Argumento desconhecido: $1."},
+    {R"(^The following arguments were not expected: (.+)$)", "Argumentos desconhecidos: $1."},
     {R"(^(.+) is required$)", "Falta $1."},
     {R"(^(.+) excludes (.+)$)", "$1 e $2 não podem ser usados juntos."},
     {R"(^(.+) requires (.+)$)", "$1 exige $2."},
     {R"(^Expected (?:exactly|at least) \d+ arguments? to (.+), got \d+$)", "Falta o valor de $1."},
-    {R"(^(.+): (?:At least|At Most)? ?\d+ required .*$)", "Falta o valor de $1."},
+    {R"(^(.+): At Most \d+ required but received \d+$)", "$1 aceita um só valor."},
+    {R"(^(.+): (?:At least )?\d+ required .*$)", "Falta o valor de $1."},
     {R"(^(.+): (?:too many inputs for a flag|Should be true/false or a number)$)", "$1 não leva valor."},
+    {R"(^Could not convert: (.+) = (.*)$)", "$1 não aceita o valor \"$2\"."},
 };
 
 bool AsksForASubcommand(std::string_view message) {

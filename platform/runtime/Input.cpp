@@ -52,7 +52,7 @@ std::string ReadInput(std::string_view file) {
   std::optional<std::string> bytes = standard ? ReadOpenFile(STDIN_FILENO, file, limit) : ReadFile(file, limit);
   if (!bytes && standard) RefuseInput("A entrada padrão");
   if (!bytes) {
-    // A device has no size, and a file that grew while it was read is refused by what it gave.
+    // A device, such as /dev/zero, has no size to say.
     const auto size = static_cast<std::size_t>(std::max<std::int64_t>(FileSize(file), 0));
     RefuseInput(Concat("O arquivo ", file), size > limit ? std::optional(size) : std::nullopt);
   }

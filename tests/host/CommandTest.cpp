@@ -194,6 +194,8 @@ TEST_F(CommandTest, TheArgumentsAndTheHelpAreInOurWords) {
       {{"validar", "--bogus", "nota.xml"}, 2, "kestrum: Argumento desconhecido: --bogus. \"kestrum --help\" mostra"},
       {{"validar"}, 2, "kestrum: Falta ARQUIVO."},
       {{"validar", "nota.xml", "--html"}, 2, "kestrum: Falta o valor de --html."},
+      {{"validar", "--html", "a", "--html", "b", "nota.xml"}, 2, "kestrum: --html aceita um só valor."},
+      {{"validar", "--json=x", "nota.xml"}, 2, "kestrum: --json não aceita o valor \"x\"."},
       {{"configurar", "--banco", "--email"}, 2, "kestrum: --banco e --email não podem ser usados juntos."},
       {{"--help"}, 0, "Uso: kestrum [OPÇÕES] SUBCOMANDO\n"},
   };
