@@ -10,8 +10,8 @@
 int main(int argc, char** argv) {
   const int code = kmr::platform::RunMain("kestrum-control", [&] {
     CLI::App program(
-        "Prepara o modo local do controle: as configurações de NfeConfig.ini e as regras de Scripts/regras.txt, "
-        "tiradas do banco de regras.",
+        "Prepara o modo local do controle: as chaves que faltam em NfeConfig.ini, o certificado local e, do banco de "
+        "regras, Scripts/vigencia.csv e Scripts/regras.txt.",
         "kestrum-control");
     kmr::host::UseOurWords(program);
     if (const auto ended = kmr::host::ParseArguments(program, argc, argv)) return *ended;
