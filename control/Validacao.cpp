@@ -45,9 +45,9 @@ std::string ComReferencias(std::string_view documento) {
 std::string TkmrKestrumClientX::ValidarXml(std::string_view xml, std::string_view delimitador) {
   if (xml.empty()) throw EkmrKestrumClientXMLVazioException("Deve ser informado um XML para validação");
   try {
-    CheckInputSize("O XML", xml.size());
+    CheckInputSize(kDecodedDocument, xml.size());
   } catch (const ETooLargeError& erro) {
-    throw EkmrKestrumClientValidarException(erro.what());
+    throw EkmrKestrumClientValidarException(platform::UserMessage(erro));
   }
   const std::string_view documento = TrimView(xml);
   std::string resposta =
@@ -93,7 +93,8 @@ std::string TkmrKestrumClientX::ValidarNoServidor(std::string_view documento) {
     post.url = destino;
     return TextoDaResposta(SendHttp(post));
   } catch (const std::exception& erro) {
-    throw EkmrKestrumClientValidarException(Concat("Ocorreu um erro durante a validação: ", erro.what()));
+    throw EkmrKestrumClientValidarException(
+        Concat("Ocorreu um erro durante a validação: ", platform::UserMessage(erro)));
   }
 }
 
@@ -122,8 +123,9 @@ std::string TkmrKestrumClientX::ValidarLocalmente(std::string_view documento) {
   } catch (const std::exception& erro) {
     // A message that has the whole path already keeps it.
     const std::string_view arquivo = arquivo_regras_.empty() ? kArquivoRegras : arquivo_regras_;
-    throw EkmrKestrumClientValidarException("Ocorreu um erro durante a validação local: " +
-                                            ReplaceEach(erro.what(), {{arquivo, arquivo}, {kArquivoRegras, arquivo}}));
+    throw EkmrKestrumClientValidarException(
+        "Ocorreu um erro durante a validação local: " +
+        ReplaceEach(platform::UserMessage(erro), {{arquivo, arquivo}, {kArquivoRegras, arquivo}}));
   }
 }
 
@@ -145,7 +147,8 @@ std::string TkmrKestrumClientX::BaixarScript() const {
     return GetRegrasLocais().Guardar(TextoDaResposta(SendHttp(post)), arquivo_regras_);
   } catch (const std::exception& erro) {
     if (FileExists(arquivo_regras_)) return GetRegrasLocais().Ler(arquivo_regras_);
-    throw Exception(Concat("Não foi possível fazer o download do script de regras. Erro: ", erro.what()));
+    throw Exception(
+        Concat("Não foi possível fazer o download do script de regras. Erro: ", platform::UserMessage(erro)));
   }
 }
 

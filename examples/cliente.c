@@ -7,8 +7,11 @@
 // answer included.
 
 #include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
 #include <locale.h>
 #include <stdio.h>
+#include <unistd.h>
 
 #include "control/automation/KestrumClientX.h"
 
@@ -17,33 +20,64 @@ static _Noreturn void Fail(const char* what, const char* detail) {
   exit(2);
 }
 
+// A closed standard stream gets /dev/null, where a write fails: else the next file opened would take its descriptor
+// and the answer.
+static void FillClosedStandardStreams(void) {
+  for (int stream = 0; stream <= 2; ++stream) {
+    if (fcntl(stream, F_GETFD) == -1 && errno == EBADF && open("/dev/null", O_RDONLY) != stream) exit(2);
+  }
+}
+
 // --- Texts
 
-static VARIANT Text(const char* text) {
-  size_t left = strlen(text) + 1;
-  char16_t* units = calloc(left, sizeof *units);
+// The `size` bytes of `text`, which may hold NULs: the control refuses those as no XML. A `cut` text may end inside a
+// character, which is left out.
+static VARIANT TextOfSize(const char* text, size_t size, int cut) {
+  size_t left = size;
+  char16_t* units = calloc(size + 1, sizeof *units);
   if (!units) Fail("memória", "esgotada");
   mbstate_t state = {0};
   uint32_t length = 0;
-  for (size_t read; (read = mbrtoc16(&units[length], text, left, &state)) != 0; ++length) {
-    if (read == (size_t)-3) continue;  // the second half of a pair
+  while (left > 0) {
+    size_t read = mbrtoc16(&units[length], text, left, &state);
+    if (read == (size_t)-3) {  // the second half of a pair
+      ++length;
+      continue;
+    }
+    if (read == 0) read = 1;  // a NUL
+    if (read == (size_t)-2 && cut) break;
     if (read > left) Fail("texto", "não está em UTF-8");
     text += read;
     left -= read;
+    ++length;
   }
   const VARIANT result = {.vt = VT_BSTR, .bstrVal = SysAllocStringLen(units, length)};
   free(units);  // NOLINT(clang-analyzer-unix.Malloc): the BSTR is kept, by a pointer past its length prefix
   return result;
 }
 
+static VARIANT Text(const char* text) { return TextOfSize(text, strlen(text), 0); }
+
+// The megabytes of KESTRUM_MAX_INPUT_MB, or 64. A bad value is the control's to refuse, at the default.
+static size_t InputLimit(void) {
+  const char* setting = getenv("KESTRUM_MAX_INPUT_MB");
+  char* end = NULL;
+  const unsigned long megabytes = setting && *setting ? strtoul(setting, &end, 10) : 0;
+  return (megabytes >= 1 && megabytes <= 2047 && *end == '\0' ? megabytes : 64) * 1024 * 1024;
+}
+
+// One byte past the bound at most, so that the control refuses a larger file by its size without it being read whole.
 static VARIANT FileText(const char* path) {
   FILE* file = fopen(path, "rb");
-  char* content = NULL;
-  size_t size = 0;
-  if (!file || getdelim(&content, &size, '\0', file) < 0) Fail(path, "não foi possível ler");
-  const VARIANT result = Text(content);
-  free(content);
+  if (!file) Fail(path, "não foi possível abrir");
+  const size_t most = InputLimit() + 1;
+  char* content = malloc(most);
+  if (!content) Fail("memória", "esgotada");
+  const size_t size = fread(content, 1, most, file);
+  if (ferror(file)) Fail(path, "não foi possível ler");
   fclose(file);
+  const VARIANT result = TextOfSize(content, size, size == most);
+  free(content);
   return result;
 }
 
@@ -99,6 +133,7 @@ static BSTR Call(IDispatch* control, const char* member, uint16_t kind, VARIANT*
 }
 
 int main(int argc, char** argv) {
+  FillClosedStandardStreams();
   if (argc < 3) Fail("uso", "cliente BIBLIOTECA ARQUIVO [Propriedade=valor]...");
   setlocale(LC_CTYPE, "C.UTF-8");
   void* library = dlopen(argv[1], RTLD_NOW);

@@ -1,5 +1,6 @@
 // converter tx2|rec|json|xml PACKAGE FILE: prints the notes of a file as signed NF-e XML, and on stderr each value
-// that had to be cut to fit its field. It exits with 2 on a failure, that of writing the answer included.
+// that had to be cut to fit its field. It exits with 1 when a value was cut, and with 2 on a failure, that of writing
+// the answer included.
 //
 //   runtime/converter tx2 pl_010c examples/nota.tx2
 
@@ -47,7 +48,8 @@ int Convert(int argc, char** argv) {
   for (const TCorte& cut : cuts)
     std::cerr << "Nota " << cut.nota + 1 << ": Falha de Esquema: " << DescreverCorte(cut) << '\n';
   WriteStandardOutput(nfe.AssinarNota(notes) + '\n');
-  return 0;
+  // A value cut to fit its field fails its note, as validation does.
+  return cuts.empty() ? 0 : 1;
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 //   danfe FILE OUT.pdf
 //   danfe FILE OUT.html
 //
-// It exits with 2 on a failure.
+// The output's name says its format, PDF when it has no extension. It exits with 2 on a failure.
 
 #include <iostream>
 #include <string>
@@ -57,11 +57,18 @@ std::string Parameters(std::string_view document, std::string_view target) {
   return Join(lines, "\n");
 }
 
+// The name of the output says its format, PDF when it says none; "-" is no file.
+bool NamesAFormat(std::string_view target) {
+  const std::string extension = ExtractFileExt(target);
+  return target != "-" && (extension.empty() || SameText(extension, ".pdf") || SameText(extension, ".html"));
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   return RunMain("danfe", [&] {
-    if (argc != 3) {
+    if (argc != 3 || !NamesAFormat(argv[2])) {
+      if (argc == 3) std::cerr << "danfe: a saída deve ser um arquivo .pdf ou .html: " << argv[2] << '\n';
       std::cerr << "Uso: danfe ARQUIVO SAIDA.pdf|SAIDA.html\n";
       return kFailureExitCode;
     }

@@ -25,7 +25,7 @@ decltype(auto) WrapFailure(std::string_view prefix, const Action& action) {
   try {
     return action();
   } catch (const std::exception& error) {
-    throw E(std::string(prefix) + error.what());
+    throw E(std::string(prefix) + platform::UserMessage(error));
   }
 }
 

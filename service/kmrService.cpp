@@ -1,5 +1,6 @@
 #include "service/kmrService.h"
 
+#include "platform/runtime/Console.h"
 #include "service/plugin/kmrKestrumNFeConfig.h"
 #include "service/plugin/kmrKestrumNFeFactory.h"
 #include "service/plugin/kmrKestrumNFePlugin.h"
@@ -23,7 +24,11 @@ constinit TLifecycle lifecycle(kSteps);
 
 }  // namespace
 
-TkmrService::TkmrService() { lifecycle.Acquire(); }
+TkmrService::TkmrService() {
+  // A host's closed output would otherwise be the first file that the service opens.
+  platform::FillClosedStandardStreams();
+  lifecycle.Acquire();
+}
 TkmrService::~TkmrService() { lifecycle.Release(); }
 
 }  // namespace kmr::service

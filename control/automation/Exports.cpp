@@ -3,6 +3,7 @@
 #include "control/automation/AxCmps.h"
 #include "control/automation/KestrumClientX.h"
 #include "control/kmrKestrumClientX.h"
+#include "platform/runtime/Console.h"
 
 namespace kmr::control {
 namespace {
@@ -74,6 +75,7 @@ ClassFactory& Factory() {
 using kmr::control::Factory;
 
 HRESULT DllGetClassObject(const GUID* class_id, const GUID* iid, void** result) {
+  kmr::platform::FillClosedStandardStreams();
   return Factory().GetClassObject(class_id, iid, result);
 }
 

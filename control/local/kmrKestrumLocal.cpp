@@ -62,7 +62,7 @@ std::string TkmrKestrumLocal::ValidarXml(std::string_view pedido, std::string_vi
     return Relatorio(RotularNotas(resposta, lote.ids), campos.Value("TipoResposta") == "1");
   } catch (const std::exception& erro) {
     throw EkmrKestrumClientLocalScriptInvalidoException(
-        Concat("Ocorreu um erro durante a execução do script. Erro: ", erro.what()));
+        Concat("Ocorreu um erro durante a execução do script. Erro: ", platform::UserMessage(erro)));
   }
 }
 

@@ -5,6 +5,7 @@
 #include "host/commands/Report.h"
 #include "host/commands/Terminal.h"
 #include "platform/runtime/Encoding.h"
+#include "platform/runtime/Input.h"
 #include "platform/runtime/Json.h"
 #include "service/plugin/kmrKestrumNFeFactory.h"
 #include "service/plugin/kmrPluginManager.h"
@@ -95,9 +96,11 @@ class TPackagesInForce {
 TFields::value_type ParseField(std::string_view argument) {
   const std::size_t equals = argument.find('=');
   if (equals == kNotFound) throw Exception(Fmt("\"%s\" não tem a forma NOME=VALOR.", argument));
+  const std::string_view name = argument.substr(0, equals);
   const std::string_view value = argument.substr(equals + 1);
-  return {std::string(argument.substr(0, equals)),
-          value.starts_with('@') ? ReadInput(value.substr(1)) : DecodeText(value)};
+  if (value.starts_with('@')) return {std::string(name), ReadInput(value.substr(1))};
+  CheckInputSize(Concat("O valor de ", name), value.size());
+  return {std::string(name), DecodeText(value)};
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 
 #include <CLI/CLI.hpp>
 
-#include <memory>
+#include <optional>
 
+#include "host/commands/CommandLine.h"
 #include "host/commands/Commands.h"
 #include "host/commands/Terminal.h"
 #include "host/email/EmailPlugin.h"
@@ -29,25 +30,6 @@ Códigos de saída: 0 sucesso, com todas as notas válidas; 1 alguma nota rejeit
 
 Chaves de requisição:)";
 
-// The library pads the column of names by bytes; this does so by characters, so that the descriptions after an accented
-// name stay in line.
-class Formatter : public CLI::Formatter {
- public:
-  std::string make_option(const CLI::Option* option, bool is_positional) const override {
-    const std::string name = "  " + make_option_name(option, is_positional) + make_option_opts(option);
-    const std::string description = make_option_desc(option);
-    const std::size_t column = get_column_width();
-    const std::size_t width = platform::Length(name);
-    std::string line = name;
-    if (!description.empty()) {
-      const std::string indent(column, ' ');
-      line += width >= column ? "\n" + indent : std::string(column - width, ' ');
-      line += platform::ReplaceAll(description, "\n", "\n" + indent);
-    }
-    return line + "\n";
-  }
-};
-
 std::string Footer() {
   std::string footer = kExamples;
   for (const service::TRequest& request : service::RequestTable()) footer += "\n  " + platform::LowerCase(request.key);
@@ -56,9 +38,7 @@ std::string Footer() {
 
 ExitCode Run(int argc, char** argv) {
   CLI::App app("Valida notas fiscais eletrônicas (NF-e).", "kestrum");
-  app.formatter(std::make_shared<Formatter>());  // before the subcommands, which take it from their parent
-  app.set_help_flag();
-  app.set_help_all_flag("-h,--help", "Mostra esta ajuda");
+  UseOurWords(app);
   app.require_subcommand(1);
 
   TValidarOptions validation;
@@ -82,11 +62,7 @@ ExitCode Run(int argc, char** argv) {
   configurar->add_flag("--email", mail, "Configura a conta que envia as auditorias")->excludes(banco);
 
   app.footer(Footer());  // after the subcommands, which would each inherit it
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& error) {
-    return app.exit(error) == 0 ? ExitCode::kSuccess : ExitCode::kFailure;
-  }
+  if (const std::optional<int> code = ParseArguments(app, argc, argv)) return static_cast<ExitCode>(*code);
 
   const TkmrHost host;
   if (*validar) return Validar(host, validation);

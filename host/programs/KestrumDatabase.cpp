@@ -1,14 +1,21 @@
 // kestrum-database: makes ready the rules and billing databases that the settings name. scripts/setup runs it.
 
+#include <CLI/CLI.hpp>
+
 #include "host/Host.h"
+#include "host/commands/CommandLine.h"
 #include "host/persistence/Installation.h"
 #include "host/persistence/PersistencePlugin.h"
 #include "platform/runtime/Console.h"
 #include "platform/sql/Database.h"
 #include "service/billing/kmrBoletoDirect.h"
 
-int main() {
-  const int code = kmr::platform::RunMain("kestrum-database", [] {
+int main(int argc, char** argv) {
+  const int code = kmr::platform::RunMain("kestrum-database", [&] {
+    CLI::App program("Cria, ou atualiza, os bancos de regras e de cobrança que as configurações dos plug-ins indicam.",
+                     "kestrum-database");
+    kmr::host::UseOurWords(program);
+    if (const auto ended = kmr::host::ParseArguments(program, argc, argv)) return *ended;
     const kmr::host::TkmrHost host;
     kmr::host::InstallRulesDatabase(kmr::host::TkmrPersistencePlugin::Config().Address());
     kmr::host::InstallBillingDatabase(kmr::service::TBoletoDirect::EnderecoDoBanco());

@@ -21,7 +21,7 @@ constexpr mode_t kFileMode = 0666;
 
 template <class E = EInOutError>
 [[noreturn]] void Fail(std::string_view action, std::string_view name) {
-  throw E(Fmt("Não foi possível %s \"%s\": %s", action, name, std::generic_category().message(errno)));
+  throw E(Fmt("Não foi possível %s \"%s\": %s", action, name, SystemErrorText(errno)));
 }
 
 int OpenRoot(std::string_view path) {

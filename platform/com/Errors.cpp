@@ -28,7 +28,7 @@ HRESULT SafeCall(const std::function<void()>& action) noexcept {
   } catch (const EComError& error) {
     return Failed(error.Code, error.what());
   } catch (const std::exception& error) {
-    return Failed(E_UNEXPECTED, error.what());
+    return Failed(E_UNEXPECTED, UserMessage(error));
   } catch (...) {
     return Failed(E_UNEXPECTED, "Falha desconhecida.");
   }

@@ -1,5 +1,9 @@
 #include "platform/runtime/Console.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <exception>
 #include <iostream>
 #include <new>
@@ -7,6 +11,18 @@
 #include "platform/runtime/Exception.h"
 
 namespace kmr::platform {
+
+void FillClosedStandardStreams() noexcept {
+  for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (fcntl(stream, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor is taken, which is this one once those below it are open.
+    const int opened = open("/dev/null", O_RDONLY | O_NOCTTY);
+    if (opened >= 0 && opened != stream) {
+      dup2(opened, stream);
+      close(opened);
+    }
+  }
+}
 
 void WriteStandardOutput(std::string_view text) {
   std::cout << text << std::flush;
@@ -18,12 +34,11 @@ void PrintFailure(std::string_view program, std::string_view message) {
 }
 
 int RunMain(std::string_view program, const std::function<int()>& body) {
+  FillClosedStandardStreams();
   try {
     return body();
-  } catch (const std::bad_alloc&) {
-    PrintFailure(program, "Não há memória suficiente.");
   } catch (const std::exception& error) {
-    PrintFailure(program, error.what());
+    PrintFailure(program, UserMessage(error));
   }
   return kFailureExitCode;
 }

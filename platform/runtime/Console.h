@@ -10,6 +10,11 @@ namespace kmr::platform {
 
 inline constexpr int kFailureExitCode = 2;
 
+// Gives each closed standard descriptor /dev/null, open for reading only: the input is then empty and a write to the
+// output or the error fails, where the next file opened would otherwise take the descriptor and get what was meant for
+// the stream. Call it before anything opens a file; RunMain does so first. Any thread; it never throws.
+void FillClosedStandardStreams() noexcept;
+
 // Writes and flushes. Throws EInOutError "Não foi possível escrever na saída padrão." when the output does not take it.
 void WriteStandardOutput(std::string_view text);
 
@@ -17,7 +22,7 @@ void WriteStandardOutput(std::string_view text);
 void PrintFailure(std::string_view program, std::string_view message);
 
 // What main returns: what `body` does, or kFailureExitCode once a failure that it throws is printed. A lack of memory
-// is named as such.
+// is named as such. It first fills the closed standard streams, as above.
 int RunMain(std::string_view program, const std::function<int()>& body);
 
 }  // namespace kmr::platform

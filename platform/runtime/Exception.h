@@ -1,5 +1,6 @@
 #pragma once
 
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -50,6 +51,13 @@ class Exception : public std::runtime_error {
  private:
   const char* class_name_;
 };
+
+inline constexpr const char* kNoMemory = "Não há memória suficiente.";
+
+// What a failure tells its user: its message, or for a lack of memory the words above in place of the library's.
+inline const char* UserMessage(const std::exception& error) {
+  return dynamic_cast<const std::bad_alloc*>(&error) != nullptr ? kNoMemory : error.what();
+}
 
 // Whether `error` is of class E itself and not of a descendant.
 template <class E>

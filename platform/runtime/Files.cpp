@@ -32,7 +32,9 @@ constexpr mode_t kEveryone = 0666;
 
 [[noreturn]] void Fail(std::string_view action, std::string_view path,
                        std::error_code cause = {errno, std::generic_category()}) {
-  throw EInOutError(Fmt("Não foi possível %s \"%s\": %s", action, LeftStr(path, 300), cause.message()));
+  throw EInOutError(
+      Fmt("Não foi possível %s \"%s\": %s", action, LeftStr(path, 300),
+          cause.category() == std::generic_category() ? SystemErrorText(cause.value()) : cause.message()));
 }
 
 // What `attempt` gives once it is something, trying again after each pause; throws after `limit`.

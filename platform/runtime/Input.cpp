@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/runtime/Files.h"
@@ -18,15 +19,23 @@ constexpr std::size_t kMegabyte = 1024 * 1024;
 std::size_t InputLimitMb() {
   const std::string setting = EnvironmentVariable(kInputLimitVariable.data());
   if (setting.empty()) return kDefaultInputLimitMb;
-  if (!IsDigits(setting) || setting.size() > 6 || StrToInt(setting) < 1) {
-    throw EConvertError(
-        Fmt("%s deve ser um número inteiro de megabytes, a partir de 1: \"%s\".", kInputLimitVariable, setting));
+  if (!IsDigits(setting) || setting.size() > 6 || StrToInt(setting) < 1 ||
+      StrToInt(setting) > static_cast<int>(kLargestInputLimitMb)) {
+    throw EConvertError(Fmt("%s deve ser um número inteiro de megabytes, de 1 a %d: \"%s\".", kInputLimitVariable,
+                            kLargestInputLimitMb, setting));
   }
   return static_cast<std::size_t>(StrToInt(setting));
 }
 
-[[noreturn]] void RefuseInput(std::string_view what) {
-  throw ETooLargeError(Fmt("%s passa do limite de %d MB da entrada (%s).", what, InputLimitMb(), kInputLimitVariable));
+// A pipe or a device is refused once it gives more than the bound, without learning its size.
+[[noreturn]] void RefuseInput(std::string_view what, std::optional<std::size_t> size = std::nullopt) {
+  // In tenths rounded up, so that a size past the bound never reads as the bound itself.
+  const auto megabytes = [](std::size_t bytes) {
+    return FormatFloat("0.0", static_cast<double>((bytes * 10 + kMegabyte - 1) / kMegabyte) / 10);
+  };
+  const std::string measured = size ? Concat(", com ", megabytes(*size), " MB,") : "";
+  throw ETooLargeError(
+      Fmt("%s%s passa do limite de %d MB da entrada (%s).", what, measured, InputLimitMb(), kInputLimitVariable));
 }
 
 }  // namespace
@@ -34,14 +43,19 @@ std::size_t InputLimitMb() {
 std::size_t InputLimit() { return InputLimitMb() * kMegabyte; }
 
 void CheckInputSize(std::string_view what, std::size_t size) {
-  if (size > InputLimit()) RefuseInput(what);
+  if (size > InputLimit()) RefuseInput(what, size);
 }
 
 std::string ReadInput(std::string_view file) {
   const std::size_t limit = InputLimit();
   const bool standard = file == "-";
   std::optional<std::string> bytes = standard ? ReadOpenFile(STDIN_FILENO, file, limit) : ReadFile(file, limit);
-  if (!bytes) RefuseInput(standard ? std::string("A entrada padrão") : Concat("O arquivo ", file));
+  if (!bytes && standard) RefuseInput("A entrada padrão");
+  if (!bytes) {
+    // A device, such as /dev/zero, has no size to say.
+    const auto size = static_cast<std::size_t>(std::max<std::int64_t>(FileSize(file), 0));
+    RefuseInput(Concat("O arquivo ", file), size > limit ? std::optional(size) : std::nullopt);
+  }
   return std::move(*bytes);
 }
 

@@ -16,6 +16,7 @@
 #include "platform/runtime/Files.h"
 #include "platform/runtime/Finally.h"
 #include "platform/runtime/Paths.h"
+#include "platform/runtime/System.h"
 #include "platform/runtime/Text.h"
 
 namespace kmr::platform {
@@ -77,8 +78,7 @@ pid_t Start(const std::vector<std::string>& arguments, const RunOptions& options
   const int error = posix_spawnp(&child, arguments.front().c_str(), &actions, nullptr, NullTerminated(arguments).data(),
                                  NullTerminated(environment).data());
   if (error != 0) {
-    throw EProcessError(
-        Fmt("Não foi possível executar \"%s\": %s", arguments.front(), std::generic_category().message(error)));
+    throw EProcessError(Fmt("Não foi possível executar \"%s\": %s", arguments.front(), SystemErrorText(error)));
   }
   return child;
 }

@@ -38,6 +38,41 @@ std::int64_t CurrentProcessId() { return getpid(); }
 
 std::int64_t CurrentThreadId() { return gettid(); }
 
+std::string SystemErrorText(int error) {
+  static const std::map<int, std::string_view> kTexts = {
+      {ENOENT, "o arquivo ou a pasta não existe"},
+      {ENOTDIR, "uma parte do caminho não é uma pasta"},
+      {EISDIR, "é uma pasta"},
+      {EEXIST, "o arquivo já existe"},
+      {ENOTEMPTY, "a pasta não está vazia"},
+      {EACCES, "permissão negada"},
+      {EPERM, "operação não permitida"},
+      {EROFS, "o sistema de arquivos é somente de leitura"},
+      {ENOSPC, "o disco está cheio"},
+      {EDQUOT, "a cota de disco acabou"},
+      {EFBIG, "o arquivo passa do tamanho permitido"},
+      {ENAMETOOLONG, "o nome é longo demais"},
+      {ELOOP, "há links demais no caminho"},
+      {EMFILE, "há arquivos abertos demais"},
+      {ENFILE, "há arquivos abertos demais no sistema"},
+      {ENOMEM, "não há memória suficiente"},
+      {EIO, "erro de entrada e saída do dispositivo"},
+      {EBADF, "o arquivo não está aberto para isso"},
+      {EPIPE, "a outra ponta fechou a conexão"},
+      {EBUSY, "o recurso está ocupado"},
+      {ETXTBSY, "o arquivo está em uso"},
+      {EINVAL, "argumento inválido"},
+      {EXDEV, "o destino está em outro sistema de arquivos"},
+      {ENXIO, "o dispositivo não existe"},
+      {ENODEV, "o dispositivo não existe"},
+      {EAGAIN, "o recurso está temporariamente indisponível"},
+      {ENOEXEC, "o arquivo não é um programa"},
+      {E2BIG, "os argumentos são longos demais"},
+  };
+  const auto text = kTexts.find(error);
+  return text != kTexts.end() ? std::string(text->second) : Format("erro %d do sistema", error);
+}
+
 std::string EnvironmentVariable(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? value : "";

@@ -12,6 +12,9 @@ namespace kmr::platform {
 std::int64_t CurrentProcessId();
 std::int64_t CurrentThreadId();
 
+// What the system's error number `error` (errno) means, in the words that users read, as "o disco está cheio".
+std::string SystemErrorText(int error);
+
 // Empty when the variable is not set.
 std::string EnvironmentVariable(const char* name);
 

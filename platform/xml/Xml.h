@@ -133,7 +133,7 @@ class XmlDocument {
   XmlDocument() = default;
 
   // The text is UTF-8, whatever it declares, and may start with a byte-order mark. Throws EXmlParseError when it is
-  // not well formed or has a DOCTYPE; TryParse gives nothing instead.
+  // not well formed or has a DOCTYPE; TryParse gives nothing instead. Both throw std::bad_alloc when memory runs out.
   static XmlDocument Parse(std::string_view text);
   static std::optional<XmlDocument> TryParse(std::string_view text);
 

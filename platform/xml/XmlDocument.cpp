@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <climits>
 #include <mutex>
+#include <new>
 
 #include "platform/runtime/Encoding.h"
+#include "platform/runtime/Finally.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/Text.h"
 #include "platform/xml/Libxml.h"
@@ -22,11 +24,16 @@ constexpr int kLongestQuotedLine = 200;
 struct Problem {
   std::string reason;
   int line = 0;
+  bool out_of_memory = false;  // the parser, or the words of a problem, lacked memory: no verdict on the text
 };
 
+Problem& ProblemOf(void* parser) { return *static_cast<Problem*>(static_cast<xmlParserCtxt*>(parser)->_private); }
+
 void Record(void* parser, std::string reason, int line) noexcept {
-  Problem& problem = *static_cast<Problem*>(static_cast<xmlParserCtxt*>(parser)->_private);
-  if (problem.reason.empty()) problem = {std::move(reason), line};
+  Problem& problem = ProblemOf(parser);
+  if (!problem.reason.empty()) return;
+  problem.reason = std::move(reason);
+  problem.line = line;
 }
 
 constexpr std::string_view kNoDoctype = "O XML não pode ter DOCTYPE";
@@ -48,7 +55,6 @@ constexpr Limit kLimits[] = {
     {"Huge input lookup", "O XML tem um nome, um atributo ou um texto longo demais"},
     {"too long", "O XML tem um nome, um atributo ou um texto longo demais"},
     {"too big", "O XML tem um comentário ou uma seção CDATA longa demais"},
-    {"Memory allocation failed", "Não há memória suficiente para ler o XML"},
 };
 
 std::string ReasonOf(const xmlParserCtxt& parser, const xmlError& error) {
@@ -69,11 +75,25 @@ std::string ReasonOf(const xmlParserCtxt& parser, const xmlError& error) {
   return std::string(limit->reason);
 }
 
+// The parser calls this from C, so nothing may be thrown; and when it lacks memory, the words of a reason would need
+// more, so that is only marked here and thrown once the parser is done.
 void OnError(void* parser, xmlError* error) noexcept {
   // A namespace name that is no URI is reported as an error, but breaks no rule of XML.
-  if (error->level >= XML_ERR_ERROR && error->code != XML_WAR_NS_URI) {
-    Record(parser, ReasonOf(*static_cast<xmlParserCtxt*>(parser), *error), error->line);
+  if (error->level < XML_ERR_ERROR || error->code == XML_WAR_NS_URI) return;
+  if (error->code == XML_ERR_NO_MEMORY) {
+    ProblemOf(parser).out_of_memory = true;
+    return;
   }
+  try {
+    Record(parser, ReasonOf(*static_cast<xmlParserCtxt*>(parser), *error), error->line);
+  } catch (const std::bad_alloc&) {
+    ProblemOf(parser).out_of_memory = true;
+  }
+}
+
+// What the tree's functions report, outside any parser: only a lack of memory concerns the reading.
+void OnTreeError(void* problem, xmlError* error) noexcept {
+  if (error->code == XML_ERR_NO_MEMORY) static_cast<Problem*>(problem)->out_of_memory = true;
 }
 
 void OnDoctype(void* parser, const xmlChar* /*name*/, const xmlChar* /*id*/, const xmlChar* /*uri*/) noexcept {
@@ -81,7 +101,7 @@ void OnDoctype(void* parser, const xmlChar* /*name*/, const xmlChar* /*id*/, con
   xmlStopParser(static_cast<xmlParserCtxt*>(parser));
 }
 
-// The document, or null with the first problem.
+// The document, or null with the first problem. Throws std::bad_alloc when memory ran out on the way.
 xmlDoc* Read(std::string_view text, Problem& problem) {
   InitializeXml();
   text = WithoutBom(text);
@@ -95,9 +115,15 @@ xmlDoc* Read(std::string_view text, Problem& problem) {
   parser->_private = &problem;
   parser->sax->serror = OnError;
   parser->sax->internalSubset = OnDoctype;
+  // The handler is the thread's own, and the parser's callbacks run on this thread.
+  void* const saved_data = xmlStructuredErrorContext;
+  const xmlStructuredErrorFunc saved_handler = xmlStructuredError;
+  xmlSetStructuredErrorFunc(&problem, OnTreeError);
+  const Finally restore([&] { xmlSetStructuredErrorFunc(saved_data, saved_handler); });
   libxml::Owned<xmlDoc> document(
       xmlCtxtReadMemory(parser.get(), text.data(), static_cast<int>(text.size()), nullptr, nullptr, kParseOptions),
       xmlFreeDoc);
+  if (problem.out_of_memory) throw std::bad_alloc();
   return problem.reason.empty() ? document.release() : nullptr;
 }
 

@@ -29,7 +29,7 @@ void TkmrKestrumBaseWorker::DoExecute(TqbProduct& record) {
     CheckParams(record);
     Run(record);
   } catch (const std::exception& failure) {
-    record["Resultado"].SetAsString(FailureAnswer(record, failure.what()));
+    record["Resultado"].SetAsString(FailureAnswer(record, platform::UserMessage(failure)));
   }
 }
 

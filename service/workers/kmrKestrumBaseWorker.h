@@ -52,7 +52,7 @@ template <class Failure, class Base = TkmrKestrumBaseWorker>
 class TkmrGuardedWorker : public Base {
  protected:
   void TranslateFailure(const std::exception& failure) const override {
-    if (!platform::IsExactly<EkmrKestrumNFeException>(failure)) throw Failure(failure.what());
+    if (!platform::IsExactly<EkmrKestrumNFeException>(failure)) throw Failure(platform::UserMessage(failure));
   }
 };
 

@@ -17,6 +17,7 @@ namespace {
 
 using namespace platform;
 using namespace platform::com;
+using namespace std::string_literals;
 using testing::HasSubstr;
 
 std::string Taken(BSTR text) {
@@ -228,6 +229,31 @@ TEST(CClient, PostsTheSameFormTwiceCountsRejectionsAndIsToldOfFailures) {
   const ProgramResult unwritten = run("ana silva", {"sh", "-c", R"(exec "$@" > /dev/full)", "sh"});
   EXPECT_EQ(unwritten.exit_code, 2);
   EXPECT_EQ(unwritten.errors, "cliente: saída padrão: não foi possível escrever\n");
+}
+
+TEST(CClient, ReadsWithinTheInputBoundAndFailsAClosedOutput) {
+  const test::HostFolder host;
+  host.Write("NfeConfig.ini", "[KestrumLocal]\nDiretorioRegras=/\nDiretorioTemplates=/\nDiretorioEsquemas=/\n");
+  const std::string program = host.Install("cliente");
+  const test::LoopbackServer verdict({.body = "Nota 1\r\nXML Válido"});
+  const test::LoopbackServer server({.body = verdict.Url("/resultado")});
+  const auto run = [&](std::vector<std::string> command, const std::string& file) {
+    command.insert(command.end(),
+                   {program, test::StagePath("libkmrKestrumClientX.so"), file, "Servidor=" + server.Url()});
+    return CaptureProgram(command, {.environment = {"KESTRUM_MAX_INPUT_MB=1"}});
+  };
+
+  // A NUL is no end of the text: the control refuses a device of them by its size, having read no more than that.
+  for (const std::string& file : {host.Write("grande.xml", "<a>" + std::string(2 << 20, ' ') + "</a>"), "/dev/zero"s}) {
+    const ProgramResult refused = run({}, file);
+    EXPECT_EQ(refused.exit_code, 2) << file;
+    EXPECT_THAT(refused.errors, HasSubstr("passa do limite de 1 MB da entrada (KESTRUM_MAX_INPUT_MB).")) << file;
+  }
+  EXPECT_THAT(server.Requests(), testing::IsEmpty());
+
+  const ProgramResult closed = run({"sh", "-c", R"(exec "$@" >&-)", "sh"}, host.Write("nota.xml", "<a/>"));
+  EXPECT_EQ(closed.exit_code, 2);
+  EXPECT_EQ(closed.errors, "cliente: saída padrão: não foi possível escrever\n");
 }
 
 }  // namespace

@@ -174,7 +174,7 @@ TEST_F(LocalMode, ATextPastTheInputBoundIsRefusedInEitherMode) {
   for (const TModoOperacao mode : {TModoOperacao::moLocal, TModoOperacao::moCliente}) {
     client_.SetModoOperacao(mode);
     EXPECT_EQ(Thrown<EkmrKestrumClientValidarException>([&] { client_.ValidarXml(large, ""); }),
-              "O XML passa do limite de 1 MB da entrada (KESTRUM_MAX_INPUT_MB).");
+              "O XML em UTF-8, com 1,1 MB, passa do limite de 1 MB da entrada (KESTRUM_MAX_INPUT_MB).");
   }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/runtime/Json.h"
 #include "platform/runtime/Process.h"
 #include "platform/runtime/Text.h"
+#include "tests/support/Folders.h"
 #include "tests/support/Judges.h"
 #include "tests/support/Notes.h"
 #include "tests/support/ServiceHost.h"
@@ -140,6 +141,7 @@ TEST_F(CommandTest, EveryProgramFailsWithTwoWhenItsOutputCannotBeWritten) {
       {"sh", "-c", to_full_disk, "sh", folder_.Path("kestrum"), "validar", "nota.xml"},
       {"sh", "-c", to_full_disk, "sh", folder_.Install("converter"), "tx2", "pl_010c", "nota.tx2"},
       {folder_.Install("danfe"), "nota-autorizada.xml", "/dev/full"},
+      {"sh", "-c", to_full_disk, "sh", folder_.Path("kestrum"), "--help"},
   };
   for (const std::vector<std::string>& command : commands) {
     const ProgramResult result = CaptureProgram(
@@ -147,6 +149,130 @@ TEST_F(CommandTest, EveryProgramFailsWithTwoWhenItsOutputCannotBeWritten) {
     EXPECT_EQ(result.exit_code, 2) << command[command.size() - 3];
     EXPECT_THAT(result.errors,
                 testing::ContainsRegex("^(kestrum|converter|danfe): (.+: )?Não foi possível (escrever|gravar)"));
+  }
+}
+
+// A closed stream would be taken by the next file opened, such as one of the database engine's, which would get the
+// answer.
+TEST_F(CommandTest, AClosedOutputIsAFailedWriteAndNoFileGetsWhatWasMeantForIt) {
+  folder_.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
+  const std::string kestrum = folder_.Path("kestrum");
+  const struct {
+    std::vector<std::string> command;
+    std::string closed;
+  } cases[] = {
+      {{kestrum, "validar", "nota.xml"}, ">&-"},
+      {{kestrum, "validar", "nota.xml"}, "<&- >&- 2>&-"},
+      {{kestrum, "requisicao", "kmrkestrumlote", "XML=@nota.xml"}, ">&-"},
+      {{kestrum, "--help"}, ">&-"},
+      {{folder_.Install("converter"), "tx2", "pl_010c", "nota.tx2"}, ">&-"},
+  };
+  for (const auto& [command, closed] : cases) {
+    std::vector<std::string> shell = {"sh", "-c", Concat(R"(exec "$@" )", closed), "sh"};
+    shell.insert(shell.end(), command.begin(), command.end());
+    const ProgramResult result = CaptureProgram(
+        shell, {.folder = test::SourcePath("examples"), .environment = {"KESTRUM_KEY_FILE=" + SecretKeyFile()}});
+    EXPECT_EQ(result.exit_code, 2) << command[1] << " " << closed;
+    if (!Contains(closed, "2>&-")) {
+      EXPECT_THAT(result.errors, HasSubstr("Não foi possível escrever na saída padrão."));
+    }
+  }
+  for (const std::string& file : test::WalkFiles(folder_.Path(""))) {
+    if (!Contains(file, "/Log")) {
+      EXPECT_THAT(ReadFile(file), Not(HasSubstr("XML Válido"))) << file;
+    }
+  }
+}
+
+TEST_F(CommandTest, TheArgumentsAndTheHelpAreInOurWords) {
+  const struct {
+    std::vector<std::string> arguments;
+    int exit_code;
+    const char* text;
+  } cases[] = {
+      {{"validr", "nota.xml"}, 2, "kestrum: \"validr\" não é um subcomando; use um destes: validar, requisicao"},
+      {{}, 2, "kestrum: Falta o subcomando"},
+      {{"validar", "--bogus", "nota.xml"}, 2, "kestrum: Argumento desconhecido: --bogus. \"kestrum --help\" mostra"},
+      {{"validar"}, 2, "kestrum: Falta ARQUIVO."},
+      {{"validar", "nota.xml", "--html"}, 2, "kestrum: Falta o valor de --html."},
+      {{"validar", "--html", "a", "--html", "b", "nota.xml"}, 2, "kestrum: --html aceita um só valor."},
+      {{"validar", "--json=x", "nota.xml"}, 2, "kestrum: --json não aceita o valor \"x\"."},
+      {{"configurar", "--banco", "--email"}, 2, "kestrum: --banco e --email não podem ser usados juntos."},
+      {{"--help"}, 0, "Uso: kestrum [OPÇÕES] SUBCOMANDO\n"},
+  };
+  for (const auto& [arguments, exit_code, text] : cases) {
+    const ProgramResult result = Run(arguments);
+    EXPECT_EQ(result.exit_code, exit_code) << text;
+    EXPECT_THAT(result.output + result.errors, HasSubstr(text));
+    for (const char* english :
+         {"required", "REQUIRED", "Usage", "Excludes", "expected", "TEXT", "Options", "Subcommand"})
+      EXPECT_THAT(result.output + result.errors, Not(HasSubstr(english))) << text;
+  }
+}
+
+// Each installer answers for its arguments before it installs anything.
+TEST_F(CommandTest, TheInstallersAnswerTheirHelpAndRefuseWhatTheyDoNotKnow) {
+  for (const char* program : {"kestrum-control", "kestrum-database"}) {
+    const std::string path = folder_.Install(program);
+    const std::vector<std::string> before = test::WalkFiles(folder_.Path(""));
+    const ProgramResult help = CaptureProgram({path, "--help"});
+    EXPECT_EQ(help.exit_code, 0) << program;
+    EXPECT_THAT(help.output, HasSubstr(Concat("Uso: ", program, " [OPÇÕES]")));
+    const ProgramResult unknown = CaptureProgram({path, "--bogus"});
+    EXPECT_EQ(unknown.exit_code, 2) << program;
+    EXPECT_THAT(unknown.errors, HasSubstr(Concat(program, ": Argumento desconhecido: --bogus.")));
+    EXPECT_EQ(test::WalkFiles(folder_.Path("")), before) << program;
+  }
+}
+
+TEST_F(CommandTest, TheSystemsFailuresAreNamedInOurWords) {
+  const struct {
+    std::vector<std::string> command;
+    const char* text;
+  } cases[] = {
+      {{folder_.Path("kestrum"), "validar", "missing.xml"}, "missing.xml\": o arquivo ou a pasta não existe"},
+      {{folder_.Path("kestrum"), "validar", "."}, "é uma pasta"},
+      {{folder_.Install("danfe"), "nota-autorizada.xml", "/dev/full"}, "o disco está cheio"},
+  };
+  for (const auto& [command, text] : cases) {
+    const ProgramResult result = CaptureProgram(command, {.folder = test::SourcePath("examples")});
+    EXPECT_EQ(result.exit_code, 2) << text;
+    EXPECT_THAT(result.errors, HasSubstr(text));
+  }
+}
+
+TEST_F(CommandTest, TheDanfeRefusesAnOutputWhoseNameSaysNoFormatOfItsOwn) {
+  const std::string danfe = folder_.Install("danfe");
+  for (const std::string target : {"saida.txt", "-"}) {
+    const ProgramResult result =
+        CaptureProgram({danfe, test::SourcePath("examples/nota-autorizada.xml"), target}, {.folder = folder_.Path("")});
+    EXPECT_EQ(result.exit_code, 2) << target;
+    EXPECT_THAT(result.errors, HasSubstr("a saída deve ser um arquivo .pdf ou .html: " + target));
+    EXPECT_FALSE(FileExists(folder_.Path(target))) << target;
+  }
+}
+
+// Some 20 MB whose tree takes some 700 MB, far more than the command needs to start.
+TEST_F(CommandTest, ALackOfMemoryWhileParsingIsAFailureInOurWords) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer reserves more address space than the cap";
+#endif
+  std::string elements;
+  for (int i = 0; i < 5'000'000; ++i) elements += "<b/>";
+  const std::string batch = folder_.Write(
+      "lote.xml", Concat(R"(<?xml version="1.0"?><NFe><infNFe versao="4.00">)", elements, "</infNFe></NFe>"));
+  for (const char* format : {"--json", "-"}) {
+    std::vector<std::string> command = {
+        "sh",  "-c",      R"(ulimit -v 500000 && exec "$@")", "sh", folder_.Path("kestrum"), "validar", format,
+        batch, "nota.xml"};
+    if (format == "-"s) command.erase(command.begin() + 6);
+    const ProgramResult result = CaptureProgram(
+        command, {.folder = test::SourcePath("examples"), .environment = {"KESTRUM_KEY_FILE=" + SecretKeyFile()}});
+    EXPECT_EQ(result.exit_code, 2) << format << result.errors;
+    EXPECT_THAT(result.errors, AllOf(HasSubstr("lote.xml: Não há memória suficiente."), Not(HasSubstr("bad_alloc"))))
+        << format;
+    // The memory is given back, and the next file is judged.
+    EXPECT_THAT(result.output, HasSubstr("XML Válido")) << format;
   }
 }
 
@@ -178,10 +304,18 @@ TEST_F(CommandTest, AnInputPastTheBoundIsRefusedAtEveryDoorBeforeItIsRead) {
   const ProgramResult zeros = Run({"validar", "/dev/zero"});
   EXPECT_EQ(zeros.exit_code, 2);
   EXPECT_THAT(zeros.errors, HasSubstr("O arquivo /dev/zero passa do limite de 64 MB da entrada"));
-  EXPECT_THAT(CaptureProgram({folder_.Path("kestrum"), "validar", "nota.xml"},
-                             {.folder = test::SourcePath("examples"), .environment = {"KESTRUM_MAX_INPUT_MB=0"}})
-                  .errors,
-              HasSubstr("KESTRUM_MAX_INPUT_MB deve ser um número inteiro de megabytes"));
+  for (const char* bad : {"0", "2048", "x"}) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"validar", "nota.xml"}, {"requisicao", "kmrkestrumlote", "XML=<a/>"}}) {
+      std::vector<std::string> command = {folder_.Path("kestrum")};
+      command.insert(command.end(), arguments.begin(), arguments.end());
+      const ProgramResult result = CaptureProgram(
+          command, {.folder = test::SourcePath("examples"), .environment = {Concat("KESTRUM_MAX_INPUT_MB=", bad)}});
+      EXPECT_EQ(result.exit_code, 2) << arguments[0] << bad;
+      EXPECT_THAT(result.errors, HasSubstr("KESTRUM_MAX_INPUT_MB deve ser um número inteiro de megabytes, de 1 a 2047"))
+          << arguments[0] << bad;
+    }
+  }
 }
 
 TEST_F(CommandTest, ConfiguringSavesTheAnswersUnlessARequiredOneIsBlank) {

@@ -27,9 +27,11 @@ namespace {
 
 using namespace platform;
 using test::HostProcess;
+using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::Not;
 using testing::StartsWith;
 
 constexpr char kFailure[] = R"({"result":"false")";
@@ -328,6 +330,26 @@ TEST_F(Durability, ADiskThatTakesNothingFailsEveryWriteUntilThereIsRoom) {
   host.LimitFiles();
   EXPECT_THAT(write_everything(3), succeeded);
   EXPECT_EQ(Sales("SELECT COUNT(*) FROM COBRANCA").Scalar(), "2");
+}
+
+// Some 20 MB whose tree takes some 700 MB: the request fails alone, and the host serves the next.
+TEST_F(Durability, ARequestThatRunsOutOfMemoryWhileParsingFailsAlone) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer reserves more address space than the cap";
+#endif
+  std::string elements;
+  for (int i = 0; i < 5'000'000; ++i) elements += "<b/>";
+  const std::string batch = Concat(R"(<?xml version="1.0"?><NFe><infNFe versao="4.00">)", elements, "</infNFe></NFe>");
+  const HostProcess host(folder_.Path());
+  ASSERT_THAT(host.Validate(test::SignedNote()), HasSubstr("XML Válido"));
+  host.LimitMemory(std::int64_t{300} << 20);
+  for (const char* key : {"kmrkestrumlote", "kmrValidacaoPersonalizada"}) {
+    EXPECT_THAT(host.Answer(key, {{"XML", batch}, {"Login", "demo"}, {"CodProduto", "1"}}),
+                AllOf(StartsWith(kFailure), HasSubstr("Não há memória suficiente."), Not(HasSubstr("bad_alloc"))))
+        << key;
+  }
+  EXPECT_THAT(host.Validate(test::SignedNote()), HasSubstr("XML Válido"));
+  host.LimitMemory(std::nullopt);
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // names and values, with blanks between them; each of them, and the answer, is in Base64.
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <fstream>
 #include <iostream>
 
 #include "control/kmrKestrumClientX.h"
@@ -36,6 +38,20 @@ void LimitFiles(rlim_t bytes, bool fatal) {
   setrlimit(RLIMIT_FSIZE, &limit);
 }
 
+// A cap on the address space, above what the process holds now.
+void LimitMemory(const std::string& more) {
+  rlimit limit{};
+  getrlimit(RLIMIT_AS, &limit);
+  limit.rlim_cur = limit.rlim_max;
+  if (!more.empty()) {
+    std::ifstream status("/proc/self/statm");
+    rlim_t pages = 0;
+    status >> pages;
+    limit.rlim_cur = std::min<rlim_t>(pages * sysconf(_SC_PAGESIZE) + std::stoull(more), limit.rlim_max);
+  }
+  setrlimit(RLIMIT_AS, &limit);
+}
+
 std::string Answer(const host::TkmrHost& host, std::string_view line) {
   const std::vector<std::string_view> words = Split(line, " ");
   const std::string key = DecodeBase64(words.at(0));
@@ -45,6 +61,8 @@ std::string Answer(const host::TkmrHost& host, std::string_view line) {
 
   if (key == HostProcess::kDownloadRules) {
     DownloadRules(fields.at(0).second, fields.at(1).second);
+  } else if (key == HostProcess::kLimitMemory) {
+    LimitMemory(fields.at(0).second);
   } else if (key == HostProcess::kLimitFiles) {
     LimitFiles(std::stoull(fields.at(0).second), fields.at(1).second == "true");
   } else {

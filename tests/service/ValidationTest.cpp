@@ -4,6 +4,7 @@
 
 #include "host/persistence/PersistencePlugin.h"
 #include "platform/runtime/Cache.h"
+#include "platform/runtime/Finally.h"
 #include "platform/runtime/Json.h"
 #include "platform/sql/Database.h"
 #include "platform/xml/Schema.h"
@@ -257,6 +258,17 @@ TEST_F(ValidationTest, BadInputFailsWithItsReason) {
       {"formato=rec\nA|4.00|", "Data de emissão vazia ou inválida."},
   };
   for (const auto& [document, message] : cases) EXPECT_THAT(Failure(document), testing::StartsWith(message));
+}
+
+TEST_F(ValidationTest, ARecordPastTheInputBoundIsRefusedBeforeItIsParsed) {
+  const Finally restore([] { unsetenv("KESTRUM_MAX_INPUT_MB"); });
+  setenv("KESTRUM_MAX_INPUT_MB", "1", 1);
+  const std::string large = SignedNote() + std::string(2 << 20, ' ');
+  EXPECT_EQ(Failure(large), "O XML em UTF-8, com 2,1 MB, passa do limite de 1 MB da entrada (KESTRUM_MAX_INPUT_MB).");
+  EXPECT_THAT(host.Request("kmrkestrumlote", {{"XML", large}})->Items("Resultado").AsString(),
+              HasSubstr("passa do limite de 1 MB"));
+  setenv("KESTRUM_MAX_INPUT_MB", "x", 1);
+  EXPECT_THAT(Failure(SignedNote()), HasSubstr("KESTRUM_MAX_INPUT_MB deve ser um número inteiro de megabytes"));
 }
 
 TEST_F(ValidationTest, ABrokenInstallationNeverGivesAVerdict) {

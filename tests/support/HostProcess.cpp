@@ -63,6 +63,10 @@ void HostProcess::LimitFiles(std::int64_t bytes, Beyond beyond) const {
   Answer(kLimitFiles, {{"bytes", std::to_string(bytes)}, {"fatal", beyond == Beyond::kDies ? "true" : "false"}});
 }
 
+void HostProcess::LimitMemory(std::optional<std::int64_t> more) const {
+  Answer(kLimitMemory, {{"more", more ? std::to_string(*more) : ""}});
+}
+
 void HostProcess::Kill() const { kill(process_id_, SIGKILL); }
 
 std::string HostProcess::ReadLine() const {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,7 @@ class HostProcess {
   // The keys that the process serves itself.
   static constexpr std::string_view kDownloadRules = "download rules";
   static constexpr std::string_view kLimitFiles = "limit files";
+  static constexpr std::string_view kLimitMemory = "limit memory";
 
   explicit HostProcess(const std::string& folder);
   ~HostProcess();
@@ -37,6 +39,9 @@ class HostProcess {
   // From now on a write beyond that offset of any file fails, as on a full disk, or ends the process on the spot.
   enum class Beyond { kFails, kDies };
   void LimitFiles(std::int64_t bytes = std::numeric_limits<std::int64_t>::max(), Beyond beyond = Beyond::kFails) const;
+
+  // From now on the process may take only so many bytes more of address space than it holds; none is no cap.
+  void LimitMemory(std::optional<std::int64_t> more) const;
 
   // SIGKILL. Any thread may call it, also during a request.
   void Kill() const;

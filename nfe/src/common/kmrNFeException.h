@@ -63,7 +63,7 @@ decltype(auto) Proteger(std::string_view padrao, std::string_view path_log, cons
   try {
     return acao();
   } catch (const std::exception& falha) {
-    throw Erro(platform::Fmt(padrao, falha.what()), path_log);
+    throw Erro(platform::Fmt(padrao, platform::UserMessage(falha)), path_log);
   }
 }
 

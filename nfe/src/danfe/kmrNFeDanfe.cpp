@@ -61,7 +61,7 @@ void TkmrNFeDanfe::Emitir(Operacao operacao, ErroDataPipeline erro_data_pipeline
     LimparDados();
   } catch (const std::exception& erro) {
     if (erro_data_pipeline == ErroDataPipeline::kDistinguir) VerificarErroDataPipeline(erro.what(), DiretorioLogErro);
-    throw EkmrException(erro.what(), DiretorioLogErro);
+    throw EkmrException(platform::UserMessage(erro), DiretorioLogErro);
   }
 }
 

@@ -1,9 +1,12 @@
 #include "service/workers/audit/Auditoria.h"
 
+#include <filesystem>
 #include <optional>
 
 #include "nfe/src/common/utils/Pastas.h"
 #include "platform/runtime/Files.h"
+#include "platform/runtime/Input.h"
+#include "platform/runtime/Paths.h"
 #include "platform/runtime/Text.h"
 #include "service/plugin/kmrKestrumNFeConfig.h"
 #include "service/plugin/kmrPluginManager.h"
@@ -58,6 +61,20 @@ StringList ListarDocumentos(std::string_view pasta) {
   return arquivos;
 }
 
+// Why the file passes the input's bound, naming it without its folder; nothing when it does not.
+// By the size that the walk's own name gives, whatever it holds; one that cannot be examined is left to the read.
+std::optional<std::string> PassaDoLimite(const std::string& arquivo) {
+  std::error_code erro;
+  const std::uintmax_t tamanho = std::filesystem::file_size(arquivo, erro);
+  if (erro) return std::nullopt;
+  try {
+    CheckInputSize(Concat("O arquivo ", ExtractFileName(arquivo)), static_cast<std::size_t>(tamanho));
+    return std::nullopt;
+  } catch (const ETooLargeError& erro) {
+    return erro.what();
+  }
+}
+
 }  // namespace
 
 std::string TkmrAuditarArquivosWorker::ValidarArquivo(TqbProduct& requisicao) {
@@ -96,6 +113,13 @@ void TkmrAuditarArquivosWorker::ExecuteWorker(TqbProduct& record) {
   std::optional<std::string> primeira_falha;
   for (const std::string& arquivo_da_pasta : ListarDocumentos(pasta)) {
     LogDetail(Format("AUDITORIA: Validando o arquivo XML: %s", arquivo_da_pasta));
+    // A file past the input's bound is left out unread, as one that is no document.
+    if (const std::optional<std::string> grande = PassaDoLimite(arquivo_da_pasta)) {
+      TkmrKestrumNFeUtils::Log(Format("AUDITORIA: O arquivo %s ficou fora do resultado: %s", arquivo_da_pasta, *grande),
+                               kLogExceptions);
+      if (!primeira_falha) primeira_falha = grande;
+      continue;
+    }
     // Read whatever its name holds: one that the file tests take for no path, with a line break, is still a file.
     std::optional<std::string> documento;
     try {

@@ -7,6 +7,7 @@
 #include "nfe/src/common/utils/Texto.h"
 #include "platform/crypto/XmlSignature.h"
 #include "platform/runtime/Encoding.h"
+#include "platform/runtime/Input.h"
 #include "platform/runtime/Regex.h"
 #include "platform/xml/Xml.h"
 #include "service/plugin/kmrKestrumNFeConfig.h"
@@ -74,11 +75,13 @@ void GuardarAssinado(TqbProduct& record, std::string_view assinado) {
 
 constexpr std::string_view kIlegivel = "DocumentoIlegivel";
 
-// A failure of `action` is the input's fault.
+// A failure of `action` is the input's fault, but for a lack of memory.
 template <class Action>
 void DoDocumento(TqbProduct& record, const Action& action) {
   try {
     action();
+  } catch (const std::bad_alloc&) {
+    throw;
   } catch (const std::exception&) {
     record.EnsureElement("PT_Boolean", kIlegivel).SetAsBoolean(true);
     throw;
@@ -120,6 +123,7 @@ void TkmrIdentificaFormatoDeEntradaWorker::CheckParams(TqbProduct& record) {
   }
   DoDocumento(record, [&] {
     if (entrada.empty()) throw EkmrCheckParamsException("Campo xml deve ser informado");
+    CheckInputSize(kDecodedDocument, entrada.size());
     if (TkmrKestrumUtils::IsConteudoXML(entrada) && !Tx2SemCabecalho(entrada)) {
       auto arvore = std::make_unique<TArvoreDoXml>(VerificarXML(entrada));
       if (const std::string demais = DeclaracoesDemais(arvore->Documento); !demais.empty())
@@ -278,8 +282,8 @@ void TkmrIdentificaFormatoDeEntradaWorker::Converter(TqbProduct& record, std::st
     record.EnsureElement("PT_Boolean", kNotasDeUmPacote).SetAsBoolean(true);
   } catch (const std::exception& error) {
     LogDetail(Format("Não foi possível transformar o arquivo %s para XML.", formato.nome));
-    throw EkmrKestrumNFeConverterTX2ouRECException(
-        Fmt("%s inválido: %s", formato.nome, Trim(ReplaceEach(error.what(), {{"\r", " "}, {"\n", " "}}))));
+    throw EkmrKestrumNFeConverterTX2ouRECException(Fmt(
+        "%s inválido: %s", formato.nome, Trim(ReplaceEach(platform::UserMessage(error), {{"\r", " "}, {"\n", " "}}))));
   }
 }
 

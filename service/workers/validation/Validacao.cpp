@@ -123,7 +123,8 @@ void TkmrKestrumNFeWorker::ExecuteWorker(TqbProduct& record) {
 }
 
 void TkmrKestrumNFeWorker::TranslateFailure(const std::exception& failure) const {
-  throw EkmrKestrumNFeValidarNotaException(Concat("Ocorreu um erro durante a validacao: ", failure.what()));
+  throw EkmrKestrumNFeValidarNotaException(
+      Concat("Ocorreu um erro durante a validacao: ", platform::UserMessage(failure)));
 }
 
 void TkmrKestrumNFeLoteWorker::ExecuteWorker(TqbProduct& record) {

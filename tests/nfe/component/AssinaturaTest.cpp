@@ -60,7 +60,8 @@ TEST_F(Conversao, TheExampleProgramReportsEachValueCutToFitItsField) {
   host.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
   for (const auto& [tx2, falha] : ValuesTooLong()) {
     const ProgramResult resultado = CaptureProgram({programa, "tx2", "pl_010c", host.Write("nota.tx2", tx2)});
-    EXPECT_EQ(resultado.exit_code, 0) << resultado.errors;
+    // The note is failed, as validation fails it, and still printed.
+    EXPECT_EQ(resultado.exit_code, 1) << resultado.errors;
     EXPECT_EQ(resultado.errors, Concat("Nota 1: ", falha, "\n"));
     EXPECT_TRUE(XmlsecVerifies(resultado.output)) << falha;
   }

@@ -7,6 +7,7 @@
 #include "infra/kmrBox.h"
 #include "platform/crypto/Hash.h"
 #include "platform/runtime/Encoding.h"
+#include "platform/runtime/Finally.h"
 #include "platform/runtime/Json.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/Regex.h"
@@ -239,6 +240,17 @@ TEST_F(AuditTest, AnAuditOfFilesNoneOfWhichIsANoteFails) {
   Upload("lote/b.xml", "<?xml version=\"1.0\"?><NFe>");
   EXPECT_THAT(Audit(UploadPath("lote.zip")), Fails("Nenhum arquivo pôde ser validado: "));
   EXPECT_EQ(Billed("HANDLE"), "");
+}
+
+TEST_F(AuditTest, AFilePastTheInputBoundIsLeftOutUnread) {
+  const Finally restore([] { unsetenv("KESTRUM_MAX_INPUT_MB"); });
+  setenv("KESTRUM_MAX_INPUT_MB", "1", 1);
+  Upload("lote/a.xml", test::SignedNote());
+  Upload("lote/grande.xml", test::SignedNote() + std::string(2 << 20, ' '));
+  EXPECT_EQ(Count(Audit(UploadPath("lote.zip")), "notas"), "1");
+  EXPECT_THAT(
+      folder.Read("Log/kmrKestrumNFe.log"),
+      HasSubstr("grande.xml ficou fora do resultado: O arquivo grande.xml, com 2,1 MB, passa do limite de 1 MB"));
 }
 
 // Each failure comes after the delete worker has run.

@@ -35,7 +35,7 @@ void TkmrCustomNFe::ValidarEsquemaXml(std::string_view xml, std::string_view com
     }
   } catch (const std::exception& erro) {
     ErrosKestrum.SetText(utils.ValidatorErrors());
-    throw EkmrSchemaValidationException(erro.what(), DiretorioLogErro());
+    throw EkmrSchemaValidationException(platform::UserMessage(erro), DiretorioLogErro());
   }
 }
 
