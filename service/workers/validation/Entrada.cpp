@@ -89,7 +89,7 @@ nfe::TVersaoManual ManualDaConversao(std::string_view nome) {
 void GuardarAssinado(TqbProduct& record, std::string_view assinado) {
   const std::string versao = TkmrKestrumNFeUtils::GetVersaoXml(assinado);
   record["versao"].SetAsString(versao);
-  record["xml"].SetAsString(TkmrKestrumNFeUtils::InsereCabecalhoDeEnvioDeLote(assinado, versao, 1));
+  record["xml"].TakeString(TkmrKestrumNFeUtils::InsereCabecalhoDeEnvioDeLote(assinado, versao, 1));
 }
 
 constexpr std::string_view kIlegivel = "DocumentoIlegivel";
@@ -131,7 +131,7 @@ struct TkmrIdentificaFormatoDeEntradaWorker::TFormato {
 };
 
 void TkmrIdentificaFormatoDeEntradaWorker::CheckParams(TqbProduct& record) {
-  const std::string entrada = record.Has("xml") ? record["xml"].AsString() : "";
+  const std::string_view entrada = record.Has("xml") ? record["xml"].AsStringView() : "";
   DoDocumento(record, [&] {
     if (entrada.empty()) throw EkmrCheckParamsException("Campo xml deve ser informado");
     if (TkmrKestrumUtils::IsConteudoXML(entrada) && !Tx2SemCabecalho(entrada)) {
@@ -143,7 +143,7 @@ void TkmrIdentificaFormatoDeEntradaWorker::CheckParams(TqbProduct& record) {
 XmlDocument TkmrIdentificaFormatoDeEntradaWorker::VerificarXML(std::string_view xml) {
   try {
     // Line breaks stay: without them an attribute on a line of its own would run into the name of its element.
-    const std::string documento = Concat("<root>", TkmrKestrumNFeUtils::GetXmlSemXmlVersion(xml), "</root>");
+    const std::string documento = Concat("<root>", TXmlSemVersao(xml).Texto(), "</root>");
     return XmlDocument::Parse(documento);
   } catch (const EXmlParseError& error) {
     throw EkmrCheckParamsException(
@@ -152,14 +152,11 @@ XmlDocument TkmrIdentificaFormatoDeEntradaWorker::VerificarXML(std::string_view 
 }
 
 void TkmrIdentificaFormatoDeEntradaWorker::ExecuteWorker(TqbProduct& record) {
-  std::string entrada = record["xml"].AsString();
-  bool mudou = false;
   const TFormato* formato = nullptr;
   DoDocumento(record, [&] {
-    formato = &NormalizarEntrada(entrada, mudou);
-    if (formato->layout || mudou) GuardarArvore(record, nullptr);
-    if (mudou) record["xml"].SetAsString(entrada);
-    IdentificarDataEmissao(record, entrada, *formato);
+    formato = &NormalizarEntrada(record);
+    if (formato->layout) GuardarArvore(record, nullptr);
+    IdentificarDataEmissao(record, record["xml"].AsStringView(), *formato);
   });
   // Before the version table is read, the newest package installed is the likeliest: it starts compiling at once.
   if (const auto provavel = PacoteMaisNovoInstalado(nfe::ResolverCaminho(GetKestrumNFeConfig().ReadString("PathXsd")),
@@ -171,6 +168,8 @@ void TkmrIdentificaFormatoDeEntradaWorker::ExecuteWorker(TqbProduct& record) {
   PesquisarVersaoEsquema(record);
   CompilarEsquemaAntes(record, record["VersaoManual"].AsString(), record["VersaoEsquema"].AsString());
 
+  // Read in place, for a batch may be large: only the signed notes replace it, once they are made.
+  const std::string_view entrada = record["xml"].AsStringView();
   if (formato->layout) {
     DoDocumento(record, [&] { Converter(record, TrimView(entrada), *formato); });
   } else if (const TArvoreDoXml* arvore = ArvoreDoXml(record);
@@ -189,21 +188,22 @@ void TkmrIdentificaFormatoDeEntradaWorker::ExecuteWorker(TqbProduct& record) {
   }
 }
 
-auto TkmrIdentificaFormatoDeEntradaWorker::NormalizarEntrada(std::string& entrada, bool& mudou) -> const TFormato& {
+auto TkmrIdentificaFormatoDeEntradaWorker::NormalizarEntrada(TqbProduct& record) -> const TFormato& {
   using nfe::TLayoutConvKind;
   static const TFormato kTx2{"TX2", TkmrKestrumUtils::NormalizeTX2Brisvale, EmissaoDoTx2,
                              TLayoutConvKind::lkTXTDataSet};
   static const TFormato kRec{"REC", TkmrKestrumUtils::NormalizeRECBrisvale, EmissaoDoRec, TLayoutConvKind::lkTXTRec};
   static const TFormato kXml{"XML", TkmrKestrumUtils::NormalizeXMLBrisvale, EmissaoDoXml};
 
-  if (Tx2SemCabecalho(entrada)) {
-    entrada = Concat("formato=tx2\r\n", WithoutBom(entrada));
-    mudou = true;
-  }
+  std::string_view entrada = record["xml"].AsStringView();
+  std::optional<std::string> normalizada;
+  if (Tx2SemCabecalho(entrada)) entrada = normalizada.emplace(Concat("formato=tx2\r\n", WithoutBom(entrada)));
   const TFormato& formato = TkmrKestrumUtils::IsTX2(entrada) ? kTx2 : TkmrKestrumUtils::IsXML(entrada) ? kXml : kRec;
-  if (std::string sem_envelope = formato.sem_envelope(entrada); sem_envelope != entrada) {
-    entrada = std::move(sem_envelope);
-    mudou = true;
+  if (std::string sem_envelope = formato.sem_envelope(entrada); sem_envelope != entrada)
+    normalizada = std::move(sem_envelope);
+  if (normalizada) {
+    GuardarArvore(record, nullptr);
+    record["xml"].TakeString(std::move(*normalizada));
   }
   LogStep(Concat("Normalizando input textual da GUI. Formato identificado: ", formato.nome));
   return formato;

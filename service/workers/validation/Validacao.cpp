@@ -34,9 +34,11 @@ std::string NomeDoScript(std::string_view arquivo) {
 }
 
 // Sets "versao", puts the notes of "xml" in a batch envelope when it has any, and gives their Ids. The tree, when it
-// cannot stand for the envelope, is dropped. The text is copied no more than it must be, for a batch may be large.
+// cannot stand for the envelope, is dropped. The text is copied no more than it must be, for a batch may be large:
+// read in place, and then replaced by the envelope.
 std::vector<std::string> EnvelopeEIds(TqbProduct& record, std::unique_ptr<TArvoreDoXml>& arvore) {
-  const std::string notas = TkmrKestrumNFeUtils::GetXmlSemXmlVersion(record["xml"].AsString());
+  const TXmlSemVersao sem_versao(record["xml"].AsStringView());
+  const std::string_view notas = sem_versao.Texto();
   const std::string versao = TkmrKestrumNFeUtils::GetVersaoXml(notas);
   record.EnsureElement("PT_String", "versao").SetAsString(versao);
   // Whichever reads the notes, the engine judges in the tree the notes that it would judge in the envelope.
@@ -46,7 +48,7 @@ std::vector<std::string> EnvelopeEIds(TqbProduct& record, std::unique_ptr<TArvor
   std::vector<std::string> ids =
       arvore ? std::move(*ids_da_arvore) : TkmrKestrumNFeUtils::GetIDsNotasXPath(Concat("<root>", notas, "</root>"));
   if (!ids.empty())
-    record["xml"].SetAsString(TkmrKestrumNFeUtils::InsereCabecalhoDeEnvioDeLote(TrimView(notas), versao));
+    record["xml"].TakeString(TkmrKestrumNFeUtils::InsereCabecalhoDeEnvioDeLote(TrimView(notas), versao));
   return ids;
 }
 
@@ -78,7 +80,7 @@ void TkmrKestrumNFeWorker::ExecuteWorker(TqbProduct& record) {
     const std::unique_ptr<TArvoreDoXml> arvore = TomarArvore(record);
     const std::string resposta = ComRegraNomeada(record, [&] {
       return arvore ? motor.executarConverter(std::move(arvore->Documento), params)
-                    : motor.executarConverter(record["XML"].AsString(), params);
+                    : motor.executarConverter(record["XML"].AsStringView(), params);
     });
     const std::string falhas = record.Has("FalhasDaConversao") ? record["FalhasDaConversao"].AsString() : "";
     record["Resultado"].SetAsString(ComFalhasDaConversao(resposta, falhas));
