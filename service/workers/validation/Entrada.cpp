@@ -128,6 +128,8 @@ struct TkmrIdentificaFormatoDeEntradaWorker::TFormato {
   std::string (*sem_envelope)(std::string_view entrada);
   TEmissao (*emissao)(std::string_view entrada);
   std::optional<nfe::TLayoutConvKind> layout;  // of the text formats
+  // Whether sem_envelope may change the input, told without a copy; without it, sem_envelope is tried.
+  bool (*tem_envelope)(std::string_view entrada) = nullptr;
 };
 
 void TkmrIdentificaFormatoDeEntradaWorker::CheckParams(TqbProduct& record) {
@@ -193,14 +195,16 @@ auto TkmrIdentificaFormatoDeEntradaWorker::NormalizarEntrada(TqbProduct& record)
   static const TFormato kTx2{"TX2", TkmrKestrumUtils::NormalizeTX2Brisvale, EmissaoDoTx2,
                              TLayoutConvKind::lkTXTDataSet};
   static const TFormato kRec{"REC", TkmrKestrumUtils::NormalizeRECBrisvale, EmissaoDoRec, TLayoutConvKind::lkTXTRec};
-  static const TFormato kXml{"XML", TkmrKestrumUtils::NormalizeXMLBrisvale, EmissaoDoXml};
+  static const TFormato kXml{"XML", TkmrKestrumUtils::NormalizeXMLBrisvale, EmissaoDoXml, std::nullopt,
+                             TkmrKestrumUtils::HasXMLBrisvaleEnvelope};
 
   std::string_view entrada = record["xml"].AsStringView();
   std::optional<std::string> normalizada;
   if (Tx2SemCabecalho(entrada)) entrada = normalizada.emplace(Concat("formato=tx2\r\n", WithoutBom(entrada)));
   const TFormato& formato = TkmrKestrumUtils::IsTX2(entrada) ? kTx2 : TkmrKestrumUtils::IsXML(entrada) ? kXml : kRec;
-  if (std::string sem_envelope = formato.sem_envelope(entrada); sem_envelope != entrada)
-    normalizada = std::move(sem_envelope);
+  if (!formato.tem_envelope || formato.tem_envelope(entrada))
+    if (std::string sem_envelope = formato.sem_envelope(entrada); sem_envelope != entrada)
+      normalizada = std::move(sem_envelope);
   if (normalizada) {
     GuardarArvore(record, nullptr);
     record["xml"].TakeString(std::move(*normalizada));
