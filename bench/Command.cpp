@@ -13,25 +13,44 @@ namespace {
 
 using platform::RunProgram;
 
+// Installed as set-up lays it out with today's package: beside it, the package of the period before, which set-up
+// brings itself. So a command has more than one package of the layout to choose from.
 struct InstalledCommand : test::ServiceFolder {
-  InstalledCommand() { Link("libkmrKestrumClientX.so", test::StagePath("libkmrKestrumClientX.so")); }
+  InstalledCommand() {
+    Link("libkmrKestrumClientX.so", test::StagePath("libkmrKestrumClientX.so"));
+    Link("Esquemas/vm60/PLS/pl_010b", test::SchemaPackage("pl_010b"));
+  }
 
   const std::string program = Install("kestrum");
 };
 
-void ValidateCold(benchmark::State& state) {
-  const InstalledCommand installed;
-  const std::string note = installed.Write("nota.xml", TypicalNotes(1));
-  // As from a user's shell: without the database engine's settings that this process made for its own.
-  for ([[maybe_unused]] auto _ : state)
-    RunProgram({installed.program, "validar", note}, {.environment = {"FIREBIRD=", "FIREBIRD_LOCK="}});
+// A typical note issued in a period of one package, which judges it.
+struct Period {
+  int month;  // of 2026
+  std::string_view package;
+};
+constexpr Period kNewestPeriod{.month = 5, .package = "pl_010c"};
+constexpr Period kEarlierPeriod{.month = 1, .package = "pl_010b"};
+
+std::string NoteOf(Period period) { return test::SignedNote({.items = kTypicalNote.items, .month = period.month}); }
+
+Workload ValidatingCold(Period period) {
+  return {[period](benchmark::State& state) {
+    const InstalledCommand installed;
+    const std::string note = installed.Write("nota.xml", NoteOf(period));
+    // As from a user's shell: without the database engine's settings that this process made for its own.
+    for ([[maybe_unused]] auto _ : state)
+      RunProgram({installed.program, "validar", note}, {.environment = {"FIREBIRD=", "FIREBIRD_LOCK="}});
+  }};
 }
 
-void Xmllint(benchmark::State& state) {
-  const test::HostFolder folder;
-  const std::string note = folder.Write("nota.xml", TypicalNotes(1));
-  const std::string schema = test::SchemaPackage("pl_010c") + "/nfe_v4.00.xsd";
-  for ([[maybe_unused]] auto _ : state) RunProgram({"xmllint", "--noout", "--schema", schema, note});
+Workload Xmllint(Period period) {
+  return {[period](benchmark::State& state) {
+    const test::HostFolder folder;
+    const std::string note = folder.Write("nota.xml", NoteOf(period));
+    const std::string schema = test::SchemaPackage(period.package) + "/nfe_v4.00.xsd";
+    for ([[maybe_unused]] auto _ : state) RunProgram({"xmllint", "--noout", "--schema", schema, note});
+  }};
 }
 
 // In bytes. The peak of a child of ours would count our own memory, which it has until it loads its program.
@@ -55,7 +74,14 @@ double PeakOfBatchOverFloor() {
          PeakOf(installed, {bench, std::string(kCheckBatchAtOnce), batch});
 }
 
-const Ratio kCold{{.name = "command-cold/xmllint", .subject = {ValidateCold}, .baseline = {Xmllint}, .target = 3}};
+const Ratio kColdNewest{{.name = "command-cold-newest-period/xmllint",
+                         .subject = ValidatingCold(kNewestPeriod),
+                         .baseline = Xmllint(kNewestPeriod),
+                         .target = 3}};
+const Ratio kColdEarlier{{.name = "command-cold-earlier-period/xmllint",
+                          .subject = ValidatingCold(kEarlierPeriod),
+                          .baseline = Xmllint(kEarlierPeriod),
+                          .target = 3}};
 const Ratio kPeak{{.name = "command-peak-of-990-items/100-MB", .measure = PeakOver100Megabytes, .target = 1}};
 const Ratio kBatchPeak{{.name = "command-peak-of-2000-notes/floor", .measure = PeakOfBatchOverFloor, .target = 1.5}};
 

@@ -30,8 +30,10 @@ Owned<xmlSchema> CompileXsd() {
   return {xmlSchemaParse(parser.get()), xmlSchemaFree};
 }
 
-Owned<xmlDoc> Parse(const std::string& note) {
-  return {xmlReadMemory(note.data(), static_cast<int>(note.size()), nullptr, "UTF-8", XML_PARSE_NONET), xmlFreeDoc};
+// A batch may be larger than the parser takes by default.
+Owned<xmlDoc> Parse(const std::string& text) {
+  return {xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, "UTF-8", XML_PARSE_NONET | XML_PARSE_HUGE),
+          xmlFreeDoc};
 }
 
 Owned<xmlDoc> ParseAndValidate(const std::string& note, xmlSchema* schema) {
@@ -91,16 +93,26 @@ void Floor(benchmark::State& state) {
 
 int CheckBatchAtOnce(const std::string& file) {
   platform::InitializeXmlSecurity();
-  const std::string batch = "<root>" + platform::ReadFile(file) + "</root>";
+  const std::string text = "<root>" + platform::ReadFile(file) + "</root>";
   const Owned<xmlSchema> schema = CompileXsd();
-  const Owned<xmlDoc> document = Parse(batch);
-  xmlNode* const first = xmlFirstElementChild(xmlDocGetRootElement(document.get()));
-  const Owned<EVP_PKEY> key = SignersKey(batch);
-  const Owned<xmlSchemaValidCtxt> validator(xmlSchemaNewValidCtxt(schema.get()), xmlSchemaFreeValidCtxt);
-  for (xmlNode* note = first; note; note = xmlNextElementSibling(note)) {
-    if (xmlSchemaValidateOneElement(validator.get(), note) != 0) throw std::runtime_error("a note breaks the schema");
-    Verify(document.get(), note, key.get());
+  const Owned<xmlDoc> batch = Parse(text);
+  if (!batch) {
+    const xmlError* error = xmlGetLastError();
+    throw std::runtime_error(std::string("the batch cannot be parsed: ") + (error ? error->message : "?"));
   }
+  const Owned<EVP_PKEY> key = SignersKey(text);
+  const Owned<xmlSchemaValidCtxt> validator(xmlSchemaNewValidCtxt(schema.get()), xmlSchemaFreeValidCtxt);
+  int notes = 0;
+  for (xmlNode* note = xmlFirstElementChild(xmlDocGetRootElement(batch.get())); note;
+       note = xmlNextElementSibling(note), ++notes) {
+    // A document of its own, so that the signature's references are sought, and its canonical form made, in the note
+    // alone, as the engine does.
+    const Owned<xmlDoc> alone(xmlNewDoc(BAD_CAST "1.0"), xmlFreeDoc);
+    xmlDocSetRootElement(alone.get(), xmlDocCopyNode(note, alone.get(), 1));
+    if (xmlSchemaValidateDoc(validator.get(), alone.get()) != 0) throw std::runtime_error("a note breaks the schema");
+    Verify(alone.get(), xmlDocGetRootElement(alone.get()), key.get());
+  }
+  if (notes == 0) throw std::runtime_error("the batch holds no note");
   return 0;
 }
 

@@ -20,8 +20,9 @@ std::string TypicalNotes(int count);
 // Per iteration: parse one note, check it against the XSD compiled beforehand, and verify its signature.
 void Floor(benchmark::State& state);
 
-// In a process of its own, as a baseline of peak memory: parse the notes of `file` at once, check each against the XSD
-// and verify its signature. Returns the exit status.
+// In a process of its own, as a baseline of peak memory: parse the notes of `file` at once, then copy each into a
+// document of its own, check it against the XSD, verify its signature and free it. Returns 0, and throws when it cannot
+// parse the batch, finds no note, or a note fails.
 // The bench runs it when called with this argument and the file.
 int CheckBatchAtOnce(const std::string& file);
 inline constexpr std::string_view kCheckBatchAtOnce = "--check-batch-at-once";

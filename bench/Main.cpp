@@ -72,7 +72,14 @@ void Report(const RatioDefinition& ratio) {
 int main(int argc, char** argv) {
   using namespace kmr::bench;
   // The baseline of a peak of memory runs in a process of its own.
-  if (argc == 3 && std::string_view(argv[1]) == kCheckBatchAtOnce) return CheckBatchAtOnce(argv[2]);
+  if (argc == 3 && std::string_view(argv[1]) == kCheckBatchAtOnce) {
+    try {
+      return CheckBatchAtOnce(argv[2]);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "%s: %s\n", argv[2], error.what());
+      return 1;
+    }
+  }
   benchmark::Initialize(&argc, argv);
   const std::string filter = argc > 1 ? argv[1] : "";
   std::ranges::sort(Ratio::All(), {}, &RatioDefinition::name);

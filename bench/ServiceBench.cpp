@@ -32,6 +32,10 @@ const Ratio kFurther{{.name = "request-further-note/floor",
                       .subject = {.run = Requesting(501), .units = 500, .less = Requesting(1)},
                       .baseline = {Floor},
                       .target = 1.3}};
+const Ratio kFurtherOfMany{{.name = "request-further-note-of-5001/floor",
+                            .subject = {.run = Requesting(5001), .units = 5000, .less = Requesting(1)},
+                            .baseline = {Floor},
+                            .target = 1.3}};
 const Ratio kGrowth{
     {.name = "note-of-500/note-of-50", .subject = Request(500), .baseline = Request(50), .target = 1.2}};
 

@@ -62,13 +62,13 @@ const TRequestForm& FormOf(std::string_view key) {
   return form == std::end(kForms) ? kFullRecord : *form;
 }
 
-void Fill(TqbProduct& record, std::string_view name, std::string_view value) {
+void Fill(TqbProduct& record, std::string_view name, std::string value) {
   if (!record.Has(name)) throw Exception(Fmt("A requisição não tem o campo %s.", name));
   // An integer element would silently keep its value.
   if (dynamic_cast<TqbIntegerPart*>(&record[name]) && !value.empty() && !TryStrToInt(value)) {
     throw Exception(Fmt("O campo %s deve ser um número inteiro.", name));
   }
-  record[name].SetAsString(value);
+  record[name].TakeString(std::move(value));
 }
 
 }  // namespace
@@ -101,20 +101,20 @@ std::unique_ptr<TqbProduct> TkmrHost::CreateRequest(std::string_view key) const 
   return record;
 }
 
-std::unique_ptr<TqbProduct> TkmrHost::Request(std::string_view key, const TFields& fields) const {
+std::unique_ptr<TqbProduct> TkmrHost::Request(std::string_view key, TFields fields) const {
   auto record = CreateRequest(key);
-  for (const auto& [name, value] : fields) Fill(*record, name, value);
+  for (auto& [name, value] : fields) Fill(*record, name, std::move(value));
   GetPlugin<IkmrRequestPlugin>(PluginName()).ProcessRequest(*record, key);
   return record;
 }
 
-std::unique_ptr<TqbProduct> TkmrHost::Validate(std::string_view document) const {
+std::unique_ptr<TqbProduct> TkmrHost::Validate(std::string document) const {
   // A list in braces would be copied into the vector, and a batch may be large.
   TFields fields;
-  fields.emplace_back("XML", document);
+  fields.emplace_back("XML", std::move(document));
   fields.emplace_back("Login", "demo");
   fields.emplace_back("CodProduto", "1");
-  return Request("kmrValidacaoPersonalizada", fields);
+  return Request("kmrValidacaoPersonalizada", std::move(fields));
 }
 
 }  // namespace kmr::host

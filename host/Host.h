@@ -24,12 +24,13 @@ class TkmrHost {
   // The record variant that the key needs, with the elements that a host must add to it.
   std::unique_ptr<TqbProduct> CreateRequest(std::string_view key) const;
 
-  // Fills such a record and runs the request; the answer is its "Resultado". Throws for a key that is not served and
-  // for a field that the record cannot take.
-  std::unique_ptr<TqbProduct> Request(std::string_view key, const TFields& fields) const;
+  // Fills such a record, which takes the values over, and runs the request; the answer is its "Resultado". Throws for a
+  // key that is not served and for a field that the record cannot take.
+  std::unique_ptr<TqbProduct> Request(std::string_view key, TFields fields) const;
 
-  // Validates a document or a batch with the stored rules.
-  std::unique_ptr<TqbProduct> Validate(std::string_view document) const;
+  // Validates a document or a batch with the stored rules. The record takes the document over: hand it on with
+  // std::move unless the caller still needs it.
+  std::unique_ptr<TqbProduct> Validate(std::string document) const;
 
  private:
   service::TkmrService service_;

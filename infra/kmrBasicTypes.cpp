@@ -48,12 +48,14 @@ double TqbElement::AsFloat() const { ThrowUnsupported("Float"); }
 int TqbElement::AsInteger() const { ThrowUnsupported("Integer"); }
 std::string TqbElement::AsString() const { ThrowUnsupported("String"); }
 TObject* TqbElement::AsObject() const { ThrowUnsupported("Tobject"); }
+std::string_view TqbElement::AsStringView() const { ThrowUnsupported("String"); }
 
 void TqbElement::SetAsBoolean(bool) { ThrowUnsupported("Boolean"); }
 void TqbElement::SetAsDateTime(TDateTime) { ThrowUnsupported("TDateTime"); }
 void TqbElement::SetAsFloat(double) { ThrowUnsupported("Float"); }
 void TqbElement::SetAsInteger(int) { ThrowUnsupported("Integer"); }
 void TqbElement::SetAsString(std::string_view) { ThrowUnsupported("String"); }
+void TqbElement::TakeString(std::string value) { SetAsString(value); }
 std::unique_ptr<TObject> TqbElement::SetAsObject(std::unique_ptr<TObject>) { ThrowUnsupported("TObject"); }
 
 void TqbElement::ThrowUnsupported(std::string_view type) const {

@@ -85,11 +85,17 @@ class TqbElement : public TqbComponent {
   virtual std::string AsString() const;
   virtual TObject* AsObject() const;
 
+  // The text of an element that holds one, valid until its value changes, so that a large text is read without a copy.
+  virtual std::string_view AsStringView() const;
+
   virtual void SetAsBoolean(bool value);
   virtual void SetAsDateTime(platform::TDateTime value);
   virtual void SetAsFloat(double value);
   virtual void SetAsInteger(int value);
   virtual void SetAsString(std::string_view value);
+
+  // As SetAsString, but an element that holds a text takes this one over rather than copy it.
+  virtual void TakeString(std::string value);
 
   // Takes the object, and hands back the one held before.
   virtual std::unique_ptr<TObject> SetAsObject(std::unique_ptr<TObject> value);

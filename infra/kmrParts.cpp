@@ -35,6 +35,14 @@ void TqbStringPart::SetAsBoolean(bool value) { Value = BooleanToText(value); }
 void TqbStringPart::SetAsDateTime(TDateTime value) { Value = DateTimeToStr(value); }
 void TqbStringPart::SetAsFloat(double value) { Value = FloatToStr(value); }
 
+void TqbStringPart::SetAsString(std::string_view value) {
+  // Grown in place, the text would be given twice the room that it had, beside the old one while it is copied.
+  if (value.size() > Value.capacity())
+    Value = std::string(value);
+  else
+    Value = value;
+}
+
 int TqbFloatPart::AsInteger() const {
   const std::int64_t whole = Round(std::trunc(Value));
   if (!std::in_range<int>(whole)) throw EConvertError(Fmt("'%s' não cabe em um número inteiro", AsString()));

@@ -3,6 +3,8 @@
 // The leaves of a product, registered as "PT_Integer", "PT_String", "PT_Float", "PT_DateTime", "PT_Boolean" and
 // "PT_Object". Numbers and dates take their pt-BR form as text.
 
+#include <utility>
+
 #include "infra/kmrBasicTypes.h"
 
 namespace kmr {
@@ -41,11 +43,13 @@ class TqbStringPart : public TqbValuedPart<std::string> {
   double AsFloat() const override;
   int AsInteger() const override;
   std::string AsString() const override { return Value; }
+  std::string_view AsStringView() const override { return Value; }
   void SetAsBoolean(bool value) override;
   void SetAsDateTime(platform::TDateTime value) override;
   void SetAsFloat(double value) override;
   void SetAsInteger(int value) override { Value = std::to_string(value); }
-  void SetAsString(std::string_view value) override { Value = value; }
+  void SetAsString(std::string_view value) override;
+  void TakeString(std::string value) override { Value = std::move(value); }
 };
 
 // A text that is not a number throws EConvertError, as does reading as an integer a value that does not fit.

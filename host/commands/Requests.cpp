@@ -48,8 +48,8 @@ std::string FailureMessage(const TqbProduct& record) {
 }
 
 // Throws the message of a failure.
-TReport ValidateWithPlugin(const TkmrHost& host, std::string_view document) {
-  const auto record = host.Validate(document);
+TReport ValidateWithPlugin(const TkmrHost& host, std::string document) {
+  const auto record = host.Validate(std::move(document));
   if (Failed(*record)) throw Exception(FailureMessage(*record));
   const std::size_t notes = (*record)["qtdeNotas"].AsInteger();
   if (notes == 0) throw Exception("Não foi encontrada nenhuma NF-e no arquivo.");
@@ -113,8 +113,9 @@ ExitCode Validar(const TkmrHost& host, const TValidarOptions& options) {
     if (options.files.size() > 1 && !options.json) PrintAnswer(Format("==> %s <==", file));
     const TFailureReport failures;
     try {
-      const std::string document = ReadInput(file);
-      const TReport report = options.local ? ValidateWithControl(document) : ValidateWithPlugin(host, document);
+      std::string document = ReadInput(file);
+      const TReport report =
+          options.local ? ValidateWithControl(document) : ValidateWithPlugin(host, std::move(document));
       PrintAnswer(options.json ? report.json : report.text);
       packages.Add(report.packages);
       if (!options.html.empty()) page.Add(report);

@@ -73,7 +73,11 @@ void AppendValue(std::string& out, const Placeholder& placeholder, const FormatA
 }  // namespace
 
 std::string FormatList(std::string_view pattern, std::span<const FormatArg> args) {
+  // Room for each text once, so that a large one is not copied again when the pattern's end is added.
+  std::size_t room = pattern.size();
+  for (const FormatArg& arg : args) room += arg.text.size();
   std::string out;
+  out.reserve(room);
   std::size_t next = 0;
   std::string_view rest = pattern;
   for (std::size_t percent = rest.find('%'); percent != kNotFound; percent = rest.find('%')) {

@@ -53,6 +53,10 @@ TkmrXPath SelectNotas(std::string_view lote) {
 
 }  // namespace
 
+TXmlSemVersao::TXmlSemVersao(std::string_view xml) : original_(WithoutBom(xml)) {
+  if (Contains(original_, "<?")) copia_ = nfe::RemoverDeclaracaoXml(original_);
+}
+
 void TkmrKestrumNFeUtils::Log(std::string_view message, int level) {
   const std::string folder = HostFolder() + "Log/";
   // A request has dozens of messages, nearly all of which the log drops, so the disk is not asked for each.

@@ -16,6 +16,21 @@ inline constexpr int kLogExceptions = 1;
 inline constexpr int kLogSteps = 2;
 inline constexpr int kLogDetails = 3;
 
+// A text without its XML declarations and byte-order mark, as GetXmlSemXmlVersion gives it, copied only when it has
+// any: a batch may be large. It views the text that it was made of, which must outlive it.
+class TXmlSemVersao {
+ public:
+  explicit TXmlSemVersao(std::string_view xml);
+  TXmlSemVersao(const TXmlSemVersao&) = delete;
+  TXmlSemVersao& operator=(const TXmlSemVersao&) = delete;
+
+  std::string_view Texto() const { return copia_ ? std::string_view(*copia_) : original_; }
+
+ private:
+  std::string_view original_;
+  std::optional<std::string> copia_;
+};
+
 // Stateless, and safe for any thread.
 struct TkmrKestrumNFeUtils {
   // Hands a line to the host's plug-in "log", for "Log/kmrKestrumNFe.log" under the host program's folder. Throws

@@ -1,6 +1,7 @@
 #include "service/utils/kmrKestrumUtils.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Regex.h"
@@ -45,6 +46,20 @@ std::string RemoveAtEnd(std::string_view text, const Regex& ending) {
   return Concat(body.substr(0, match ? match->begin : body.size()), text.substr(body.size()));
 }
 
+struct Envelope {
+  std::size_t begin;
+  std::size_t end;
+};
+
+// The first document manager's envelope of an XML text, up to the end of its closing tag.
+std::optional<Envelope> XmlEnvelope(std::string_view entrada) {
+  constexpr std::string_view kClose = "</MANAGER>";
+  const std::size_t open = FindText(entrada, "<MANAGER>");
+  const std::size_t close = open == kNotFound ? kNotFound : FindText(entrada, kClose, open);
+  if (close == kNotFound) return std::nullopt;
+  return Envelope{open, close + kClose.size()};
+}
+
 }  // namespace
 
 bool TkmrKestrumUtils::IsSignedXML(std::string_view entrada) {
@@ -76,16 +91,15 @@ std::string TkmrKestrumUtils::NormalizeRECBrisvale(std::string_view entrada) {
 }
 
 std::string TkmrKestrumUtils::NormalizeXMLBrisvale(std::string_view entrada) {
-  constexpr std::string_view kClose = "</MANAGER>";
   std::string kept;
-  for (;;) {
-    const std::size_t open = FindText(entrada, "<MANAGER>");
-    const std::size_t close = open == kNotFound ? kNotFound : FindText(entrada, kClose, open);
-    if (close == kNotFound) return kept.append(entrada);
-    kept.append(entrada.substr(0, open));
-    entrada.remove_prefix(close + kClose.size());
+  while (const auto envelope = XmlEnvelope(entrada)) {
+    kept.append(entrada.substr(0, envelope->begin));
+    entrada.remove_prefix(envelope->end);
   }
+  return kept.append(entrada);
 }
+
+bool TkmrKestrumUtils::HasXMLBrisvaleEnvelope(std::string_view entrada) { return XmlEnvelope(entrada).has_value(); }
 
 std::string TkmrKestrumUtils::ParsearJSONExpressao(std::string_view json) {
   return ReplaceEach(json, {{R"("{"expressao":)", ""}, {R"(}")", ""}});

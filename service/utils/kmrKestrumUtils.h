@@ -18,6 +18,9 @@ struct TkmrKestrumUtils {
   static std::string NormalizeRECBrisvale(std::string_view entrada);
   static std::string NormalizeXMLBrisvale(std::string_view entrada);
 
+  // Whether NormalizeXMLBrisvale would take anything out, told without a copy of what may be a large batch.
+  static bool HasXMLBrisvaleEnvelope(std::string_view entrada);
+
   // The bare expression of a rule that was sent as quoted JSON.
   static std::string ParsearJSONExpressao(std::string_view json);
 

@@ -90,6 +90,25 @@ TEST_F(ProductsTest, PartsReadTextAsTheirKindDoes) {
   }
 }
 
+// A batch's text may be large: a part takes it over, is read in place, and given a longer one keeps no more room than
+// that needs. Other parts convert what they are given.
+TEST_F(ProductsTest, AStringPartHoldsALargeTextOnce) {
+  constexpr std::size_t kLarge = 1 << 20;
+  const auto part = Part("PT_String");
+  std::string text(kLarge, 'x');
+  const char* const held = text.data();
+  part->TakeString(std::move(text));
+  EXPECT_EQ(part->AsStringView().data(), held);
+  part->SetAsString(std::string(kLarge + 1, 'y'));
+  EXPECT_EQ(dynamic_cast<const TqbStringPart&>(*part).Value.capacity(), kLarge + 1);
+  EXPECT_EQ(part->AsStringView(), std::string(kLarge + 1, 'y'));
+
+  const auto number = Part("PT_Integer");
+  number->TakeString("42");
+  EXPECT_EQ(number->AsInteger(), 42);
+  EXPECT_THROW(number->AsStringView(), EqbElementConversionException);
+}
+
 TEST_F(ProductsTest, UnsupportedConversionsNameTheElementAndItsClass) {
   EXPECT_EQ(Thrown([] { Part("PT_String")->AsObject(); }),
             "o Elemento x:TqbStringPart não pode ser convertido para Tobject");

@@ -208,6 +208,8 @@ TEST(InputCleanUp, RemovesOnlyTheEnvelopes) {
   EXPECT_EQ(Input::NormalizeRECBrisvale("MANAGER|x\nI|1||File Manager|"), "I|1||File Manager|\r\n");
   EXPECT_EQ(Input::NormalizeXMLBrisvale("</manager>a<manager>x</MANAGER>b<Manager></manager>c<manager>"),
             "</manager>abc<manager>");
+  EXPECT_TRUE(Input::HasXMLBrisvaleEnvelope("a<Manager></manager>"));
+  EXPECT_FALSE(Input::HasXMLBrisvaleEnvelope("</manager>a<manager>"));
   EXPECT_EQ(Input::RemoveUltimaVirgula("a,,\r\n"), "a,\r\n");
   EXPECT_EQ(Input::RemoveUltimoCaracter("maçã\n", "."), "maç\n");
   EXPECT_EQ(Input::ParsearJSONExpressao(R"("{"expressao":[1]}")"), "[1]");

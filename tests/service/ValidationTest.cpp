@@ -51,7 +51,7 @@ class ValidationTest : public testing::Test, protected test::ServiceHost {
 
   // The message of the failure that validating `document` must end in.
   std::string Failure(std::string_view document) const {
-    const std::string answer = host.Validate(document)->Items("Resultado").AsString();
+    const std::string answer = host.Validate(std::string(document))->Items("Resultado").AsString();
     EXPECT_THAT(answer, Not(HasSubstr("XML Válido")));
     EXPECT_THAT(ListFiles(folder.Path("Scripts"), "*{*"), testing::IsEmpty());
     const Json status = Json::Parse(answer);
@@ -179,7 +179,7 @@ TEST_F(ValidationTest, EachNoteIsSignedOrNotOfItsOwn) {
 // The test host has installed pl_010c and pl_008i2; the notes are of 2026-01-15, when pl_010b was in force.
 TEST_F(ValidationTest, ANoteIsJudgedByTheInstalledPackageOfItsLayoutAndDay) {
   const auto package = [&](std::string_view document) {
-    const auto record = host.Validate(document);
+    const auto record = host.Validate(std::string(document));
     return Concat((*record)["VersaoEsquema"].AsString(), " ", (*record)["VersaoManual"].AsString(), ": ",
                   (*record)["Resultado"].AsString());
   };

@@ -15,7 +15,7 @@ namespace {
 constexpr std::string_view kHead =
     R"(<NFe xmlns="http://www.portalfiscal.inf.br/nfe"><infNFe Id="%s" versao="%s"><ide><cUF>35</cUF>)"
     "<cNF>73920418</cNF><natOp>Venda de mercadoria</natOp>%s<mod>55</mod><serie>1</serie><nNF>%d</nNF>"
-    "<dhEmi>20%s-01-15T10:30:00-03:00</dhEmi><tpNF>1</tpNF><idDest>1</idDest><cMunFG>3550308</cMunFG><tpImp>1</tpImp>"
+    "<dhEmi>20%s-%.2d-15T10:30:00-03:00</dhEmi><tpNF>1</tpNF><idDest>1</idDest><cMunFG>3550308</cMunFG><tpImp>1</tpImp>"
     "<tpEmis>1</tpEmis><cDV>%s</cDV><tpAmb>2</tpAmb><finNFe>1</finNFe><indFinal>0</indFinal><indPres>1</indPres>"
     "<procEmi>0</procEmi><verProc>1.0</verProc></ide>"
     "<emit><CNPJ>%s</CNPJ><xNome>Comércio de Teste Ltda</xNome><enderEmit><xLgr>Rua das Acácias</xLgr>"
@@ -52,7 +52,8 @@ std::string_view YearOf(const NoteOptions& options) { return IsOld(options) ? "1
 }  // namespace
 
 std::string NoteId(const NoteOptions& options) {
-  const std::string key = Format("35%s01%s55001%.9d173920418", YearOf(options), options.issuer, options.number);
+  const std::string key =
+      Format("35%s%.2d%s55001%.9d173920418", YearOf(options), options.month, options.issuer, options.number);
   const std::string_view weights = "4329876543298765432987654329876543298765432";
   int sum = 0;
   // A capital counts its code less that of "0", as a digit does.
@@ -63,7 +64,7 @@ std::string NoteId(const NoteOptions& options) {
 std::string UnsignedNote(const NoteOptions& options) {
   const std::string id = NoteId(options);
   std::string xml = Format(kHead, id, options.layout, IsOld(options) ? "<indPag>0</indPag>" : "", options.number,
-                           YearOf(options), RightStr(id, 1), options.issuer);
+                           YearOf(options), options.month, RightStr(id, 1), options.issuer);
   for (int item = 1; item <= options.items; ++item) xml += Format(kItem, item);
   const std::string tail = IsOld(options) ? std::string(kTail310) : ReplaceEach(kTail310, kAdditionsOf400);
   return xml + Format(tail, options.items * 100, options.items * 18);

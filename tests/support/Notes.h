@@ -3,7 +3,8 @@
 // Good notes of any size, with invented parties: they pass the schema and fire none of the fixed rules.
 //
 // A sale inside São Paulo from CNPJ 11222333000181 to 11444777000161, issued on 2026-01-15 (2016-01-15 for layout
-// 3.10). Item n has cProd "Pn", CFOP 5102, 2 units at 50.00, and 18% of ICMS under CST 00.
+// 3.10), or on the 15th of another month of that year. Item n has cProd "Pn", CFOP 5102, 2 units at 50.00, and 18% of
+// ICMS under CST 00.
 
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@ struct NoteOptions {
   int number = 1;                              // nNF; each number has its own key
   std::string_view layout = "4.00";            // or "3.10"
   std::string_view issuer = "11222333000181";  // a CNPJ, which may be alphanumeric
+  int month = 1;                               // of issue, in the date and in the key
 };
 
 // "NFe" and the access key.

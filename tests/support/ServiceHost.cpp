@@ -21,7 +21,7 @@ std::string ServiceHost::Answer(std::string_view key, const host::TFields& field
 }
 
 std::string ServiceHost::Report(std::string_view document, bool json) const {
-  return service::TkmrKestrumGUIUtils::FormatKestrumGUIResponse(*host.Validate(document), json);
+  return service::TkmrKestrumGUIUtils::FormatKestrumGUIResponse(*host.Validate(std::string(document)), json);
 }
 
 void ServiceHost::Set(std::string_view key, std::string_view value) const {

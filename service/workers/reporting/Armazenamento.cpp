@@ -78,7 +78,7 @@ void TkmrSalvarXMLWorker::ExecuteWorker(TqbProduct& record) {
   const auto preencher = [&](std::string_view coluna, std::string_view valor) {
     (*registro)[coluna].SetAsString(valor);
   };
-  const std::string xml = record["xml"].AsString();
+  const std::string_view xml = record["xml"].AsStringView();
   const std::string usuario = record["Login"].AsString();
   const std::string cnpj = GetCNPJ(xml);
   const TDateTime agora = Now();

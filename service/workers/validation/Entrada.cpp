@@ -70,7 +70,7 @@ nfe::TVersaoManual ManualDaConversao(std::string_view nome) {
 void GuardarAssinado(TqbProduct& record, std::string_view assinado) {
   const std::string versao = TkmrKestrumNFeUtils::GetVersaoXml(assinado);
   record["versao"].SetAsString(versao);
-  record["xml"].SetAsString(TkmrKestrumNFeUtils::InsereCabecalhoDeEnvioDeLote(assinado, versao, 1));
+  record["xml"].TakeString(TkmrKestrumNFeUtils::InsereCabecalhoDeEnvioDeLote(assinado, versao, 1));
 }
 
 constexpr std::string_view kIlegivel = "DocumentoIlegivel";
@@ -111,14 +111,16 @@ struct TkmrIdentificaFormatoDeEntradaWorker::TFormato {
   std::string (*sem_envelope)(std::string_view entrada);
   TEmissao (*emissao)(std::string_view entrada);
   std::optional<nfe::TLayoutConvKind> layout;  // of the text formats
+  // Whether sem_envelope may change the input, told without a copy; without it, sem_envelope is tried.
+  bool (*tem_envelope)(std::string_view entrada) = nullptr;
 };
 
 void TkmrIdentificaFormatoDeEntradaWorker::CheckParams(TqbProduct& record) {
-  std::string entrada = record.Has("xml") ? record["xml"].AsString() : "";
+  std::string_view entrada = record.Has("xml") ? record["xml"].AsStringView() : "";
   // XML whose bytes are not UTF-8 is judged as the code page of its accents, and each of its notes rejected for it.
   if (!IsValidUtf8(entrada) && TkmrKestrumUtils::IsConteudoXML(entrada)) {
-    entrada = AnsiToUtf8(entrada);
-    record["xml"].SetAsString(entrada);
+    record["xml"].TakeString(AnsiToUtf8(entrada));
+    entrada = record["xml"].AsStringView();
     record.EnsureElement("PT_Boolean", kForaDoUtf8Declarado).SetAsBoolean(true);
   }
   DoDocumento(record, [&] {
@@ -136,7 +138,7 @@ void TkmrIdentificaFormatoDeEntradaWorker::CheckParams(TqbProduct& record) {
 XmlDocument TkmrIdentificaFormatoDeEntradaWorker::VerificarXML(std::string_view xml) {
   try {
     // Line breaks stay: without them an attribute on a line of its own would run into the name of its element.
-    const std::string documento = Concat("<root>", TkmrKestrumNFeUtils::GetXmlSemXmlVersion(xml), "</root>");
+    const std::string documento = Concat("<root>", TXmlSemVersao(xml).Texto(), "</root>");
     return XmlDocument::Parse(documento);
   } catch (const EXmlParseError& error) {
     throw EkmrCheckParamsException(
@@ -145,14 +147,11 @@ XmlDocument TkmrIdentificaFormatoDeEntradaWorker::VerificarXML(std::string_view 
 }
 
 void TkmrIdentificaFormatoDeEntradaWorker::ExecuteWorker(TqbProduct& record) {
-  std::string entrada = record["xml"].AsString();
-  bool mudou = false;
   const TFormato* formato = nullptr;
   DoDocumento(record, [&] {
-    formato = &NormalizarEntrada(entrada, mudou);
-    if (formato->layout || mudou) GuardarArvore(record, nullptr);
-    if (mudou) record["xml"].SetAsString(entrada);
-    IdentificarDataEmissao(record, entrada, *formato);
+    formato = &NormalizarEntrada(record);
+    if (formato->layout) GuardarArvore(record, nullptr);
+    IdentificarDataEmissao(record, record["xml"].AsStringView(), *formato);
   });
   // While the database opens, the signer's key of the first note is read for the check that comes later.
   if (const TArvoreDoXml* arvore = ArvoreDoXml(record))
@@ -162,6 +161,8 @@ void TkmrIdentificaFormatoDeEntradaWorker::ExecuteWorker(TqbProduct& record) {
   PesquisarVersaoEsquema(record);
   CompilarEsquemaAntes(record, record["VersaoManual"].AsString(), record["VersaoEsquema"].AsString());
 
+  // Read in place, for a batch may be large: only the signed notes replace it, once they are made.
+  const std::string_view entrada = record["xml"].AsStringView();
   if (formato->layout) {
     DoDocumento(record, [&] { Converter(record, TrimView(entrada), *formato); });
   } else if (const TArvoreDoXml* arvore = ArvoreDoXml(record);
@@ -191,21 +192,24 @@ void TkmrIdentificaFormatoDeEntradaWorker::ExecuteWorker(TqbProduct& record) {
   }
 }
 
-auto TkmrIdentificaFormatoDeEntradaWorker::NormalizarEntrada(std::string& entrada, bool& mudou) -> const TFormato& {
+auto TkmrIdentificaFormatoDeEntradaWorker::NormalizarEntrada(TqbProduct& record) -> const TFormato& {
   using nfe::TLayoutConvKind;
   static const TFormato kTx2{"TX2", TkmrKestrumUtils::NormalizeTX2Brisvale, EmissaoDoTx2,
                              TLayoutConvKind::lkTXTDataSet};
   static const TFormato kRec{"REC", TkmrKestrumUtils::NormalizeRECBrisvale, EmissaoDoRec, TLayoutConvKind::lkTXTRec};
-  static const TFormato kXml{"XML", TkmrKestrumUtils::NormalizeXMLBrisvale, EmissaoDoXml};
+  static const TFormato kXml{"XML", TkmrKestrumUtils::NormalizeXMLBrisvale, EmissaoDoXml, std::nullopt,
+                             TkmrKestrumUtils::HasXMLBrisvaleEnvelope};
 
-  if (Tx2SemCabecalho(entrada)) {
-    entrada = Concat("formato=tx2\r\n", WithoutBom(entrada));
-    mudou = true;
-  }
+  std::string_view entrada = record["xml"].AsStringView();
+  std::optional<std::string> normalizada;
+  if (Tx2SemCabecalho(entrada)) entrada = normalizada.emplace(Concat("formato=tx2\r\n", WithoutBom(entrada)));
   const TFormato& formato = TkmrKestrumUtils::IsTX2(entrada) ? kTx2 : TkmrKestrumUtils::IsXML(entrada) ? kXml : kRec;
-  if (std::string sem_envelope = formato.sem_envelope(entrada); sem_envelope != entrada) {
-    entrada = std::move(sem_envelope);
-    mudou = true;
+  if (!formato.tem_envelope || formato.tem_envelope(entrada))
+    if (std::string sem_envelope = formato.sem_envelope(entrada); sem_envelope != entrada)
+      normalizada = std::move(sem_envelope);
+  if (normalizada) {
+    GuardarArvore(record, nullptr);
+    record["xml"].TakeString(std::move(*normalizada));
   }
   LogStep(Concat("Normalizando input textual da GUI. Formato identificado: ", formato.nome));
   return formato;

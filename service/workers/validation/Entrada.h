@@ -26,7 +26,8 @@ class TkmrIdentificaFormatoDeEntradaWorker : public TkmrKestrumBaseWorker {
 
   // The tree of the XML, which the workers after take from the record while the text stands.
   static platform::XmlDocument VerificarXML(std::string_view xml);
-  static const TFormato& NormalizarEntrada(std::string& entrada, bool& mudou);  // mudou: whether it changed the text
+  // Takes the document manager's envelope off "xml", and drops the tree when that changes the text.
+  static const TFormato& NormalizarEntrada(TqbProduct& record);
   static void IdentificarDataEmissao(TqbProduct& record, std::string_view entrada, const TFormato& formato);
   void PesquisarVersaoEsquema(TqbProduct& record) const;
   static void Converter(TqbProduct& record, std::string_view entrada, const TFormato& formato);

@@ -24,7 +24,7 @@ bool ParaDownload(const TqbProduct& record) {
 // "DataEmissao" is the first note's, and a rule that is not in force then may be so for another note.
 bool TemNotaDeOutroDia(const TqbProduct& record) {
   static const Regex kDia(R"(<dhEmi>(.{10}))");
-  const std::string xml = record["XML"].AsString();
+  const std::string_view xml = record["XML"].AsStringView();
   const std::string primeiro = record["DataEmissao"].AsString();
   return std::ranges::any_of(kDia.FindAll(xml), [&](const RegexMatch& dia) { return dia[1] != primeiro; });
 }

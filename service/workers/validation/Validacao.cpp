@@ -44,10 +44,11 @@ std::string NomeDoScript(std::string_view arquivo) {
 
 // Sets "versao", puts the notes of "xml" in a batch envelope when it has any, and gives their Ids, and each note's
 // layout and day in `datas`. The tree, when it cannot stand for the envelope, is dropped. The text is copied no more
-// than it must be, for a batch may be large.
+// than it must be, for a batch may be large: read in place, and then replaced by the envelope.
 std::vector<std::string> EnvelopeEIds(TqbProduct& record, std::unique_ptr<TArvoreDoXml>& arvore,
                                       std::vector<TNotaParaPacote>& datas) {
-  const std::string notas = TkmrKestrumNFeUtils::GetXmlSemXmlVersion(record["xml"].AsString());
+  const TXmlSemVersao sem_versao(record["xml"].AsStringView());
+  const std::string_view notas = sem_versao.Texto();
   const std::string versao = TkmrKestrumNFeUtils::GetVersaoXml(notas);
   record.EnsureElement("PT_String", "versao").SetAsString(versao);
   const auto datar = [&](XmlNode nota) { datas.push_back(NotaParaPacote(nota)); };
@@ -62,7 +63,7 @@ std::vector<std::string> EnvelopeEIds(TqbProduct& record, std::unique_ptr<TArvor
                                      ? std::move(*ids_da_arvore)
                                      : TkmrKestrumNFeUtils::GetIDsNotasXPath(Concat("<root>", notas, "</root>"), datar);
   if (!ids.empty())
-    record["xml"].SetAsString(TkmrKestrumNFeUtils::InsereCabecalhoDeEnvioDeLote(TrimView(notas), versao));
+    record["xml"].TakeString(TkmrKestrumNFeUtils::InsereCabecalhoDeEnvioDeLote(TrimView(notas), versao));
   return ids;
 }
 
@@ -114,7 +115,7 @@ void TkmrKestrumNFeWorker::ExecuteWorker(TqbProduct& record) {
     const std::unique_ptr<TArvoreDoXml> arvore = TomarArvore(record);
     const std::string resposta = ComRegraNomeada(record, [&] {
       return arvore ? motor.executarConverter(std::move(arvore->Documento), params)
-                    : motor.executarConverter(record["XML"].AsString(), params);
+                    : motor.executarConverter(record["XML"].AsStringView(), params);
     });
     const std::string falhas = record.Has(kFalhasAntesDoMotor) ? record[kFalhasAntesDoMotor].AsString() : "";
     record["Resultado"].SetAsString(ComFalhasDaConversao(resposta, falhas));
