@@ -110,6 +110,16 @@ class Validation {
         checks_signature_(!SameText(Setting("ValidarAssinatura"), "false")),
         checks_schema_(!SameText(Setting("ValidarEsquema"), "false")) {}
 
+  // Of the rules that could not run: first those that do not compile, then each failure on a note.
+  std::vector<RuleFault> RuleFaults() const {
+    std::vector<RuleFault> faults;
+    for (const Rule& rule : script_->program->rules)
+      if (!rule.fault.empty())
+        faults.push_back({rule.handle, rule.name, rule.fault_line - rule.first_line + 1, rule.fault, false});
+    faults.insert(faults.end(), failed_rules_.begin(), failed_rules_.end());
+    return faults;
+  }
+
   std::string Answer(std::string_view input, bool with_handles) {
     return Answer(XmlDocument::Parse(input), with_handles);
   }
@@ -144,7 +154,13 @@ class Validation {
     const XmlNode inf_nfe = note.Child("infNFe");
     if (checks_schema_) CheckSchema(note, inf_nfe.Attribute("versao"), verdict);
     if (checks_signature_ && !IsSigned(note)) verdict.AddBadSignature();
-    verdict.AddFiredRules(RunScript(*script_->program, inf_nfe, surroundings_));
+    const ScriptOutcome outcome = RunScript(*script_->program, inf_nfe, surroundings_);
+    verdict.AddFiredRules(outcome.rejections);
+    for (const RuleFailure& failure : outcome.failed_rules) {
+      const RuleFault& fault =
+          failed_rules_.emplace_back(RuleFault{failure.rule->handle, failure.rule->name, failure.line, failure.cause});
+      verdict.AddFailedRule(fault.handle, fault.Describe());
+    }
     return verdict;
   }
 
@@ -188,6 +204,7 @@ class Validation {
   const bool checks_signature_;
   const bool checks_schema_;
   std::map<std::string, std::shared_ptr<const Schema>> schemas_;
+  std::vector<RuleFault> failed_rules_;
 };
 
 // Turns every failure into an EngineError.
@@ -238,6 +255,18 @@ class Kestrum final : public IKestrum {
     return RunCompiled(script, std::move(input), settings);
   }
 
+  std::vector<RuleFault> EnsaiarRegras(std::string_view script, std::string_view input,
+                                       std::string_view settings) const override {
+    std::vector<RuleFault> faults;
+    Guarded(kUnnamedScript, [&] {
+      Validation validation(paths_, script, settings);
+      if (!TrimView(input).empty()) validation.Answer(input, /*with_handles=*/false);
+      faults = validation.RuleFaults();
+      return std::string();
+    });
+    return faults;
+  }
+
  private:
   // The input is a text or a parsed batch.
   template <class Input>
@@ -272,6 +301,11 @@ EngineScriptError::EngineScriptError(std::string_view shown, std::string_view fi
       File(file),
       Line(line),
       Cause(cause) {}
+
+std::string RuleFault::Describe() const {
+  const std::string stored = handle == "0" ? "" : Concat(" (handle ", handle, ")");
+  return Concat("Erro na regra \"", name, "\"", stored, ", linha ", std::to_string(line), ": ", cause);
+}
 
 HeldScript::HeldScript(std::string_view folder, std::string_view name, std::string text)
     : key_(HeldScripts::Key(folder, name)) {

@@ -247,8 +247,12 @@ TEST_F(ValidationTest, BadInputFailsWithItsReason) {
   for (const auto& [document, message] : cases) EXPECT_THAT(Failure(document), testing::StartsWith(message));
 }
 
+// A user's rule that cannot run fails alone; the functions that every rule shares are the installation's.
 TEST_F(ValidationTest, ABrokenInstallationNeverGivesAVerdict) {
-  EditRule(1, {{"pascalscript", "if then"}});
+  const TkmrKestrumNFeRepositorio repositorio;
+  const auto functions = repositorio.Load(kTkmrFuncoesUsuario, {.where = "handle = 1"});
+  functions->Items(0)["declaracao"].SetAsString("function fu_quebrada: Integer; begin if then end;");
+  repositorio.Save(kTkmrFuncoesUsuario, functions->Items(0), true);
   EXPECT_THAT(Failure(SignedNote()),
               testing::StartsWith("Ocorreu um erro durante a validacao: Erro ao validar nota: "));
 

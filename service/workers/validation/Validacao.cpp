@@ -50,17 +50,6 @@ std::vector<std::string> EnvelopeEIds(TqbProduct& record, std::unique_ptr<TArvor
   return ids;
 }
 
-// A fault in the script of the request's rules is told as the rule's, since the script is no file that anyone sees.
-template <class Acao>
-std::string ComRegraNomeada(const TqbProduct& record, const Acao& acao) {
-  try {
-    return acao();
-  } catch (const engine::EngineScriptError& falha) {
-    if (const TRegrasDoScript* regras = RegrasDoScript(record)) throw engine::EngineError(regras->Descrever(falha));
-    throw;
-  }
-}
-
 }  // namespace
 
 void TkmrKestrumNFeWorker::ExecuteWorker(TqbProduct& record) {
@@ -76,10 +65,8 @@ void TkmrKestrumNFeWorker::ExecuteWorker(TqbProduct& record) {
   LogDetail("Iniciando validação de scripts");
   WrapFailure<EkmrKestrumNFeValidarNotaException>("Erro ao validar nota: ", [&] {
     const std::unique_ptr<TArvoreDoXml> arvore = TomarArvore(record);
-    const std::string resposta = ComRegraNomeada(record, [&] {
-      return arvore ? motor.executarConverter(std::move(arvore->Documento), params)
-                    : motor.executarConverter(record["XML"].AsString(), params);
-    });
+    const std::string resposta = arvore ? motor.executarConverter(std::move(arvore->Documento), params)
+                                        : motor.executarConverter(record["XML"].AsString(), params);
     const std::string falhas = record.Has("FalhasDaConversao") ? record["FalhasDaConversao"].AsString() : "";
     record["Resultado"].SetAsString(ComFalhasDaConversao(resposta, falhas));
   });

@@ -27,6 +27,7 @@ using namespace platform;
 using test::WalkFiles;
 using testing::AllOf;
 using testing::ElementsAre;
+using testing::EndsWith;
 using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::Not;
@@ -213,23 +214,29 @@ TEST_F(AuditTest, NothingIsMailedUnlessItWasBilledAndAnEmptyAuditIsBoth) {
   EXPECT_THAT(ListFiles(folder.Path("outbox")), SizeIs(1));
 }
 
-// A stored rule that cannot run makes a validation fail, whoever stored it: the note was not at fault, the system was.
-TEST_F(AuditTest, AnAuditWithAFileThatFailedForTheSystemFailsBillsNothingAndKeepsItsArchive) {
-  const std::string archive = Upload(
-      "lote.zip", test::Zip({{"a.xml", test::SignedNote()}, {"b.xml", NoteWithExcessiveDiscount(2)}, {"c.tx2", "x"}}));
-  ASSERT_THAT(Unpack(archive), StartsWith(R"({"result":"true")"));
+// A stored rule that cannot run fails alone, whoever stored it: the notes are still judged by every other rule,
+// counted and billed, and the rule is named among the alerts.
+TEST_F(AuditTest, AStoredRuleThatCannotRunFailsAloneAndTheAuditIsWhole) {
   Database rules({.database = host::kDefaultRulesDatabase});
   // That does not compile; and that fails as it runs, on the second note alone.
-  for (const char* script : {"if ( then", "if (fu_det_desconto > fu_det_valor) then StrToInt('abc');"}) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"if ( then", "linha 1: esperava-se uma expressão"},
+      {"if (fu_det_desconto > fu_det_valor) then StrToInt('abc');", "linha 1: 'abc' não é um número"}};
+  for (int audit = 1; const auto& [script, failure] : cases) {
+    const std::string archive =
+        Upload("lote.zip",
+               test::Zip({{"a.xml", test::SignedNote()}, {"b.xml", NoteWithExcessiveDiscount(2)}, {"c.tx2", "x"}}));
+    ASSERT_THAT(Unpack(archive), StartsWith(R"({"result":"true")"));
     rules.Transact([&](SqlTransaction& transaction) {
       transaction.Execute("UPDATE TkmrRegra SET pascalscript = ? WHERE handle = 2", {script});
     });
     host::CountChange(rules);
 
-    EXPECT_THAT(Audit(archive), Fails("Não foi possível validar o XML: ")) << script;
-    EXPECT_EQ(Billed("HANDLE"), "");
-    EXPECT_THAT(ListFiles(folder.Path("outbox")), IsEmpty());
-    EXPECT_TRUE(FileExists(archive) && FileExists(UploadPath("lote/a.xml")));
+    EXPECT_THAT(Audit(archive),
+                AllOf(HasSubstr(R"("notas": "2", "rejeicao": "1")"), HasSubstr(Concat(R"((handle 2), )", failure))))
+        << script;
+    EXPECT_THAT(Billed("QTXML"), EndsWith("2"));
+    EXPECT_THAT(ListFiles(folder.Path("outbox")), SizeIs(audit++));
   }
 }
 
