@@ -94,8 +94,9 @@ std::string SchemaFile(std::string_view xsd_folder, std::string_view manual_vers
   const std::string in_tree = JoinPath(folder, Concat(manual, "/PLS/", package, "/", name));
   for (const std::string& path : {JoinPath(folder, name), in_tree})
     if (FileExists(path)) return path;
-  throw EngineError(
-      Fmt("O esquema %s do pacote %s não está instalado em %s", name, package, WithoutTrailingSeparator(folder)));
+  // The answer reaches users, who are not to learn where the server keeps its files.
+  throw EngineError(Fmt("O esquema %s do pacote %s não está instalado em %s", name, package,
+                        manual.empty() ? package : Concat(manual, "/PLS/", package)));
 }
 
 // One call's settings, script and schemas.
@@ -182,10 +183,28 @@ class Validation {
     return entry->second.get();
   }
 
+  // A layout that no manual of the schema tree lists does not exist: a fault of its note, which gets no XSD, rather
+  // than of the installation. Without mapping files there is nothing to tell it by.
+  bool IsLayoutOfSomeManual(std::string_view layout) const {
+    if (!FileExists(paths_.mapping) || !IniFile::Load(paths_.mapping)->ReadString("Esquemas", layout).empty())
+      return true;
+    const std::string manuals = ExtractFilePath(WithoutTrailingSeparator(ExtractFilePath(paths_.mapping)));
+    const std::string name = ExtractFileName(paths_.mapping);
+    for (const std::string& manual : ListFolders(manuals)) {
+      const std::string mapping = JoinPath(manuals, Concat(manual, "/", name));
+      if (FileExists(mapping) && !IniFile::Load(mapping)->ReadString("Esquemas", layout).empty()) return true;
+    }
+    return false;
+  }
+
   std::string XsdName(std::string_view layout) const {
+    if (!IsLayoutOfSomeManual(layout)) return "";
     if (const std::string name = Setting("XsdFile"); !name.empty())
       return PlainName("XsdFile", name.substr(IsPathSeparator(name.front()) ? 1 : 0));
-    if (!FileExists(paths_.mapping)) throw EngineError(Fmt("Arquivo de mapeamento não encontrado: %s", paths_.mapping));
+    if (!FileExists(paths_.mapping)) {
+      const std::string manual = ExtractFileName(WithoutTrailingSeparator(ExtractFilePath(paths_.mapping)));
+      throw EngineError(Fmt("Arquivo de mapeamento não encontrado: %s/%s", manual, ExtractFileName(paths_.mapping)));
+    }
     // A layout that the mapping does not list belongs to another package. Sought by its own name, its XSD is missing,
     // and the call fails as when the service names the XSD: a rejection would be a verdict on an unchecked note.
     const std::string name = IniFile::Load(paths_.mapping)->ReadString("Esquemas", layout);

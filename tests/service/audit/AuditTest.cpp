@@ -240,6 +240,28 @@ TEST_F(AuditTest, AStoredRuleThatCannotRunFailsAloneAndTheAuditIsWhole) {
   }
 }
 
+// A layout that no manual knows is the fault of its own note: the audit counts it with its schema failure, and no
+// answer shows where the server keeps its schemas, nor for a layout whose package is not installed.
+TEST_F(AuditTest, ANoteOfALayoutThatDoesNotExistIsCountedWithItsOwnFailure) {
+  const std::string unknown = test::Edited(test::SignedNote(), R"(versao="4.00")", R"(versao="9.99")");
+  const std::string archive = Upload("lote.zip", test::Zip({{"a.xml", test::SignedNote()}, {"b.xml", unknown}}));
+  ASSERT_THAT(Unpack(archive), StartsWith(R"({"result":"true")"));
+  const std::string summary = Audit(archive);
+  EXPECT_THAT(summary, StartsWith(R"({"auditoria":[ {"notas": "2", "rejeicao": "0", "falhaesquema" : "1", )"));
+  EXPECT_EQ(Billed("QTXML"), "2");
+
+  const std::string layout_2_00 = test::Edited(test::SignedNote(), R"(versao="4.00")", R"(versao="2.00")");
+  for (const std::string& note : {unknown, layout_2_00}) {
+    const std::string answer =
+        host.Request("kmrValidacaoPersonalizada", {{"XML", note}, {"Login", "demo"}, {"CodProduto", "1"}})
+            ->Items("Resultado")
+            .AsString();
+    EXPECT_THAT(answer, Not(HasSubstr(folder.Path("")))) << answer;
+    EXPECT_THAT(answer, HasSubstr(note == unknown ? "não há esquema para o leiaute '9.99'" : "nfe_v2.00.xsd"))
+        << answer;
+  }
+}
+
 TEST_F(AuditTest, AnAuditOfFilesNoneOfWhichIsANoteFails) {
   Upload("lote/a.tx2", "x");
   Upload("lote/b.xml", "<?xml version=\"1.0\"?><NFe>");
