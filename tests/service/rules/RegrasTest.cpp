@@ -227,6 +227,21 @@ TEST_F(Rules, ARuleAndItsProductLinkAreStoredTogetherOrNotAtAll) {
   EXPECT_EQ(database.Query("SELECT COUNT(*) FROM TkmrRegra").Scalar(), "4");
 }
 
+// The database names no column, and so the value too long is named by its field.
+TEST_F(Rules, AValueTooLongForTheDatabaseIsNamedWithItsLimit) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"identificador", "O campo identificador aceita até 200 caracteres, e o valor informado tem 201."},
+      {"tags", "O campo tags aceita até 1000 caracteres, e o valor informado tem 1001."}};
+  for (const auto& [field, message] : cases) {
+    std::string value;
+    for (int i = field == "tags" ? 1001 : 201; i > 0; --i) value += "ã";
+    EXPECT_EQ(Refused("kmradicionarregrabd", Rule({{field, value}})), message);
+  }
+  EXPECT_EQ(Refused("kmrinserirprodutousuario", {{"Login", "ana"}, {"DescricaoProduto", std::string(501, 'p')}}),
+            "O campo descricao aceita até 500 caracteres, e o valor informado tem 501.");
+  EXPECT_EQ(database.Query("SELECT COUNT(*) FROM TkmrRegra").Scalar(), "3");
+}
+
 TEST_F(Rules, ANameMayRepeatOnlyForAnotherPeriodOrInAnEdit) {
   const std::string handle = AddRule();
   EXPECT_EQ(
