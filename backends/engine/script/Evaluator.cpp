@@ -90,12 +90,16 @@ class Evaluator {
     }
   }
 
-  // Each rule may take as many steps as a whole note, so that one which spends them all leaves the others theirs.
+  // On a note, each rule may take in all as many steps as the note, so that one which spends them leaves the others
+  // theirs; and it fails once: a rule over the items that failed on one does not run on the next.
   Flow ExecuteRule(const Node& node) {
     const Rule& rule = program_.rules[node.slot];
+    RuleState& state = rule_states_[node.slot];
     const auto fail = [&](int line, std::string cause) {
       failed_rules_.push_back({&rule, line - rule.first_line + 1, std::move(cause)});
+      state.failed = true;
     };
+    if (state.failed) return Flow::kNext;
     if (node.children.empty()) {
       fail(rule.fault_line, rule.fault);
       return Flow::kNext;
@@ -103,7 +107,7 @@ class Evaluator {
     List& rejections = AsList(globals_[Program::kRejections]);
     const std::size_t rejected = rejections.size(), stack = stack_.size(), frame = frame_, callers = callers_.size();
     const std::size_t item = note_.Items.number, reference = note_.References.number;
-    const std::size_t steps = budget_.ExchangeSteps(steps_);
+    const std::size_t outer_steps = budget_.ExchangeSteps(state.steps);
     try {
       Execute(*node.children[0]);
     } catch (const std::exception& error) {
@@ -115,7 +119,7 @@ class Evaluator {
       note_.Items.number = item;
       note_.References.number = reference;
     }
-    budget_.ExchangeSteps(steps);
+    state.steps = budget_.ExchangeSteps(outer_steps);
     statement_ = &node;
     return Flow::kNext;
   }
@@ -294,6 +298,11 @@ class Evaluator {
   Budget budget_;
   const Node* statement_;
   std::vector<const Node*> callers_;  // the statement that made each call in progress
+  struct RuleState {
+    std::size_t steps;
+    bool failed = false;
+  };
+  std::vector<RuleState> rule_states_ = std::vector<RuleState>(program_.rules.size(), RuleState{steps_});
   std::vector<RuleFailure> failed_rules_;
   std::vector<Value> globals_;
   std::vector<Value> stack_;  // never reallocated: var arguments point into it

@@ -20,9 +20,9 @@ struct ScriptOutcome {
   std::vector<RuleFailure> failed_rules;
 };
 
-// Runs a program over one note. A rule that fails, by a fault or a limit, is left as it stood when it began, and the
-// script goes on after it with the steps that it had then; an Exit ends that rule alone. Throws ScriptError for a
-// fault outside the rules.
+// Runs a program over one note. A rule that fails, by a fault or a limit, is undone as far as `_Rejeicoes` goes, does
+// not run again on the note, and the script goes on after it with the steps that it had then; an Exit ends that rule
+// alone. Throws ScriptError for a fault outside the rules.
 ScriptOutcome RunScript(const Program& program, platform::XmlNode inf_nfe, const Surroundings& surroundings);
 
 }  // namespace kmr::engine

@@ -185,7 +185,8 @@ TEST_F(Language, AHostileScriptFailsCleanly) {
 }
 
 // Each rule stands for a user's: a fault, a limit, a syntax error or an Exit in one leaves the others to judge the
-// note, and the failure is an alert that names the rule and its own line, with no handle to list.
+// note, and the failure is one alert that names the rule and its own line, with no handle to list, also for a rule
+// that runs on each item.
 TEST_F(Language, AUsersRuleThatFailsFailsItAlone) {
   const std::string answer = Execute(
       "var n: Integer;\n"
@@ -210,7 +211,7 @@ TEST_F(Language, AUsersRuleThatFailsFailsItAlone) {
                                          failed("8", "Chama 'F'", "2: 'abc' não é um número"),
                                          failed("9", "Sintaxe", "1: esperava-se uma expressão, e não 'then'"),
                                          failed("11", "Gira", "2: limite de passos excedido"),
-                                         failed("12", "Comenta", "1: comentário não terminado"), broken, broken, broken,
+                                         failed("12", "Comenta", "1: comentário não terminado"), broken,
                                          failed("14", "Inclui", "1: uma regra não pode incluir arquivos")));
   EXPECT_THAT(answer, HasSubstr("&kmrHandleDlmt;5&kmrDlmt;"));
 }
