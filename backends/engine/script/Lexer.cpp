@@ -114,20 +114,21 @@ Token Lexer::EnterRule() {
     TakeWhile(IsBlank);
     const std::string_view digits = TakeWhile(IsDigit);
     int value = 0;
-    if (std::from_chars(digits.begin(), digits.end(), value).ec != std::errc() || value < 0)
+    if (std::from_chars(digits.begin(), digits.end(), value).ec != std::errc())
       throw Fault("diretiva de regra incorreta");
-    return std::string(digits);
+    return value;
   };
-  Token token{.kind = Token::Kind::kRule, .handle = number()};
-  int lines = std::stoi(number());
+  Token token{.kind = Token::Kind::kRule, .handle = std::to_string(number())};
+  int lines = number();
   TakeWhile(IsBlank);
-  if (!Rest().starts_with('\'')) throw Fault("diretiva de regra incorreta");
+  if (lines < 1 || !Rest().starts_with('\'')) throw Fault("diretiva de regra incorreta");
   token.text = ReadText();
   TakeWhile(IsBlank);
-  if (!Rest().starts_with('}') || lines < 1) throw Fault("diretiva de regra incorreta");
+  if (!Rest().starts_with('}')) throw Fault("diretiva de regra incorreta");
   Take(1);
   token.spelling = start.substr(0, start.size() - Rest().size());
 
+  // The rule ends before the line feed that closes its last line.
   std::size_t end = std::string_view::npos;
   for (std::size_t from = 0; lines > 0; --lines, from = end + 1) {
     end = Rest().find('\n', from);

@@ -1,7 +1,6 @@
 #include "service/workers/validation/ScriptPersonalizado.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "infra/kmrRede.h"
 #include "infra/kmrUtils.h"
@@ -83,7 +82,9 @@ std::string BlocoDaRegra(const TqbProduct& regra) {
                                                                     {"#;kmr%RegraDeValidacao;#", explicacao},
                                                                     {"#;kmr%Identificador;#", identificador},
                                                                     {"#;kmr%Handle;#", handle}}));
-  const std::string texto = Format(kRegra, handle, Linhas(script), identificador, identificador, handle, script);
+  // The engine reads the directive's handle as a number, which every stored rule's is.
+  const std::string numero = IsDigits(handle) ? handle : "0";
+  const std::string texto = Format(kRegra, numero, Linhas(script), identificador, identificador, handle, script);
   return Format(kNaVigencia, QuotedStr(regra["iniciovigencia"].AsString()), QuotedStr(regra["fimvigencia"].AsString()),
                 CondicaoDosManuais(regra["versoes_manuais"].AsString()), texto);
 }
