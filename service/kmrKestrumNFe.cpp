@@ -35,20 +35,16 @@ std::string TkmrKestrumNFe::compilarScript(std::string_view script) const {
   }
 }
 
-void TkmrKestrumNFe::verificarScript(std::string_view script) {
-  converter_->SetPathScript(PathScript);
-  converter_->Compilar(script);
-}
-
-void TkmrKestrumNFe::ensaiarScript(std::string_view script, std::string_view notas, std::string_view versao_manual,
-                                   std::string_view tabela_aliquotas) {
+std::vector<engine::RuleFault> TkmrKestrumNFe::ensaiarRegras(std::string_view script, std::string_view notas,
+                                                             std::string_view versao_manual,
+                                                             std::string_view tabela_aliquotas) {
   StringList params;
   params.Add(Concat("VersaoManual=", versao_manual));
   params.Add(Concat("TabelaAliquotaPorEstado=", tabela_aliquotas));
   params.Add("ValidarEsquema=false");
   params.Add("ValidarAssinatura=false");
   converter_->SetPathScript(PathScript);
-  converter_->ExecutarCompilado(script, notas, params.Text());
+  return converter_->EnsaiarRegras(script, notas, params.Text());
 }
 
 }  // namespace kmr::service

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "backends/engine/Kestrum.h"
 #include "platform/runtime/StringList.h"
@@ -28,14 +29,11 @@ class TkmrKestrumNFe {
   // The compiled script, or else the message of the failure.
   std::string compilarScript(std::string_view script) const;
 
-  // Throws engine::EngineError, with the line and the cause, unless the script compiles with the includes of
-  // PathScript.
-  void verificarScript(std::string_view script);
-
-  // Runs the script over the notes of `notas` of the manual `versao_manual`, checking neither their schema nor their
-  // signature. Throws engine::EngineError, and engine::EngineScriptError when the script fails.
-  void ensaiarScript(std::string_view script, std::string_view notas, std::string_view versao_manual,
-                     std::string_view tabela_aliquotas);
+  // The faults of the script's rules (engine::IKestrum::EnsaiarRegras) over the notes of `notas`, of the manual
+  // `versao_manual`, checking neither their schema nor their signature; with no notes, those of the rules that do not
+  // compile. Throws engine::EngineError for a fault of the script outside its rules.
+  std::vector<engine::RuleFault> ensaiarRegras(std::string_view script, std::string_view notas,
+                                               std::string_view versao_manual, std::string_view tabela_aliquotas = {});
 
  private:
   engine::IKestrum& Configurado();  // with the three paths above

@@ -95,8 +95,9 @@ std::string SchemaFile(std::string_view xsd_folder, std::string_view manual_vers
   const std::string in_tree = JoinPath(folder, Concat(manual, "/PLS/", package, "/", name));
   for (const std::string& path : {JoinPath(folder, name), in_tree})
     if (FileExists(path)) return path;
-  throw EngineError(
-      Fmt("O esquema %s do pacote %s não está instalado em %s", name, package, WithoutTrailingSeparator(folder)));
+  // The answer reaches users, who are not to learn where the server keeps its files.
+  throw EngineError(Fmt("O esquema %s do pacote %s não está instalado em %s", name, package,
+                        manual.empty() ? package : Concat(manual, "/PLS/", package)));
 }
 
 // The root of the schema tree that holds `folder`, which may be the folder of one package,
@@ -145,6 +146,16 @@ class Validation {
         checks_schema_(!SameText(Setting("ValidarEsquema"), "false")),
         note_packages_(NotePackages(Setting("PacotesDasNotas"))) {}
 
+  // Of the rules that could not run: first those that do not compile, then each failure on a note.
+  std::vector<RuleFault> RuleFaults() const {
+    std::vector<RuleFault> faults;
+    for (const Rule& rule : script_->program->rules)
+      if (!rule.fault.empty())
+        faults.push_back({rule.handle, rule.name, rule.fault_line - rule.first_line + 1, rule.fault, false});
+    faults.insert(faults.end(), failed_rules_.begin(), failed_rules_.end());
+    return faults;
+  }
+
   std::string Answer(std::string_view input, bool with_handles) {
     return Answer(XmlDocument::Parse(input), with_handles);
   }
@@ -184,7 +195,13 @@ class Validation {
       CheckSchema(note, inf_nfe.Attribute("versao"), own, verdict);
     }
     if (checks_signature_ && !IsSigned(note)) verdict.AddBadSignature();
-    verdict.AddFiredRules(RunScript(*script_->program, inf_nfe, surroundings_));
+    const ScriptOutcome outcome = RunScript(*script_->program, inf_nfe, surroundings_);
+    verdict.AddFiredRules(outcome.rejections);
+    for (const RuleFailure& failure : outcome.failed_rules) {
+      const RuleFault& fault =
+          failed_rules_.emplace_back(RuleFault{failure.rule->handle, failure.rule->name, failure.line, failure.cause});
+      verdict.AddFailedRule(fault.handle, fault.Describe());
+    }
     return verdict;
   }
 
@@ -209,22 +226,41 @@ class Validation {
   // A note's own package is sought in the schema tree, by the name that the tax authority gives its layout's XSD.
   const Schema* SchemaOf(const std::string& layout, const NotePackage& own) {
     const std::string name = XsdNameOfLayout(layout);
-    if (name.empty()) return nullptr;
+    if (name.empty() || !IsLayoutOfSomeManual(layout)) return nullptr;
     const std::string tree = SchemaTree(paths_.xsd);
     const std::string path = JoinPath(tree, Concat(own.manual_version, "/PLS/", own.package, "/", name));
     const auto [entry, is_new] = own_schemas_.try_emplace(path);
     if (is_new) {
       if (!FileExists(path))
-        throw EngineError(Fmt("O esquema %s do pacote %s não está instalado em %s", name, own.package, tree));
+        throw EngineError(Fmt("O esquema %s do pacote %s não está instalado em %s", name, own.package,
+                              Concat(own.manual_version, "/PLS/", own.package)));
       entry->second = LoadSchema(path);
     }
     return entry->second.get();
   }
 
+  // A layout that no manual of the schema tree lists does not exist: a fault of its note, which gets no XSD, rather
+  // than of the installation. Without mapping files there is nothing to tell it by.
+  bool IsLayoutOfSomeManual(std::string_view layout) const {
+    if (!FileExists(paths_.mapping) || !IniFile::Load(paths_.mapping)->ReadString("Esquemas", layout).empty())
+      return true;
+    const std::string manuals = ExtractFilePath(WithoutTrailingSeparator(ExtractFilePath(paths_.mapping)));
+    const std::string name = ExtractFileName(paths_.mapping);
+    for (const std::string& manual : ListFolders(manuals)) {
+      const std::string mapping = JoinPath(manuals, Concat(manual, "/", name));
+      if (FileExists(mapping) && !IniFile::Load(mapping)->ReadString("Esquemas", layout).empty()) return true;
+    }
+    return false;
+  }
+
   std::string XsdName(std::string_view layout) const {
+    if (!IsLayoutOfSomeManual(layout)) return "";
     if (const std::string name = Setting("XsdFile"); !name.empty())
       return PlainName("XsdFile", name.substr(IsPathSeparator(name.front()) ? 1 : 0));
-    if (!FileExists(paths_.mapping)) throw EngineError(Fmt("Arquivo de mapeamento não encontrado: %s", paths_.mapping));
+    if (!FileExists(paths_.mapping)) {
+      const std::string manual = ExtractFileName(WithoutTrailingSeparator(ExtractFilePath(paths_.mapping)));
+      throw EngineError(Fmt("Arquivo de mapeamento não encontrado: %s/%s", manual, ExtractFileName(paths_.mapping)));
+    }
     // A layout that the mapping does not list belongs to another package. Sought by its own name, its XSD is missing,
     // and the call fails as when the service names the XSD: a rejection would be a verdict on an unchecked note.
     const std::string name = IniFile::Load(paths_.mapping)->ReadString("Esquemas", layout);
@@ -245,6 +281,7 @@ class Validation {
   const std::vector<std::optional<NotePackage>> note_packages_;
   std::map<std::string, std::shared_ptr<const Schema>> schemas_;      // by layout
   std::map<std::string, std::shared_ptr<const Schema>> own_schemas_;  // by path
+  std::vector<RuleFault> failed_rules_;
 };
 
 // Turns every failure into an EngineError.
@@ -295,6 +332,18 @@ class Kestrum final : public IKestrum {
     return RunCompiled(script, std::move(input), settings);
   }
 
+  std::vector<RuleFault> EnsaiarRegras(std::string_view script, std::string_view input,
+                                       std::string_view settings) const override {
+    std::vector<RuleFault> faults;
+    Guarded(kUnnamedScript, [&] {
+      Validation validation(paths_, script, settings);
+      if (!TrimView(input).empty()) validation.Answer(input, /*with_handles=*/false);
+      faults = validation.RuleFaults();
+      return std::string();
+    });
+    return faults;
+  }
+
  private:
   // The input is a text or a parsed batch.
   template <class Input>
@@ -329,6 +378,11 @@ EngineScriptError::EngineScriptError(std::string_view shown, std::string_view fi
       File(file),
       Line(line),
       Cause(cause) {}
+
+std::string RuleFault::Describe() const {
+  const std::string stored = handle == "0" ? "" : Concat(" (handle ", handle, ")");
+  return Concat("Erro na regra \"", name, "\"", stored, ", linha ", std::to_string(line), ": ", cause);
+}
 
 HeldScript::HeldScript(std::string_view folder, std::string_view name, std::string text)
     : key_(HeldScripts::Key(folder, name)) {

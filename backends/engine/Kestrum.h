@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/runtime/Exception.h"
 #include "platform/xml/Xml.h"
@@ -12,7 +13,7 @@
 namespace kmr::engine {
 
 // A call that could reach no verdict: unreadable input, a missing file, or a faulty script (then the message gives
-// the file, the line and the cause).
+// the file, the line and the cause). A fault inside a user's rule is no such failure: the rule fails alone.
 KMR_EXCEPTION(EngineError, platform::Exception);
 
 // The failure of a faulty script, with its parts apart so that a caller that made the script can tell whose text the
@@ -25,6 +26,19 @@ class EngineScriptError : public EngineError {
   std::string File;  // the include's, or empty for the script itself
   int Line;
   std::string Cause;
+};
+
+// A user's rule of a script that could not run: one that a directive {$REGRA handle lines 'name'} delimits
+// (docs/rules.md). Its line is counted within its own text.
+struct RuleFault {
+  std::string handle;  // "0" for a rule that is not stored yet
+  std::string name;
+  int line = 0;
+  std::string cause;
+  bool ran = true;  // false when it does not compile
+
+  // As the answer's alert says it: "Erro na regra "name" (handle 9), linha 2: cause".
+  std::string Describe() const;
 };
 
 // An object costs next to nothing to make. Its setters are not synchronised; everything else may be called from
@@ -65,6 +79,12 @@ class IKestrum {
                                         std::string_view settings) const = 0;
   virtual std::string ExecutarCompilado(std::string_view script, platform::XmlDocument input,
                                         std::string_view settings) const = 0;
+
+  // Runs a script as ExecutarCompilado does, over the notes of `input` (none when it is empty), and gives the faults
+  // of its rules in place of the answer: first each rule that does not compile, whether a note reaches it or not, then
+  // each failure on a note. Throws EngineError where ExecutarCompilado would.
+  virtual std::vector<RuleFault> EnsaiarRegras(std::string_view script, std::string_view input,
+                                               std::string_view settings) const = 0;
 };
 
 // A script made for one run, which Executar takes for the file `name` of the script folder `folder` for as long as

@@ -59,6 +59,10 @@ void Verdict::AddFiredRules(std::span<const std::string> entries) {
   for (const std::string& entry : entries) AddMessage(entry, kNoHandle);
 }
 
+void Verdict::AddFailedRule(std::string_view handle, std::string_view text) {
+  alerts_.push_back(Concat(kAlert, "[", handle, "]: ", Neutralised(text)));
+}
+
 void Verdict::AddRule(std::span<const std::string> texts, std::string_view handle) {
   if (handle != kNoHandle) handles_.emplace_back(handle);
   if (texts.empty()) AddMessage({}, handle);

@@ -18,6 +18,9 @@ class Verdict {
   // The entries of `_Rejeicoes`: groups of a message, an optional explanation and an all-digit handle.
   void AddFiredRules(std::span<const std::string> entries);
 
+  // A rule that could not run, as an alert of its handle: the note is not to blame.
+  void AddFailedRule(std::string_view handle, std::string_view text);
+
   void AppendPiece(std::string& answer, bool with_handles) const;
 
  private:

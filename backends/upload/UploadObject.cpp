@@ -21,18 +21,29 @@ void CheckObjectPath(std::string_view path) {
   }
 }
 
+KMR_EXCEPTION(EObjectExists, Exception);
+
 void PutInStore(const StringList& account, std::string_view path, std::string content) {
   const std::string region = account.Value("Region");
-  const HttpResponse response = SendHttp({
-      .method = "PUT",
-      .url = JoinPath(account.Value("Endpoint"), path),
-      .content_type = "application/xml",
-      .body = std::move(content),
-      .aws_signing = AwsSigning{.access_key = account.Value("AccountName"),
-                                .secret_key = account.Value("AccountKey"),
-                                .region = region.empty() ? "us-east-1" : region},
-      .follow_redirects = false,
-  });
+  // A store that already holds the key answers 412, or 409 while another request is writing it.
+  constexpr int kPreconditionFailed = 412, kConflict = 409;
+  HttpResponse response;
+  try {
+    response = SendHttp({
+        .method = "PUT",
+        .url = JoinPath(account.Value("Endpoint"), path),
+        .content_type = "application/xml",
+        .body = std::move(content),
+        .headers = {"If-None-Match: *"},
+        .aws_signing = AwsSigning{.access_key = account.Value("AccountName"),
+                                  .secret_key = account.Value("AccountKey"),
+                                  .region = region.empty() ? "us-east-1" : region},
+        .follow_redirects = false,
+    });
+  } catch (const EHttpStatusError& error) {
+    if (error.Status == kPreconditionFailed || error.Status == kConflict) throw EObjectExists("");
+    throw;
+  }
   // A store redirects a request that was sent to the wrong region, and keeps nothing.
   if (response.status >= 300) throw Exception(Fmt("O armazenamento respondeu com o status %d.", response.status));
 }
@@ -41,7 +52,7 @@ void PutInFolder(std::string_view folder, std::string_view path, std::string_vie
   if (folder.empty()) throw Exception("Nem o endereço nem a pasta do armazenamento foram informados.");
   const std::string file = JoinPath(folder, path);
   ForceDirectories(ExtractFilePath(file));
-  WriteFile(file, content, {.durable = true});
+  if (!WriteNewFile(file, content, {.durable = true})) throw EObjectExists("");
 }
 
 void Upload(const StringList& account, std::string_view path, std::string content) {
@@ -63,6 +74,8 @@ const char16_t* UploadObject(const char16_t* account, const char16_t* bucket, co
     const std::string path = Concat(Utf16ToUtf8(bucket), "/", Utf16ToUtf8(key));
     kmr::upload::Upload(StringList(Utf16ToUtf8(account)), path, Utf16ToUtf8(content));
     return nullptr;
+  } catch (const kmr::upload::EObjectExists&) {
+    return kObjectExists;
   } catch (const std::exception& error) {
     thread_local std::u16string reason;
     reason = Utf8ToUtf16(error.what());

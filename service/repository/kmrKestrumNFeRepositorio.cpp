@@ -1,6 +1,7 @@
 #include "service/repository/kmrKestrumNFeRepositorio.h"
 
 #include "platform/runtime/Paths.h"
+#include "platform/runtime/Regex.h"
 #include "platform/runtime/Text.h"
 #include "platform/sql/Database.h"
 #include "service/kmrKestrumNFeException.h"
@@ -14,9 +15,26 @@ void Raise(std::string_view message) {
   throw E(message);
 }
 
-// What the database itself says goes to the log alone: the client learns that it failed, and not its tables.
+// Firebird tells a value too long for its column by both lengths, and not by the column: that is the field of the
+// saved record whose value has the length of the refused one. Empty when nothing tells it.
+std::string ValorLongoDemais(std::string_view causa, const TqbProduct& gravado) {
+  static const platform::Regex kTruncado(R"(string right truncation.*?expected length (\d+), actual (\d+))");
+  const auto truncado = kTruncado.Find(causa);
+  if (!truncado) return {};
+  std::vector<std::string> campos;
+  for (int i = 0; i < gravado.ElementList.Count(); ++i) {
+    const TqbElement& elemento = *gravado.ElementList.GetValueOfIndex(i);
+    if (std::to_string(platform::Length(elemento.AsString())) == (*truncado)[2]) campos.push_back(elemento.Name());
+  }
+  if (campos.empty()) return {};
+  return platform::Format("O campo %s aceita até %s caracteres, e o valor informado tem %s.",
+                          platform::Join(campos, " ou "), (*truncado)[1], (*truncado)[2]);
+}
+
+// What the database itself says goes to the log alone: the client learns that it failed, and not its tables, but
+// which of the fields of `gravado`, if given, was too long for it.
 template <class Action>
-void Guarded(void (*raise)(std::string_view), const Action& action) {
+void Guarded(void (*raise)(std::string_view), const Action& action, const TqbProduct* gravado = nullptr) {
   try {
     action();
   } catch (const platform::ESqlUnreachable& error) {
@@ -27,8 +45,10 @@ void Guarded(void (*raise)(std::string_view), const Action& action) {
     throw EkmrKestrumNFeConflitoBDException(kConflitoNoBanco);
   } catch (const platform::ESqlRefused& error) {
     LogCause(error);
-    if (raise) raise(kRecusaDoBanco);
-    throw EkmrKestrumNFeException(kRecusaDoBanco);
+    const std::string longo = gravado ? ValorLongoDemais(error.what(), *gravado) : "";
+    const std::string_view mensagem = longo.empty() ? kRecusaDoBanco : std::string_view(longo);
+    if (raise) raise(mensagem);
+    throw EkmrKestrumNFeException(mensagem);
   } catch (const std::exception& error) {
     if (raise) raise(error.what());
     throw;
@@ -100,7 +120,8 @@ std::unique_ptr<TqbProductList> TkmrKestrumNFeRepositorio::Load(const TTipoDeReg
 }
 
 void TkmrKestrumNFeRepositorio::Save(const TTipoDeRegistro& tipo, TqbProduct& product) const {
-  Guarded(tipo.falha_do_save, [&] { TkmrBaseBDWorker::Save(product, ListName(tipo), tipo.nome); });
+  Guarded(
+      tipo.falha_do_save, [&] { TkmrBaseBDWorker::Save(product, ListName(tipo), tipo.nome); }, &product);
 }
 
 void TkmrKestrumNFeRepositorio::Save(const TTipoDeRegistro& tipo, TqbProduct& product, bool execute_update) const {
@@ -111,10 +132,13 @@ void TkmrKestrumNFeRepositorio::Save(const TTipoDeRegistro& tipo, TqbProduct& pr
 
 void TkmrKestrumNFeRepositorio::SaveComVinculos(const TTipoDeRegistro& tipo, TqbProduct& product,
                                                 TqbProductList& vinculos, std::string_view coluna) const {
-  Guarded(tipo.falha_do_save, [&] {
-    product.CreateElement("PT_Boolean", "ExecuteUpdate").SetAsBoolean(false);
-    TkmrBaseBDWorker::SaveWithLinks(product, ListName(tipo), tipo.nome, vinculos, coluna);
-  });
+  Guarded(
+      tipo.falha_do_save,
+      [&] {
+        product.CreateElement("PT_Boolean", "ExecuteUpdate").SetAsBoolean(false);
+        TkmrBaseBDWorker::SaveWithLinks(product, ListName(tipo), tipo.nome, vinculos, coluna);
+      },
+      &product);
 }
 
 void TkmrKestrumNFeRepositorio::Delete(TqbProduct& list) {

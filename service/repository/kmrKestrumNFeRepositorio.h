@@ -27,7 +27,9 @@ extern const TTipoDeRegistro kTkmrVWConsultaRegras, kTkmrVWConsultaHandleProduto
     kTkmrVWConsultaProdutoGrupoRegra;
 
 // The rules database by record type. A failed load or save throws that type's own class, with the same message; but
-// where the database itself refused, the message is kRecusaDoBanco, and its words go to the log.
+// where the database itself refused, the message is kRecusaDoBanco, and its words go to the log; a saved value too long
+// for its column is named instead, with the column's length, as "O campo identificador aceita até 200 caracteres, e o
+// valor informado tem 201.".
 class TkmrKestrumNFeRepositorio : public TkmrBaseBDWorker {
  public:
   std::unique_ptr<TqbProduct> CreateProduct(const TTipoDeRegistro& tipo) const;

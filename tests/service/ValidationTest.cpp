@@ -271,8 +271,12 @@ TEST_F(ValidationTest, ARecordPastTheInputBoundIsRefusedBeforeItIsParsed) {
   EXPECT_THAT(Failure(SignedNote()), HasSubstr("KESTRUM_MAX_INPUT_MB deve ser um número inteiro de megabytes"));
 }
 
+// A user's rule that cannot run fails alone; the functions that every rule shares are the installation's.
 TEST_F(ValidationTest, ABrokenInstallationNeverGivesAVerdict) {
-  EditRule(1, {{"pascalscript", "if then"}});
+  const TkmrKestrumNFeRepositorio repositorio;
+  const auto functions = repositorio.Load(kTkmrFuncoesUsuario, {.where = "handle = 1"});
+  functions->Items(0)["declaracao"].SetAsString("function fu_quebrada: Integer; begin if then end;");
+  repositorio.Save(kTkmrFuncoesUsuario, functions->Items(0), true);
   EXPECT_THAT(Failure(SignedNote()),
               testing::StartsWith("Ocorreu um erro durante a validacao: Erro ao validar nota: "));
 

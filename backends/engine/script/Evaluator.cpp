@@ -31,12 +31,13 @@ class Evaluator {
       : program_(program),
         surroundings_(surroundings),
         note_(inf_nfe),
-        budget_(kStepsPerNote + kStepsPerItem * std::min(note_.Items.size(), kMostItems), kBytesPerNote),
+        steps_(kStepsPerNote + kStepsPerItem * std::min(note_.Items.size(), kMostItems)),
+        budget_(steps_, kBytesPerNote),
         statement_(program.body) {
     stack_.reserve(kStackSlots);
   }
 
-  std::vector<std::string> Run() {
+  ScriptOutcome Run() {
     try {
       for (const Type* type : program_.globals) globals_.push_back(InitialValue(*type, budget_));
       globals_[Program::kIssueDate] = IssueDate();
@@ -46,7 +47,7 @@ class Evaluator {
       throw ScriptError(statement_->position, error.what());
     }
     const List& rejections = AsList(globals_[Program::kRejections]);
-    return {rejections.begin(), rejections.end()};
+    return {{rejections.begin(), rejections.end()}, std::move(failed_rules_)};
   }
 
  private:
@@ -84,8 +85,43 @@ class Evaluator {
       case Kind::kBreak: return Flow::kBreak;
       case Kind::kContinue: return Flow::kContinue;
       case Kind::kExit: return Flow::kExit;
+      case Kind::kRule: return ExecuteRule(node);
       default: Evaluate(node); return Flow::kNext;
     }
+  }
+
+  // On a note, each rule may take in all as many steps as the note, so that one which spends them leaves the others
+  // theirs; and it fails once: a rule over the items that failed on one does not run on the next.
+  Flow ExecuteRule(const Node& node) {
+    const Rule& rule = program_.rules[node.slot];
+    RuleState& state = rule_states_[node.slot];
+    const auto fail = [&](int line, std::string cause) {
+      failed_rules_.push_back({&rule, line - rule.first_line + 1, std::move(cause)});
+      state.failed = true;
+    };
+    if (state.failed) return Flow::kNext;
+    if (node.children.empty()) {
+      fail(rule.fault_line, rule.fault);
+      return Flow::kNext;
+    }
+    List& rejections = AsList(globals_[Program::kRejections]);
+    const std::size_t rejected = rejections.size(), stack = stack_.size(), frame = frame_, callers = callers_.size();
+    const std::size_t item = note_.Items.number, reference = note_.References.number;
+    const std::size_t outer_steps = budget_.ExchangeSteps(state.steps);
+    try {
+      Execute(*node.children[0]);
+    } catch (const std::exception& error) {
+      fail((callers_.size() > callers ? callers_[callers] : statement_)->position.line, error.what());
+      if (rejections.size() > rejected) rejections.resize(rejected);
+      stack_.resize(stack);
+      frame_ = frame;
+      callers_.resize(callers);
+      note_.Items.number = item;
+      note_.References.number = reference;
+    }
+    state.steps = budget_.ExchangeSteps(outer_steps);
+    statement_ = &node;
+    return Flow::kNext;
   }
 
   Flow ExecuteCase(Nodes children) {
@@ -236,7 +272,9 @@ class Evaluator {
     }
     const std::size_t caller_frame = std::exchange(frame_, frame);
     const Node* const caller_statement = statement_;
+    callers_.push_back(caller_statement);
     Execute(*routine.body);
+    callers_.pop_back();
     statement_ = caller_statement;
     frame_ = caller_frame;
     const Value result = routine.is_function ? stack_[frame + arguments.size()] : Value();
@@ -256,8 +294,16 @@ class Evaluator {
   const Program& program_;
   const Surroundings& surroundings_;
   NoteReader note_;
+  const std::size_t steps_;
   Budget budget_;
   const Node* statement_;
+  std::vector<const Node*> callers_;  // the statement that made each call in progress
+  struct RuleState {
+    std::size_t steps;
+    bool failed = false;
+  };
+  std::vector<RuleState> rule_states_ = std::vector<RuleState>(program_.rules.size(), RuleState{steps_});
+  std::vector<RuleFailure> failed_rules_;
   std::vector<Value> globals_;
   std::vector<Value> stack_;  // never reallocated: var arguments point into it
   std::size_t frame_ = 0;
@@ -266,8 +312,7 @@ class Evaluator {
 
 }  // namespace
 
-std::vector<std::string> RunScript(const Program& program, platform::XmlNode inf_nfe,
-                                   const Surroundings& surroundings) {
+ScriptOutcome RunScript(const Program& program, platform::XmlNode inf_nfe, const Surroundings& surroundings) {
   return Evaluator(program, inf_nfe, surroundings).Run();
 }
 

@@ -31,6 +31,8 @@ constexpr CommentForm kComments[] = {{"//", "\n"}, {"{", "}"}, {"(*", "*)"}};
 
 bool IsNamePart(char c) { return IsLetterOrDigit(c) || c == '_'; }
 
+constexpr std::string_view kRuleDirective = "{$REGRA ";
+
 }  // namespace
 
 Lexer::Lexer(Source script, IncludeReader read_include) : read_include_(std::move(read_include)) {
@@ -58,13 +60,17 @@ std::string_view Lexer::TakeWhile(bool (*belongs)(char)) {
 }
 
 bool Lexer::SkipComment() {
+  if (!InRule() && Rest().starts_with(kRuleDirective)) return false;
   for (const auto& [opening, closing] : kComments) {
     if (!Rest().starts_with(opening)) continue;
     const std::size_t end = Rest().find(closing, opening.size());
     if (end == std::string_view::npos && closing != "\n") throw Fault("comentário não terminado");
     const std::string_view comment = Take(end);
     Take(closing.size());
-    if (comment.starts_with("{$I ") || comment.starts_with("{$i ")) Enter(read_include_(TrimView(comment.substr(4))));
+    if (comment.starts_with("{$I ") || comment.starts_with("{$i ")) {
+      if (std::ranges::any_of(files_, &File::is_rule)) throw Fault("uma regra não pode incluir arquivos");
+      Enter(read_include_(TrimView(comment.substr(4))));
+    }
     return true;
   }
   return false;
@@ -74,7 +80,7 @@ void Lexer::SkipToToken() {
   for (;;) {
     if (bytes_entered_ > kLargestScript) throw Fault("limite de tamanho do script excedido");
     TakeWhile(IsBlank);
-    if (Rest().empty() && files_.size() > 1)
+    if (Rest().empty() && files_.size() > 1 && !InRule())
       files_.pop_back();
     else if (!SkipComment())
       return;
@@ -101,11 +107,49 @@ std::string Lexer::ReadText() {
   return text;
 }
 
+Token Lexer::EnterRule() {
+  const std::string_view start = Rest();
+  Take(kRuleDirective.size());
+  const auto number = [this] {
+    TakeWhile(IsBlank);
+    const std::string_view digits = TakeWhile(IsDigit);
+    int value = 0;
+    if (std::from_chars(digits.begin(), digits.end(), value).ec != std::errc())
+      throw Fault("diretiva de regra incorreta");
+    return value;
+  };
+  Token token{.kind = Token::Kind::kRule, .handle = std::to_string(number())};
+  int lines = number();
+  TakeWhile(IsBlank);
+  if (lines < 1 || !Rest().starts_with('\'')) throw Fault("diretiva de regra incorreta");
+  token.text = ReadText();
+  TakeWhile(IsBlank);
+  if (!Rest().starts_with('}')) throw Fault("diretiva de regra incorreta");
+  Take(1);
+  token.spelling = start.substr(0, start.size() - Rest().size());
+
+  // The rule ends before the line feed that closes its last line.
+  std::size_t end = std::string_view::npos;
+  for (std::size_t from = 0; lines > 0; --lines, from = end + 1) {
+    end = Rest().find('\n', from);
+    if (end == std::string_view::npos) break;
+  }
+  const Position position = Where();
+  files_.push_back({Take(end), position, true});
+  return token;
+}
+
+void Lexer::LeaveRule() {
+  while (files_.size() > 1 && !files_.back().is_rule) files_.pop_back();
+  if (InRule()) files_.pop_back();
+}
+
 Token Lexer::Next() {
   SkipToToken();
   const std::string_view start = Rest();
   const auto taken = [&] { return start.substr(0, start.size() - Rest().size()); };
   if (start.empty()) return {};
+  if (!InRule() && start.starts_with(kRuleDirective)) return EnterRule();
 
   if (IsDigit(start[0])) {
     TakeWhile(IsDigit);

@@ -19,14 +19,19 @@ struct Source {
 using IncludeReader = std::function<Source(std::string_view name)>;
 
 struct Token {
-  enum class Kind { kName, kSymbol, kNumber, kText, kEnd };  // keywords are symbols
+  enum class Kind { kName, kSymbol, kNumber, kText, kRule, kEnd };  // keywords are symbols
 
   Kind kind = Kind::kEnd;
-  std::string text;  // a name or symbol in lower case; a text without its quotes
+  std::string text;  // a name or symbol in lower case; a text without its quotes; a rule's name
   std::string_view spelling;
+  std::string handle;  // of a rule
 };
 
 // Cuts a script into tokens, skipping comments and entering included files.
+//
+// The directive {$REGRA handle lines 'name'} opens a user's rule: the rest of its line and the lines after it, up to
+// `lines` in all. Next gives a kRule token, then the rule's tokens, then kEnd at the rule's end however its text ends,
+// so that nothing in it can reach beyond; LeaveRule goes on after it. A rule includes no file.
 class Lexer {
  public:
   Lexer(Source script, IncludeReader read_include);
@@ -35,11 +40,18 @@ class Lexer {
   Token Next();
   Position Where() const { return files_.back().position; }
 
+  // Skips what is left of the rule that the last kRule token opened.
+  void LeaveRule();
+  bool InRule() const { return files_.back().is_rule; }
+
  private:
   struct File {
     std::string_view rest;
     Position position;
+    bool is_rule = false;
   };
+
+  Token EnterRule();
 
   void Enter(Source source);
   std::string_view Take(std::size_t count);

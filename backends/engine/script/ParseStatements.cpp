@@ -15,6 +15,7 @@ const Node* Parser::ParseStatements(std::string_view closing) {
 const Node* Parser::ParseStatement() {
   const Nesting nesting(nesting_, Nesting::kParsing);
   if (Accept("begin")) return ParseStatements("end");
+  if (token_.kind == Token::Kind::kRule) return ParseRule();
   const Position start = position_;
   Node* statement = ParseStatementProper();
   statement->position = start;
@@ -104,6 +105,35 @@ Node* Parser::ParseAssignmentOrCall() {
   }
   if (target->kind != Kind::kCall && target->kind != Kind::kBuiltinCall) Unexpected("':='");
   return NewNode(Kind::kBlock, {target});
+}
+
+// A rule that does not compile becomes one that fails when it runs. It owns no loop around it, and so it can break
+// none.
+const Node* Parser::ParseRule() {
+  Rule& rule = program_.rules.emplace_back(Rule{.handle = token_.handle, .name = token_.text});
+  Node* node = NewNode(Kind::kRule);
+  node->slot = program_.rules.size() - 1;
+  rule.first_line = lexer_.Where().line;
+  const int loops = std::exchange(loops_, 0);
+  try {
+    Advance();
+    Node* body = NewNode(Kind::kBlock);
+    do {
+      if (!At(";") && token_.kind != Token::Kind::kEnd) body->children.push_back(ParseStatement());
+    } while (Accept(";"));
+    if (token_.kind != Token::Kind::kEnd) Unexpected("';' ou o fim da regra");
+    node->children.push_back(body);
+  } catch (const Fault& fault) {
+    rule.fault_line = lexer_.Where().line;
+    rule.fault = fault.what();
+  } catch (const ScriptError& error) {
+    rule.fault_line = error.Line;
+    rule.fault = error.what();
+  }
+  loops_ = loops;
+  lexer_.LeaveRule();
+  Advance();
+  return node;
 }
 
 }  // namespace kmr::engine

@@ -95,7 +95,9 @@ Token Parser::ExpectName() {
 }
 
 void Parser::Unexpected(std::string_view wanted) const {
-  const std::string found = token_.kind == Token::Kind::kEnd ? "o fim do script" : Quoted(token_.spelling);
+  const std::string found = token_.kind != Token::Kind::kEnd ? Quoted(token_.spelling)
+                            : lexer_.InRule()                ? "o fim da regra"
+                                                             : "o fim do script";
   throw Fault("esperava-se " + std::string(wanted) + ", e não " + found);
 }
 

@@ -55,6 +55,7 @@ class Parser {
   Node* ParseFor();
   Node* ParseAssignmentOrCall();
   const Node* ParseLoopBody();
+  const Node* ParseRule();
 
   // ParseExpressions.cpp
   const Node* ParseExpression(int level = 0);

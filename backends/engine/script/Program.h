@@ -42,6 +42,7 @@ struct Node {
     kBreak,
     kContinue,
     kExit,
+    kRule,  // body, unless it did not compile; `slot` is its place in Program::rules
   };
 
   Kind kind = Kind::kConstant;
@@ -65,6 +66,16 @@ struct Routine {
   const Node* body = nullptr;
 };
 
+// A user's rule, which a directive of the script delimits (see Lexer): whatever fails within it fails it alone.
+struct Rule {
+  std::string handle;
+  std::string name;
+  int first_line = 1;  // of the script
+  // Why it did not compile: the line of the script and the cause; no line when it did.
+  int fault_line = 0;
+  std::string fault;
+};
+
 struct Program {
   // The variables that the engine provides come first among the globals.
   enum Global : std::size_t { kRejections, kIssueDate, kManualVersion };
@@ -75,6 +86,7 @@ struct Program {
   std::deque<Node> nodes;
   std::deque<Type> types;
   std::deque<Routine> routines;
+  std::deque<Rule> rules;
   Budget constants{10'000'000, 16 << 20};
 };
 

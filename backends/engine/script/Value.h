@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -62,6 +63,8 @@ class Budget final : private std::pmr::memory_resource {
     if (steps > steps_) throw Fault("limite de passos excedido");
     steps_ -= steps;
   }
+  // Sets the steps left, and gives those that were.
+  std::size_t ExchangeSteps(std::size_t steps) { return std::exchange(steps_, steps); }
   // The price of reading a text once.
   void SpendOn(Text text) { Spend(text.size() / 16); }
 

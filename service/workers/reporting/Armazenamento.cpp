@@ -17,6 +17,13 @@ namespace {
 // Account, bucket, key and content; gives null, or the reason of a failure.
 using TUploadObject = const char16_t*(const char16_t*, const char16_t*, const char16_t*, const char16_t*);
 
+// The module's reason when an object is under the key already.
+constexpr std::u16string_view kObjetoExistente = u"O objeto já existe.";
+
+// Batches of one first note stored in the same second would share a name; the later ones get "-2", "-3" and so on
+// before the extension, so that none replaces another, and one stored alone keeps the plain name.
+constexpr int kNomesPorSegundo = 1000;
+
 constexpr std::string_view kPastaDosObjetos = "Producao/";
 
 std::string PastaLocal() { return HostFolder() + "Armazenamento"; }
@@ -57,10 +64,18 @@ std::string TkmrSalvarXMLWorker::UploadXml(std::string_view conteudo, std::strin
   const std::string nome_dll = HostFolder() + "kmrS3Lib.so";
   const DynamicLibrary dll = CarregarDll(nome_dll);
   TUploadObject& upload = CarregarFuncaoDll(dll, nome_dll, "UploadObject");
-  const char16_t* falha = upload(Utf8ToUtf16(Conta(config)).c_str(), Utf8ToUtf16(Bucket(config)).c_str(),
-                                 Utf8ToUtf16(Concat(kPastaDosObjetos, nome)).c_str(), Utf8ToUtf16(conteudo).c_str());
-  if (falha) throw Exception("Não foi possível armazenar o XML: " + Utf16ToUtf8(falha));
-  return Concat(PrefixoDosEnderecos(config), nome);
+  const std::u16string conta = Utf8ToUtf16(Conta(config)), bucket = Utf8ToUtf16(Bucket(config));
+  const std::u16string texto = Utf8ToUtf16(conteudo);
+  const std::string extensao = ExtractFileExt(nome);
+  const std::string_view base = nome.substr(0, nome.size() - extensao.size());
+  for (int vez = 1; vez <= kNomesPorSegundo; ++vez) {
+    const std::string proprio = vez == 1 ? std::string(nome) : Concat(base, "-", std::to_string(vez), extensao);
+    const char16_t* falha =
+        upload(conta.c_str(), bucket.c_str(), Utf8ToUtf16(Concat(kPastaDosObjetos, proprio)).c_str(), texto.c_str());
+    if (!falha) return Concat(PrefixoDosEnderecos(config), proprio);
+    if (falha != kObjetoExistente) throw Exception("Não foi possível armazenar o XML: " + Utf16ToUtf8(falha));
+  }
+  throw Exception(Fmt("Não foi possível armazenar o XML: já há %d objetos com o nome %s.", kNomesPorSegundo, nome));
 }
 
 std::string TkmrSalvarXMLWorker::GetIdNota(std::string_view xml) {

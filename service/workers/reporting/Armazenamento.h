@@ -13,6 +13,8 @@ namespace kmr::service {
 class TkmrSalvarXMLWorker : public TkmrGuardedWorker<EkmrSalvarXMLWorkerException> {
  public:
   // Stores an object through kmrS3Lib.so of the host program's folder (see backends/upload), and gives its address.
+  // The object never replaces another: when `nome` is taken, it is stored as `nome` with "-2", "-3"... before the
+  // extension, the first that is free.
   static std::string UploadXml(std::string_view conteudo, std::string_view nome);
 
   // Of the first note: the letters and digits of its Id, without "NFe"; and its issuer's CNPJ.

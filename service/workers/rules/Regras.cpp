@@ -1,11 +1,17 @@
 #include "service/workers/rules/Regras.h"
 
+#include <algorithm>
+#include <optional>
+#include <span>
 #include <unordered_set>
 
+#include "platform/runtime/CommaText.h"
+#include "platform/runtime/DateTime.h"
 #include "platform/runtime/Files.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/Regex.h"
 #include "service/kmrKestrumNFe.h"
+#include "service/utils/PacoteDaNota.h"
 #include "service/workers/rules/Dono.h"
 #include "service/workers/rules/Pesquisa.h"
 #include "service/workers/rules/Resposta.h"
@@ -76,22 +82,64 @@ constexpr TCampoDaRegra kCamposDaRegra[] = {
     {"handleestagio"},
 };
 
+// What the view gives a rule stored without manual versions.
+constexpr std::string_view kManuaisDeRegraSemVersoes = "vm50,vm50a,vm60";
+
 struct TAmostra {
-  std::string nota;
+  std::string nota;  // its day of issue set to one on which the rule is in force
   std::string versao_manual;
 };
 
-// The notes that a rule is tried on, one of each layout at least, in a sibling of the scripts folder.
-std::vector<TAmostra> Amostras(std::string_view pasta_de_scripts) {
-  const std::string pasta = JoinPath(pasta_de_scripts, "../Amostras");
-  std::vector<TAmostra> amostras;
-  for (const std::string& nome : ListFiles(pasta, "*.xml")) {
-    std::string nota = ReadTextFile(JoinPath(pasta, nome));
-    std::string versao_manual = TkmrKestrumNFeUtils::VmXmltoVmQuarnelo(TkmrKestrumNFeUtils::GetVersaoXml(nota));
-    amostras.push_back({std::move(nota), std::move(versao_manual)});
+struct TPeriodo {
+  std::string inicio;  // yyyy-mm-dd
+  std::string fim;
+};
+
+std::string DiaIso(std::string_view data) {
+  const std::optional<TDateTime> dia = TryStrToDateTime(data);
+  if (!dia) throw EkmrKestrumNFeCheckParamsSaveRegraBDException(Format("A data %s da regra não é uma data.", data));
+  return FormatDateTime("yyyy-mm-dd", *dia);
+}
+
+// The note as if it were issued on `dia`: the script reads that day, and a rule its own period's notes.
+std::string EmitidaEm(std::string nota, std::string_view dia) {
+  static const Regex kEmissao(R"(<(dhEmi|dEmi)>\d{4}-\d{2}-\d{2})");
+  return kEmissao.Replace(nota, [&](const RegexMatch& emissao) { return Concat("<", emissao[1], ">", dia); });
+}
+
+// The days on which some package of the manual was in force, from the first to the last; none without a package.
+std::optional<TPeriodo> PeriodoDoManual(std::span<const TVigenciaDoPacote> versoes, std::string_view manual) {
+  std::optional<TPeriodo> periodo;
+  for (const TVigenciaDoPacote& pacote : versoes) {
+    if (!SameText(pacote.manual, manual)) continue;
+    if (!periodo) periodo = TPeriodo{pacote.inicio, pacote.fim};
+    periodo->inicio = std::min(periodo->inicio, pacote.inicio);
+    periodo->fim = std::max(periodo->fim, pacote.fim);
   }
-  if (amostras.empty()) {
+  return periodo;
+}
+
+// The notes that a rule is tried on: of each sample beside the scripts folder, one for each manual of its layout that
+// the rule keeps to, issued on the first day that the rule and the manual's packages are in force together. A rule
+// never meets a note of a layout outside its period, and so is not tried on one.
+std::vector<TAmostra> Amostras(std::string_view pasta_de_scripts, const TPeriodo& regra,
+                               std::span<const TVigenciaDoPacote> versoes, std::string_view manuais_da_regra) {
+  const std::string pasta = JoinPath(pasta_de_scripts, "../Amostras");
+  const std::vector<std::string> arquivos = ListFiles(pasta, "*.xml");
+  if (arquivos.empty()) {
     throw EkmrKestrumNFeCheckParamsSaveRegraBDException("Não há notas de amostra para ensaiar a regra.");
+  }
+  const StringList manuais = ParseCommaText(manuais_da_regra, Blanks::kSeparate);
+  std::vector<TAmostra> amostras;
+  for (const std::string& nome : arquivos) {
+    const std::string nota = ReadTextFile(JoinPath(pasta, nome));
+    for (const std::string_view manual : ManuaisDoLeiaute(TkmrKestrumNFeUtils::GetVersaoXml(nota))) {
+      const std::optional<TPeriodo> do_manual = PeriodoDoManual(versoes, manual);
+      if (manuais.IndexOf(manual) < 0 || !do_manual) continue;
+      const std::string inicio = std::max(regra.inicio, do_manual->inicio);
+      if (inicio <= std::min(regra.fim, do_manual->fim))
+        amostras.push_back({EmitidaEm(nota, inicio), std::string(manual)});
+    }
   }
   return amostras;
 }
@@ -165,45 +213,49 @@ void TkmrSalvarRegraBDWorker::ExecuteWorker(TqbProduct& record) {
   LogStep(Format("A regra %s foi salva com sucesso. HANDLE: %s", record["identificador"].AsString(), handle));
 }
 
-// Every validation runs one script of all the stored rules, so a rule that fails would fail them all. It is tried
-// alone first, where nothing that comes before it can skip it.
+// A rule that fails when it runs fails only itself, and the others still judge the note; the trial is the user's help.
+// It runs the text that a validation would run of the rule alone, so that no rule of another refuses this one.
 void TkmrSalvarRegraBDWorker::ExigirQueFuncione(const TqbProduct& record) const {
   const TkmrKestrumNFeRepositorio& repositorio = GetRepositorio();
   const std::string substituida = record["handleregra"].AsString();
   const auto nova = repositorio.CreateProductTkmrVWConsultaRegras();
   for (const auto& [coluna, elemento] : kCamposNoScript) (*nova)[coluna].SetAsString(record[elemento].AsString());
   (*nova)["handleregra"].SetAsString(substituida.empty() ? "0" : substituida);
-  // Once stored, the rule has the versions of the view; these compile alike.
-  (*nova)["versoes_manuais"].SetAsString("vm60");
+  std::string manuais(kManuaisDeRegraSemVersoes);
+  if (!substituida.empty()) {
+    const auto guardada = Pesquisar(repositorio, kTkmrVWConsultaRegras,
+                                    {.filtro = TFiltro().Handle("handleregra", substituida),
+                                     .campos = "versoes_manuais",
+                                     .falha = "Erro ao pesquisar regras do usuário"});
+    if (guardada->Count() > 0) manuais = guardada->Items(0)["versoes_manuais"].AsString();
+  }
+  (*nova)["versoes_manuais"].SetAsString(manuais);
 
-  TFiltro filtro = TFiltro().Handle("handlestatus", "1").Handle("handleproduto", "1").Handle("handleestagio", "1");
-  if (!substituida.empty()) filtro.OutroHandle("handleregra", substituida);
-  const auto demais = Pesquisar(repositorio, kTkmrVWConsultaRegras,
-                                {.filtro = filtro, .campos = "*", .falha = "Erro ao pesquisar regras do usuário"});
-  std::vector<const TqbProduct*> todas(demais->begin(), demais->end());
-  todas.push_back(nova.get());
+  const auto linhas = ReplaceFailure<EkmrKestrumNFeLoadTkmrVersaoBDException>(
+      "Erro ao pesquisar as versões de esquema.",
+      [&] { return repositorio.LoadTkmrVersao({.campos = "versao,versaomanual,datavigor,datavigenciafinal"}); });
+  std::vector<TVigenciaDoPacote> versoes;
+  for (const TqbProduct* linha : *linhas) versoes.push_back(LerVigencia(*linha));
+  const TPeriodo periodo{DiaIso(record["iniciovigencia"].AsString()), DiaIso(record["fimvigencia"].AsString())};
 
-  const std::vector<TAmostra> amostras = Amostras(record["PathScript"].AsString());
-  const std::string funcoes = DeclaracoesDasFuncoes(repositorio);
   TkmrKestrumNFe motor;
   motor.PathScript = record["PathScript"].AsString();
-  const std::pair<std::string_view, std::vector<const TqbProduct*>> ensaios[] = {{"", {nova.get()}},
-                                                                                 {" com as demais regras", todas}};
-  for (const auto& [junto, regras] : ensaios) {
-    TRegrasDoScript lugares;
-    const std::string script =
-        ScriptDasRegras(record, funcoes, BlocosDasRegras(record, regras, lugares, nova.get()), false);
-    lugares.Localizar(script);
-    std::string_view falha = "A regra não compila%s: %s";
-    try {
-      motor.verificarScript(script);
-      falha = "A regra falha ao ser executada%s: %s";
-      for (const auto& [nota, versao_manual] : amostras) {
-        motor.ensaiarScript(script, nota, versao_manual, record["TabelaAliquotaPorEstado"].AsString());
-      }
-    } catch (const engine::EngineError& erro) {
-      throw EkmrKestrumNFeCheckParamsSaveRegraBDException(Format(falha, junto, lugares.Descrever(erro)));
+  const std::string script = ScriptComoExecutado(
+      ScriptDasRegras(record, DeclaracoesDasFuncoes(repositorio), BlocosDasRegras(record, {nova.get()}), false));
+  const auto recusar = [](const std::vector<engine::RuleFault>& falhas) {
+    if (falhas.empty()) return;
+    const engine::RuleFault& falha = falhas.front();
+    throw EkmrKestrumNFeCheckParamsSaveRegraBDException(
+        Concat(falha.ran ? "A regra falha ao ser executada: " : "A regra não compila: ", falha.Describe()));
+  };
+  const std::string tabela = record["TabelaAliquotaPorEstado"].AsString();
+  try {
+    recusar(motor.ensaiarRegras(script, "", "", tabela));
+    for (const auto& [nota, versao_manual] : Amostras(motor.PathScript, periodo, versoes, manuais)) {
+      recusar(motor.ensaiarRegras(script, nota, versao_manual, tabela));
     }
+  } catch (const engine::EngineError& erro) {
+    throw EkmrKestrumNFeCheckParamsSaveRegraBDException(erro.what());
   }
 }
 

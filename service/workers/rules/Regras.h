@@ -25,10 +25,10 @@ class TkmrVerificarDuplicidadeTagsWorker : public TkmrKestrumBaseWorker {
 };
 
 // Stores a new rule, or replaces the user's rule "handleregra", together with its link to "CodProduto" when that is
-// given, and answers its handle. "Login" is the user's handle by now. Before it is stored, the rule is compiled and
-// run on the sample notes beside the scripts folder, alone and with the other active rules of a validation, whatever
-// its period and manual versions: one that fails is refused with the engine's cause and the rule's own line, and
-// nothing is stored.
+// given, and answers its handle. "Login" is the user's handle by now. Before it is stored, the rule alone, in the text
+// that a validation runs, is compiled and run on the sample notes beside the scripts folder of the layouts that its
+// period and manual versions meet, each issued within its period: one that fails is refused with the engine's cause
+// and the rule's own line, and nothing is stored.
 class TkmrSalvarRegraBDWorker : public TkmrGuardedWorker<EkmrSalvarRegraBDWorkerException> {
  protected:
   void ExecuteWorker(TqbProduct& record) override;

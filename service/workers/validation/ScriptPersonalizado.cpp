@@ -1,7 +1,6 @@
 #include "service/workers/validation/ScriptPersonalizado.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "infra/kmrRede.h"
 #include "infra/kmrUtils.h"
@@ -55,34 +54,40 @@ std::string CondicaoDosManuais(std::string_view manuais) {
   return Concat("(", Join(testes, " or "), ")");
 }
 
-constexpr std::string_view kInicioDoMarcador = "OutputDebugString('Validando regra: ";
-constexpr std::string_view kFimDoMarcador = "');";
-
-// Each part of the block stands on the same line in both.
+// The guard and the rule's own text stand on lines of their own. The directive marks the rule's text, so that whatever
+// fails in it, also when it does not compile, fails that rule alone, and the engine names the rule and its own line.
 constexpr std::string_view kNaVigencia = "if (BetweenDateTime(_data, %s, %s)) and %s then\r\nbegin\r\n%s\r\nend;";
-constexpr std::string_view kEmEnsaio =
-    "if (BetweenDateTime(_data, %s, %s) or True) and (%s or True) then\r\nbegin\r\n%s\r\nend;";
+constexpr std::string_view kRegra = "{$REGRA %s %d '%s'}OutputDebugString('Validando regra: %s, handle: %s');%s";
 
-// The period and the versions are still read in a trial, where a text that is no date would fail as it will on notes.
-std::string BlocoDaRegra(const TqbProduct& regra, std::string_view guarda, TRegrasDoScript& lugares) {
+int Linhas(std::string_view texto) { return static_cast<int>(std::ranges::count(texto, '\n')) + 1; }
+
+// Every line break as CR LF, as the script is run: a text whose lines end in CR alone is not one line for the engine.
+std::string ComQuebrasCrLf(std::string_view texto) {
+  std::string_view resto = texto;
+  std::string linhas;
+  for (std::size_t quebra; (quebra = resto.find_first_of("\r\n")) != kNotFound;) {
+    linhas.append(resto.substr(0, quebra)).append(kCrLf);
+    resto.remove_prefix(quebra + (resto.substr(quebra, 2) == kCrLf ? 2 : 1));
+  }
+  return linhas.append(resto);
+}
+
+std::string BlocoDaRegra(const TqbProduct& regra) {
   const std::string identificador = Literal(regra, "identificador");
   const std::string handle = Literal(regra, "handleregra");
   const std::string mensagem = DistintoDeUmHandle(Literal(regra, "mensagemregra"));
   const std::string explicacao = DistintoDeUmHandle(Literal(regra, "regradevalidacao"));
-  const std::string script = ReplaceEach(regra["pascalscript"].AsString(), {{"#;kmr%MensagemRegra;#", mensagem},
-                                                                            {"#;kmr%RegraDeValidacao;#", explicacao},
-                                                                            {"#;kmr%Identificador;#", identificador},
-                                                                            {"#;kmr%Handle;#", handle}});
-  std::string marcador = Concat(kInicioDoMarcador, identificador, ", handle: ", handle, kFimDoMarcador);
-  const std::string texto = Concat(kCrLf, marcador, script);
-  lugares.Adicionar(regra, std::move(marcador));
-  return Format(guarda, QuotedStr(regra["iniciovigencia"].AsString()), QuotedStr(regra["fimvigencia"].AsString()),
+  const std::string script =
+      ComQuebrasCrLf(ReplaceEach(regra["pascalscript"].AsString(), {{"#;kmr%MensagemRegra;#", mensagem},
+                                                                    {"#;kmr%RegraDeValidacao;#", explicacao},
+                                                                    {"#;kmr%Identificador;#", identificador},
+                                                                    {"#;kmr%Handle;#", handle}}));
+  // The engine reads the directive's handle as a number, which every stored rule's is.
+  const std::string numero = IsDigits(handle) ? handle : "0";
+  const std::string texto = Format(kRegra, numero, Linhas(script), identificador, identificador, handle, script);
+  return Format(kNaVigencia, QuotedStr(regra["iniciovigencia"].AsString()), QuotedStr(regra["fimvigencia"].AsString()),
                 CondicaoDosManuais(regra["versoes_manuais"].AsString()), texto);
 }
-
-int Linhas(std::string_view texto) { return static_cast<int>(std::ranges::count(texto, '\n')) + 1; }
-
-constexpr std::string_view kRegrasDoScript = "RegrasDoScript";
 
 // The blocks inside the loop that a file of the scripts folder holds.
 std::string NoLaco(const TqbProduct& record, std::string_view arquivo, std::string_view blocos) {
@@ -123,61 +128,14 @@ std::unique_ptr<TqbProductList> TkmrPesquisarRegrasProdutoWorker::CarregarRegras
       Fmt("Usuário não tem regras vinculadas ao produto %s neste estágio.", record["CodProduto"].AsString()));
 }
 
-void TRegrasDoScript::Adicionar(const TqbProduct& regra, std::string marcador) {
-  const std::string handle = regra["handleregra"].AsString();
-  std::string nome = Concat("\"", regra["identificador"].AsString(), "\"");
-  // A rule that is not stored yet has none.
-  if (handle != "0") nome += Concat(" (handle ", handle, ")");
-  regras_.push_back({std::move(nome), std::move(marcador), Linhas(regra["pascalscript"].AsString())});
-}
-
-void TRegrasDoScript::Localizar(std::string_view script) {
-  std::unordered_map<std::string_view, TRegra*> por_marcador;
-  for (TRegra& regra : regras_) por_marcador.emplace(regra.marcador, &regra);
-  int linha = 1;
-  std::size_t lida = 0;
-  for (std::size_t inicio = script.find(kInicioDoMarcador); inicio != kNotFound;
-       inicio = script.find(kInicioDoMarcador, inicio + 1)) {
-    linha += static_cast<int>(std::ranges::count(script.substr(lida, inicio - lida), '\n'));
-    lida = inicio;
-    const std::size_t fim = script.find(kFimDoMarcador, inicio);
-    if (fim == kNotFound) break;
-    const auto regra = por_marcador.find(script.substr(inicio, fim + kFimDoMarcador.size() - inicio));
-    if (regra != por_marcador.end() && regra->second->primeira == 0) regra->second->primeira = linha;
-  }
-}
-
-std::string TRegrasDoScript::Descrever(const engine::EngineError& falha) const {
-  const auto* no_script = dynamic_cast<const engine::EngineScriptError*>(&falha);
-  // A fault in an include is told by its own file.
-  if (no_script == nullptr || !no_script->File.empty()) return falha.what();
-  const int linha = no_script->Line;
-  for (const TRegra& regra : regras_) {
-    if (regra.primeira == 0) continue;
-    if (linha >= regra.primeira && linha < regra.primeira + regra.linhas) {
-      return Format("Erro na regra %s, linha %d: %s", regra.nome, linha - regra.primeira + 1, no_script->Cause);
-    }
-    // The guard of its period and versions is three lines above, and the end of its block the line below.
-    if (linha >= regra.primeira - 3 && linha <= regra.primeira + regra.linhas) {
-      return Format("Erro na regra %s: %s", regra.nome, no_script->Cause);
-    }
-  }
-  return Format("Erro no script de regras, linha %d: %s", linha, no_script->Cause);
-}
-
-TRegrasDoScript* RegrasDoScript(const TqbProduct& record) {
-  return record.Has(kRegrasDoScript) ? dynamic_cast<TRegrasDoScript*>(record[kRegrasDoScript].AsObject()) : nullptr;
-}
-
-std::string BlocosDasRegras(const TqbProduct& record, const std::vector<const TqbProduct*>& regras,
-                            TRegrasDoScript& lugares, const TqbProduct* ensaiada) {
+std::string BlocosDasRegras(const TqbProduct& record, const std::vector<const TqbProduct*>& regras) {
   std::string da_nota, dos_itens, das_referencias;
   for (const TqbProduct* regra : regras) {
     const std::string script = (*regra)["pascalscript"].AsString();
     std::string& blocos = ContainsText(script, "fu_det_")     ? dos_itens
                           : ContainsText(script, "fu_NFRef_") ? das_referencias
                                                               : da_nota;
-    blocos.append(kCrLf).append(BlocoDaRegra(*regra, regra == ensaiada ? kEmEnsaio : kNaVigencia, lugares));
+    blocos.append(kCrLf).append(BlocoDaRegra(*regra));
   }
   return Concat(da_nota, kCrLf, NoLaco(record, "whiledet.txt", dos_itens), kCrLf,
                 NoLaco(record, "whileNFRef.txt", das_referencias));
@@ -193,6 +151,8 @@ std::string DeclaracoesDasFuncoes(const TkmrKestrumNFeRepositorio& repositorio) 
   return declaracoes;
 }
 
+std::string ScriptComoExecutado(std::string_view script) { return TkmrStringList(script).Text(); }
+
 std::string ScriptDasRegras(const TqbProduct& record, std::string_view funcoes, std::string_view blocos,
                             bool para_download) {
   const std::string modelo = record[para_download ? "TemplatePascalScriptDownload" : "TemplatePascalScript"].AsString();
@@ -202,9 +162,7 @@ std::string ScriptDasRegras(const TqbProduct& record, std::string_view funcoes, 
 void TkmrPesquisarRegrasProdutoWorker::ExecuteWorker(TqbProduct& record) {
   const auto regras = CarregarRegras(record);
   LogStep("Gerando pascalscript contendo todas as regras que serão utilizadas para a validação...");
-  auto lugares = std::make_unique<TRegrasDoScript>();
-  record["PascalScriptPersonalizado"].SetAsString(BlocosDasRegras(record, {regras->begin(), regras->end()}, *lugares));
-  record.EnsureElement("PT_Object", kRegrasDoScript).SetAsObject(std::move(lugares));
+  record["PascalScriptPersonalizado"].SetAsString(BlocosDasRegras(record, {regras->begin(), regras->end()}));
   LogDetail(Format("Pascalscript criado com sucesso. Existem %d regra(s).", regras->Count()));
 }
 
@@ -227,9 +185,7 @@ void TkmrMontarScriptPersonalizadoWorker::ExecuteWorker(TqbProduct& record) {
     // folder by every request cost a tenth of the request, and a lock of that folder that the threads waited on. The
     // share of the scripts folder is still mapped, as writing there would.
     EnsureNetworkDrive();
-    std::string texto = TkmrStringList(script).Text();
-    if (TRegrasDoScript* lugares = RegrasDoScript(record)) lugares->Localizar(texto);
-    script_ = std::make_unique<engine::HeldScript>(pasta, nome, std::move(texto));
+    script_ = std::make_unique<engine::HeldScript>(pasta, nome, ScriptComoExecutado(script));
   }
 }
 

@@ -16,52 +16,26 @@ namespace kmr::service {
 
 class TkmrKestrumNFeRepositorio;
 
-// Where the rules lie in a script made of their blocks, so that a fault at a line of that script is told as the
-// rule's: by its name, its handle and its own line, and not as a line of a text that nobody sees.
-class TRegrasDoScript : public TObject {
- public:
-  // A rule as its block holds it.
-  void Adicionar(const TqbProduct& regra, std::string marcador);
-
-  // Once the script is whole, as the engine takes it.
-  void Localizar(std::string_view script);
-
-  // The failure's message, about the rule whose block holds the line of the fault when there is one.
-  std::string Descrever(const engine::EngineError& falha) const;
-
- private:
-  struct TRegra {
-    std::string nome;
-    std::string marcador;  // what opens the rule's own text
-    int linhas;            // of its own text
-    int primeira = 0;      // the line of the script where its own text starts; 0 until it is found
-  };
-
-  std::vector<TRegra> regras_;
-};
-
-// The rules of the script that the record's request made, if it made one.
-TRegrasDoScript* RegrasDoScript(const TqbProduct& record);
-
 // The pieces of the script, which the workers below keep in the record between them. `record` gives the script folder
 // and the templates.
 
 // Each row of the rule view, guarded by its period and its manual versions; those over items or references within
-// their loops. The row `ensaiada`, if given, runs on any note, of any day and manual. Every row is added to `lugares`.
-// Throws when a loop's file is missing or holds no place for the rules.
-std::string BlocosDasRegras(const TqbProduct& record, const std::vector<const TqbProduct*>& regras,
-                            TRegrasDoScript& lugares, const TqbProduct* ensaiada = nullptr);
+// their loops. Each rule's own text, its line breaks made CR LF, is marked as a rule of the engine, which a fault in it
+// fails alone. Throws when a loop's file is missing or holds no place for the rules.
+std::string BlocosDasRegras(const TqbProduct& record, const std::vector<const TqbProduct*>& regras);
 
 // The declarations of the users' functions. Throws EkmrKestrumNFeListarFuncoesUsuarioBDException.
 std::string DeclaracoesDasFuncoes(const TkmrKestrumNFeRepositorio& repositorio);
+
+// The text that the engine runs of a script that the template gave.
+std::string ScriptComoExecutado(std::string_view script);
 
 // The template of a validation, or of a download, filled with both. Throws when it cannot be read or has no place for
 // the rules.
 std::string ScriptDasRegras(const TqbProduct& record, std::string_view funcoes, std::string_view blocos,
                             bool para_download);
 
-// Writes each rule into "PascalScriptPersonalizado", guarded by its period and its manual versions, and where they
-// lie into the object element "RegrasDoScript".
+// Writes each rule into "PascalScriptPersonalizado", guarded by its period and its manual versions.
 class TkmrPesquisarRegrasProdutoWorker : public TkmrGuardedWorker<EkmrPesquisarRegrasProdutoWorkerException> {
  protected:
   void ExecuteWorker(TqbProduct& record) override;

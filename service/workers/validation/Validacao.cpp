@@ -87,17 +87,6 @@ void EscolherPacotesDasNotas(TqbProduct& record, std::span<const TNotaParaPacote
   record.EnsureElement("PT_String", kPacotesDasNotas).SetAsString(PacotesDoLoteEmTexto(pacotes));
 }
 
-// A fault in the script of the request's rules is told as the rule's, since the script is no file that anyone sees.
-template <class Acao>
-std::string ComRegraNomeada(const TqbProduct& record, const Acao& acao) {
-  try {
-    return acao();
-  } catch (const engine::EngineScriptError& falha) {
-    if (const TRegrasDoScript* regras = RegrasDoScript(record)) throw engine::EngineError(regras->Descrever(falha));
-    throw;
-  }
-}
-
 }  // namespace
 
 void TkmrKestrumNFeWorker::ExecuteWorker(TqbProduct& record) {
@@ -113,10 +102,8 @@ void TkmrKestrumNFeWorker::ExecuteWorker(TqbProduct& record) {
   LogDetail("Iniciando validação de scripts");
   WrapFailure<EkmrKestrumNFeValidarNotaException>("Erro ao validar nota: ", [&] {
     const std::unique_ptr<TArvoreDoXml> arvore = TomarArvore(record);
-    const std::string resposta = ComRegraNomeada(record, [&] {
-      return arvore ? motor.executarConverter(std::move(arvore->Documento), params)
-                    : motor.executarConverter(record["XML"].AsStringView(), params);
-    });
+    const std::string resposta = arvore ? motor.executarConverter(std::move(arvore->Documento), params)
+                                        : motor.executarConverter(record["XML"].AsStringView(), params);
     const std::string falhas = record.Has(kFalhasAntesDoMotor) ? record[kFalhasAntesDoMotor].AsString() : "";
     record["Resultado"].SetAsString(ComFalhasDaConversao(resposta, falhas));
   });

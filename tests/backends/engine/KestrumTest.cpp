@@ -13,8 +13,10 @@ namespace {
 
 using namespace platform;
 using engine::EngineError;
+using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::Not;
 
 using Engine = EngineFixture;
 
@@ -139,11 +141,16 @@ TEST_F(Engine, TheControlsSettingsChooseTheXsdByTheMappingFile) {
             Concat(kValidPiece, kValidPiece));
   // A layout that the mapping lacks is sought by its own name, so a note of another package is not judged here.
   EXPECT_THAT(Thrown<EngineError>([&] { run(Edited(note, "4.00", "2.00")); }),
-              HasSubstr("O esquema nfe_v2.00.xsd do pacote pl_010c não está instalado em"));
-  EXPECT_THAT(Lines(run(Edited(note, "4.00", "4.x"))),
-              ElementsAre("Falha de Esquema: NFe/infNFe/@versao: não há esquema para o leiaute '4.x'"));
+              AllOf(HasSubstr("O esquema nfe_v2.00.xsd do pacote pl_010c não está instalado em vm60/PLS/pl_010c"),
+                    Not(HasSubstr(host.Path("")))));
+  // A layout that no manual lists is the note's fault, and its neighbours are judged.
+  for (const char* layout : {"4.x", "9.99"}) {
+    EXPECT_EQ(run(Concat("<root>", Edited(note, "\"4.00\"", Concat("\"", layout, "\"")), note, "</root>")),
+              Concat("Falha de Esquema: NFe/infNFe/@versao: não há esquema para o leiaute '", layout,
+                     "'&kmrHandleDlmt;&kmrDlmt;", kValidPiece));
+  }
   engine->SetMappingXsdFileName(host.Path("falta.txt"));
-  EXPECT_THAT(Thrown<EngineError>([&] { run(note); }), HasSubstr("falta.txt"));
+  EXPECT_THAT(Thrown<EngineError>([&] { run(note); }), AllOf(HasSubstr("falta.txt"), Not(HasSubstr(host.Path("")))));
 }
 
 TEST_F(Engine, ABadCallFailsAndGivesNoVerdict) {

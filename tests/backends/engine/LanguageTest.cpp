@@ -184,6 +184,38 @@ TEST_F(Language, AHostileScriptFailsCleanly) {
   for (const auto& [script, cause] : cases) EXPECT_THAT(FailureOf(script), HasSubstr(cause)) << script.substr(0, 100);
 }
 
+// Each rule stands for a user's: a fault, a limit, a syntax error or an Exit in one leaves the others to judge the
+// note, and the failure is one alert that names the rule and its own line, with no handle to list, also for a rule
+// that runs on each item.
+TEST_F(Language, AUsersRuleThatFailsFailsItAlone) {
+  const std::string answer = Execute(
+      "var n: Integer;\n"
+      "function F: Integer; begin\n  Result := StrToInt('abc');\nend;\n"
+      "begin\n"
+      "{$REGRA 7 2 'Conta'}_Rejeicoes.Add('Rejeição[7]: antes');\n"
+      "  n := StrToInt('abc')\n"
+      ";{$REGRA 8 3 'Chama ''F'''}n := 1;\n  n := F;\n  n := 2\n"
+      ";{$REGRA 9 1 'Sintaxe'}if then\n"
+      ";{$REGRA 10 1 'Sai'}Exit\n"
+      ";{$REGRA 11 2 'Gira'}n := 1;\n  while True do n := 2\n"
+      ";{$REGRA 12 1 'Comenta'}{ n := 1\n"
+      ";for each Item do begin {$REGRA 13 1 'Quebra'}Break\nend\n"
+      ";{$REGRA 14 1 'Inclui'}{$I Tipos.txt}\n"
+      ";_Rejeicoes.Add('Rejeição[5]: depois'); _Rejeicoes.Add('5')\n"
+      "end.");
+  const auto failed = [](std::string_view handle, std::string_view rule, std::string_view rest) {
+    return Concat("Alerta[", handle, "]: Erro na regra \"", rule, "\" (handle ", handle, "), linha ", rest);
+  };
+  const std::string broken = failed("13", "Quebra", "1: Break ou Continue fora de um laço");
+  EXPECT_THAT(Lines(answer), ElementsAre("Rejeição[5]: depois", failed("7", "Conta", "2: 'abc' não é um número"),
+                                         failed("8", "Chama 'F'", "2: 'abc' não é um número"),
+                                         failed("9", "Sintaxe", "1: esperava-se uma expressão, e não 'then'"),
+                                         failed("11", "Gira", "2: limite de passos excedido"),
+                                         failed("12", "Comenta", "1: comentário não terminado"), broken,
+                                         failed("14", "Inclui", "1: uma regra não pode incluir arquivos")));
+  EXPECT_THAT(answer, HasSubstr("&kmrHandleDlmt;5&kmrDlmt;"));
+}
+
 TEST_F(Language, AnEditedIncludeShowsAtTheNextCall) {
   for (const std::string text : {"um", "outro", "um"}) {
     host.Write("Scripts/texto.txt", "const Texto = '" + text + "';");

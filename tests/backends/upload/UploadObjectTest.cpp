@@ -55,6 +55,7 @@ TEST(UploadObject, PutsTheExactBytesWithAValidSignature) {
   EXPECT_EQ(request.method + request.target, "PUT/notas/P/1.xml");
   EXPECT_EQ(request.body, kContent);
   EXPECT_EQ(request.Header("x-amz-content-sha256"), EncodeHex(Sha256(kContent)));
+  EXPECT_EQ(request.Header("If-None-Match"), "*");
   EXPECT_THAT(request.Header("Authorization"),
               AllOf(HasSubstr("Credential=CHAVE/"), HasSubstr("Signature=" + ExpectedSignature(request))));
 }
@@ -64,6 +65,16 @@ TEST(UploadObject, ReportsAStoreThatKeptNothing) {
     const test::LoopbackServer store(test::Reply{.status = status, .headers = {{"Location", "/outro"}}});
     EXPECT_THAT(Upload("AccountName=A\r\nAccountKey=B\r\nEndpoint=" + store.Url(), "1.xml"),
                 HasSubstr(std::to_string(status)));
+  }
+}
+
+TEST(UploadObject, NeverReplacesAnObject) {
+  const test::HostFolder host;
+  EXPECT_EQ(Upload("Folder=" + host.Path("guarda"), "P/1.xml"), "");
+  EXPECT_EQ(Upload("Folder=" + host.Path("guarda"), "P/1.xml"), Utf16ToUtf8(kObjectExists));
+  for (const int status : {409, 412}) {
+    const test::LoopbackServer store(test::Reply{.status = status});
+    EXPECT_EQ(Upload("AccountName=A\r\nAccountKey=B\r\nEndpoint=" + store.Url(), "1.xml"), Utf16ToUtf8(kObjectExists));
   }
 }
 

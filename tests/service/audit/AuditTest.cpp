@@ -29,6 +29,7 @@ using namespace platform;
 using test::WalkFiles;
 using testing::AllOf;
 using testing::ElementsAre;
+using testing::EndsWith;
 using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::Not;
@@ -215,23 +216,51 @@ TEST_F(AuditTest, NothingIsMailedUnlessItWasBilledAndAnEmptyAuditIsBoth) {
   EXPECT_THAT(ListFiles(folder.Path("outbox")), SizeIs(1));
 }
 
-// A stored rule that cannot run makes a validation fail, whoever stored it: the note was not at fault, the system was.
-TEST_F(AuditTest, AnAuditWithAFileThatFailedForTheSystemFailsBillsNothingAndKeepsItsArchive) {
-  const std::string archive = Upload(
-      "lote.zip", test::Zip({{"a.xml", test::SignedNote()}, {"b.xml", NoteWithExcessiveDiscount(2)}, {"c.tx2", "x"}}));
-  ASSERT_THAT(Unpack(archive), StartsWith(R"({"result":"true")"));
+// A stored rule that cannot run fails alone, whoever stored it: the notes are still judged by every other rule,
+// counted and billed, and the rule is named among the alerts.
+TEST_F(AuditTest, AStoredRuleThatCannotRunFailsAloneAndTheAuditIsWhole) {
   Database rules({.database = host::kDefaultRulesDatabase});
   // That does not compile; and that fails as it runs, on the second note alone.
-  for (const char* script : {"if ( then", "if (fu_det_desconto > fu_det_valor) then StrToInt('abc');"}) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"if ( then", "linha 1: esperava-se uma expressão"},
+      {"if (fu_det_desconto > fu_det_valor) then StrToInt('abc');", "linha 1: 'abc' não é um número"}};
+  for (int audit = 1; const auto& [script, failure] : cases) {
+    const std::string archive =
+        Upload("lote.zip",
+               test::Zip({{"a.xml", test::SignedNote()}, {"b.xml", NoteWithExcessiveDiscount(2)}, {"c.tx2", "x"}}));
+    ASSERT_THAT(Unpack(archive), StartsWith(R"({"result":"true")"));
     rules.Transact([&](SqlTransaction& transaction) {
       transaction.Execute("UPDATE TkmrRegra SET pascalscript = ? WHERE handle = 2", {script});
     });
     host::CountChange(rules);
 
-    EXPECT_THAT(Audit(archive), Fails("Não foi possível validar o XML: ")) << script;
-    EXPECT_EQ(Billed("HANDLE"), "");
-    EXPECT_THAT(ListFiles(folder.Path("outbox")), IsEmpty());
-    EXPECT_TRUE(FileExists(archive) && FileExists(UploadPath("lote/a.xml")));
+    EXPECT_THAT(Audit(archive),
+                AllOf(HasSubstr(R"("notas": "2", "rejeicao": "1")"), HasSubstr(Concat(R"((handle 2), )", failure))))
+        << script;
+    EXPECT_THAT(Billed("QTXML"), EndsWith("2"));
+    EXPECT_THAT(ListFiles(folder.Path("outbox")), SizeIs(audit++));
+  }
+}
+
+// A layout that no manual knows is the fault of its own note: the audit counts it with its schema failure, and no
+// answer shows where the server keeps its schemas, nor for a layout whose package is not installed.
+TEST_F(AuditTest, ANoteOfALayoutThatDoesNotExistIsCountedWithItsOwnFailure) {
+  const std::string unknown = test::Edited(test::SignedNote(), R"(versao="4.00")", R"(versao="9.99")");
+  const std::string archive = Upload("lote.zip", test::Zip({{"a.xml", test::SignedNote()}, {"b.xml", unknown}}));
+  ASSERT_THAT(Unpack(archive), StartsWith(R"({"result":"true")"));
+  const std::string summary = Audit(archive);
+  EXPECT_THAT(summary, StartsWith(R"({"auditoria":[ {"notas": "2", "rejeicao": "0", "falhaesquema" : "1", )"));
+  EXPECT_EQ(Billed("QTXML"), "2");
+
+  const std::string layout_2_00 = test::Edited(test::SignedNote(), R"(versao="4.00")", R"(versao="2.00")");
+  for (const std::string& note : {unknown, layout_2_00}) {
+    const std::string answer =
+        host.Request("kmrValidacaoPersonalizada", {{"XML", note}, {"Login", "demo"}, {"CodProduto", "1"}})
+            ->Items("Resultado")
+            .AsString();
+    EXPECT_THAT(answer, Not(HasSubstr(folder.Path("")))) << answer;
+    EXPECT_THAT(answer, HasSubstr(note == unknown ? "não há esquema para o leiaute '9.99'" : "nfe_v2.00.xsd"))
+        << answer;
   }
 }
 

@@ -1,3 +1,6 @@
+#include <set>
+#include <thread>
+
 #include "platform/runtime/Encoding.h"
 #include "service/workers/reporting/Armazenamento.h"
 #include "service/workers/reporting/Telemetria.h"
@@ -11,7 +14,9 @@ namespace {
 using namespace platform;
 using test::LoopbackServer;
 using test::Reply;
+using testing::Contains;
 using testing::ElementsAre;
+using testing::EndsWith;
 using testing::HasSubstr;
 using testing::Not;
 using testing::StartsWith;
@@ -125,6 +130,33 @@ TEST_F(StoredXml, GoesToALocalFolderAndIsListedForItsUser) {
   EXPECT_THAT(SplitLines(Stored()), ElementsAre(file, Not(file)));
   EXPECT_EQ(Answer("kmrlistarxmls", {{"Login", "demo"}, {"Filtro", "data > '31/01/2026' OR usuario = 'ana'"}}), file);
   EXPECT_THAT(Refused("kmrlistarxmls", {{"Filtro", "1=1;"}}), StartsWith("Erro ao listar xml: "));
+}
+
+// Batches that start with the same note, stored in the same second, each keep a copy of their own.
+TEST_F(StoredXml, ConcurrentBatchesOfOneFirstNoteNeverShareACopy) {
+  constexpr int kBatches = 8;
+  std::vector<std::string> sent(kBatches);
+  {
+    std::vector<std::jthread> threads;
+    for (int i = 0; i < kBatches; ++i) {
+      threads.emplace_back([&, i] {
+        sent[i] =
+            host.Request("kmrkestrumlote",
+                         {{"XML", Concat("<lote>", test::SignedNote(), test::SignedNote({.number = i + 2}), "</lote>")},
+                          {"Login", i % 2 == 0 ? "demo" : "ana"}})
+                ->Items("xml")
+                .AsString();
+      });
+    }
+  }
+  const std::string stored = Stored();
+  const std::vector<std::string_view> addresses = SplitLines(stored);
+  ASSERT_EQ(addresses.size(), kBatches);
+  std::set<std::string> copies;
+  for (const std::string_view address : addresses) copies.insert(ReadFile(address));
+  EXPECT_EQ(copies, std::set<std::string>(sent.begin(), sent.end()));
+  EXPECT_THAT(addresses, Contains(folder.Path("Armazenamento/kestrum/Producao/" + name_)));
+  EXPECT_THAT(addresses, Contains(EndsWith(ReplaceAll(name_, ".xml", "-8.xml"))));
 }
 
 TEST_F(StoredXml, IsRecordedOnlyOnceTheStoreHasIt) {

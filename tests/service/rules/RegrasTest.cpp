@@ -10,6 +10,7 @@ namespace {
 using namespace platform;
 using test::kAwkward;
 constexpr char kUsuarioVazio[] = "Identificador do usuário não pode ser vazio.";
+using testing::AllOf;
 using testing::HasSubstr;
 using testing::Not;
 using testing::StartsWith;
@@ -114,6 +115,10 @@ TEST_F(Rules, ARuleThatFailsWhenItRunsIsRefusedWithItsOwnLineAndNothingChanges) 
       {{{"expressao", R"({"expressao":[{"funcao":"fu_NFe_total","operadorrelacional":">","valor":"abc"}]})"}}, 1},
       {script("if fu_NFe_total / 0 > 1 then _Rejeicoes.Add('x');"), 1},
       {script("// inteiro\r\nif StrToInt('abc') = 1 then _Rejeicoes.Add('x');"), 2},
+      {script("// linhas que acabam em CR\rif StrToInt('abc') = 1 then _Rejeicoes.Add('x');"), 2},
+      {script(
+           "if fu_det_CFOP = '5102' then _Rejeicoes.Add('x');\r\nif fu_NFRef_modelo = '55' then _Rejeicoes.Add('y');"),
+       2},
       {script("if StrToFloat('1,2,3') > 1 then _Rejeicoes.Add('x');"), 1},
       {script("if fu_det_valor > 0 then\r\n  if StrToDate('99/99/9999') < _data then _Rejeicoes.Add('x');"), 2},
       {script("if fu_NFRef_chave <> '' then\r\n  while True do ;"), 2},
@@ -169,15 +174,49 @@ TEST_F(Rules, AClauseComparesOnlyWithAComparisonAndJoinsOnlyWithAndOrOr) {
   AddRule({{"expressao", expression(every)}});
 }
 
-// The database may be written by other means than these requests.
+// The database may be written by other means than these requests. A rule that fails there, when it runs or when it
+// is compiled, fails alone: another user still saves rules and gets the verdicts of every other rule.
 TEST_F(Rules, AStoredRuleThatFailsIsNamedByTheValidationThatItFails) {
   Sql("INSERT INTO TkmrRegra (handle, identificador, handletipo, handlestatus, handleusuario, handleestagio, "
       "iniciovigencia, fimvigencia, mensagemregra, pascalscript) VALUES (9, 'Quebrada', 1, 1, 2, 1, '2000-01-01', "
       "'3000-01-01', 'x', '// sempre\r\nif StrToInt(''abc'') = 1 then _Rejeicoes.Add(''x'');');"
-      "INSERT INTO TkmrRegra_TkmrProduto (handle_tkmrproduto, handle_tkmrregra) VALUES (1, 9);");
+      "INSERT INTO TkmrRegra (handle, identificador, handletipo, handlestatus, handleusuario, handleestagio, "
+      "iniciovigencia, fimvigencia, mensagemregra, pascalscript) VALUES (10, 'Torta', 1, 1, 2, 1, '2000-01-01', "
+      "'3000-01-01', 'x', 'end; end. { ');"
+      "INSERT INTO TkmrRegra_TkmrProduto (handle_tkmrproduto, handle_tkmrregra) VALUES (1, 9);"
+      "INSERT INTO TkmrRegra_TkmrProduto (handle_tkmrproduto, handle_tkmrregra) VALUES (1, 10);");
   const std::string report = Report(test::SignedNote());
   EXPECT_THAT(report, HasSubstr("Erro na regra \"Quebrada\" (handle 9), linha 2: "));
   EXPECT_THAT(report, Not(HasSubstr(".txt")));
+
+  const std::string handle = AddRule();
+  const Json verdict = Verdict(2);
+  EXPECT_EQ(verdict["notas"][0]["erros"].Dump(), Format(R"(["Rejeição[%s]: Caixa d'água cara"])", handle));
+  EXPECT_THAT(verdict.Dump(), AllOf(HasSubstr(R"(Alerta[9]: Erro na regra 'Quebrada' (handle 9), linha 2: 'abc')"),
+                                    HasSubstr(R"(Alerta[10]: Erro na regra 'Torta' (handle 10), linha 1: )")));
+  EXPECT_TRUE(Passes(1));
+}
+
+// A rule is tried on the sample of each layout that it can meet, issued within its period.
+TEST_F(Rules, ARuleIsTriedOnlyOnNotesOfItsOwnPeriodAndLayouts) {
+  const auto script = [](std::string_view text, std::string_view inicio, std::string_view fim) {
+    return Rule({{"expressao", ""},
+                 {"pascalScript", std::string(text)},
+                 {"identificador", Concat("De ", inicio.substr(6), " a ", fim.substr(6))},
+                 {"iniciovigencia", std::string(inicio)},
+                 {"fimvigencia", std::string(fim)}});
+  };
+  // Layout 4.00 has no indPag, and began after this rule's end.
+  const std::string pagamento = "if StrToInt(Campo('ide/indPag')) = 9 then _Rejeicoes.Add('x');";
+  Done("kmradicionarregrabd", script(pagamento, "01/01/2016", "30/09/2017"));
+  EXPECT_THAT(Refused("kmradicionarregrabd", script(pagamento, "01/01/2016", "01/01/2019")),
+              StartsWith("A regra falha ao ser executada: Erro na regra \"De 2016 a 2019\", linha 1: "));
+  // Only layout 2.00 has no dhEmi; its notes are judged under manual vm50 from 2012-09-01.
+  const std::string emissao = "if StrToDate(Campo('ide/dhEmi')) < _data then _Rejeicoes.Add('x');";
+  EXPECT_THAT(Refused("kmradicionarregrabd", script(emissao, "01/01/2012", "31/12/2012")),
+              StartsWith("A regra falha ao ser executada: Erro na regra \"De 2012 a 2012\", linha 1: "));
+  Done("kmradicionarregrabd", script(emissao, "01/01/2011", "31/08/2012"));
+  Done("kmradicionarregrabd", script(emissao, "01/01/2016", "31/12/2016"));
 }
 
 TEST_F(Rules, ARuleAndItsProductLinkAreStoredTogetherOrNotAtAll) {
@@ -186,6 +225,21 @@ TEST_F(Rules, ARuleAndItsProductLinkAreStoredTogetherOrNotAtAll) {
   EXPECT_EQ(database.Query("SELECT COUNT(*) FROM TkmrRegra").Scalar(), "3");
   AddRule({{"CodProduto", ""}});
   EXPECT_EQ(database.Query("SELECT COUNT(*) FROM TkmrRegra").Scalar(), "4");
+}
+
+// The database names no column, and so the value too long is named by its field.
+TEST_F(Rules, AValueTooLongForTheDatabaseIsNamedWithItsLimit) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"identificador", "O campo identificador aceita até 200 caracteres, e o valor informado tem 201."},
+      {"tags", "O campo tags aceita até 1000 caracteres, e o valor informado tem 1001."}};
+  for (const auto& [field, message] : cases) {
+    std::string value;
+    for (int i = field == "tags" ? 1001 : 201; i > 0; --i) value += "ã";
+    EXPECT_EQ(Refused("kmradicionarregrabd", Rule({{field, value}})), message);
+  }
+  EXPECT_EQ(Refused("kmrinserirprodutousuario", {{"Login", "ana"}, {"DescricaoProduto", std::string(501, 'p')}}),
+            "O campo descricao aceita até 500 caracteres, e o valor informado tem 501.");
+  EXPECT_EQ(database.Query("SELECT COUNT(*) FROM TkmrRegra").Scalar(), "3");
 }
 
 TEST_F(Rules, ANameMayRepeatOnlyForAnotherPeriodOrInAnEdit) {
