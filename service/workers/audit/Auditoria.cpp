@@ -64,9 +64,9 @@ StringList ListarDocumentos(std::string_view pasta) {
 // Why the file passes the input's bound, naming it without its folder; nothing when it does not.
 // By the size that the walk's own name gives, whatever it holds; one that cannot be examined is left to the read.
 std::optional<std::string> PassaDoLimite(const std::string& arquivo) {
-  std::error_code erro;
-  const std::uintmax_t tamanho = std::filesystem::file_size(arquivo, erro);
-  if (erro) return std::nullopt;
+  std::error_code desconhecido;
+  const std::uintmax_t tamanho = std::filesystem::file_size(arquivo, desconhecido);
+  if (desconhecido) return std::nullopt;
   try {
     CheckInputSize(Concat("O arquivo ", ExtractFileName(arquivo)), static_cast<std::size_t>(tamanho));
     return std::nullopt;
