@@ -5,6 +5,9 @@
 //     Nota <Id>&kmrLoteDlmt;         after the first note, with the same marker in front
 //     <the note's messages>
 //     VALID&kmrDlmt;XML Válido       when the note is valid
+//
+// The batch worker writes it (AcrescentarNota); the answers read it back (LerResultado) and show it, as JSON or as
+// text, in kmrKestrumGUIUtils.cpp, which sorts a note's lines by the classes below.
 
 #include <span>
 #include <string>
@@ -26,14 +29,17 @@ inline constexpr std::string_view kXmlValido = "XML Válido";
 // Whether a line of a result is a note's label, whatever the Id, which may be missing or wrong in a faulty note.
 bool LinhaDeRotulo(std::string_view linha);
 
-// What a line of a note's messages is. An error line is never of the other two kinds, whatever words it holds. A line
-// that is both a rule and an alert is listed as a rule among a failed note's messages and as an alert among a valid
-// note's, as the answers have always shown it.
+// What a line of a note's messages is. An error line (a rejection or a schema failure, known by its start) is never of
+// the other two kinds, whatever words it holds: a rejection that quotes "alerta" or "regra de validação" stays among
+// the errors, rather than being moved behind the messages or shown as a mere warning or rule. A line that is both a
+// rule and an alert is listed as a rule among a failed note's messages and as an alert among a valid note's, as the
+// answers have always shown it.
 bool LinhaDeErro(std::string_view linha);
 bool LinhaDeRegra(std::string_view linha);
 bool LinhaDeAlerta(std::string_view linha);
 
-// Whether the messages have the whole line "XML Válido", in any case, and no error line.
+// Whether the messages have the whole line "XML Válido", in any case, and no error line. Holding the words is not
+// enough: a stored rule's message or a rejection may quote them, and its note would pass for valid.
 bool NotaValida(std::string_view mensagens);
 
 // The messages with their rule lines moved to the end, without repeats.
@@ -42,7 +48,9 @@ std::string SepararRegrasDeValidacao(std::string_view mensagens);
 // Appends a note's lines to a result. The Id comes from the document, so it loses what could pass for a marker.
 void AcrescentarNota(std::string& resultado, std::string_view id, std::string_view mensagens);
 
-// A note as LerResultado reads it back; the texts point into the result.
+// A note as LerResultado reads it back; the texts point into the result. A note is valid by its validity line alone,
+// the "VALID" that ends its text before the first "&kmrDlmt;": a message that merely holds "VALID", such as
+// "INVALIDO", neither makes it valid nor has a missing validity text read.
 struct TNotaDoResultado {
   std::string_view rotulo;     // "Nota " and the Id
   std::string_view mensagens;  // of a valid note, followed by the "VALID" that starts its validity line

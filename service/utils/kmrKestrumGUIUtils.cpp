@@ -17,6 +17,10 @@ using namespace platform;
 
 namespace {
 
+// The result that these answers show is written and read back in ResultadoDoLote.h, whose line classes sort a note's
+// lines here too: an error line never goes to the rule or alert lists, and a note is valid only by its own validity
+// line, never by a message that quotes "VALID" or "XML Válido".
+
 constexpr int kMinutesToKeepFiles = 10;
 
 // Quotes and backslashes are dealt with already; JSON would refuse a control character too.

@@ -30,7 +30,9 @@ using namespace platform;
 namespace {
 
 TEmissao EmissaoDoTx2(std::string_view tx2) {
-  // A value ends before its line's CR, which would otherwise keep a 2.00 note of CR LF lines from its fixed date.
+  // A value ends before its line's CR, which would otherwise keep a 2.00 note of CR LF lines from its fixed date. The
+  // version also loses the blanks around it, as the converter drops them from every value: a note that the converter
+  // writes as layout 2.00 is dated as one, and "versao" already holds what the converted note will carry.
   static const Regex kVersao(R"((?i)versao_a02=([^\r\n]*))");
   static const Regex kData(R"((?i)dh?emi_b09=([^\r\n]*))");
   const std::string versao = Trim(kVersao.Extract(tx2));
@@ -43,6 +45,8 @@ TEmissao EmissaoDoXml(std::string_view xml) {
           dia.empty() ? nfe::GetTagContent("dhEmi", xml) : DiaLegivelOuFixo(dia, "2014-01-01")};
 }
 
+// Not a text that calls itself REC ("formato=rec", which IsXML sees): a value of a REC may well say "incluir", and a
+// header would then have it converted as TX2 and refused. A byte-order mark does not hide the "<" of XML either.
 bool Tx2SemCabecalho(std::string_view entrada) {
   return !TrimView(WithoutBom(entrada)).starts_with('<') && ContainsText(entrada, "incluir") &&
          TkmrKestrumUtils::IsXML(entrada);
@@ -126,6 +130,8 @@ void TkmrIdentificaFormatoDeEntradaWorker::CheckParams(TqbProduct& record) {
   DoDocumento(record, [&] {
     if (entrada.empty()) throw EkmrCheckParamsException("Campo xml deve ser informado");
     CheckInputSize(kDecodedDocument, entrada.size());
+    // A TX2 without its header names no format, so it passes for XML, and a value that says "xml" (an address, a free
+    // text) would have it refused as broken XML. ExecuteWorker gives it its header and reads it as TX2.
     if (TkmrKestrumUtils::IsConteudoXML(entrada) && !Tx2SemCabecalho(entrada)) {
       auto arvore = std::make_unique<TArvoreDoXml>(VerificarXML(entrada));
       if (const std::string demais = DeclaracoesDemais(arvore->Documento); !demais.empty())
