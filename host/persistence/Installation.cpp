@@ -147,7 +147,7 @@ std::string ReadDataFile(std::string_view name) { return ReadTextFile(Concat(Hos
 
 // A server does not tell a missing database from other failures, but it never creates one over another.
 bool Exists(Database& database) {
-  if (database.Address().IsEmbedded()) return FileExists(database.Address().EmbeddedFile());
+  if (database.Address().IsLocal()) return FileExists(database.Address().LocalFile());
   try {
     database.Query("SELECT 1 FROM RDB$DATABASE");
     return true;

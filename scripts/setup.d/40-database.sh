@@ -1,2 +1,15 @@
+# The databases are served by the installation's own Firebird server, which its first user starts. Only its program is
+# taken from the Debian package, which as installed would run a server for the whole machine.
+server=$runtime/firebird/bin/firebird
+if [[ ! -x $server ]]; then
+  progress "fetching the database server"
+  package=$(mktemp -d)
+  trap 'rm -rf "$package"' EXIT
+  (cd "$package" && apt-get download -qq firebird3.0-server >/dev/null 2>&1) || fail "could not fetch the package firebird3.0-server"
+  dpkg -x "$package"/firebird3.0-server_*.deb "$package/files"
+  mkdir -p "$(dirname "$server")"
+  cp "$package/files/usr/sbin/firebird" "$server.new"
+  mv "$server.new" "$server"
+fi
 # A server that is away must not keep the command from being built, nor the settings from being corrected.
 "$runtime/kestrum-database" || progress "a database is not ready; run $runtime/kestrum-database once it can be"

@@ -220,7 +220,7 @@ TEST_F(Durability, AFullDiskFailsTheDownloadAndKeepsTheOldRules) {
 TEST_F(Durability, ADatabaseThatCannotGrowFailsTheSaveUntilThereIsRoom) {
   const HostProcess host(folder_.Path());
   ASSERT_NE(test::SavedHandle(SaveRule(host, 1)), "");
-  const std::int64_t size = FileSize(DatabaseAddress{.database = kDefaultRulesDatabase}.EmbeddedFile());
+  const std::int64_t size = FileSize(DatabaseAddress{.database = kDefaultRulesDatabase}.LocalFile());
   host.LimitFiles(size);
   EXPECT_THAT(SaveRule(host, 2, std::string(size, 'x')), StartsWith(kFailure));
 

@@ -12,6 +12,7 @@
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/Text.h"
+#include "platform/sql/LocalServer.h"
 #include "tests/support/HostProcess.h"
 
 namespace kmr::test {
@@ -34,6 +35,8 @@ void LimitFiles(rlim_t bytes, bool fatal) {
   getrlimit(RLIMIT_FSIZE, &limit);
   limit.rlim_cur = std::min(bytes, limit.rlim_max);
   setrlimit(RLIMIT_FSIZE, &limit);
+  // The databases grow in the installation's server, which must meet the same disk.
+  if (const std::optional<int> server = platform::LocalServerProcess()) prlimit(*server, RLIMIT_FSIZE, &limit, nullptr);
 }
 
 std::string Answer(const host::TkmrHost& host, std::string_view line) {
