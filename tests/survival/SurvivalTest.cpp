@@ -31,6 +31,7 @@ constexpr int kRounds = 8;
 constexpr int kAtOnce = 20;
 constexpr int kEnded = 10;
 constexpr auto kBound = 20s;
+constexpr auto kSoon = 6s;
 
 // `kestrum validar nota.xml` from the folder of the examples, with its output in a file.
 class Validation {
@@ -134,17 +135,19 @@ class Survival : public testing::Test {
         std::this_thread::sleep_until(start + at);
         validations[victim]->Signal(signal);
       }
+      // Those that were ended first, each soon after its signal; then the others, with their verdicts.
+      for (const auto& [at, victim] : ends) {
+        const std::optional<int> status = validations[victim]->End(start + at + kSoon);
+        ASSERT_TRUE(status) << "round " << round << ": a validation outlives its signal";
+        // One that finished before its signal came has its verdict.
+        EXPECT_THAT(*status, testing::AnyOf(0, 128 + signal)) << validations[victim]->Output();
+      }
       for (int index = 0; index < kAtOnce; ++index) {
-        const bool ended = std::ranges::find(order.begin(), order.begin() + kEnded, index) != order.begin() + kEnded;
+        if (std::ranges::find(order.begin(), order.begin() + kEnded, index) != order.begin() + kEnded) continue;
         const std::optional<int> status = validations[index]->End(start + kBound);
         ASSERT_TRUE(status) << "round " << round << ": a validation is still waiting";
-        if (ended) {
-          // One that finished before its signal came has its verdict.
-          EXPECT_THAT(*status, testing::AnyOf(0, 128 + signal)) << validations[index]->Output();
-        } else {
-          EXPECT_EQ(*status, 0) << validations[index]->Output();
-          EXPECT_THAT(validations[index]->Output(), HasSubstr("XML Válido"));
-        }
+        EXPECT_EQ(*status, 0) << validations[index]->Output();
+        EXPECT_THAT(validations[index]->Output(), HasSubstr("XML Válido"));
       }
       if (beside.joinable()) beside.join();
       Validate();
@@ -156,7 +159,11 @@ class Survival : public testing::Test {
 
 TEST_F(Survival, ValidationsOutliveOthersThatAreKilled) { EndSomeOfMany(SIGKILL); }
 
-TEST_F(Survival, ValidationsOutliveOthersThatAreTerminatedAndThoseEndSoon) { EndSomeOfMany(SIGTERM); }
+// As when a web server's request times out, or a user presses Ctrl-C.
+TEST_F(Survival, ValidationsOutliveOthersThatAreTerminatedOrInterruptedAndThoseEndSoon) {
+  EndSomeOfMany(SIGTERM);
+  EndSomeOfMany(SIGINT);
+}
 
 TEST_F(Survival, AHostGoesOnServingWhileCommandsAreKilledAroundIt) {
   const test::HostProcess host(folder_.Path());

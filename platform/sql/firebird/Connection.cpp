@@ -52,7 +52,8 @@ std::string AttachOptions(const DatabaseAddress& address, SqlConnection::Mode mo
 }
 
 // At its first attachment, even a refused one, the client library takes SIGINT and SIGTERM for itself. They would then
-// stop the engine and leave the program running.
+// stop the client and leave the program running. Their default action is sound: the process holds no part of the
+// engine, and the server rolls back and detaches what a process that ended leaves, however it ended.
 std::atomic<bool> client_started = false;
 
 void StartClientKeepingSignals() {
