@@ -193,8 +193,7 @@ void Start(const LocalServerFiles& files, const Descriptor& running) {
   if (!FileExists(files.program)) {
     throw Unreachable(Format("falta o seu programa, %s; execute scripts/setup", files.program));
   }
-  // What a server that died left in its lock folder is no one's now.
-  DeleteTree(files.locks);
+  // What a server that died left in its lock folder, the next one starts afresh, as no process maps it now.
   ForceDirectories(files.locks);
   RequireRoom(files.locks);
   std::string failure;
@@ -322,18 +321,17 @@ bool StopLocalServer() {
   const Descriptor running(OpenLock(files.running));
   Lock(starting, LOCK_EX, files.starting);
   if (!IsRunning(running)) return false;
-  // The server detaches what is attached when it is asked to end, and the program that waits for it ends with it. A
-  // server that is still starting may miss the request, so it is repeated.
-  const auto wait_until_stopped = [&](std::chrono::milliseconds patience, int signal) {
-    for (const auto limit = Clock::now() + patience; IsRunning(running) && Clock::now() < limit;) {
-      if (const std::optional<int> server = LocalServerProcess()) kill(*server, signal);
-      std::this_thread::sleep_for(100ms);
-    }
+  // The server detaches what is attached when it is asked to end, and the program that waits for it ends with it. One
+  // that has only just started may not heed the request; killed, it loses nothing that was committed.
+  const auto wait_until_stopped = [&](std::chrono::milliseconds patience) {
+    for (const auto limit = Clock::now() + patience; IsRunning(running) && Clock::now() < limit;)
+      std::this_thread::sleep_for(10ms);
   };
-  wait_until_stopped(10s, SIGTERM);
+  if (const std::optional<int> server = LocalServerProcess()) kill(*server, SIGTERM);
+  wait_until_stopped(5s);
   if (const std::optional<pid_t> holder = LockHolder(files.running); holder && IsRunning(running)) {
     kill(*holder, SIGKILL);
-    wait_until_stopped(5s, SIGKILL);
+    wait_until_stopped(5s);
   }
   return true;
 }

@@ -34,7 +34,7 @@ DatabaseAddress OnLocalServer(std::string_view file);
 // The process of the installation's server, when one runs.
 std::optional<int> LocalServerProcess();
 
-// Stops the installation's server, waiting up to 10 s for it to detach what is attached, then killing it; true when one
+// Stops the installation's server, waiting up to 5 s for it to detach what is attached, then killing it; true when one
 // was running.
 bool StopLocalServer();
 

@@ -11,6 +11,8 @@
 #include "infra/kmrUtils.h"
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Text.h"
+#include "platform/sql/LocalServer.h"
+#include "service/kmrKestrumNFeException.h"
 #include "tests/support/Archives.h"
 #include "tests/support/AuditHost.h"
 #include "tests/support/HostProcess.h"
@@ -23,9 +25,11 @@ namespace {
 
 using namespace platform;
 using test::HostProcess;
+using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::Not;
 using testing::StartsWith;
 
 constexpr char kFailure[] = R"({"result":"false")";
@@ -246,6 +250,17 @@ TEST_F(Durability, ADiskThatTakesNothingFailsEveryWriteUntilThereIsRoom) {
   host.LimitFiles();
   EXPECT_THAT(write_everything(3), succeeded);
   EXPECT_EQ(Sales("SELECT COUNT(*) FROM COBRANCA").Scalar(), "2");
+}
+
+// The server is started by the first process that needs it, and there is no room for the files that it maps.
+TEST_F(Durability, NoRoomToStartTheDatabaseServerIsNamedAsADatabaseFailure) {
+  const HostProcess host(folder_.Path());
+  StopLocalServer();
+  // Room for the logs, not for the server's files.
+  host.LimitFiles(std::int64_t{1} << 20);
+  for (const std::string& answer : {host.Validate(test::SignedNote()), Audit(host, 1)}) {
+    EXPECT_THAT(answer, AllOf(HasSubstr(service::kBancoInacessivel), Not(HasSubstr("versão de esquema"))));
+  }
 }
 
 }  // namespace
