@@ -4,6 +4,7 @@
 
 #include "bench/Floor.h"
 #include "bench/Ratio.h"
+#include "platform/crypto/Secrets.h"
 #include "platform/runtime/Process.h"
 #include "tests/support/EngineData.h"
 #include "tests/support/ServiceHost.h"
@@ -22,9 +23,12 @@ struct InstalledCommand : test::ServiceFolder {
 void ValidateCold(benchmark::State& state) {
   const InstalledCommand installed;
   const std::string note = installed.Write("nota.xml", TypicalNotes(1));
-  // As from a user's shell: without the database engine's settings that this process made for its own.
-  for ([[maybe_unused]] auto _ : state)
-    RunProgram({installed.program, "validar", note}, {.environment = {"FIREBIRD=", "FIREBIRD_LOCK="}});
+  // As from a user's shell: without the database client's settings that this process made for its own, and with the
+  // key that the installation's server password is stored under.
+  for ([[maybe_unused]] auto _ : state) {
+    RunProgram({installed.program, "validar", note},
+               {.environment = {"FIREBIRD=", "FIREBIRD_LOCK=", "KESTRUM_KEY_FILE=" + platform::SecretKeyFile()}});
+  }
 }
 
 void Xmllint(benchmark::State& state) {
@@ -37,7 +41,7 @@ void Xmllint(benchmark::State& state) {
 // In bytes. The peak of a child of ours would count our own memory, which it has until it loads its program.
 double PeakOf(const test::HostFolder& folder, std::vector<std::string> program) {
   program.insert(program.begin(), {"time", "--format=%M", "--output=" + folder.Path("peak")});
-  RunProgram(program);
+  RunProgram(program, {.environment = {"KESTRUM_KEY_FILE=" + platform::SecretKeyFile()}});
   return std::stod(folder.Read("peak")) * 1024;
 }
 
