@@ -300,6 +300,14 @@ std::vector<std::string> ListFolderLinks(std::string_view folder) {
   });
 }
 
+std::vector<std::string> ListBrokenLinks(std::string_view folder, std::string_view mask) {
+  return Collect<fs::directory_iterator>(folder, [&](const fs::directory_entry& entry) {
+    std::error_code ignored;
+    const bool broken = IsLink(entry) && !fs::exists(entry.status(ignored));
+    return broken && MatchesMask(entry.path().filename().native(), mask) ? entry.path().filename().native() : "";
+  });
+}
+
 bool IsFileLocked(std::string_view path) {
   if (!CanBePath(path)) return false;
   const Descriptor file(open(ResolvePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));

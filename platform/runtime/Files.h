@@ -72,6 +72,8 @@ void DeleteTree(std::string_view path);
 std::vector<std::string> ListFiles(std::string_view folder, std::string_view mask = "*");
 std::vector<std::string> ListFolders(std::string_view folder);
 std::vector<std::string> ListFolderLinks(std::string_view folder);
+// The sorted names of a folder's links that match the mask and lead to nothing.
+std::vector<std::string> ListBrokenLinks(std::string_view folder, std::string_view mask = "*");
 
 // Whether someone holds an exclusive flock on the file. A missing or read-only file is not locked.
 bool IsFileLocked(std::string_view path);

@@ -1,7 +1,7 @@
 // The print parameters: how the driver's Params reach the print data and the print settings.
 
-#include <cstddef>
-#include <functional>
+#include <optional>
+#include <variant>
 
 #include "backends/vornalt/kmrVornaltUtils.h"
 #include "nfe/src/common/kmrNFeUtils.h"
@@ -17,85 +17,90 @@ using namespace platform;
 using vornalt::TkmrVornaltUtils;
 using Opcoes = TkmrNFeDanfeOpcoes;
 
-template <class T>
-struct Opcao {
+// What a row does with its value.
+enum class Passo {
+  kTexto,        // an option of the print data, emptied when absent
+  kTextoDado,    // an option of the print data, kept when absent
+  kTarja,        // an option of the print data, on only for "1"
+  kChave,        // an option of the print data from a Boolean text, kept when absent
+  kNumero,       // an option of the print data from a whole number, kept when absent
+  kVersao,       // replaces the print data, and so its options, when given
+  kLogotipo,     // the logo setting, written as given
+  kCopias,       // the copies setting, kept when absent
+  kFormato,      // the export format, kept when absent
+  kFrenteVerso,  // the duplex setting and its option of the print data
+  kModelo,       // the template setting, from the document's kind and orientation
+  kImpressora,   // the printer setting, written as given
+  kSalvarComo,   // the export file setting, kept when absent
+  kSemLogotipo,  // the logo setting emptied when its file does not exist
+  kConferir,     // the template must be named and exist
+};
+
+using Membro = std::variant<std::monostate, std::string Opcoes::*, bool Opcoes::*, int Opcoes::*>;
+
+struct Linha {
   std::string_view parametro;
-  T Opcoes::*membro;
+  Passo passo;
+  Membro membro = {};
 };
 
-// Set by every output, so an absent one is emptied.
-constexpr Opcao<std::string> kTextosDaSaida[] = {
-    {"FraseContingencia", &Opcoes::FraseContingencia}, {"FraseHomologacao", &Opcoes::FraseHomologacao},
-    {"ProtocoloDPEC", &Opcoes::ProtocoloDPEC},         {"DataHoraDPEC", &Opcoes::DataHoraDPEC},
-    {"ProtocoloEPEC", &Opcoes::ProtocoloEPEC},         {"DataHoraEPEC", &Opcoes::DataHoraEPEC},
-    {"LineDelimiter", &Opcoes::LineDelimiter},
+// In the order in which they apply: a value that fails to convert, or a missing template, leaves every row after it as
+// the last output left it. The two template names need no row of their own, since the template's row reads them.
+constexpr Linha kLinhas[] = {
+    {"VersaoManual", Passo::kVersao},
+    {"LogotipoEmitente", Passo::kLogotipo},
+    {"FraseContingencia", Passo::kTexto, &Opcoes::FraseContingencia},
+    {"FraseHomologacao", Passo::kTexto, &Opcoes::FraseHomologacao},
+    {"ProtocoloDPEC", Passo::kTexto, &Opcoes::ProtocoloDPEC},
+    {"DataHoraDPEC", Passo::kTexto, &Opcoes::DataHoraDPEC},
+    {"ProtocoloEPEC", Passo::kTexto, &Opcoes::ProtocoloEPEC},
+    {"DataHoraEPEC", Passo::kTexto, &Opcoes::DataHoraEPEC},
+    {"LineDelimiter", Passo::kTexto, &Opcoes::LineDelimiter},
+    {"ImprimirTarjaCancelada", Passo::kTarja, &Opcoes::ImprimirTarjaCancelada},
+    {"ImprimirVolume", Passo::kChave, &Opcoes::ImprimirVolume},
+    {"ImprimirDuplicata", Passo::kChave, &Opcoes::ImprimirDuplicata},
+    {"ImprimirUnidadeTributada", Passo::kChave, &Opcoes::ImprimirUnidadeTributada},
+    {"MensagemPartilhaAutomatica", Passo::kChave, &Opcoes::MensagemPartilhaAutomatica},
+    {"MensagemFCP", Passo::kChave, &Opcoes::MensagemFCP},
+    {"QtdeCopias", Passo::kCopias},
+    {"InfCplMaxCol", Passo::kNumero, &Opcoes::InfCplMaxCol},
+    {"InfCplMaxRow", Passo::kNumero, &Opcoes::InfCplMaxRow},
+    {"ValidarRegrasNegocio", Passo::kChave, &Opcoes::ValidarRegrasNegocio},
+    {"FormatoExportacao", Passo::kFormato},
+    {"ImprimirFrenteVerso", Passo::kFrenteVerso},
+    {"", Passo::kModelo},
+    {"Impressora", Passo::kImpressora},
+    {"SalvarComo", Passo::kSalvarComo},
+    {"LogotipoEmitente", Passo::kSemLogotipo},
+    {"ImprimirObsCont", Passo::kChave, &Opcoes::ImprimirObsCont},
+    {"ImprimirLocalRetiradaEntrega", Passo::kChave, &Opcoes::ImprimirLocalRetiradaEntrega},
+    {"InfCplQuebrarLinhaAut", Passo::kChave, &Opcoes::InfCplQuebrarLinhaAut},
+    {"ConfigTextoRodapeEsq", Passo::kTextoDado, &Opcoes::ConfigTextoRodapeEsq},
+    {"ConfigTextoRodapeDir", Passo::kTextoDado, &Opcoes::ConfigTextoRodapeDir},
+    {"ImprimirTarjaDenegada", Passo::kTarja, &Opcoes::ImprimirTarjaDenegada},
+    {"MensagemIcmsDesonerado", Passo::kChave, &Opcoes::MensagemIcmsDesonerado},
+    {"", Passo::kConferir},
+    {"EmailEmitente", Passo::kTextoDado, &Opcoes::EmailEmitente},
+    {"ImprimirVlrTotalDanfeSimplificado", Passo::kChave, &Opcoes::ImprimirVlrTotalDanfeSimplificado},
+    {"MensagemIcmsMonofasico", Passo::kChave, &Opcoes::MensagemIcmsMonofasico},
+    {"ExibirAcrescimoEDesconto", Passo::kChave, &Opcoes::ExibirAcrescimoEDesconto},
 };
 
-// Set by every output, and on only for "1".
-constexpr Opcao<bool> kTarjas[] = {
-    {"ImprimirTarjaCancelada", &Opcoes::ImprimirTarjaCancelada},
-    {"ImprimirTarjaDenegada", &Opcoes::ImprimirTarjaDenegada},
-};
-
-// Those of the tables below keep their last value when absent.
-constexpr Opcao<std::string> kTextos[] = {
-    {"ConfigTextoRodapeEsq", &Opcoes::ConfigTextoRodapeEsq},
-    {"ConfigTextoRodapeDir", &Opcoes::ConfigTextoRodapeDir},
-};
-
-constexpr Opcao<int> kNumeros[] = {
-    {"InfCplMaxCol", &Opcoes::InfCplMaxCol},
-    {"InfCplMaxRow", &Opcoes::InfCplMaxRow},
-};
-
-constexpr Opcao<bool> kChaves[] = {
-    {"ImprimirVolume", &Opcoes::ImprimirVolume},
-    {"ImprimirDuplicata", &Opcoes::ImprimirDuplicata},
-    {"ImprimirUnidadeTributada", &Opcoes::ImprimirUnidadeTributada},
-    {"MensagemPartilhaAutomatica", &Opcoes::MensagemPartilhaAutomatica},
-    {"MensagemFCP", &Opcoes::MensagemFCP},
-    {"ValidarRegrasNegocio", &Opcoes::ValidarRegrasNegocio},
-    {"ImprimirObsCont", &Opcoes::ImprimirObsCont},
-    {"ImprimirLocalRetiradaEntrega", &Opcoes::ImprimirLocalRetiradaEntrega},
-    {"InfCplQuebrarLinhaAut", &Opcoes::InfCplQuebrarLinhaAut},
-    {"MensagemIcmsDesonerado", &Opcoes::MensagemIcmsDesonerado},
-};
-
-// Read only once the template is known to exist, so a missing one leaves them as they were.
-constexpr Opcao<std::string> kTextosDoModelo[] = {
-    {"EmailEmitente", &Opcoes::EmailEmitente},
-};
-
-constexpr Opcao<bool> kChavesDoModelo[] = {
-    {"ImprimirVlrTotalDanfeSimplificado", &Opcoes::ImprimirVlrTotalDanfeSimplificado},
-    {"MensagemIcmsMonofasico", &Opcoes::MensagemIcmsMonofasico},
-    {"ExibirAcrescimoEDesconto", &Opcoes::ExibirAcrescimoEDesconto},
-};
-
-std::string Ler(std::string_view params, std::string_view nome) {
-  return TkmrVornaltUtils::GetValueParam(params, nome);
-}
-
-template <class T, std::size_t kTamanho, class Conversor>
-void AplicarInformadas(std::string_view params, const Opcao<T> (&tabela)[kTamanho], Conversor converter,
-                       Opcoes& opcoes) {
-  for (const auto& [parametro, membro] : tabela) {
-    if (const std::string valor = Ler(params, parametro); !valor.empty()) opcoes.*membro = converter(valor);
+void AplicarOpcao(Passo passo, const Membro& membro, const std::string& valor, Opcoes& opcoes) {
+  switch (passo) {
+    case Passo::kTexto: opcoes.*std::get<std::string Opcoes::*>(membro) = valor; break;
+    case Passo::kTarja: opcoes.*std::get<bool Opcoes::*>(membro) = valor == "1"; break;
+    case Passo::kTextoDado:
+      if (!valor.empty()) opcoes.*std::get<std::string Opcoes::*>(membro) = valor;
+      break;
+    case Passo::kChave:
+      if (!valor.empty()) opcoes.*std::get<bool Opcoes::*>(membro) = StrToBool(valor);
+      break;
+    case Passo::kNumero:
+      if (!valor.empty()) opcoes.*std::get<int Opcoes::*>(membro) = StrToInt(valor);
+      break;
+    default: break;
   }
-}
-
-void AplicarOpcoes(std::string_view params, Opcoes& opcoes) {
-  for (const auto& [parametro, membro] : kTextosDaSaida) opcoes.*membro = Ler(params, parametro);
-  for (const auto& [parametro, membro] : kTarjas) opcoes.*membro = Ler(params, parametro) == "1";
-  AplicarInformadas(params, kTextos, std::identity(), opcoes);
-  AplicarInformadas(params, kNumeros, StrToInt, opcoes);
-  AplicarInformadas(params, kChaves, StrToBool, opcoes);
-  opcoes.ImprimirFrenteVerso = StrToOrientacao(UpperCase(Ler(params, "ImprimirFrenteVerso")));
-}
-
-void AplicarOpcoesDoModelo(std::string_view params, Opcoes& opcoes) {
-  AplicarInformadas(params, kTextosDoModelo, std::identity(), opcoes);
-  AplicarInformadas(params, kChavesDoModelo, StrToBool, opcoes);
 }
 
 report::DuplexMode ModoDuplex(TImprimirFrenteVersoKind frente_verso) {
@@ -108,23 +113,48 @@ report::DuplexMode ModoDuplex(TImprimirFrenteVersoKind frente_verso) {
 
 }  // namespace
 
-std::string TkmrNFeDanfe::Parametro(std::string_view nome) const { return Ler(Params(), nome); }
+std::string TkmrNFeDanfe::Parametro(std::string_view nome) const {
+  return TkmrVornaltUtils::GetValueParam(Params(), nome);
+}
 
-void TkmrNFeDanfe::AplicarParametros() {
-  if (const std::string versao = Parametro("VersaoManual"); !versao.empty()) SetVersao(StrToVersaoManual(versao, ""));
-  AplicarOpcoes(Params(), Dados());
-
+std::string TkmrNFeDanfe::AplicarParametros() {
   report::PrintSettings& settings = vornalt_.PrintSettings;
-  if (const std::string copias = Parametro("QtdeCopias"); !copias.empty()) settings.Copies = StrToInt(copias);
-  if (const std::string destino = Parametro("SalvarComo"); !destino.empty()) settings.ExportFile = destino;
-  // Every format given sets it, 2 HTML and any other PDF: a 1 after an HTML export is a PDF again, not more HTML.
-  if (const std::string formato = Parametro("FormatoExportacao"); !formato.empty()) {
-    settings.Format = formato == "2" ? report::ExportFormat::kHtml : report::ExportFormat::kPdf;
+  // Read where the template is chosen, since a file that it names is read then, and no earlier.
+  std::optional<std::string> documento;
+  for (const auto& [parametro, passo, membro] : kLinhas) {
+    const std::string valor = parametro.empty() ? std::string() : Parametro(parametro);
+    switch (passo) {
+      case Passo::kVersao:
+        if (!valor.empty()) SetVersao(StrToVersaoManual(valor, ""));
+        break;
+      case Passo::kLogotipo: settings.LogoFile = valor; break;
+      case Passo::kCopias:
+        if (!valor.empty()) settings.Copies = StrToInt(valor);
+        break;
+      // Every format given sets it, 2 HTML and any other PDF: a 1 after an HTML export is a PDF again, not more HTML.
+      case Passo::kFormato:
+        if (!valor.empty()) settings.Format = valor == "2" ? report::ExportFormat::kHtml : report::ExportFormat::kPdf;
+        break;
+      case Passo::kFrenteVerso:
+        Dados().ImprimirFrenteVerso = StrToOrientacao(UpperCase(valor));
+        settings.Duplex = ModoDuplex(Dados().ImprimirFrenteVerso);
+        break;
+      case Passo::kModelo:
+        documento = LerDocumento();
+        settings.TemplateFile = ArquivoModelo(Classificar(*documento), *documento);
+        break;
+      case Passo::kImpressora: settings.PrinterName = valor; break;
+      case Passo::kSalvarComo:
+        if (!valor.empty()) settings.ExportFile = valor;
+        break;
+      case Passo::kSemLogotipo:
+        if (!FileExists(valor)) settings.LogoFile.clear();
+        break;
+      case Passo::kConferir: ConferirModelo(); break;
+      default: AplicarOpcao(passo, membro, valor, Dados());
+    }
   }
-  settings.Duplex = ModoDuplex(dados_->ImprimirFrenteVerso);
-  settings.PrinterName = Parametro("Impressora");
-  const std::string logotipo = Parametro("LogotipoEmitente");
-  settings.LogoFile = FileExists(logotipo) ? logotipo : "";
+  return std::move(*documento);
 }
 
 std::string TkmrNFeDanfe::ArquivoModelo(TipoDocumento tipo, std::string_view documento) const {
@@ -134,14 +164,12 @@ std::string TkmrNFeDanfe::ArquivoModelo(TipoDocumento tipo, std::string_view doc
   return TrimView(modelo).empty() ? std::string() : TkmrVornaltUtils::ExpandPath(modelo);
 }
 
-void TkmrNFeDanfe::AplicarModelo(TipoDocumento tipo, std::string_view documento) {
-  const std::string arquivo = ArquivoModelo(tipo, documento);
+void TkmrNFeDanfe::ConferirModelo() const {
+  const std::string& arquivo = vornalt_.PrintSettings.TemplateFile;
   if (arquivo.empty()) throw EkmrNFeReportException("Arquivo RTM não definido.", DiretorioLogErro);
   if (!FileExists(arquivo)) {
     throw EkmrNFeReportException(Fmt(R"(Arquivo RTM "%s" não encontrado.)", arquivo), DiretorioLogErro);
   }
-  vornalt_.PrintSettings.TemplateFile = arquivo;
-  AplicarOpcoesDoModelo(Params(), Dados());
 }
 
 }  // namespace kmr::nfe

@@ -54,10 +54,8 @@ void TkmrNFeDanfe::Editar() { Emitir(&TkmrVornalt::EditReport, ErroDataPipeline:
 
 void TkmrNFeDanfe::Emitir(Operacao operacao, ErroDataPipeline erro_data_pipeline) {
   try {
-    AplicarParametros();
-    std::string documento = LerDocumento();
+    std::string documento = AplicarParametros();
     const TipoDocumento tipo = Classificar(documento);
-    AplicarModelo(tipo, documento);
     PreencherDados(tipo, std::move(documento));
     (vornalt_.*operacao)();
     LimparDados();

@@ -57,10 +57,10 @@ class TkmrNFeDanfe {
   TkmrDataSet& Carregar(TkmrDadosImpressao& dados, std::string documento);
   void LimparDados();
 
-  // Parametros.cpp
-  void AplicarParametros();
-  void AplicarModelo(TipoDocumento tipo, std::string_view documento);
+  // Parametros.cpp. Applies the parameters in their order, and returns the document, read on the way.
+  std::string AplicarParametros();
   std::string ArquivoModelo(TipoDocumento tipo, std::string_view documento) const;
+  void ConferirModelo() const;
   std::string Parametro(std::string_view nome) const;
 
   vornalt::TkmrVornalt vornalt_;

@@ -70,29 +70,36 @@ TEST_F(Impressao, TheSimplifiedFormIsOnlyForNormalEmission) {
               StartsWith("Uso do Modelo RTM Danfe Simplificado"));
 }
 
-// The folder is the user's own: a linked note in it is printed, and a linked folder, which could lead round a loop, is
-// named in the log. An export in HTML before leaves every file a PDF.
+// The folder is the user's own: its links are followed, each real folder is printed once, and only a link back into
+// the walk, or one that leads nowhere, is named in the log. Each note prints as it stands, with no stamp. An export in
+// HTML before leaves every file a PDF.
 TEST_F(Impressao, AFolderExportNeverOverwritesANoteAndGoesOnAfterABadOne) {
   const std::string denegada = Processada(SignedNote(), "301");
   host.Write("notas/A.XML", denegada);
   host.Write("notas/b.xml", "<quebrado");
   host.Write("notas/sub/c.xml.xml", Processada(SignedNote({.number = 2})));
   host.Link("notas/ligada.xml", host.Write("fora/ligada.xml", Processada(SignedNote({.number = 3}))));
+  host.Link("notas/quebrada.xml", host.Path("fora/nenhuma.xml"));
+  host.Write("fora/pasta/d.xml", Processada(SignedNote({.number = 4})));
+  host.Link("notas/outra", host.Path("fora/pasta"));
+  host.Link("notas/sub/mesma", host.Path("fora/pasta"));
   host.Link("notas/sub/volta", host.Path("notas"));
   nfe.ExportarDanfe("", denegada, "", 2, host.Path("primeira.html"));
   ASSERT_THAT(host.Read("primeira.html"), HasSubstr("<html"));
   nfe.ImprimirDanfeXmlDiretorio(host.Path("notas"), "", host.Path("notas"));
 
-  EXPECT_THAT(Arquivos("notas"), ElementsAre("A.XML", "A.pdf", "b.xml", "c.xml.pdf", "ligada.pdf", "ligada.xml"));
+  EXPECT_THAT(Arquivos("notas"),
+              ElementsAre("A.XML", "A.pdf", "b.xml", "c.xml.pdf", "d.pdf", "ligada.pdf", "ligada.xml"));
   EXPECT_EQ(host.Read("notas/A.XML"), denegada);
-  for (const char* pdf : {"A.pdf", "c.xml.pdf", "ligada.pdf"}) {
+  for (const char* pdf : {"A.pdf", "c.xml.pdf", "d.pdf", "ligada.pdf"}) {
     EXPECT_TRUE(host.Read(Concat("notas/", pdf)).starts_with("%PDF-")) << pdf;
   }
-  EXPECT_THAT(TextoDe("notas/A.pdf"), HasSubstr(kTarjaDenegada));
-  EXPECT_THAT(TextoDe("notas/c.xml.pdf"), Not(HasSubstr(kTarjaDenegada)));
+  EXPECT_THAT(TextoDe("notas/A.pdf"), AllOf(HasSubstr("DANFE"), Not(HasSubstr(kTarjaDenegada))));
   EXPECT_THAT(TextoDe("notas/ligada.pdf"), HasSubstr("DANFE"));
   const std::string log = host.Read("LogErro/nfe_exception.log");
   EXPECT_THAT(log, HasSubstr("b.xml com problema(s): "));
+  EXPECT_THAT(log, HasSubstr("quebrada.xml com problema(s): Arquivo inválido ou inexistente."));
+  EXPECT_EQ(CountOccurrences(log, "é um link e não foi percorrida."), 1U);
   EXPECT_THAT(log, HasSubstr(Concat("A pasta ", host.Path("notas/sub/volta"), " é um link e não foi percorrida.")));
 }
 

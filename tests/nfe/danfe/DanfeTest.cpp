@@ -174,6 +174,30 @@ TEST_F(Danfe, AMissingTemplateStopsTheParametersThatComeAfterItsCheck) {
   EXPECT_EQ(Valor(registro, "ExibirAcrescimoEDesconto") + Valor(registro, "EmailEmitente"), "F");
 }
 
+// Each value applies in its turn, so one that fails leaves those before it applied and those after it as they were.
+TEST_F(Danfe, AValueThatFailsStopsTheParametersAfterItInTheirOrder) {
+  const struct {
+    std::string falha;
+    bool denegada;
+    int colunas;
+    bool duplicata;
+  } casos[] = {
+      {"ImprimirVolume=sim", false, 68, false},
+      {"QtdeCopias=tres", false, 68, true},
+      {"InfCplMaxRow=sete", false, 5, true},
+      {"MensagemIcmsDesonerado=sim", true, 5, true},
+  };
+  for (const auto& caso : casos) {
+    danfe_.SetVersao(TVersaoManual::vm60);
+    const std::string params = "ImprimirTarjaDenegada=1\nInfCplMaxCol=5\nImprimirDuplicata=1\nFraseHomologacao=X\n";
+    EXPECT_THROW(Exportar(nota_, params + caso.falha), EkmrException) << caso.falha;
+    EXPECT_EQ(danfe_.Dados().FraseHomologacao, "X") << caso.falha;
+    EXPECT_EQ(danfe_.Dados().ImprimirTarjaDenegada, caso.denegada) << caso.falha;
+    EXPECT_EQ(danfe_.Dados().InfCplMaxCol, caso.colunas) << caso.falha;
+    EXPECT_EQ(danfe_.Dados().ImprimirDuplicata, caso.duplicata) << caso.falha;
+  }
+}
+
 TEST_F(Danfe, AMissingDatasetHasItsOwnExceptionExceptWhenEditing) {
   gravador_->falha = "SubReport sem DataPipeline";
   EXPECT_THROW(Exportar(nota_), EkmrPrintDataPipelineException);

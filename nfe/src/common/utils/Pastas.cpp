@@ -1,6 +1,11 @@
 #include "nfe/src/common/utils/Pastas.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <vector>
 
 #include "nfe/src/common/kmrNFeException.h"
 #include "platform/runtime/Encoding.h"
@@ -72,19 +77,59 @@ std::string ForaDaPastaDoManual(std::string pasta, std::string_view nome) {
   return JoinPath(pasta, nome);
 }
 
+namespace {
+
+// A user's own folder: the real folders walked, and those that the walk is in.
+struct PastasReais {
+  std::set<std::filesystem::path> percorridas;
+  std::vector<std::filesystem::path> abertas;
+};
+
+void Percorrer(const std::string& pasta, std::string_view mascara, bool recursivo, StringList& lista,
+               StringList* pastas_ligadas, PastasReais* reais) {
+  std::vector<std::string> arquivos = ListFiles(pasta, mascara);
+  if (reais) {
+    std::ranges::move(ListBrokenLinks(pasta, mascara), std::back_inserter(arquivos));
+    std::ranges::sort(arquivos);
+  }
+  for (const std::string& nome : arquivos) {
+    const std::string arquivo = JoinPath(pasta, nome);
+    if (reais || !std::filesystem::is_symlink(ResolvePath(arquivo))) lista.Add(arquivo);
+  }
+  if (!recursivo) return;
+  std::vector<std::string> subpastas = ListFolders(pasta);
+  if (reais) {
+    std::ranges::move(ListFolderLinks(pasta), std::back_inserter(subpastas));
+    std::ranges::sort(subpastas);
+  }
+  for (const std::string& nome : subpastas) {
+    const std::string subpasta = JoinPath(pasta, nome);
+    if (!reais) {
+      Percorrer(subpasta, mascara, true, lista, nullptr, nullptr);
+      continue;
+    }
+    const std::filesystem::path real = std::filesystem::canonical(ResolvePath(subpasta));
+    if (std::ranges::find(reais->abertas, real) != reais->abertas.end()) {
+      pastas_ligadas->Add(subpasta);
+    } else if (reais->percorridas.insert(real).second) {
+      reais->abertas.push_back(real);
+      Percorrer(subpasta, mascara, true, lista, pastas_ligadas, reais);
+      reais->abertas.pop_back();
+    }
+  }
+}
+
+}  // namespace
+
 void PercorrerPastas(std::string_view pasta, std::string_view mascara, bool recursivo, StringList& lista,
                      std::string_view path_log, StringList* pastas_ligadas) {
   try {
-    for (const std::string& nome : ListFiles(pasta, mascara)) {
-      const std::string arquivo = JoinPath(pasta, nome);
-      if (pastas_ligadas || !std::filesystem::is_symlink(ResolvePath(arquivo))) lista.Add(arquivo);
+    std::optional<PastasReais> reais;
+    if (pastas_ligadas && DirectoryExists(pasta)) {
+      const std::filesystem::path raiz = std::filesystem::canonical(ResolvePath(pasta));
+      reais.emplace(PastasReais{.percorridas = {raiz}, .abertas = {raiz}});
     }
-    if (!recursivo) return;
-    for (const std::string& nome : ListFolders(pasta)) {
-      PercorrerPastas(JoinPath(pasta, nome), mascara, true, lista, {}, pastas_ligadas);
-    }
-    if (!pastas_ligadas) return;
-    for (const std::string& nome : ListFolderLinks(pasta)) pastas_ligadas->Add(JoinPath(pasta, nome));
+    Percorrer(std::string(pasta), mascara, recursivo, lista, pastas_ligadas, reais ? &*reais : nullptr);
   } catch (const std::exception& erro) {
     throw EkmrNFeException(Concat("Não foi possível percorrer os arquivos das pastas ", erro.what()), path_log);
   }

@@ -38,8 +38,10 @@ std::string ForaDaPastaDoManual(std::string pasta, std::string_view nome);
 // EkmrNFeException.
 //
 // Links. Without `pastas_ligadas` the walk lists no linked file and enters no linked folder, since a link could lead an
-// audit out of the folder that it was allowed. With it, as for a user's own folder, linked files are listed like any
-// other, and each linked folder, which could lead the walk round a loop, is appended there and not entered.
+// audit out of the folder that it was allowed. With it, as for a user's own folder, links are followed: a linked file
+// is listed like any other, also one whose link leads nowhere, so that the caller meets it as a missing file; each real
+// folder is walked once, however many links lead to it; and a link back to a folder that the walk is in, which would
+// lead it round a loop, is appended to `pastas_ligadas` and not entered.
 void PercorrerPastas(std::string_view pasta, std::string_view mascara, bool recursivo, platform::StringList& lista,
                      std::string_view path_log = {}, platform::StringList* pastas_ligadas = nullptr);
 

@@ -193,25 +193,33 @@ void TkmrCustomNFe::ExportarPreverDanfe(std::string_view lote_notas, std::string
 void TkmrCustomNFe::ImprimirDanfeXmlDiretorio(std::string_view diretorio_xml, std::string_view arquivo_modelo,
                                               std::string_view exportar_arquivo_para, std::string_view impressora) {
   FillDanfeParams(false);  // a missing template is the caller's failure, not each file's
-  if (!exportar_arquivo_para.empty() && !DirectoryExists(exportar_arquivo_para)) {
+  if (exportar_arquivo_para.empty()) {
+    print_settings_.SetValue("Impressora", impressora);
+  } else if (!DirectoryExists(exportar_arquivo_para)) {
     throw EkmrNFeException("Diretório inválido ou inexistente.", DiretorioLogErro());
   }
-  // The folder is the user's own, so its linked notes are printed too.
+  // The folder is the user's own, so its links are followed, and only one back into the walk is left out.
   StringList arquivos;
-  StringList pastas_ligadas;
-  PercorrerPastas(diretorio_xml, "*.xml", true, arquivos, DiretorioLogErro(), &pastas_ligadas);
-  for (const std::string& pasta : pastas_ligadas) {
+  StringList voltas;
+  PercorrerPastas(diretorio_xml, "*.xml", true, arquivos, DiretorioLogErro(), &voltas);
+  for (const std::string& pasta : voltas) {
     RegistrarFalha(Format("A pasta %s é um link e não foi percorrida.", pasta));
   }
+  // Each file is printed as it stands: no stamp and no template of a document kind, as the print of one note would.
   for (const std::string& arquivo : arquivos) {
     try {
       if (!FileExists(arquivo)) throw Exception("Arquivo inválido ou inexistente.");
-      if (exportar_arquivo_para.empty()) {
-        ImprimirDanfe("", ReadTextFile(arquivo), arquivo_modelo, impressora);
-      } else {
-        const std::string pdf = JoinPath(exportar_arquivo_para, ChangeFileExt(ExtractFileName(arquivo), ".pdf"));
-        ExportarDanfe("", ReadTextFile(arquivo), arquivo_modelo, 1, pdf);
+      const std::string conteudo = ReadTextFile(arquivo);
+      if (!exportar_arquivo_para.empty()) {
+        // By its extension in any case, so that "NOTA.XML" never names the note itself.
+        print_settings_.SetValue("SalvarComo",
+                                 JoinPath(exportar_arquivo_para, ChangeFileExt(ExtractFileName(arquivo), ".pdf")));
+        print_settings_.SetValue("FormatoExportacao", "1");
       }
+      AplicarModeloDanfe(arquivo_modelo, conteudo);
+      TkmrNFeDanfe& danfe = DanfeComParametros();
+      danfe.SetXML(PrepararXml(conteudo));
+      exportar_arquivo_para.empty() ? danfe.Imprimir() : danfe.Exportar();
     } catch (const std::exception& erro) {
       RegistrarFalha(Format("Arquivo %s com problema(s): %s", arquivo, erro.what()));
     }
