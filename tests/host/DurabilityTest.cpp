@@ -255,11 +255,13 @@ TEST_F(Durability, ADiskThatTakesNothingFailsEveryWriteUntilThereIsRoom) {
 // The server is started by the first process that needs it, and there is no room for the files that it maps.
 TEST_F(Durability, NoRoomToStartTheDatabaseServerIsNamedAsADatabaseFailure) {
   const HostProcess host(folder_.Path());
-  StopLocalServer();
+  ASSERT_THAT(host.Validate(test::SignedNote()), HasSubstr("XML Válido"));
+  ASSERT_TRUE(StopLocalServer());
   // Room for the logs, not for the server's files.
   host.LimitFiles(std::int64_t{1} << 20);
   for (const std::string& answer : {host.Validate(test::SignedNote()), Audit(host, 1)}) {
-    EXPECT_THAT(answer, AllOf(HasSubstr(service::kBancoInacessivel), Not(HasSubstr("versão de esquema"))));
+    EXPECT_THAT(answer, AllOf(HasSubstr("Não foi possível"), HasSubstr("banco de dados de"),
+                              Not(HasSubstr("versão de esquema"))));
   }
 }
 

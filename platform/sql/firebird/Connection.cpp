@@ -76,12 +76,13 @@ SqlConnection::SqlConnection(const DatabaseAddress& address, Mode mode) {
     return;
   }
   // The server may have died since it was found, and the next look starts it again; one that was just started may
-  // not take connections yet.
+  // not take connections yet. A look that fails has waited already.
   const std::string file = address.LocalFile();
   const auto limit = std::chrono::steady_clock::now() + kLocalServerPatience;
   while (true) {
+    const DatabaseAddress served = OnLocalServer(file);
     try {
-      Open(OnLocalServer(file), file, mode);
+      Open(served, file, mode);
       return;
     } catch (const ESqlUnreachable&) {
       if (std::chrono::steady_clock::now() > limit) throw;
