@@ -1,6 +1,7 @@
-// Linked into every program of a ThreadSanitizer build, since the sanitizer looks for this hook in the executable.
+// Compiled into every program of a ThreadSanitizer build, since the sanitizer looks for this hook in the executable.
+// It is strong, to win over a weak definition in a runtime that is linked statically.
 
-extern "C" [[gnu::weak]] const char* __tsan_default_suppressions() {
+extern "C" const char* __tsan_default_suppressions() {
   return
       // The synchronisation inside libraries that are not built with the sanitizer is invisible to it, so their own
       // memory accesses between threads read as races. Races in our code, and in our calls into them, still show.

@@ -108,11 +108,14 @@ std::string TkmrKestrumClientX::BuildLocalParams(std::string_view documento) {
 }
 
 std::string TkmrKestrumClientX::ValidarLocalmente(std::string_view documento) {
-  const std::string pedido = BuildLocalParams(documento);
+  // A document whose bytes are not UTF-8 is judged as the code page of its accents, and each of its notes rejected.
+  const bool fora_do_utf8 = !IsValidUtf8(documento);
+  const std::string pedido = BuildLocalParams(fora_do_utf8 ? AnsiToUtf8(documento) : std::string(documento));
   try {
     const std::string script = AtualizarRegrasAutomaticamente ? BaixarScript() : ScriptGuardado();
     TkmrKestrumLocal validador(diretorio_templates_, diretorio_esquemas_, diretorio_regras_, diretorio_log_erro_);
     validador.SenhaCertificado = SenhaDoCertificado();
+    validador.ForaDoUtf8 = fora_do_utf8;
     std::string resposta = validador.ValidarXml(pedido, script);
     pacotes_locais_ = validador.Pacotes;
     return resposta;

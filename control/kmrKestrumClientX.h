@@ -98,9 +98,9 @@ class TkmrKestrumClientX {
   // Stores the server's rules in "regras.txt". A failure throws only when there are no stored rules to go on with.
   void DownloadRegras() const { BaixarScript(); }
 
-  // Of the last validation in local mode: the package that judged its notes, and the one in force on their day. The
-  // automation interface does not have it.
-  const service::TPacotesDaNota& PacotesLocais() const { return pacotes_locais_; }
+  // Of the last validation in local mode: the packages that judged its notes, and those in force on their days. The
+  // automation interface does not have them.
+  const service::TPacotesDoLote& PacotesLocais() const { return pacotes_locais_; }
 
   // Shows a JSON report as a page. Throws EkmrKestrumClientException, or EkmrKestrumClientTransformarEmHTMLException.
   void ShowHtml(std::string_view json) const;
@@ -125,7 +125,7 @@ class TkmrKestrumClientX {
   std::string diretorio_log_erro_;
   std::string arquivo_regras_;
   std::string arquivo_config_;  // the one last loaded
-  service::TPacotesDaNota pacotes_locais_;
+  service::TPacotesDoLote pacotes_locais_;
 };
 
 }  // namespace kmr::control

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string_view>
 
 #include "backends/cairo/Cairo.h"
@@ -51,6 +52,10 @@ void Paint(cairo_t* canvas, const Shape& shape, Typesetter::Engine& typesetter, 
   cairo_save(canvas);
   cairo_translate(canvas, shape.x, shape.y);
   cairo_rotate(canvas, -shape.angle);
+  if (const std::optional<Box>& clip = shape.clip) {
+    cairo_rectangle(canvas, clip->x, clip->y, clip->width, clip->height);
+    cairo_clip(canvas);
+  }
   cairo_set_source_rgb(canvas, shape.lightness, shape.lightness, shape.lightness);
   switch (shape.kind) {
     case Shape::Kind::kRule:

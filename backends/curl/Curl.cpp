@@ -1,6 +1,7 @@
 // What platform/net asks of libcurl. Only this library links it.
 
 #include <curl/curl.h>
+#include <sys/socket.h>
 
 #include <array>
 #include <memory>
@@ -63,6 +64,7 @@ class CurlTransfer final : public Transfer::Engine {
   std::string Perform(std::string_view failure) override;
   long Number(int fact) const override;
   std::string Text(int fact) const override;
+  void Abandon() override;
 
  private:
   // The handle comes last so that it is closed first: closing may still use the rest.
@@ -147,6 +149,14 @@ std::string CurlTransfer::Text(int fact) const {
   const char* value = nullptr;
   curl_easy_getinfo(state_->handle.get(), static_cast<CURLINFO>(fact), &value);
   return value ? value : "";
+}
+
+void CurlTransfer::Abandon() {
+  curl_socket_t socket = CURL_SOCKET_BAD;
+  if (curl_easy_getinfo(state_->handle.get(), CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK &&
+      socket != CURL_SOCKET_BAD) {
+    shutdown(socket, SHUT_RDWR);
+  }
 }
 
 std::unique_ptr<Transfer::Engine> Open(const std::string& url, const TlsOptions& tls,

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -98,6 +99,39 @@ std::string SchemaFile(std::string_view xsd_folder, std::string_view manual_vers
       Fmt("O esquema %s do pacote %s não está instalado em %s", name, package, WithoutTrailingSeparator(folder)));
 }
 
+// The root of the schema tree that holds `folder`, which may be the folder of one package,
+// <root>/<manual>/PLS/<package>.
+std::string SchemaTree(std::string_view folder) {
+  const auto parent = [](std::string_view path) { return WithoutTrailingSeparator(ExtractFilePath(path)); };
+  const std::string resolved = WithoutTrailingSeparator(ResolvePath(folder));
+  const std::string above = parent(resolved);
+  return SameText(ExtractFileName(above), "PLS") ? parent(parent(above)) : resolved;
+}
+
+// A note's own package, as "PacotesDasNotas" names it for the notes of a batch, in order: "<manual>/<package>", or
+// nothing for one that the call's "Versao" judges.
+struct NotePackage {
+  std::string manual_version;
+  std::string package;
+};
+
+std::vector<std::optional<NotePackage>> NotePackages(std::string_view setting) {
+  std::vector<std::optional<NotePackage>> packages;
+  if (TrimView(setting).empty()) return packages;
+  for (const std::string_view entry : Split(setting, ",")) {
+    const std::size_t slash = entry.find('/');
+    if (TrimView(entry).empty()) {
+      packages.emplace_back();
+    } else if (slash == kNotFound) {
+      throw EngineError(Fmt("PacotesDasNotas: %s não tem a forma manual/pacote", Quoted(entry)));
+    } else {
+      packages.push_back(NotePackage{PlainName("VersaoManual", Trim(entry.substr(0, slash))),
+                                     PlainName("Versao", Trim(entry.substr(slash + 1)))});
+    }
+  }
+  return packages;
+}
+
 // One call's settings, script and schemas.
 class Validation {
  public:
@@ -108,7 +142,8 @@ class Validation {
         tax_table_(IniFile::Load(Setting("TabelaAliquotaPorEstado"))),
         surroundings_{Setting("VersaoManual"), *tax_table_},
         checks_signature_(!SameText(Setting("ValidarAssinatura"), "false")),
-        checks_schema_(!SameText(Setting("ValidarEsquema"), "false")) {}
+        checks_schema_(!SameText(Setting("ValidarEsquema"), "false")),
+        note_packages_(NotePackages(Setting("PacotesDasNotas"))) {}
 
   std::string Answer(std::string_view input, bool with_handles) {
     return Answer(XmlDocument::Parse(input), with_handles);
@@ -119,10 +154,11 @@ class Validation {
   std::string Answer(XmlDocument batch, bool with_handles) {
     std::string answer;
     bool passed_over = false;
+    std::size_t judged = 0;
     const XmlNode top = batch.Node();
     for (XmlNode note = top.Descendant("NFe"); note;) {
       if (note.NamespaceUri() == kNFeNamespace)
-        UseAsDocumentOfItsOwn(note, [&](XmlNode alone) { Judge(alone).AppendPiece(answer, with_handles); });
+        UseAsDocumentOfItsOwn(note, [&](XmlNode alone) { Judge(alone, judged++).AppendPiece(answer, with_handles); });
       else
         passed_over = true;
       const XmlNode next = top.DescendantAfter(note, "NFe");
@@ -139,17 +175,21 @@ class Validation {
   std::string Setting(std::string_view name) const { return Trim(settings_.Value(name)); }
 
   // The note is the root of its document, so that neither Ids nor paths reach the rest of the batch.
-  Verdict Judge(XmlNode note) {
+  Verdict Judge(XmlNode note, std::size_t index) {
     Verdict verdict;
     const XmlNode inf_nfe = note.Child("infNFe");
-    if (checks_schema_) CheckSchema(note, inf_nfe.Attribute("versao"), verdict);
+    if (checks_schema_) {
+      const NotePackage* own =
+          index < note_packages_.size() && note_packages_[index] ? &*note_packages_[index] : nullptr;
+      CheckSchema(note, inf_nfe.Attribute("versao"), own, verdict);
+    }
     if (checks_signature_ && !IsSigned(note)) verdict.AddBadSignature();
     verdict.AddFiredRules(RunScript(*script_->program, inf_nfe, surroundings_));
     return verdict;
   }
 
-  void CheckSchema(XmlNode note, const std::string& layout, Verdict& verdict) {
-    if (const Schema* schema = SchemaOf(layout)) {
+  void CheckSchema(XmlNode note, const std::string& layout, const NotePackage* own, Verdict& verdict) {
+    if (const Schema* schema = own ? SchemaOf(layout, *own) : SchemaOf(layout)) {
       SchemaMessages messages;
       for (const SchemaViolation& violation : schema->Validate(note))
         verdict.AddSchemaFailure(messages.Describe(violation));
@@ -163,6 +203,21 @@ class Validation {
     const auto [entry, is_new] = schemas_.try_emplace(layout);
     if (is_new)
       if (const std::string name = XsdName(layout); !name.empty()) entry->second = LoadSchema(XsdPath(name));
+    return entry->second.get();
+  }
+
+  // A note's own package is sought in the schema tree, by the name that the tax authority gives its layout's XSD.
+  const Schema* SchemaOf(const std::string& layout, const NotePackage& own) {
+    const std::string name = XsdNameOfLayout(layout);
+    if (name.empty()) return nullptr;
+    const std::string tree = SchemaTree(paths_.xsd);
+    const std::string path = JoinPath(tree, Concat(own.manual_version, "/PLS/", own.package, "/", name));
+    const auto [entry, is_new] = own_schemas_.try_emplace(path);
+    if (is_new) {
+      if (!FileExists(path))
+        throw EngineError(Fmt("O esquema %s do pacote %s não está instalado em %s", name, own.package, tree));
+      entry->second = LoadSchema(path);
+    }
     return entry->second.get();
   }
 
@@ -187,7 +242,9 @@ class Validation {
   const Surroundings surroundings_;
   const bool checks_signature_;
   const bool checks_schema_;
-  std::map<std::string, std::shared_ptr<const Schema>> schemas_;
+  const std::vector<std::optional<NotePackage>> note_packages_;
+  std::map<std::string, std::shared_ptr<const Schema>> schemas_;      // by layout
+  std::map<std::string, std::shared_ptr<const Schema>> own_schemas_;  // by path
 };
 
 // Turns every failure into an EngineError.

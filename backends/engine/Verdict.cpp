@@ -104,7 +104,8 @@ std::string AddSchemaFailures(std::string_view answer, std::span<const NoteFailu
 
     std::vector<std::string> lines;
     for (const NoteFailure& failure : failures)
-      if (failure.note == note) lines.push_back(SchemaFailure(failure.text));
+      if (failure.note == note)
+        lines.push_back(failure.rejection ? Neutralised(failure.text) : SchemaFailure(failure.text));
     const std::size_t handles = std::min(piece.find(kHandleDelimiter), piece.size());
     if (!lines.empty()) {
       for (const std::string_view line : Split(piece.substr(0, handles), kCrLf))

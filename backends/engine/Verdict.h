@@ -31,14 +31,16 @@ class Verdict {
   std::vector<std::string> handles_;
 };
 
-// A schema failure that was found before the engine saw the note, as "path: what is wrong".
+// A failure that was found before the engine saw the note: a schema failure, as "path: what is wrong", or a rejection,
+// as "Rejeição[557]: what is wrong".
 struct NoteFailure {
   std::size_t note = 0;  // its place in the batch, from 0
   std::string text;
+  bool rejection = false;
 };
 
-// An answer of Executar with each failure added to its note's piece as a schema failure, before the lines that the
-// piece had; a piece that said "XML Válido" no longer does.
+// An answer of Executar with each failure added to its note's piece, before the lines that the piece had; a piece that
+// said "XML Válido" no longer does.
 std::string AddSchemaFailures(std::string_view answer, std::span<const NoteFailure> failures);
 
 }  // namespace kmr::engine

@@ -17,6 +17,7 @@ struct TextLine {
   std::string text;
   Font font;
   double width = 0;
+  bool spills = false;  // its ink reaches further than kOverhang out of its line, as a stack of accents does
 };
 
 // Measures, wraps and paints the text of one font family. It belongs to the thread that made it.
@@ -30,9 +31,11 @@ class Typesetter {
   Typesetter& operator=(const Typesetter&) = delete;
 
   // The lines of `text`, trimmed and without the blank ones, none wider than `width`. One that is too wide shrinks if
-  // that takes it no lower than `smallest_size`, and otherwise wraps: between words, or inside one that is too long.
-  // A text that needs more than `most_lines` is cut before it is laid out, and the last line kept ends in "…"; so the
-  // time taken grows with the lines kept, and only linearly with the text.
+  // that takes it no lower than `smallest_size`, and otherwise wraps: between words, or inside one that is too long,
+  // between its grapheme clusters, or inside a cluster that no line holds. A cluster of more characters than any
+  // script needs is divided, each part on lines of its own. A text that needs more than `most_lines` is cut before it
+  // is laid out, and the last line kept ends in "…"; so the time taken grows with the lines kept, and only linearly
+  // with the text.
   std::vector<TextLine> Break(std::string_view text, Font font, double width, double smallest_size = 0,
                               std::size_t most_lines = kAllLines) {
     return engine_->Break(text, font, width, smallest_size, most_lines);

@@ -5,7 +5,6 @@
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Files.h"
 #include "platform/runtime/Text.h"
-#include "service/utils/PacoteDaNota.h"
 
 namespace kmr::control {
 
@@ -58,6 +57,21 @@ std::string BuscarVersaoEsquema(std::string_view arquivo, TDateTime emissao, std
   const auto linhas = Carregar(arquivo, diretorio_log_erro);
   try {
     return Pacote(*linhas, emissao, leiaute, diretorio_esquemas);
+  } catch (const Exception& erro) {
+    throw EkmrVersaoEsquemaInvalidaException(
+        Concat("Não foi possível identificar a versão esquema do XML: ", erro.Message()), diretorio_log_erro);
+  }
+}
+
+service::TPacotesPorNota BuscarPacotesDasNotas(std::string_view arquivo,
+                                               std::span<const service::TNotaParaPacote> notas,
+                                               std::string_view diretorio_esquemas, const service::TPacoteDaNota& lote,
+                                               std::string_view diretorio_log_erro) {
+  const auto linhas = Carregar(arquivo, diretorio_log_erro);
+  try {
+    return service::EscolherPacotesDasNotas(
+        Tabela(*linhas), notas,
+        [&](const auto& pacote) { return service::PacoteInstalado(diretorio_esquemas, pacote); }, lote);
   } catch (const Exception& erro) {
     throw EkmrVersaoEsquemaInvalidaException(
         Concat("Não foi possível identificar a versão esquema do XML: ", erro.Message()), diretorio_log_erro);

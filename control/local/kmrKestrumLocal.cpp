@@ -10,6 +10,8 @@
 #include "platform/runtime/Files.h"
 #include "platform/runtime/StringList.h"
 #include "service/plugin/kmrKestrumNFeFactory.h"
+#include "service/utils/DataDeEmissao.h"
+#include "service/utils/PacoteDaNota.h"
 #include "service/utils/ResultadoDoLote.h"
 #include "service/utils/kmrKestrumGUIUtils.h"
 #include "service/utils/kmrKestrumNFeUtils.h"
@@ -48,8 +50,8 @@ TkmrKestrumLocal::TkmrKestrumLocal(std::string_view diretorio_templates, std::st
 std::string TkmrKestrumLocal::ValidarXml(std::string_view pedido, std::string_view script) {
   const StringList campos(pedido);
   TLote lote = Normalizar(DecodificarCampo(campos.Value("txtXml")));
-  Pacotes = {.julgador = lote.versao_esquema, .em_vigor = lote.em_vigor};
-  const std::string parametros = ConfigurarMotor(lote.versao_esquema);
+  Pacotes = {.lote = {.julgador = lote.versao_esquema, .em_vigor = lote.em_vigor}, .notas = lote.pacotes};
+  const std::string parametros = ConfigurarMotor(lote);
   ConferirArquivos();
   try {
     const std::string compilado = kestrum_->Compilar(script);
@@ -77,20 +79,38 @@ TkmrKestrumLocal::TLote TkmrKestrumLocal::Normalizar(std::string_view entrada) c
     throw EkmrKestrumClientValidarException("Certificado informado no campo NomeCertificado é inválido");
   }
 
+  std::vector<TNotaParaPacote> datas;
+  const auto datar = [&](XmlNode nota) { datas.push_back(NotaParaPacote(nota)); };
   // Without this, a document of another kind would get an empty report and no rejection.
-  auto ids =
-      conversor.Arvore.Native() ? TkmrKestrumNFeUtils::GetIDsNotas(conversor.Arvore, conversor.Xml) : std::nullopt;
+  auto ids = conversor.Arvore.Native() ? TkmrKestrumNFeUtils::GetIDsNotas(conversor.Arvore, conversor.Xml, datar)
+                                       : std::nullopt;
   if (!ids) {
     conversor.Arvore = {};
-    ids = TkmrKestrumNFeUtils::GetIDsNotasXPath(conversor.Xml);
+    datas.clear();
+    ids = TkmrKestrumNFeUtils::GetIDsNotasXPath(conversor.Xml, datar);
   }
   if (ids->empty()) throw Exception("Não foi encontrada nenhuma NF-e no arquivo.");
+
+  // Each note is judged by the package of its own layout and day; the notes of a text were all written by the
+  // package of the first, which judges them all.
+  TPacotesPorNota pacotes;
+  if (datas.size() > 1 && conversor.TipoEntrada == enumTipoEntrada::teXML) {
+    const TPacoteDaNota primeira{
+        .manual = NomeDoManual(conversor.VersaoEsquema),
+        .pacotes = {.julgador = conversor.VersaoEsquema, .em_vigor = conversor.VersaoEsquemaEmVigor}};
+    pacotes = BuscarPacotesDasNotas(conversor.CaminhoArquivoVigencia, datas, diretorio_esquemas_, primeira,
+                                    diretorio_log_erro_);
+  }
+  std::string falhas = FalhasDosCortes(conversor.Cortes) + FalhasDasRejeicoes(conversor.Rejeicoes);
+  if (ForaDoUtf8) falhas += FalhasForaDoUtf8(ids->size());
   return {std::move(conversor.Xml), std::move(conversor.Arvore),
           conversor.VersaoEsquema,  conversor.VersaoEsquemaEmVigor,
-          std::move(*ids),          FalhasDosCortes(conversor.Cortes)};
+          std::move(pacotes),       std::move(*ids),
+          std::move(falhas)};
 }
 
-std::string TkmrKestrumLocal::ConfigurarMotor(const std::string& versao_esquema) {
+std::string TkmrKestrumLocal::ConfigurarMotor(const TLote& lote) {
+  const std::string& versao_esquema = lote.versao_esquema;
   const std::string manual = NomeDoManual(versao_esquema);
   kestrum_->SetPathXsd(Concat(diretorio_esquemas_, manual, "/PLS/", versao_esquema, "/"));
   kestrum_->SetPathScript(diretorio_regras_);
@@ -102,6 +122,7 @@ std::string TkmrKestrumLocal::ConfigurarMotor(const std::string& versao_esquema)
   parametros.SetValue("TabelaAliquotaPorEstado", tabela_aliquotas_);
   parametros.SetValue("PathDicionarioPattern", diretorio_esquemas_ + "\\DicionarioPattern\\");
   parametros.SetValue("ValidarAssinatura", "false");
+  parametros.SetValue("PacotesDasNotas", PacotesParaOMotor(lote.pacotes, versao_esquema));
   return parametros.Text();
 }
 

@@ -22,13 +22,14 @@ class TkmrKestrumLocal {
                    std::string_view diretorio_regras, std::string_view diretorio_log_erro);
 
   std::string SenhaCertificado;  // in the clear or as a stored secret
+  bool ForaDoUtf8 = false;       // whether the document's bytes were not UTF-8, which rejects each of its notes
 
   // The report, as a server would answer it. `pedido` has the lines "txtXML=" with the input as a form value and
   // "TipoResposta=", where 1 asks for JSON. Signatures are not verified. Passes on the normaliser's failures, and
   // throws EkmrKestrumClientLocalScriptInvalidoException for the engine's.
   std::string ValidarXml(std::string_view pedido, std::string_view script);
 
-  service::TPacotesDaNota Pacotes;  // of the notes of the last ValidarXml
+  service::TPacotesDoLote Pacotes;  // of the notes of the last ValidarXml
 
  private:
   struct TLote {
@@ -36,12 +37,13 @@ class TkmrKestrumLocal {
     platform::XmlDocument arvore;  // of xml, when it was parsed already; else empty
     std::string versao_esquema;
     std::string em_vigor;
+    service::TPacotesPorNota pacotes;  // of each note, when the first's do not judge them all
     std::vector<std::string> ids;
     std::string falhas;  // of the conversion, as FalhasDosCortes gives them
   };
 
   TLote Normalizar(std::string_view entrada) const;
-  std::string ConfigurarMotor(const std::string& versao_esquema);  // gives the settings text
+  std::string ConfigurarMotor(const TLote& lote);  // gives the settings text
   void ConferirArquivos() const;
 
   const std::string diretorio_templates_;

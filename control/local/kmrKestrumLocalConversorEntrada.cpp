@@ -11,7 +11,10 @@
 #include "platform/runtime/Regex.h"
 #include "platform/runtime/Text.h"
 #include "platform/xml/Xml.h"
+#include "service/utils/DataDeEmissao.h"
+#include "service/utils/DeclaracoesDeNamespace.h"
 #include "service/utils/NotasSemAssinatura.h"
+#include "service/utils/Suplementos.h"
 #include "service/utils/Tx2.h"
 #include "service/utils/kmrKestrumUtils.h"
 
@@ -43,7 +46,7 @@ XmlDocument Carregar(std::string_view xml) {
 
 std::string EmissaoDoXml(std::string_view xml) {
   const std::string dia = nfe::GetTagContent("dEmi", xml);
-  return dia.empty() ? nfe::GetTagContent("dhEmi", xml) : dia;
+  return dia.empty() ? nfe::GetTagContent("dhEmi", xml) : service::DiaLegivelOuFixo(dia, "2014-01-01");
 }
 
 // The first note's own layout, rather than that of a wrapper, which may name another: the versao of the first infNFe
@@ -66,26 +69,12 @@ std::string LeiauteDoXml(const XmlDocument& arvore) {
   return *versao;
 }
 
-std::string DiaOuFixo(std::string dia, std::string_view fixo) { return dia.empty() ? std::string(fixo) : dia; }
+// --- REC, read as the plug-in reads it: the date of issue of layout 4.00 stands one field earlier than in 3.10.
 
-// --- REC
-
-std::string VersaoDaLinhaA(std::string_view rec) {
-  static const Regex kLinhaA(R"(\nA\|(\d\.\d\d)\|)");
-  return kLinhaA.Extract(rec);
-}
-
-std::string EmissaoDoRec(std::string_view rec) {
-  static const Regex kDataHora(R"(\nB\|(?:[^|\n]*\|){7}(\d{4}-\d\d-\d\d)T\d\d:\d\d:\d\d[-+]\d\d:\d\d\|)");
-  static const Regex kData(R"(\nB\|(?:[^|\n]*\|){7}(\d{4}-\d\d-\d\d)\|)");
-  const std::string versao = VersaoDaLinhaA(rec);
-  if (versao == "2.00") return DiaOuFixo(kData.Extract(rec), "2014-01-01");
-  if (versao == "3.10") return kDataHora.Extract(rec);
-  return versao.empty() ? kData.Extract(rec) : "";
-}
+std::string EmissaoDoRec(std::string_view rec) { return service::EmissaoDoRec(rec).data; }
 
 std::string LeiauteDoRec(std::string_view rec) {
-  const std::string versao = VersaoDaLinhaA(rec);
+  const std::string versao = service::EmissaoDoRec(rec).versao;
   return versao.empty() ? "3.10" : versao;
 }
 
@@ -100,7 +89,7 @@ std::string EmissaoDoTx2(std::string_view tx2) {
   static const Regex kDataHora(R"((?i)dh?emi_b09=(\d{4}-\d\d-\d\d)t\d\d:\d\d:\d\d[-+]\d\d:\d\d)");
   static const Regex kQualquerData(R"((?i)dh?emi_b09=([^\r\n]+))");
   const std::string versao = LeiauteDoTx2(tx2);
-  if (versao == "2.00") return DiaOuFixo(kQualquerData.Extract(tx2), "2013-08-06");
+  if (versao == "2.00") return service::DiaLegivelOuFixo(kQualquerData.Extract(tx2), "2013-08-06");
   if (!IsOneOf(versao, {"", "3.10", "4.00"})) return "";
   const std::string data = kDataHora.Extract(tx2);
   return data.empty() ? kQualquerData.Extract(tx2) : data;
@@ -149,13 +138,21 @@ std::string Converter(TConversor& conversor, std::string_view entrada) {
   }
 }
 
-// The notes of `xml`, signed, one after the other.
-std::string Assinar(const TConversor& conversor, std::string_view xml) {
+// The notes of `xml`, signed, one after the other, each with its infNFeSupl; the rejections of their contingency go to
+// `rejeicoes`, each with its note's place in `xml` plus `primeira`.
+std::string Assinar(const TConversor& conversor, std::string_view xml, std::vector<nfe::TRejeicaoDaNota>& rejeicoes,
+                    std::size_t primeira = 0) {
   nfe::TkmrNFe componente;
   Configurar(componente, conversor);
   componente.CaminhoCertificado = conversor.CaminhoCertificado;
   componente.SenhaCertificado = DecryptSecret(conversor.SenhaCertificado);
-  return componente.AssinarNota(xml);
+  std::vector<nfe::TRejeicaoDaNota> das_notas;
+  std::string assinadas = service::ComSuplementos(xml, componente.AssinarNota(xml, das_notas));
+  for (nfe::TRejeicaoDaNota& rejeicao : das_notas) {
+    rejeicao.nota += primeira;
+    rejeicoes.push_back(std::move(rejeicao));
+  }
+  return assinadas;
 }
 
 }  // namespace
@@ -169,6 +166,7 @@ void TkmrKestrumLocalConversorEntrada::Processa(std::string_view entrada) {
   if (TipoEntrada == teXML) {
     Xml = Preparar(entrada);
     Arvore = Carregar(Xml);
+    if (const std::string demais = service::DeclaracoesDemais(Arvore); !demais.empty()) throw Exception(demais);
     VersaoManual = LeiauteDoXml(Arvore);
   } else {
     VersaoManual = FormatoDe(*this).leiaute(entrada);
@@ -183,12 +181,13 @@ void TkmrKestrumLocalConversorEntrada::Processa(std::string_view entrada) {
 
   if (Arvore.Node().Descendant("Signature").Text().empty()) {
     Arvore = {};
-    Xml = ComRaiz(Assinar(*this, Xml));
+    Xml = ComRaiz(Assinar(*this, Xml, Rejeicoes));
   } else if (const auto notas = service::NotasSemAssinatura(Xml, &Arvore); notas && !notas->empty()) {
     // Each note gets the verdict that it would get alone, so one that comes unsigned beside signed ones is signed.
     Arvore = {};
     std::string lote;
-    for (const service::TNota& nota : *notas) lote += nota.assinada ? nota.xml : Assinar(*this, nota.xml);
+    for (std::size_t k = 0; k < notas->size(); ++k)
+      lote += (*notas)[k].assinada ? (*notas)[k].xml : Assinar(*this, (*notas)[k].xml, Rejeicoes, k);
     Xml = ComRaiz(lote);
   }
 }

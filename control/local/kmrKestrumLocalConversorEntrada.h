@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "nfe/src/component/kmrNFe.h"
 #include "nfe/src/model/writers/Corte.h"
 #include "platform/xml/Xml.h"
 
@@ -32,6 +33,7 @@ struct TkmrKestrumLocalConversorEntrada {
   std::string Xml;                   // the notes inside <root>, each signed here unless it was signed already
   platform::XmlDocument Arvore;      // the tree of Xml, when Xml was not signed here; else empty
   std::vector<nfe::TCorte> Cortes;   // the values of TX2 and REC notes that were cut to fit their fields
+  std::vector<nfe::TRejeicaoDaNota> Rejeicoes;  // of the notes signed here, for their contingency
 };
 
 }  // namespace kmr::control

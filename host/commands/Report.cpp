@@ -1,5 +1,7 @@
 #include "host/commands/Report.h"
 
+#include <unordered_map>
+
 #include "backends/presenter/kmrPresenterDialogX.h"
 #include "control/kmrKestrumClientX.h"
 #include "platform/runtime/Encoding.h"
@@ -20,7 +22,7 @@ TReport ValidateWithControl(std::string_view document) {
 
   const Json answer = Json::ParseLenient(report.json);
   if (!answer.Find("notas")) throw Exception(answer["mensagem"].Text());
-  report.json = WithPackage(report.json, report.packages.julgador);
+  report.json = WithPackage(report.json, report.packages);
 
   // The control's own text answer is delimited for programs; people get the same lines as from the plug-in.
   for (const Json& note : answer["notas"].Items()) {
@@ -33,14 +35,23 @@ TReport ValidateWithControl(std::string_view document) {
   return report;
 }
 
-std::string WithPackage(std::string_view json, std::string_view package) {
+std::string WithPackage(std::string_view json, const service::TPacotesDoLote& packages) {
+  std::unordered_map<std::string_view, std::string_view> of_note;
+  for (const service::TPacoteDaNota& note : packages.notas) of_note.try_emplace(note.id, note.pacotes.julgador);
+  const auto package = [&](const Json& note) {
+    std::string_view id = note["ID"].Text();
+    if (id.starts_with("Nota ")) id.remove_prefix(5);
+    const auto found = of_note.find(id);
+    return std::string(found == of_note.end() ? std::string_view(packages.lote.julgador) : found->second);
+  };
+
   const Json answer = Json::ParseLenient(json);
   Json with_package = Json::Object();
   for (std::size_t i = 0; i < answer.Names().size(); ++i) {
     Json value = answer.Items()[i];
     if (answer.Names()[i] == "notas") {
       value = Json::Array();
-      for (Json note : answer.Items()[i].Items()) value.Add(std::move(note.Add("pacote", package)));
+      for (Json note : answer.Items()[i].Items()) value.Add(std::move(note.Add("pacote", package(note))));
     }
     with_package.Add(answer.Names()[i], std::move(value));
   }

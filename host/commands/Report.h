@@ -14,11 +14,11 @@ struct TReport {
   std::string text;
   std::string json;  // each note with its "pacote"
   bool all_valid = true;
-  service::TPacotesDaNota packages;
+  service::TPacotesDoLote packages;
 };
 
-// Gives each note of a JSON report the package that judged it.
-std::string WithPackage(std::string_view json, std::string_view package);
+// Gives each note of a JSON report the package that judged it: its own, found by its Id, or else the batch's.
+std::string WithPackage(std::string_view json, const service::TPacotesDoLote& packages);
 
 // In local mode, with the settings of NfeConfig.ini. Throws the control's failures.
 TReport ValidateWithControl(std::string_view document);

@@ -54,10 +54,13 @@ TReport ValidateWithPlugin(const TkmrHost& host, std::string_view document) {
   if (notes == 0) throw Exception("Não foi encontrada nenhuma NF-e no arquivo.");
 
   const std::size_t valid = CountOccurrences((*record)["Resultado"].AsString(), Concat(kMarcaDeValidade, kDelimitador));
-  const TPacotesDaNota packages{.julgador = (*record)["VersaoEsquema"].AsString(),
-                                .em_vigor = (*record)["VersaoEsquemaEmVigor"].AsString()};
+  const TPacotesDoLote packages{.lote = {.julgador = (*record)["VersaoEsquema"].AsString(),
+                                         .em_vigor = (*record)["VersaoEsquemaEmVigor"].AsString()},
+                                .notas = record->Has(kPacotesDasNotas)
+                                             ? LerPacotesDoLote((*record)[kPacotesDasNotas].AsString())
+                                             : TPacotesPorNota()};
   return {.text = TkmrKestrumGUIUtils::FormatKestrumGUIResponse(*record, false),
-          .json = WithPackage(TkmrKestrumGUIUtils::FormatKestrumGUIResponse(*record, true), packages.julgador),
+          .json = WithPackage(TkmrKestrumGUIUtils::FormatKestrumGUIResponse(*record, true), packages),
           .all_valid = valid == notes,
           .packages = packages};
 }
@@ -65,6 +68,11 @@ TReport ValidateWithPlugin(const TkmrHost& host, std::string_view document) {
 // The user learns which notes were not judged by the package in force on their day, and how to install it.
 class TPackagesInForce {
  public:
+  void Add(const TPacotesDoLote& packages) {
+    Add(packages.lote);
+    for (const TPacoteDaNota& note : packages.notas) Add(note.pacotes);
+  }
+
   void Add(const TPacotesDaNota& packages) {
     if (packages.em_vigor.empty() || SameText(packages.julgador, packages.em_vigor)) return;
     if (std::ranges::find(replaced_, packages) == replaced_.end()) replaced_.push_back(packages);

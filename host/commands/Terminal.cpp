@@ -8,13 +8,32 @@
 #include "platform/runtime/Console.h"
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Input.h"
+#include "platform/runtime/Regex.h"
 #include "platform/runtime/Text.h"
 
 namespace kmr::host {
 
 using namespace platform;
 
-std::string ReadInput(std::string_view file) { return DecodeText(platform::ReadInput(file)); }
+namespace {
+
+// An XML document says that it is UTF-8 by its declaration, or by having none.
+bool XmlForaDoUtf8QueDeclara(std::string_view bytes) {
+  static const Regex kDeclaracao(R"(^\s*<\?xml[^>]*?encoding\s*=\s*["']([^"']*))");
+  if (IsValidUtf8(bytes) || !TrimView(WithoutBom(bytes)).starts_with('<')) return false;
+  const std::string codificacao = kDeclaracao.Extract(WithoutBom(bytes));
+  return codificacao.empty() || SameText(codificacao, "UTF-8");
+}
+
+}  // namespace
+
+std::string ReadInput(std::string_view file) {
+  std::string bytes = platform::ReadInput(file);
+  // Given as it is, so that the validator says that its bytes are not what it declares rather than judge a text that
+  // was read in another code page.
+  if (XmlForaDoUtf8QueDeclara(bytes)) return bytes;
+  return DecodeText(bytes);
+}
 
 void PrintAnswer(std::string_view text) {
   WriteStandardOutput(ReplaceAll(text, kCrLf, "\n") + (text.ends_with('\n') ? "" : "\n"));

@@ -100,7 +100,8 @@ constexpr TPeriodoDoPacote kPeriodos[] = {
     {"pl_009m", "vm60", "2024-05-06", "2024-09-15"},
     // NT 2023.004 v1.20 and NT 2019.001 v1.70: production from 06/05/2024
     {"pl_009n", "vm60", "2024-05-06", "2024-09-15"},
-    // NT 2024.001 v1.20: production from 16/09/2024; published 04/06/2024
+    // NT 2024.001 v1.20, published 29/08/2024: the layout in production from 16/09/2024, put off from the 02/09/2024
+    // that v1.00 (12/04/2024) and v1.10 (17/06/2024) gave
     {"pl_009o", "vm60", "2024-09-16", "2025-08-31"},
     // never alone in production: NT 2024.003 v1.10 puts its schema in production with pl_010b, on 10/11/2025
     {"pl_009p", "vm60", "2025-11-10", "2026-04-05"},

@@ -58,6 +58,9 @@ void SendMail(const SmtpAccount& account, const MailMessage& message) {
     transfer.SetUpload(content);
     try {
       transfer.Perform("Não foi possível enviar o e-mail por " + url);
+      // The server's acceptance of the message was the sending. libcurl would await its answer to the goodbye for
+      // two minutes, and a caller that died meanwhile would send the message again.
+      transfer.Abandon();
       return;
     } catch (const ENetError& error) {
       const long reply = transfer.Number(CURLINFO_RESPONSE_CODE);

@@ -37,6 +37,9 @@ class Transfer {
   long Number(int fact) const { return engine_->Number(fact); }
   std::string Text(int fact) const { return engine_->Text(fact); }
 
+  // Cuts the connection that an exchange left open, so that closing it sends no goodbye and awaits no answer.
+  void Abandon() { engine_->Abandon(); }
+
   // The same operations, as libcurl runs them.
   class Engine {
    public:
@@ -49,6 +52,7 @@ class Transfer {
     virtual std::string Perform(std::string_view failure) = 0;
     virtual long Number(int fact) const = 0;
     virtual std::string Text(int fact) const = 0;
+    virtual void Abandon() = 0;
   };
 
  private:

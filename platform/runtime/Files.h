@@ -95,6 +95,7 @@ class FileLock {
   FileLock& operator=(FileLock&&) = delete;
   ~FileLock();
 
+  const std::string& Path() const { return path_; }
   // What the holders wrote into the file, which they alone may change.
   std::string Read() const;
   // Replaces it, on the disk before the call returns.

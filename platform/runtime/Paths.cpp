@@ -99,12 +99,19 @@ std::string ExpandFileName(std::string_view path) {
   return (fs::path(CurrentFolder()) / ResolvePath(path)).lexically_normal();
 }
 
+std::string RealPath(std::string_view path) {
+  std::error_code error;
+  // The first pass leaves unfollowed the links that come after a missing name and "..".
+  const fs::path first = fs::weakly_canonical(fs::path(CurrentFolder()) / ResolvePath(path), error);
+  if (error) return {};
+  std::string real = fs::weakly_canonical(ResolvePath(first.native()), error).native();
+  return error ? "" : real;
+}
+
 bool IsInsideFolder(std::string_view path, std::string_view folder) {
   const auto real = [](std::string_view text) -> std::string {
-    std::error_code error;
-    // The first pass leaves unfollowed the links that come after a missing name and "..".
-    const fs::path first = fs::weakly_canonical(fs::path(CurrentFolder()) / ResolvePath(text), error);
-    return error ? "" : WithTrailingSeparator(fs::weakly_canonical(ResolvePath(first.native()), error).native());
+    const std::string resolved = RealPath(text);
+    return resolved.empty() ? "" : WithTrailingSeparator(resolved);
   };
   const std::string outer = real(folder);
   return !outer.empty() && real(path).starts_with(outer);

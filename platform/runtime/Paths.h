@@ -19,6 +19,10 @@ std::string ResolvePath(std::string_view path);
 // ResolvePath made absolute, with "." and ".." removed. Links are not followed.
 std::string ExpandFileName(std::string_view path);
 
+// The absolute path, once ".." and links are followed, so that every spelling of one file gives one text; empty when
+// the system cannot tell. The path need not exist.
+std::string RealPath(std::string_view path);
+
 // Whether `path` is `folder` or lies below it, once ".." and links are followed. Neither needs to exist.
 bool IsInsideFolder(std::string_view path, std::string_view folder);
 

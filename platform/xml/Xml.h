@@ -61,6 +61,8 @@ class XmlNode {
   bool HasLocalName(std::string_view name) const;  // as LocalName() == name, for less
   std::string_view NamespaceUri() const;
   std::string QualifiedName() const;
+  // The namespaces that this element declares itself; none for another node.
+  std::size_t NamespaceDeclarations() const;
 
   // The text of the node and all below it, with entities resolved.
   std::string Text() const;

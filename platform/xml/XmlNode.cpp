@@ -78,6 +78,13 @@ std::string_view XmlNode::NamespaceUri() const {
   return IsNamed(node_) && node_->ns != nullptr ? View(node_->ns->href) : "";
 }
 
+std::size_t XmlNode::NamespaceDeclarations() const {
+  std::size_t count = 0;
+  if (node_ != nullptr && node_->type == XML_ELEMENT_NODE)
+    for (const xmlNs* ns = node_->nsDef; ns != nullptr; ns = ns->next) ++count;
+  return count;
+}
+
 std::string XmlNode::QualifiedName() const {
   const std::string_view prefix = IsNamed(node_) && node_->ns != nullptr ? View(node_->ns->prefix) : "";
   return Concat(prefix, prefix.empty() ? "" : ":", LocalName());

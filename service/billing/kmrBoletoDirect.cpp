@@ -57,11 +57,14 @@ boleto::Cents TBoletoDirect::PrecoDoRelatorio(int qtde_xml) {
   return notas < 10'00 ? 9'90 : notas + 2'70;
 }
 
-int TBoletoDirect::GravarRelatorio(std::string_view id_licenca, std::string_view relatorio, int qtde_xml) {
+int TBoletoDirect::GravarRelatorio(std::string_view id_licenca, std::string_view relatorio, int qtde_xml,
+                                   const std::function<void(int)>& antes) {
   int handle = 0;
   NoBanco([&] {
     database_.Transact([&](SqlTransaction& transaction) {
+      // The sequence stands outside the transaction, so the number is never drawn again, even when this one is undone.
       handle = NovoHandle(transaction, "COBRANCA");
+      if (antes) antes(handle);
       transaction.Execute(
           "INSERT INTO COBRANCA (HANDLE,LICENCAID,DATAREL,QTXML,RELATORIO) VALUES (?, ?, CURRENT_DATE, ?, ?)",
           {std::to_string(handle), std::string(id_licenca), std::to_string(qtde_xml), std::string(relatorio)});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -25,8 +26,10 @@ class TBoletoDirect {
 
   static boleto::Cents PrecoDoRelatorio(int qtde_xml);
 
-  // Gives the handle of the new record.
-  int GravarRelatorio(std::string_view id_licenca, std::string_view relatorio, int qtde_xml);
+  // Gives the handle of the new record, which `antes` receives before the record is written, so that a caller who
+  // notes it can find the record after any failure. What `antes` throws writes nothing.
+  int GravarRelatorio(std::string_view id_licenca, std::string_view relatorio, int qtde_xml,
+                      const std::function<void(int)>& antes = {});
 
   // Takes back a record for which no boleto has been issued, as when the report could not be sent.
   void ExcluirRelatorio(int id_relatorio);

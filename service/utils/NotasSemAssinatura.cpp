@@ -44,6 +44,13 @@ bool AlgumaNotaSemAssinatura(std::string_view entrada) {
   return false;
 }
 
+// Such a note goes with the one that holds it, whose text has it already.
+bool DentroDeOutraNota(XmlNode nota) {
+  for (XmlNode acima = nota.Parent(); acima; acima = acima.Parent())
+    if (acima.IsElement() && acima.HasLocalName("NFe")) return true;
+  return false;
+}
+
 }  // namespace
 
 std::optional<std::vector<TNota>> NotasSemAssinatura(std::string_view entrada, const XmlDocument* arvore) {
@@ -54,6 +61,7 @@ std::optional<std::vector<TNota>> NotasSemAssinatura(std::string_view entrada, c
   if (!documento) return std::nullopt;
   std::vector<TNota> notas;
   for (const XmlNode nota : documento->Root().Descendants("NFe")) {
+    if (DentroDeOutraNota(nota)) continue;
     std::string xml = nota.Xml();
     const bool assinada = TkmrKestrumUtils::IsSignedXML(xml);
     notas.push_back({std::move(xml), assinada});

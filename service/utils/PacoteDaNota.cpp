@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "platform/runtime/DateTime.h"
@@ -40,19 +42,6 @@ bool PacoteInstalado(std::string_view pasta_esquemas, const TVigenciaDoPacote& p
   return DirectoryExists(JoinPath(pasta_esquemas, Concat(pacote.manual, "/PLS/", pacote.pacote)));
 }
 
-std::optional<TVigenciaDoPacote> PacoteMaisNovoInstalado(std::string_view pasta_esquemas, std::string_view leiaute) {
-  const std::vector<std::string_view> manuais = ManuaisDoLeiaute(leiaute);
-  for (auto manual = manuais.rbegin(); manual != manuais.rend(); ++manual) {
-    const std::string pasta = JoinPath(pasta_esquemas, Concat(*manual, "/PLS"));
-    std::vector<std::string> pacotes = ListFolders(pasta);
-    std::ranges::move(ListFolderLinks(pasta), std::back_inserter(pacotes));
-    std::erase_if(pacotes, [](const std::string& nome) { return !nome.starts_with("pl_"); });
-    if (const auto mais_novo = std::ranges::max_element(pacotes); mais_novo != pacotes.end())
-      return TVigenciaDoPacote{.pacote = *mais_novo, .manual = std::string(*manual)};
-  }
-  return std::nullopt;
-}
-
 std::vector<std::string_view> ManuaisDoLeiaute(std::string_view leiaute) {
   std::vector<std::string_view> manuais;
   for (const auto& [versao, manual] : kManuaisDoLeiaute)
@@ -86,6 +75,57 @@ const TVigenciaDoPacote* PacoteEmVigor(std::span<const TVigenciaDoPacote> tabela
                                        std::string_view emissao) {
   const TVigenciaDoPacote* pacote = EscolherPacote(tabela, leiaute, emissao, [](const auto&) { return true; });
   return pacote && EmVigor(*pacote, emissao) ? pacote : nullptr;
+}
+
+TPacotesPorNota EscolherPacotesDasNotas(std::span<const TVigenciaDoPacote> tabela,
+                                        std::span<const TNotaParaPacote> notas,
+                                        const std::function<bool(const TVigenciaDoPacote&)>& instalado,
+                                        const TPacoteDaNota& lote) {
+  TPacotesPorNota pacotes;
+  // The notes of a batch are mostly of a few days, and each choice sorts the rows.
+  std::map<std::pair<std::string, std::string>, TPacoteDaNota> escolhidos;
+  for (const TNotaParaPacote& nota : notas) {
+    const auto [escolhido, novo] = escolhidos.try_emplace({nota.leiaute, LeftStr(nota.dia, 10)}, lote);
+    if (novo) {
+      const std::string& dia = escolhido->first.second;
+      if (const TVigenciaDoPacote* julgador = EscolherPacote(tabela, nota.leiaute, dia, instalado)) {
+        const TVigenciaDoPacote* em_vigor = PacoteEmVigor(tabela, nota.leiaute, dia);
+        escolhido->second.manual = julgador->manual;
+        escolhido->second.pacotes = {.julgador = julgador->pacote, .em_vigor = em_vigor ? em_vigor->pacote : ""};
+      }
+    }
+    pacotes.push_back(escolhido->second);
+    pacotes.back().id = nota.id;
+  }
+  return pacotes;
+}
+
+std::string PacotesDoLoteEmTexto(const TPacotesPorNota& pacotes) {
+  std::string texto;
+  for (const TPacoteDaNota& nota : pacotes)
+    texto += Concat(nota.id, "\t", nota.manual, "\t", nota.pacotes.julgador, "\t", nota.pacotes.em_vigor, "\n");
+  return texto;
+}
+
+TPacotesPorNota LerPacotesDoLote(std::string_view texto) {
+  TPacotesPorNota pacotes;
+  for (const std::string_view linha : SplitLines(texto)) {
+    const std::vector<std::string_view> campos = Split(linha, "\t");
+    if (campos.size() != 4) continue;
+    pacotes.push_back({.id = std::string(campos[0]),
+                       .manual = std::string(campos[1]),
+                       .pacotes = {.julgador = std::string(campos[2]), .em_vigor = std::string(campos[3])}});
+  }
+  return pacotes;
+}
+
+std::string PacotesParaOMotor(const TPacotesPorNota& pacotes, std::string_view pacote) {
+  if (std::ranges::all_of(pacotes, [&](const TPacoteDaNota& nota) { return nota.pacotes.julgador == pacote; }))
+    return "";
+  std::vector<std::string> entradas;
+  for (const TPacoteDaNota& nota : pacotes)
+    entradas.push_back(nota.pacotes.julgador == pacote ? "" : Concat(nota.manual, "/", nota.pacotes.julgador));
+  return Join(entradas, ",");
 }
 
 }  // namespace kmr::service

@@ -30,16 +30,37 @@ struct TPacotesDaNota {
   bool operator==(const TPacotesDaNota&) const = default;
 };
 
+// What judges one note of a batch.
+struct TPacoteDaNota {
+  std::string id;      // the whole Id attribute
+  std::string manual;  // of the package that judges it
+  TPacotesDaNota pacotes;
+
+  bool operator==(const TPacoteDaNota&) const = default;
+};
+using TPacotesPorNota = std::vector<TPacoteDaNota>;
+
+// The packages of a batch: those of its first note, and each note's own, when they are listed.
+struct TPacotesDoLote {
+  TPacotesDaNota lote;
+  TPacotesPorNota notas;  // in document order; none when the batch's judge all
+};
+
+// The element of a request record that holds them, as PacotesDoLoteEmTexto writes them.
+inline constexpr std::string_view kPacotesDasNotas = "PacotesDasNotas";
+
+// A note of a batch as its package is chosen: its Id, layout version and day of issue (yyyy-mm-dd at its start).
+struct TNotaParaPacote {
+  std::string id;
+  std::string leiaute;
+  std::string dia;
+};
+
 // A row of the version table `TkmrVersao`.
 TVigenciaDoPacote LerVigencia(const TqbProduct& linha);
 
 // Whether `pasta_esquemas`, the root of the schema tree, holds <manual>/PLS/<pacote>/.
 bool PacoteInstalado(std::string_view pasta_esquemas, const TVigenciaDoPacote& pacote);
-
-// Of the packages that `pasta_esquemas` holds for that layout version, the newest by name (the order in which the tax
-// authority names them), of the newest manual that has one; nothing when it holds none. Only the manual and the
-// package are set.
-std::optional<TVigenciaDoPacote> PacoteMaisNovoInstalado(std::string_view pasta_esquemas, std::string_view leiaute);
 
 // The manual versions whose packages carry that layout version ("2.00", say), oldest first; none for one unknown.
 std::vector<std::string_view> ManuaisDoLeiaute(std::string_view leiaute);
@@ -56,5 +77,20 @@ const TVigenciaDoPacote* EscolherPacote(std::span<const TVigenciaDoPacote> tabel
 // judged by. Null when none is.
 const TVigenciaDoPacote* PacoteEmVigor(std::span<const TVigenciaDoPacote> tabela, std::string_view leiaute,
                                        std::string_view emissao);
+
+// For each note, the package that EscolherPacote chooses for its own layout and day, and the one in force on it; a note
+// of a layout that no row carries is judged as `lote`, the batch's choice, says.
+TPacotesPorNota EscolherPacotesDasNotas(std::span<const TVigenciaDoPacote> tabela,
+                                        std::span<const TNotaParaPacote> notas,
+                                        const std::function<bool(const TVigenciaDoPacote&)>& instalado,
+                                        const TPacoteDaNota& lote);
+
+// The packages of a batch as a record carries them, a line for each note, and back.
+std::string PacotesDoLoteEmTexto(const TPacotesPorNota& pacotes);
+TPacotesPorNota LerPacotesDoLote(std::string_view texto);
+
+// The engine's setting "PacotesDasNotas" for them: for each note "<manual>/<pacote>", or nothing where the package of
+// the call, `pacote`, judges it; empty when that one judges all.
+std::string PacotesParaOMotor(const TPacotesPorNota& pacotes, std::string_view pacote);
 
 }  // namespace kmr::service

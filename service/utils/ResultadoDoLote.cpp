@@ -11,13 +11,19 @@ namespace kmr::service {
 
 using namespace platform;
 
+namespace {
+
+constexpr std::string_view kRejeicao = "Rejeição[";
+
+}  // namespace
+
 bool LinhaDeRotulo(std::string_view linha) {
   static const Regex kRotulo(Concat("^(?:", kDelimitadorLote, ")?Nota .*", kDelimitadorLote, "$"));
   return kRotulo.IsMatch(linha);
 }
 
 bool LinhaDeErro(std::string_view linha) {
-  return linha.starts_with("Rejeição[") || linha.starts_with("Falha de Esquema:");
+  return linha.starts_with(kRejeicao) || linha.starts_with("Falha de Esquema:");
 }
 
 bool LinhaDeRegra(std::string_view linha) { return !LinhaDeErro(linha) && ContainsText(linha, "regra de validação"); }
@@ -81,13 +87,27 @@ std::string FalhasDosCortes(std::span<const nfe::TCorte> cortes) {
   return falhas;
 }
 
+std::string FalhasDasRejeicoes(std::span<const nfe::TRejeicaoDaNota> rejeicoes) {
+  std::string falhas;
+  for (const nfe::TRejeicaoDaNota& rejeicao : rejeicoes)
+    falhas += Concat(std::to_string(rejeicao.nota), "\t", kRejeicao, rejeicao.codigo, "]: ", rejeicao.texto, kCrLf);
+  return falhas;
+}
+
+std::string FalhasForaDoUtf8(std::size_t notas) {
+  std::string falhas;
+  for (std::size_t nota = 0; nota < notas; ++nota) falhas += Concat(std::to_string(nota), "\t", kForaDoUtf8, kCrLf);
+  return falhas;
+}
+
 std::string ComFalhasDaConversao(std::string_view resposta, std::string_view falhas) {
   std::vector<engine::NoteFailure> notas;
   for (const std::string_view linha : SplitLines(falhas)) {
     const std::size_t tab = linha.find('\t');
     const auto nota = TryStrToInt(linha.substr(0, tab));
+    const std::string_view texto = linha.substr(tab + 1);
     if (tab != kNotFound && nota)
-      notas.push_back({static_cast<std::size_t>(*nota), std::string(linha.substr(tab + 1))});
+      notas.push_back({static_cast<std::size_t>(*nota), std::string(texto), texto.starts_with(kRejeicao)});
   }
   return engine::AddSchemaFailures(resposta, notas);
 }

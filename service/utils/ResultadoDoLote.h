@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "nfe/src/component/kmrNFe.h"
 #include "nfe/src/model/writers/Corte.h"
 
 namespace kmr::service {
@@ -54,9 +55,23 @@ struct TNotaDoResultado {
 // the whole result, which is what the answers have always shown for it.
 std::vector<TNotaDoResultado> LerResultado(std::string_view resultado);
 
-// The values that a conversion cut, as a text that a record can carry: a line for each, with its note's place.
+// The elements of a request record that carry, from the input's identification to the batch's judgement, the
+// failures found before the engine saw the notes, and whether its notes were written by one package, as those of a
+// text are.
+inline constexpr std::string_view kFalhasAntesDoMotor = "FalhasDaConversao";
+inline constexpr std::string_view kNotasDeUmPacote = "NotasDeUmPacote";
+inline constexpr std::string_view kForaDoUtf8Declarado = "ForaDoUtf8";  // whether its bytes were not UTF-8
+
+// The tax authority's rejection of a document whose bytes are not UTF-8, which each of its notes gets.
+inline constexpr std::string_view kForaDoUtf8 =
+    "Rejeição[402]: XML da área de dados com codificação diferente de UTF-8";
+
+// The values that a conversion cut, and the rejections that signing found, as a text that a record can carry: a line
+// for each, with its note's place.
 std::string FalhasDosCortes(std::span<const nfe::TCorte> cortes);
-// The engine's answer with those as schema failures of their notes.
+std::string FalhasDasRejeicoes(std::span<const nfe::TRejeicaoDaNota> rejeicoes);
+std::string FalhasForaDoUtf8(std::size_t notas);  // kForaDoUtf8 for each of that many notes
+// The engine's answer with those as schema failures and rejections of their notes.
 std::string ComFalhasDaConversao(std::string_view resposta, std::string_view falhas);
 
 }  // namespace kmr::service

@@ -84,13 +84,9 @@ std::string TkmrKestrumNFeUtils::MensagemDoStatus(std::string_view status) {
   }
 }
 
-std::string TkmrKestrumNFeUtils::EscapeToJSON(std::string_view text) {
-  return ReplaceEach(text, {{"\\", "\\\\"}, {"\"", "\\\""}});
-}
-
 std::string TkmrKestrumNFeUtils::EscapeJsonString(std::string_view text) {
   static const Regex kControl(R"([\x00-\x1F])");
-  return kControl.Replace(EscapeToJSON(text),
+  return kControl.Replace(ReplaceEach(text, {{"\\", "\\\\"}, {"\"", "\\\""}}),
                           [](const RegexMatch& control) { return "\\u00" + UpperCase(EncodeHex(control[0])); });
 }
 
@@ -114,22 +110,29 @@ int TkmrKestrumNFeUtils::GetNumNotasXPath(std::string_view lote) {
   return static_cast<int>(GetIDsNotasXPath(lote).size());
 }
 
-std::vector<std::string> TkmrKestrumNFeUtils::GetIDsNotasXPath(std::string_view lote) {
+std::vector<std::string> TkmrKestrumNFeUtils::GetIDsNotasXPath(std::string_view lote,
+                                                               const std::function<void(XmlNode)>& cada_nota) {
   return WrapFailure<EkmrKestrumNFeGetNumNotasXPathException>("", [&] {
     const TkmrXPath query = SelectNotas(lote);
     std::vector<std::string> ids;
-    for (const XmlNode nota : query.SelectedNodes) ids.push_back(nota.Descendant("infNFe").Attribute("Id"));
+    for (const XmlNode nota : query.SelectedNodes) {
+      ids.push_back(nota.Descendant("infNFe").Attribute("Id"));
+      if (cada_nota) cada_nota(nota);
+    }
     return ids;
   });
 }
 
-std::optional<std::vector<std::string>> TkmrKestrumNFeUtils::GetIDsNotas(const XmlDocument& arvore,
-                                                                         std::string_view texto) {
+std::optional<std::vector<std::string>> TkmrKestrumNFeUtils::GetIDsNotas(
+    const XmlDocument& arvore, std::string_view texto, const std::function<void(XmlNode)>& cada_nota) {
   if (NfeProc().IsMatch(texto)) return std::nullopt;
   std::vector<std::string> ids;
-  for (const XmlNode nota : arvore.Node().Descendants("NFe")) {
+  const std::vector<XmlNode> notas = arvore.Node().Descendants("NFe");
+  for (const XmlNode nota : notas)
     if (nota.NamespaceUri() != kNFeNamespace) return std::nullopt;
+  for (const XmlNode nota : notas) {
     ids.push_back(nota.Descendant("infNFe").Attribute("Id"));
+    if (cada_nota) cada_nota(nota);
   }
   if (ids.empty()) return std::nullopt;
   return ids;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,8 +38,8 @@ struct TkmrKestrumNFeUtils {
   // The message of a status object, or the text itself when it is none.
   static std::string MensagemDoStatus(std::string_view status);
 
-  // Both escape backslashes and double quotes; only the second escapes control characters too, as \u00XX.
-  static std::string EscapeToJSON(std::string_view text);
+  // Backslashes and double quotes escaped, and control characters as \u00XX. Answers use EscapeJson, which writes the
+  // same strings in the shorter forms.
   static std::string EscapeJsonString(std::string_view text);
 
   // The number of matches of a regular expression.
@@ -52,14 +53,17 @@ struct TkmrKestrumNFeUtils {
   static std::string SelecionaXml(std::string_view xml);
 
   // Throws EkmrKestrumNFeGetNumNotasXPathException, as does the next, which gives each note's whole Id in one pass.
+  // `cada_nota`, when given, is shown each note's element as its Id is read.
   static int GetNumNotasXPath(std::string_view lote);
-  static std::vector<std::string> GetIDsNotasXPath(std::string_view lote);
+  static std::vector<std::string> GetIDsNotasXPath(std::string_view lote,
+                                                   const std::function<void(platform::XmlNode)>& cada_nota = {});
 
   // The Ids that GetIDsNotasXPath gives for the text of `arvore`, read from that tree; `texto` is the text, with or
   // without a <root> around it. Nothing when the tree has no note, or one that that reading takes in a way of its
   // own: a note outside the NF-e namespace, or right inside an nfeProc.
-  static std::optional<std::vector<std::string>> GetIDsNotas(const platform::XmlDocument& arvore,
-                                                             std::string_view texto);
+  static std::optional<std::vector<std::string>> GetIDsNotas(
+      const platform::XmlDocument& arvore, std::string_view texto,
+      const std::function<void(platform::XmlNode)>& cada_nota = {});
 
   // The note, or with `aprovada` the nfeProc, at a 0-based index; empty when the batch has none. Throws
   // EkmrKestrumNFeGetNotaXPathException.

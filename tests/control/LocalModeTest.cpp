@@ -152,7 +152,6 @@ TEST_F(LocalMode, ACharacterOutsideTheCodePageStillFailsTheSchema) {
 TEST_F(LocalMode, BadInputAndMissingFilesGiveNoVerdict) {
   const std::string note = test::SignedNote();
   EXPECT_EQ(Failure(" "), "Data de emissão vazia ou inválida.");
-  EXPECT_EQ(Failure(Example("nota.rec")), "Data de emissão vazia ou inválida.");
   EXPECT_EQ(Failure(Edited(note, "2026-01-15", "2026-02-30")), "Data de emissão vazia ou inválida.");
   EXPECT_THAT(Failure("<a><dhEmi>2026-01-15</dhEmi></a>"), StartsWith("Não foi possível identificar a versão do XML"));
   EXPECT_EQ(Failure("<a versao=\"4.00\"><dhEmi>2026-01-15</dhEmi><Signature>x</Signature></a>"),
@@ -194,6 +193,8 @@ TEST_F(LocalMode, TheLayoutOfTextInputChoosesItsPackage) {
       {"INCLUIR\nversao_A02=1.10\ndEmi_B09=2012-01-01\n", "  "},
       {"formato=rec\r\nA|2.00|\r\n", "2014-01-01 2.00 pl_006s"},
       {"formato=rec\r\nA|3.10|\r\nB|41|1|V|0|55|1|7|2016-01-15T10:00:00-03:00|\r\n", "2016-01-15 3.10 pl_008i2"},
+      {"formato=rec\r\nA|4.00|\r\nB|41|1|V|55|1|7|2023-05-10T10:00:00-03:00|\r\n", "2023-05-10 4.00 pl_010c"},
+      {"formato=rec\r\nA|2.00|\r\nB|41|1|V|0|55|1|7|10/05/2010|\r\n", "2014-01-01 2.00 pl_006s"},
   };
   for (const auto& [input, expected] : cases) {
     TkmrKestrumLocalConversorEntrada normaliser{.CaminhoArquivoVigencia = validity};
@@ -263,6 +264,13 @@ class LocalCommand : public testing::Test {
     RunProgram({folder.Install("kestrum-control")}, options);
   }
 
+  // `kestrum validar` of these arguments, in local mode or not.
+  ProgramResult Validate(std::vector<std::string> arguments, bool local) const {
+    arguments.insert(arguments.begin(), {kestrum, "validar"});
+    if (local) arguments.emplace_back("--local");
+    return CaptureProgram(arguments, options);
+  }
+
   const test::ServiceFolder folder;
   const RunOptions options{.folder = test::SourcePath("examples"),
                            .environment = {"KESTRUM_KEY_FILE=" + SecretKeyFile()}};
@@ -324,9 +332,7 @@ TEST_F(LocalCommand, BothModesJudgeANoteByThePackageInForceOnItsDay) {
                 "", "<enderDest>");
   const std::string file = folder.Write("nota-2017.xml", note);
   for (const bool local : {false, true}) {
-    std::vector<std::string> command = {kestrum, "validar", "--json", file};
-    if (local) command.push_back("--local");
-    const ProgramResult result = CaptureProgram(command, options);
+    const ProgramResult result = Validate({"--json", file}, local);
     EXPECT_THAT(result.output, AllOf(HasSubstr(R"("pacote":"pl_008i2")"), Not(HasSubstr("Falha de Esquema"))))
         << local << result.errors;
   }
@@ -341,9 +347,7 @@ TEST_F(LocalCommand, TheCommandNamesThePackageThatJudgedInPlaceOfTheOneInForce) 
   const std::string note = Edited(test::UnsignedNote({.issuer = "12ABC34501DE35"}), "2026-01-15", "2026-12-01");
   const std::string file = folder.Write("hoje.xml", note);
   for (const bool local : {false, true}) {
-    std::vector<std::string> command = {kestrum, "validar", "--json", file, file};
-    if (local) command.push_back("--local");
-    const ProgramResult result = CaptureProgram(command, options);
+    const ProgramResult result = Validate({"--json", file, file}, local);
     for (const std::string_view line : SplitLines(result.output))
       EXPECT_EQ(Json::Parse(line)["notas"][0]["pacote"].Text(), "pl_010b") << local << line;
     EXPECT_EQ(CountOccurrences(result.errors, "kestrum: pl_010b julgou notas no lugar de pl_010c"), 1) << result.errors;
@@ -383,6 +387,185 @@ TEST_F(LocalCommand, ACnpjOfWrongCheckDigitsFailsOnlyItsOwnNoteInBothModes) {
                       HasSubstr("\nRejeição[207]: "), testing::Not(testing::ContainsRegex("Válido(.|\n)*Válido"))));
     EXPECT_EQ(local.exit_code, plugin.exit_code) << cnpj << local.errors;
     EXPECT_EQ(local.output, plugin.output);
+  }
+}
+
+// Both read the day of issue of layout 4.00 one field earlier in record B than that of 3.10.
+TEST_F(LocalCommand, ARecOfLayout400GetsTheSameVerdictInBothModes) {
+  folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
+  std::vector<std::string> files = {"nota.rec"};
+  if (test::HasCorpus()) {
+    const std::string sample = ReadFile(test::CorpusPath("rec/sample-4.00.txt"));
+    files.push_back(folder.Write("amostra.rec", "formato=rec\r\n" + sample));
+  }
+  for (const std::string& file : files) {
+    const ProgramResult plugin = CaptureProgram({kestrum, "validar", file}, options);
+    const ProgramResult local = CaptureProgram({kestrum, "validar", "--local", file}, options);
+    EXPECT_THAT(plugin.output, StartsWith("Nota NFe")) << file << plugin.errors;
+    EXPECT_EQ(local.exit_code, plugin.exit_code) << file << local.errors;
+    EXPECT_EQ(local.output, plugin.output);
+  }
+}
+
+// A note of layout 2.00 whose day of issue cannot be read is judged by the package in force on a fixed day of its
+// layout, whose schema names the bad date; one that can be read is judged by the package of its own day.
+TEST_F(LocalCommand, ANoteOfLayout200WithAnUnreadableDayIsJudgedAndTheSchemaNamesIt) {
+  REQUIRE_CORPUS();
+  folder.Link("Esquemas/vm50/PLS/pl_006s", test::CorpusPath("schemas/pl_006s"));
+  const std::string note = ReadFile(test::CorpusPath("notes/2.00-signed.xml"));
+  for (const std::string_view day : {"2010-02-30", "02/11/2010"}) {
+    const std::string file = folder.Write("antiga.xml", Edited(note, "<dEmi>2010-11-02", Concat("<dEmi>", day)));
+    for (const bool local : {false, true}) {
+      const ProgramResult result = Validate({"--json", file}, local);
+      EXPECT_EQ(result.exit_code, 1) << day << local << result.errors;
+      EXPECT_THAT(result.output, AllOf(HasSubstr(R"("pacote":"pl_006s")"), HasSubstr("/ide/dEmi: "))) << day << local;
+    }
+  }
+}
+
+// A note inside another is judged once, whatever stands beside them.
+TEST_F(LocalCommand, ANoteInsideANoteIsJudgedOnceBesideAnUnsignedOne) {
+  folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
+  const std::string outer = test::SignedNote({.number = 1});
+  const std::string nested = Concat(outer.substr(0, outer.rfind("</NFe>")), test::SignedNote({.number = 2}), "</NFe>");
+  const std::string file =
+      folder.Write("dentro.xml", Concat("<lote>", nested, test::UnsignedNote({.number = 3}), "</lote>"));
+  for (const bool local : {false, true}) {
+    const ProgramResult result = Validate({file}, local);
+    EXPECT_EQ(CountOccurrences(result.output, "Nota NFe"), 3) << local << result.output << result.errors;
+    for (const int number : {1, 2, 3})
+      EXPECT_EQ(CountOccurrences(result.output, "Nota " + test::NoteId({.number = number})), 1) << local << number;
+  }
+}
+
+// Each note of a batch is judged by the package of its own layout and day, whichever stands first.
+TEST_F(LocalCommand, EachNoteOfABatchIsJudgedByThePackageOfItsOwnDayInBothModes) {
+  REQUIRE_CORPUS();
+  folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
+  folder.Link("Esquemas/vm60/PLS/pl_009", test::CorpusPath("schemas/pl_009"));
+  folder.Link("Esquemas/vm60/PLS/pl_010b", test::CorpusPath("schemas/pl_010b"));
+  const auto unsigned_note = [](std::string_view file) {
+    const std::string note = ReadFile(test::CorpusPath(Concat("notes/", file)));
+    const std::string bare = Concat("<NFe", Between(note, "<NFe", "</NFe>"), "</NFe>");
+    if (!Contains(bare, "<Signature")) return bare;
+    return ReplaceAll(bare, Concat("<Signature", Between(bare, "<Signature", "</Signature>"), "</Signature>"), "");
+  };
+  const std::string of_2021 = unsigned_note("4.00-unsigned.xml"), of_2026 = unsigned_note("4.00-reform-signed.xml");
+  const std::string of_2016 = test::SignedNote({.layout = "3.10"}), of_2026_too = test::UnsignedNote();
+  const std::string nfe_namespace = R"( xmlns="http://www.portalfiscal.inf.br/nfe")";
+  const struct {
+    std::vector<std::string> notes;
+    std::vector<std::string_view> packages;
+  } cases[] = {
+      {{of_2021, of_2026}, {"pl_009", "pl_010b"}},
+      {{of_2026, of_2021}, {"pl_010b", "pl_009"}},
+      {{of_2026_too, of_2016}, {"pl_010b", "pl_008i2"}},  // of two layouts
+  };
+  for (const auto& [notes, packages] : cases) {
+    std::string batch = Concat("<enviNFe", nfe_namespace, " versao=\"4.00\"><idLote>1</idLote>");
+    for (const std::string& note : notes) batch += note;
+    const std::string file = folder.Write("lote.xml", batch + "</enviNFe>");
+    for (const bool local : {false, true}) {
+      const ProgramResult result = Validate({"--json", file}, local);
+      ASSERT_NE(result.exit_code, 2) << local << result.errors;
+      const Json answer = Json::Parse(result.output);
+      ASSERT_EQ(answer["notas"].Items().size(), packages.size()) << local << result.output;
+      for (std::size_t i = 0; i < packages.size(); ++i) {
+        const Json& note = answer["notas"][i];
+        EXPECT_EQ(note["pacote"].Text(), packages[i]) << local << i;
+        EXPECT_THAT(note.Dump(), Not(HasSubstr("Falha de Esquema"))) << local << i;
+      }
+    }
+  }
+}
+
+// The canonical form of a note with thousands of namespace declarations would take minutes to make: both modes refuse
+// it before they sign or check it, while a note with those that a layout needs and a wrapper's passes.
+TEST_F(LocalCommand, ANoteWithMoreNamespacesThanALayoutNeedsIsRefusedInBothModes) {
+  folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
+  std::string declarations;
+  for (int i = 0; i < 2000; ++i) declarations += Format(" xmlns:p%d=\"urn:p%d\"", i, i);
+  const std::string instance = R"( xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance")";
+  for (const std::string& note : {test::UnsignedNote(), test::SignedNote()}) {
+    const std::string refused = folder.Write("muitos.xml", Edited(note, "<NFe ", Concat("<NFe", declarations, " ")));
+    const std::string passed =
+        folder.Write("lote.xml", Concat("<lote", instance, " xmlns:a=\"urn:a\">", note, "</lote>"));
+    for (const bool local : {false, true}) {
+      const ProgramResult result = Validate({refused, passed}, local);
+      EXPECT_EQ(result.exit_code, 2) << local << result.output;
+      EXPECT_THAT(
+          result.errors,
+          HasSubstr(Concat("muitos.xml: ", local ? "Ocorreu um erro durante a validação local: " : "", "A nota ",
+                           test::NoteId(), " declara mais de 16 namespaces, e nenhum leiaute precisa de tantos.")))
+          << local;
+      EXPECT_THAT(result.output, HasSubstr("\nXML Válido\n")) << local << result.errors;
+    }
+  }
+}
+
+// A note in contingency without its justification gets the tax authority's rejection, and the note beside it its own
+// verdict.
+TEST_F(LocalCommand, ANoteInContingencyWithoutItsJustificationFailsOnlyItselfInBothModes) {
+  folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
+  const std::string example = Example("nota.xml");
+  const std::string valid = Concat("<NFe", Between(example, "<NFe", "</NFe>"), "</NFe>");
+  const std::string offline =
+      Edited(Edited(test::UnsignedNote({.number = 2}), "<mod>55</mod>", "<mod>65</mod>"), "<tpEmis>1", "<tpEmis>9");
+  const std::string nfe_namespace = R"( xmlns="http://www.portalfiscal.inf.br/nfe")";
+  const std::string file = folder.Write(
+      "lote.xml",
+      Concat("<enviNFe", nfe_namespace, " versao=\"4.00\"><idLote>1</idLote>", valid, offline, "</enviNFe>"));
+  for (const bool local : {false, true}) {
+    const ProgramResult result = Validate({file}, local);
+    EXPECT_EQ(result.exit_code, 1) << local << result.errors;
+    EXPECT_THAT(result.output,
+                testing::ContainsRegex("^Nota NFe[0-9]{44}\nXML Válido\n\nNota " + test::NoteId({.number = 2}) +
+                                       "\nRejeição\\[557\\]: A Justificativa de entrada em contingência deve ser "
+                                       "informada\n"))
+        << local;
+  }
+}
+
+// Signing covers only infNFe, but an NFC-e's QR code is still the note's: a placeholder fails the schema in both modes.
+TEST_F(LocalCommand, TheQrCodeOfAnUnsignedNfceIsJudgedWithItInBothModes) {
+  folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
+  const std::string nfce = Edited(test::UnsignedNote(), "<mod>55</mod>", "<mod>65</mod>");
+  const std::string file = folder.Write(
+      "nfce.xml",
+      Edited(nfce, "</infNFe>", "</infNFe><infNFeSupl><qrCode>x</qrCode><urlChave>y</urlChave></infNFeSupl>"));
+  for (const bool local : {false, true}) {
+    const ProgramResult result = Validate({file}, local);
+    EXPECT_EQ(result.exit_code, 1) << local << result.errors;
+    EXPECT_THAT(result.output,
+                AllOf(HasSubstr("\nFalha de Esquema: NFe/infNFeSupl/qrCode: "), Not(HasSubstr("Assinatura"))))
+        << local;
+  }
+}
+
+// The tax authority refuses a note that says it is UTF-8 and is not; one that says which code page it is in passes.
+TEST_F(LocalCommand, ANoteWhoseBytesAreNotTheUtf8ThatItDeclaresIsRejectedAtEveryDoor) {
+  folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
+  const std::string note = Edited(test::UnsignedNote(), "<natOp>Venda", "<natOp>Servi\xE7o e venda");
+  const std::string rejection = "Rejeição[402]: XML da área de dados com codificação diferente de UTF-8";
+  const struct {
+    std::string_view declaration;
+    bool rejected;
+  } cases[] = {
+      {R"(<?xml version="1.0" encoding="UTF-8"?>)", true},
+      {"", true},
+      {R"(<?xml version="1.0" encoding="windows-1252"?>)", false},
+  };
+  for (const auto& [declaration, rejected] : cases) {
+    const std::string file = folder.Write("ansi.xml", Concat(declaration, note));
+    for (const bool local : {false, true}) {
+      const ProgramResult result = Validate({file}, local);
+      EXPECT_EQ(result.exit_code, rejected ? 1 : 0) << declaration << local << result.errors;
+      EXPECT_THAT(result.output, rejected ? HasSubstr(Concat("\n", rejection, "\n")) : HasSubstr("\nXML Válido\n"))
+          << declaration << local;
+    }
+    const ProgramResult batch = CaptureProgram({kestrum, "requisicao", "kmrkestrumlote", "XML=@" + file}, options);
+    EXPECT_EQ(Contains(batch.output, rejection), rejected) << declaration << batch.output << batch.errors;
+    EXPECT_EQ(Contains(batch.output, "XML Válido"), !rejected) << declaration;
   }
 }
 

@@ -86,7 +86,8 @@ TEST_F(CommandTest, ABadFileDoesNotStopThoseAfterIt) {
     const Json answer = Json::Parse(line);
     verdicts.push_back(answer["result"].Text() + answer["notas"][0]["valido"].Text());
   }
-  EXPECT_THAT(verdicts, testing::ElementsAre("false", "false", "false", "false", "XML Válido", "XML Válido"));
+  // The note in Windows-1252 that declares UTF-8 is judged, and rejected for it.
+  EXPECT_THAT(verdicts, testing::ElementsAre("false", "false", "false", "false", "", "XML Válido"));
   EXPECT_THAT(result.errors,
               AllOf(HasSubstr("kestrum: missing.xml: "), HasSubstr("empty.xml: Campo xml deve ser informado")));
 }

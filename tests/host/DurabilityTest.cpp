@@ -1,6 +1,9 @@
 // What a host leaves on the disk when it is killed, and when the disk is full.
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <map>
@@ -10,6 +13,7 @@
 #include "host/persistence/PersistencePlugin.h"
 #include "infra/kmrUtils.h"
 #include "platform/runtime/Encoding.h"
+#include "platform/runtime/Paths.h"
 #include "platform/runtime/Text.h"
 #include "platform/sql/LocalServer.h"
 #include "service/kmrKestrumNFeException.h"
@@ -60,6 +64,13 @@ class Durability : public testing::Test {
       });
       EXPECT_THROW(while (true) write(host, ++number), test::EHostDied);
     }
+  }
+
+  static bool WaitFor(const std::function<bool()>& condition,
+                      std::chrono::milliseconds pause = std::chrono::milliseconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!condition() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(pause);
+    return condition();
   }
 
   static std::string SaveRule(const HostProcess& host, int number, std::string legal_basis = {}) {
@@ -149,20 +160,85 @@ TEST_F(Durability, AKilledHostLosesNoAcknowledgedSaleOrBoleto) {
 }
 
 TEST_F(Durability, AnUploadThatAKilledAuditSetAsideIsGivenBackAndBilledOnce) {
-  const std::string archive = service_.Upload(
-      "lote.zip", test::Zip({{"a.xml", test::SignedNote()}, {"b.xml", test::SignedNote({.number = 2})}}));
-  ASSERT_THAT(service_.Unpack(archive), StartsWith(R"({"result":"true")"));
+  const std::string zip = test::Zip({{"a.xml", test::SignedNote()}, {"b.xml", test::SignedNote({.number = 2})}});
   // It never answers, so the audit waits for it with its report billed and its upload set aside.
   const test::LoopbackServer mail_server(test::Reply{});
   const std::string mail_settings = folder_.Read("Plugins/Email/config.ini");
-  folder_.Write("Plugins/Email/config.ini",
-                Format("[DEFAULT]\nServidor=127.0.0.1\nPorta=%d\nSeguranca=nenhuma", mail_server.Port()));
-  const auto wait_for = [](const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!condition() && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return condition();
-  };
+  // The killed audit spells the upload otherwise than the requests after it.
+  int audits = 0;
+  for (const std::string_view spelling : {"lote.zip", "lote/../lote.zip"}) {
+    SCOPED_TRACE(spelling);
+    ++audits;
+    const std::string archive = service_.Upload("lote.zip", zip);
+    ASSERT_THAT(service_.Unpack(archive), StartsWith(R"({"result":"true")"));
+    folder_.Write("Plugins/Email/config.ini",
+                  Format("[DEFAULT]\nServidor=127.0.0.1\nPorta=%d\nSeguranca=nenhuma", mail_server.Port()));
+    {
+      const HostProcess host(folder_.Path());
+      const std::jthread audit([&] {
+        EXPECT_THROW(host.Answer("kmrGerarRelatorio", {{"filename", service_.UploadPath(spelling)},
+                                                       {"email", "fiscal@example.com"},
+                                                       {"hostgui", "https://example.com"}}),
+                     test::EHostDied);
+      });
+      ASSERT_TRUE(WaitFor([&] {
+        return FileExists(service_.UploadPath(".lote.zip.removido")) &&
+               Sales("SELECT COUNT(*) FROM COBRANCA").Scalar() == std::to_string(audits);
+      }));
+      for (const std::string& answer : {service_.Audit(archive), service_.Unpack(archive)}) {
+        EXPECT_THAT(answer, HasSubstr("já está sendo descompactado ou auditado por outra requisição"));
+      }
+      host.Kill();
+    }
+    folder_.Write("Plugins/Email/config.ini", mail_settings);
+
+    EXPECT_THAT(service_.Unpack(archive), StartsWith(R"({"result":"true")"));
+    EXPECT_THAT(service_.Audit(archive), StartsWith(R"({"auditoria":[ {"notas": "2")"));
+    EXPECT_EQ(Sales("SELECT COUNT(*) FROM COBRANCA WHERE QTXML = 2").Scalar(), std::to_string(audits));
+    EXPECT_THAT(ListFiles(folder_.Path("outbox"), "*.eml"), testing::SizeIs(audits));
+    EXPECT_THAT(ListFiles(service_.UploadPath()), IsEmpty());
+    EXPECT_THAT(ListFolders(service_.UploadPath()), IsEmpty());
+  }
+}
+
+TEST_F(Durability, AnUnpackKilledHalfWayIsRefusedUntilItIsUnpackedAgain) {
+  const std::string archive =
+      service_.Upload("lote.zip", test::Zip({{"a.xml", test::SignedNote()},
+                                             {.name = "b.bin", .content = std::string(1 << 20, '\0'), .repeat = 200},
+                                             {"c.xml", test::SignedNote({.number = 2})}}));
+  {
+    const HostProcess host(folder_.Path());
+    const std::jthread unpack([&] {
+      EXPECT_THROW(host.Answer("kmrDescompactarArquivo", {{"path", archive}}), test::EHostDied);
+    });
+    // While it writes the long member after it.
+    ASSERT_TRUE(WaitFor([&] { return FileExists(service_.UploadPath("lote/a.xml")); }, std::chrono::milliseconds(1)));
+    host.Kill();
+  }
+  EXPECT_THAT(service_.Audit(archive), HasSubstr("não foi descompactado por inteiro"));
+  EXPECT_FALSE(DirectoryExists(service_.UploadPath("lote")));
+  EXPECT_EQ(Sales("SELECT COUNT(*) FROM COBRANCA").Scalar(), "0");
+  EXPECT_THAT(ListFiles(folder_.Path("outbox"), "*.eml"), IsEmpty());
+
+  EXPECT_THAT(service_.Unpack(archive), StartsWith(R"({"result":"true")"));
+  EXPECT_THAT(service_.Audit(archive), StartsWith(R"({"auditoria":[ {"notas": "2")"));
+  EXPECT_THAT(Sales("SELECT QTXML FROM COBRANCA").rows, ElementsAre(ElementsAre("2")));
+  EXPECT_THAT(ListFiles(folder_.Path("outbox"), "*.eml"), testing::SizeIs(1));
+}
+
+// The log is a pipe that the test fills once the mailing worker starts, so that the host stops at the first line that
+// it logs after that: the one that names the new billing record, once it has been written.
+TEST_F(Durability, AnAuditKilledJustAfterBillingIsBilledAndMailedOnce) {
+  const std::string archive = service_.Upload("lote.zip", test::Zip({{"a.xml", test::SignedNote()}}));
+  ASSERT_THAT(service_.Unpack(archive), StartsWith(R"({"result":"true")"));
+  folder_.Write("Plugins/log/config.ini", "[Log]\nNivel=3\n");
+  const std::string log = folder_.Path("Log/kmrKestrumNFe.log");
+  ForceDirectories(ExtractFilePath(log));
+  DeleteFile(log);
+  ASSERT_EQ(mkfifo(log.c_str(), 0600), 0);
+  const int reader = open(log.c_str(), O_RDONLY | O_NONBLOCK);
+  const int writer = open(log.c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_TRUE(reader >= 0 && writer >= 0);
   {
     const HostProcess host(folder_.Path());
     const std::jthread audit([&] {
@@ -171,23 +247,29 @@ TEST_F(Durability, AnUploadThatAKilledAuditSetAsideIsGivenBackAndBilledOnce) {
                       {{"filename", archive}, {"email", "fiscal@example.com"}, {"hostgui", "https://example.com"}}),
           test::EHostDied);
     });
-    ASSERT_TRUE(wait_for([&] {
-      return FileExists(service_.UploadPath(".lote.zip.removido")) &&
-             Sales("SELECT COUNT(*) FROM COBRANCA").Scalar() == "1";
-    }));
-    for (const std::string& answer : {service_.Audit(archive), service_.Unpack(archive)}) {
-      EXPECT_THAT(answer, HasSubstr("já está sendo descompactado ou auditado por outra requisição"));
+    std::string lines;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          char buffer[4096];
+          for (ssize_t count; (count = read(reader, buffer, sizeof buffer)) > 0;) lines.append(buffer, count);
+          return lines.find("Iniciando o Worker: TkmrEnviarAuditoriaViaEmail") != std::string::npos;
+        },
+        std::chrono::milliseconds(1)));
+    const std::string filler(4096, 'x');
+    while (write(writer, filler.data(), filler.size()) > 0) {
     }
+    // Time enough to write the record and reach that line.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
     host.Kill();
   }
-  folder_.Write("Plugins/Email/config.ini", mail_settings);
+  close(reader);
+  close(writer);
+  DeleteFile(log);
 
   EXPECT_THAT(service_.Unpack(archive), StartsWith(R"({"result":"true")"));
-  EXPECT_THAT(service_.Audit(archive), StartsWith(R"({"auditoria":[ {"notas": "2")"));
-  EXPECT_THAT(Sales("SELECT QTXML FROM COBRANCA").rows, ElementsAre(ElementsAre("2")));
+  EXPECT_THAT(service_.Audit(archive), StartsWith(R"({"auditoria":[ {"notas": "1")"));
+  EXPECT_EQ(Sales("SELECT COUNT(*) FROM COBRANCA").Scalar(), "1");
   EXPECT_THAT(ListFiles(folder_.Path("outbox"), "*.eml"), testing::SizeIs(1));
-  EXPECT_THAT(ListFiles(service_.UploadPath()), IsEmpty());
-  EXPECT_THAT(ListFolders(service_.UploadPath()), IsEmpty());
 }
 
 TEST_F(Durability, AKilledDownloadLeavesTheOldRulesOrTheNewAndNothingHalfWritten) {

@@ -3,8 +3,10 @@
 #include <thread>
 
 #include "host/persistence/PersistencePlugin.h"
+#include "platform/runtime/Cache.h"
 #include "platform/runtime/Json.h"
 #include "platform/sql/Database.h"
+#include "platform/xml/Schema.h"
 #include "platform/xml/Xml.h"
 #include "service/kmrKestrumNFeException.h"
 #include "service/plugin/kmrKestrumNFeFactory.h"
@@ -94,6 +96,16 @@ TEST_F(ValidationTest, APublishedNotePassesUntilOneCharacterChanges) {
   EXPECT_THAT(Report(note), testing::AllOf(testing::StartsWith("Nota NFe"), Not(HasSubstr("Falha de Esquema")),
                                            Not(HasSubstr("Assinatura"))));
   EXPECT_THAT(Report(Edited(note, "<xProd>", "<xProd>X")), HasSubstr("\r\nAssinatura inválida"));
+}
+
+// A cold request compiles the schema of the package that judges its note, and not the newest one besides.
+TEST_F(ValidationTest, ARequestCompilesOnlyTheSchemaThatJudgesItsNote) {
+  REQUIRE_CORPUS();
+  folder.Link("Esquemas/vm60/PLS/pl_010b", test::CorpusPath("schemas/pl_010b"));
+  ClearCache();
+  EXPECT_EQ(Report(SignedNote()), Valid());  // of January 2026, when pl_010b was in force
+  EXPECT_TRUE(KeptFromFile<Schema>(folder.Path("Esquemas/vm60/PLS/pl_010b/nfe_v4.00.xsd")));
+  EXPECT_FALSE(KeptFromFile<Schema>(folder.Path("Esquemas/vm60/PLS/pl_010c/nfe_v4.00.xsd")));
 }
 
 TEST_F(ValidationTest, GoodNotesPassInEveryWrapping) {

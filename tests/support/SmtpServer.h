@@ -27,9 +27,10 @@ struct SmtpServerOptions {
   enum class Tls { kNone, kStartTls, kImplicit };
 
   Tls tls = Tls::kNone;
-  std::string user;            // when given, a login is demanded
-  std::string secret;          // the password, and the XOAUTH2 token
-  int temporary_failures = 0;  // so many messages are first answered "451"
+  std::string user;             // when given, a login is demanded
+  std::string secret;           // the password, and the XOAUTH2 token
+  int temporary_failures = 0;   // so many messages are first answered "451"
+  bool silent_goodbye = false;  // QUIT is never answered
 };
 
 // A real SMTP server, aiosmtpd, on a free port of 127.0.0.1, which runs while it lives. It shows ServerCertificate of

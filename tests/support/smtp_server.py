@@ -66,13 +66,21 @@ class Postbox:
         return "250 OK"
 
 
-async def serve(folder, tls, user, secret, temporary_failures):
+class SilentAtGoodbye(SMTP):
+    """Never answers QUIT, as a server that hangs once it has taken the message."""
+
+    async def smtp_QUIT(self, arg):
+        await asyncio.sleep(3600)
+
+
+async def serve(folder, tls, user, secret, temporary_failures, silent_goodbye):
     postbox = Postbox(pathlib.Path(folder), user, secret, int(temporary_failures))
+    kind = SilentAtGoodbye if silent_goodbye == "true" else SMTP
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(postbox.folder / "server.pem")
 
     def new_connection():
-        return SMTP(postbox, hostname="localhost", tls_context=context if tls == "starttls" else None,
+        return kind(postbox, hostname="localhost", tls_context=context if tls == "starttls" else None,
                     authenticator=postbox.check_password, auth_required=bool(user), auth_require_tls=False)
 
     server = await asyncio.get_running_loop().create_server(

@@ -53,18 +53,28 @@ double HeightOf(std::span<const TextLine> lines, double size) {
   return lines.empty() ? 0 : std::max(height, size * kLineHeight);
 }
 
-void DrawLines(std::span<const TextLine> lines, Alignment align, const Shape& area, Drawing& drawing) {
+// A line whose ink reaches out of it, as a stack of accents does, is kept to itself and inside `box`.
+void DrawLines(std::span<const TextLine> lines, Alignment align, const Shape& area, const Shape& box,
+               Drawing& drawing) {
   double y = area.y + area.height - HeightOf(lines, 0);
   for (const TextLine& line : lines) {
-    drawing.shapes.push_back({.kind = Shape::Kind::kText,
-                              .x = area.x + Offset(align, area.width - line.width),
-                              .y = y,
-                              .width = line.width,
-                              .height = line.font.size * kLineHeight,
-                              .lightness = area.lightness,
-                              .font = line.font,
-                              .text = line.text});
-    y += drawing.shapes.back().height;
+    Shape& shape = drawing.shapes.emplace_back(Shape{.kind = Shape::Kind::kText,
+                                                     .x = area.x + Offset(align, area.width - line.width),
+                                                     .y = y,
+                                                     .width = line.width,
+                                                     .height = line.font.size * kLineHeight,
+                                                     .lightness = area.lightness,
+                                                     .font = line.font,
+                                                     .text = line.text});
+    if (line.spills) {
+      const double overhang = line.font.size * kOverhang;
+      const double left = std::max(box.x, shape.x - overhang);
+      const double top = std::max(box.y, shape.y - overhang);
+      const double right = std::min(box.x + box.width, shape.x + shape.width + overhang);
+      const double bottom = std::min(box.y + box.height, shape.y + shape.height + overhang);
+      shape.clip = Box{left - shape.x, top - shape.y, std::max(0.0, right - left), std::max(0.0, bottom - top)};
+    }
+    y += shape.height;
   }
 }
 
@@ -141,7 +151,7 @@ Drawing Composer::ComposeStripe(std::string_view text, double width, double heig
   Drawing centred;
   const Shape area = {
       .x = -length / 2, .y = -thickness / 2, .width = length, .height = thickness, .lightness = kStripeLightness};
-  DrawLines(lines, Alignment::kMiddle, area, centred);
+  DrawLines(lines, Alignment::kMiddle, area, area, centred);
   Drawing stripe;
   stripe.Add(std::move(centred), width / 2, height / 2, std::atan2(height, width));
   return stripe;
@@ -219,7 +229,8 @@ void Composer::Draw(const Block& block, double x, double y, double height, Drawi
                 .y = y + element.padding,
                 .width = block.width - 2 * element.padding,
                 .height = HeightOf(block.label_lines, element.style.label_size)};
-  DrawLines(block.label_lines, Alignment::kStart, area, drawing);
+  const Shape box = {.x = x, .y = y, .width = block.width, .height = height};
+  DrawLines(block.label_lines, Alignment::kStart, area, box, drawing);
 
   area.y += area.height;
   area.height = height - area.height - 2 * element.padding;
@@ -227,15 +238,15 @@ void Composer::Draw(const Block& block, double x, double y, double height, Drawi
     area.y += Offset(element.vertical, area.height - block.content_height);
     area.height = block.content_height;
   }
-  DrawContent(block, area, drawing);
-  DrawBorder(element.border, {.x = x, .y = y, .width = block.width, .height = height}, drawing);
+  DrawContent(block, area, box, drawing);
+  DrawBorder(element.border, box, drawing);
 }
 
-void Composer::DrawContent(const Block& block, const Shape& area, Drawing& drawing) const {
+void Composer::DrawContent(const Block& block, const Shape& area, const Shape& box, Drawing& drawing) const {
   double x = area.x;
   double y = area.y;
   switch (block.element->kind) {
-    case Kind::kText: DrawLines(block.lines, block.element->style.align, area, drawing); break;
+    case Kind::kText: DrawLines(block.lines, block.element->style.align, area, box, drawing); break;
     case Kind::kLogo: DrawLogo(logo_, area, drawing); break;
     case Kind::kBarcode:
       if (!block.content.empty()) DrawBarcode(block.content, area, drawing);

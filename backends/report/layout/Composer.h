@@ -14,7 +14,8 @@ namespace kmr::report {
 
 bool AllHold(std::span<const Condition> conditions, const Scope& scope);
 
-// Turns the elements of a template into drawings. Each grows to hold its content, so nothing is clipped or overlaps.
+// Turns the elements of a template into drawings. Each grows to hold its content, so nothing overlaps, and only a line
+// whose ink reaches out of it, as a stack of accents does, is clipped: to itself, inside the box of its element.
 class Composer {
  public:
   // The first two must outlive this object.
@@ -46,7 +47,8 @@ class Composer {
   void Measure(Block& block, double width, double tallest_text);
   double MeasureRow(Block& row, double width, double tallest_text);
   void Draw(const Block& block, double x, double y, double height, Drawing& drawing) const;
-  void DrawContent(const Block& block, const Shape& area, Drawing& drawing) const;
+  // `box` is the element's, borders included.
+  void DrawContent(const Block& block, const Shape& area, const Shape& box, Drawing& drawing) const;
 
   Typesetter& typesetter_;
   const Picture& logo_;

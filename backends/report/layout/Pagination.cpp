@@ -150,17 +150,20 @@ class Paginator {
     if (is_table && last_on_page_ != &band) least = std::min(least, kSmallestFrame);
     if (room() < least) StartPage();
 
-    while (body.height > room()) {
-      const double before = body.height;
+    if (body.height <= room()) return Append(band, std::move(body));
+
+    Divider rest(std::move(body));
+    while (rest.Height() > room()) {
+      const double before = rest.Height();
       const bool on_fresh_page = last_on_page_ == nullptr && bodies_.size() > 1;
-      Drawing piece = body.TakeTop(room());
-      if (on_fresh_page && before - body.height < 1) RefuseCrowdedPage();
+      Drawing piece = rest.TakeTop(room());
+      if (on_fresh_page && before - rest.Height() < 1) RefuseCrowdedPage();
       piece.shapes.push_back({.y = piece.height, .width = room_.Width()});
       Append(band, std::move(piece));
-      if (body.height == 0) return;
+      if (rest.Height() == 0) return;
       StartPage();
     }
-    Append(band, std::move(body));
+    Append(band, std::move(rest).Rest());
   }
 
   void Append(const FlowingBand& band, Drawing body) {

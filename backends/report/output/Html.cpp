@@ -1,4 +1,5 @@
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <string_view>
 
@@ -54,7 +55,25 @@ std::string Extras(const Shape& shape) {
   return extras;
 }
 
-std::string Markup(const Shape& shape) {
+// The clip paths of the texts that have to be kept inside their boxes, each written once, before its first use.
+class Clips {
+ public:
+  // The attribute that keeps the shape inside its box, or none; a new clip path goes to `html` first.
+  std::string Use(const Shape& shape, std::string& html) {
+    if (!shape.clip) return {};
+    const Box& clip = *shape.clip;
+    const std::string rect = Format(R"(<rect x="%s" y="%s" width="%s" height="%s"/>)", Number(shape.x + clip.x),
+                                    Number(shape.y + clip.y), Number(clip.width), Number(clip.height));
+    auto [found, added] = ids_.try_emplace(rect, ids_.size() + 1);
+    if (added) html.append("\n").append(Format(R"(<clipPath id="clip%d">%s</clipPath>)", found->second, rect));
+    return Format(R"-( clip-path="url(#clip%d)")-", found->second);
+  }
+
+ private:
+  std::map<std::string, std::size_t> ids_;
+};
+
+std::string Markup(const Shape& shape, std::string_view clip) {
   const std::string x = Number(shape.x);
   switch (shape.kind) {
     case Shape::Kind::kRule:
@@ -68,9 +87,10 @@ std::string Markup(const Shape& shape) {
                     Number(shape.width), Number(shape.height), Extras(shape));
     case Shape::Kind::kText:
       // The length keeps a line inside its box in a browser that lacks the font.
-      return Format(R"(<text x="%s" y="%s" font-size="%s" textLength="%s" lengthAdjust="spacingAndGlyphs"%s>%s</text>)",
-                    x, Number(shape.y + shape.font.size * kAscent), Number(shape.font.size), Number(shape.width),
-                    Extras(shape), EscapeMarkup(shape.text));
+      return Format(
+          R"(<text x="%s" y="%s" font-size="%s" textLength="%s" lengthAdjust="spacingAndGlyphs"%s%s>%s</text>)", x,
+          Number(shape.y + shape.font.size * kAscent), Number(shape.font.size), Number(shape.width), Extras(shape),
+          clip, EscapeMarkup(shape.text));
   }
   return {};
 }
@@ -85,10 +105,14 @@ std::string WriteHtml(const Document& document) {
   if (const Picture& logo = document.logo; !logo.png.empty()) {
     html += Format(kLogo, logo.width, logo.height, EncodeBase64(logo.png));
   }
+  Clips clips;
   for (const Drawing& page : document.pages) {
     html += Format(R"(<svg class="sheet" viewBox="0 0 %s %s" font-family="%s, serif">)", width, height,
                    EscapeMarkup(document.font));
-    for (const Shape& shape : page.shapes) html.append("\n").append(Markup(shape));
+    for (const Shape& shape : page.shapes) {
+      const std::string clip = clips.Use(shape, html);
+      html.append("\n").append(Markup(shape, clip));
+    }
     html += "\n</svg>\n";
   }
   return html + "</body>\n</html>\n";

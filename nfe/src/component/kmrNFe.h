@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "nfe/src/component/kmrCustomNFe.h"
 #include "nfe/src/model/converters/kmrNFeConverter.h"
@@ -44,6 +45,13 @@ using TAutoUpdaterNFeOptions = std::set<TAutoUpdaterNFeOption>;
 
 // The NF-e component: it converts, signs, sends, prints and mails notes and their events. docs/component.md walks
 // through it. The sources are in nfe/, a file for each heading below.
+// A note of a lot that the tax authority would reject before it judged the rest, "557 - Rejeição: ...".
+struct TRejeicaoDaNota {
+  std::size_t nota = 0;  // its place in the lot, from 0
+  std::string codigo;    // "557"
+  std::string texto;     // "A Justificativa de entrada em contingência deve ser informada"
+};
+
 class TkmrNFe : public TkmrCustomNFe {
  public:
   using Texto = std::string_view;
@@ -91,6 +99,9 @@ class TkmrNFe : public TkmrCustomNFe {
   // first, and infRespTec gets the hash of the CSRT. A lot is signed whole or not at all. A note in contingency, tpEmis
   // 2 to 7 or the NFC-e's offline 9, needs a justification of 15 characters or more; a normal one, tpEmis 1, has none.
   virtual std::string AssinarNota(Texto xml);
+  // As above, except that a note whose justification the tax authority would reject with a code, 556 or 557, is
+  // signed all the same and its rejection is added to `rejeicoes`, so that it fails only that note.
+  std::string AssinarNota(Texto xml, std::vector<TRejeicaoDaNota>& rejeicoes);
 
   // --- Keys. A bad argument throws an EkmrNFeException that names it.
 
@@ -317,7 +328,8 @@ class TkmrNFe : public TkmrCustomNFe {
   std::vector<std::string> PrepararNotas(Texto lote);
   std::string PrepararNota(Texto nota);
   std::string GerarHashCSRT(Texto chave);
-  void VerificarContingencia(Texto xml);
+  void VerificarContingencia(Texto xml, std::size_t nota = 0, std::vector<TRejeicaoDaNota>* rejeicoes = nullptr);
+  std::string AssinarLote(Texto xml, std::vector<TRejeicaoDaNota>* rejeicoes);
   std::string AssinarElemento(Texto xml, Texto elemento);
 
   // The tax authority

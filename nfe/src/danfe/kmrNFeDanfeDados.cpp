@@ -41,6 +41,21 @@ void ValidarNota(XmlNode inf_nfe, const TkmrNFeDanfeDados& danfe) {
   }
 }
 
+// The layout numbers the items of a note from 1 to 990, and the templates are made for that many: a note of tens of
+// thousands would take gigabytes to lay out.
+constexpr std::size_t kMaximoDeItens = 990;
+
+void RecusarItensDemais(std::span<const XmlNode> notas, const TkmrNFeDanfeDados& danfe) {
+  for (const XmlNode inf_nfe : notas) {
+    std::size_t itens = 0;
+    for ([[maybe_unused]] const XmlNode det : inf_nfe.Children("det")) ++itens;
+    if (itens <= kMaximoDeItens) continue;
+    throw EkmrNFeReportException(Format("A NF-e %s tem %d itens, e o DANFE imprime no máximo %d por nota.",
+                                        danfe::ChaveDaNota(inf_nfe), itens, kMaximoDeItens),
+                                 danfe.DiretorioLogErro);
+  }
+}
+
 void ValidarNotas(std::span<const XmlNode> notas, const TkmrNFeDanfeDados& danfe) {
   if (danfe.NivelLayout() != TVersaoManual::vm202a) {
     for (const XmlNode inf_nfe : notas) ValidarNota(inf_nfe, danfe);
@@ -109,6 +124,7 @@ void TkmrNFeDanfeDados::PopulaDataSet() {
   if (!lote) throw EkmrNFeExportarPreverDanfeException("XML para exportação do Danfe inválido.", "");
 
   const std::vector<XmlNode> notas = lote->Root().Descendants("infNFe");
+  RecusarItensDemais(notas, *this);
   if (ValidarRegrasNegocio) ValidarNotas(notas, *this);
 
   const std::unordered_set<std::string> canceladas = ChavesCanceladas(lote->Root());

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/archive/kmrUnRar.h"
+#include "platform/crypto/Hash.h"
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Files.h"
 #include "platform/runtime/Json.h"
@@ -28,7 +29,17 @@ constexpr std::string_view kSeparador{"\0", 1};
 // Each note starts with one of these.
 constexpr char kNotaAfastado = 'A';
 constexpr char kNotaCobranca = 'C';
+constexpr char kNotaDescompactando = 'D';
 constexpr char kNotaEnvio = 'E';
+
+constexpr std::string_view kReservaDanificada =
+    "A reserva deste arquivo não é a que o sistema gravou, e nada do que ela diz foi feito. O arquivo não pode ser "
+    "descompactado ou auditado até que o administrador a examine; os outros arquivos não são afetados.";
+
+// Where no upload reaches: an archive could otherwise carry a claim of its own making.
+std::string ArquivoDaReserva(std::string_view pasta_real) {
+  return Concat(HostFolder(), "Reservas/", EncodeHex(Sha256(pasta_real)), ".reserva");
+}
 
 // Beside the path, with a leading dot, which no request may give.
 std::string AoLado(std::string_view caminho, std::string_view extensao) {
@@ -78,17 +89,21 @@ void TkmrSalvarArquivoBinarioWorker::ExecuteWorker(TqbProduct& record) {
 void TkmrDescompactarArquivoWorker::ExecuteWorker(TqbProduct& record) {
   std::string arquivo = record["path"].AsString();
   // Before the next test, whose answer would tell which files the machine has.
+  TReservaDoUpload* reserva = nullptr;
   if (!arquivo.empty()) {
     ExigirUpload(arquivo);
-    // Also to put back what an audit that died had set aside.
-    TReservaDoUpload::Reservar(record, arquivo);
+    // Also to put back what a request that died had set aside or half unpacked.
+    reserva = TReservaDoUpload::Reservar(record, arquivo);
   }
   if (!FileExists(arquivo)) {
     throw EkmrKestrumNFeAuditoriaDescompactarArquivoBinarioException("Arquivo binário não existe");
   }
   const std::string pasta = PastaDoArquivo(arquivo);
   record.CreateElement("PT_String", "diretorio").SetAsString(pasta);
-  if (TkmrUnRar::GetFileType(arquivo) != ArchiveKind::kUnknown) arquivo = Descompactar(arquivo, pasta);
+  if (TkmrUnRar::GetFileType(arquivo) != ArchiveKind::kUnknown) {
+    const auto descompactar = [&] { arquivo = Descompactar(arquivo, pasta); };
+    reserva ? reserva->Descompactar(descompactar) : descompactar();
+  }
 
   const std::string escapado = EscapeJson(arquivo);
   record["path"].SetAsString(escapado);
@@ -114,32 +129,83 @@ TReservaDoUpload* TReservaDoUpload::Reservar(TqbProduct& record, std::string_vie
   if (TReservaDoUpload* reserva = DoRegistro(record)) return reserva;
   const std::string pasta = PastaDoArquivo(arquivo);
   if (pasta.empty()) return nullptr;
-  std::optional<FileLock> trava = FileLock::TryLock(AoLado(pasta, ".reserva"));
+  std::string real = RealPath(pasta);
+  const std::string reserva = ArquivoDaReserva(real);
+  std::optional<FileLock> trava = [&] {
+    try {
+      ForceDirectories(ExtractFilePath(reserva));
+      return FileLock::TryLock(reserva);
+    } catch (const EInOutError& erro) {
+      TkmrKestrumNFeUtils::Log(Format("A reserva do upload %s não pôde ser feita: %s", real, erro.what()),
+                               kLogExceptions);
+      throw EkmrKestrumNFeUploadReservadoException(
+          "Não foi possível reservar este arquivo para a requisição, pois o servidor não pôde gravar a reserva. "
+          "Tente novamente em instantes.");
+    }
+  }();
   if (!trava) {
     throw EkmrKestrumNFeUploadReservadoException(
         "Este arquivo já está sendo descompactado ou auditado por outra requisição. Tente novamente quando ela "
         "terminar.");
   }
-  auto reserva = std::make_unique<TReservaDoUpload>(pasta, std::move(*trava));
-  TReservaDoUpload* reservado = reserva.get();
-  record.CreateElement("PT_Object", kReserva).SetAsObject(std::move(reserva));
-  return reservado;
+  auto reservado = std::make_unique<TReservaDoUpload>(std::move(real), std::move(*trava));
+  TReservaDoUpload* const resultado = reservado.get();
+  record.CreateElement("PT_Object", kReserva).SetAsObject(std::move(reservado));
+  return resultado;
 }
 
 TReservaDoUpload* TReservaDoUpload::DoRegistro(const TqbProduct& record) {
   return record.Has(kReserva) ? &As<TReservaDoUpload>(*record[kReserva].AsObject()) : nullptr;
 }
 
-TReservaDoUpload::TReservaDoUpload(std::string_view pasta, FileLock trava) : pasta_(pasta), trava_(std::move(trava)) {
+TReservaDoUpload::TReservaDoUpload(std::string pasta, FileLock trava)
+    : pasta_(std::move(pasta)), trava_(std::move(trava)) {
   const std::string notas = trava_.Read();
-  for (const std::string_view nota : Split(notas, kSeparador)) {
+  if (notas.empty()) return;
+  try {
+    notas_ = Ler(notas);
+  } catch (const Exception& erro) {
+    TkmrKestrumNFeUtils::Log(Format("A reserva %s do upload %s foi recusada: %s", trava_.Path(), pasta_, erro.what()),
+                             kLogExceptions);
+    throw EkmrKestrumNFeUploadReservadoException(kReservaDanificada);
+  }
+  Recuperar();
+}
+
+TReservaDoUpload::TNotas TReservaDoUpload::Ler(std::string_view texto) const {
+  TNotas notas;
+  for (const std::string_view nota : Split(texto, kSeparador)) {
     if (nota.empty()) continue;
     const std::string_view valor = nota.substr(1);
-    if (nota.front() == kNotaAfastado) notas_.afastados.emplace_back(valor);
-    if (nota.front() == kNotaCobranca) notas_.cobranca = StrToInt(valor);
-    if (nota.front() == kNotaEnvio) notas_.enviado = true;
+    const bool vazia = valor.empty();
+    switch (nota.front()) {
+      case kNotaAfastado:
+        if (!EhDoUpload(valor)) throw Exception(Fmt("o caminho %s não é deste upload", valor));
+        notas.afastados.emplace_back(valor);
+        break;
+      case kNotaCobranca:
+        notas.cobranca =
+            vazia || valor.find_first_not_of("0123456789") != kNotFound || valor.size() > 9 ? 0 : StrToInt(valor);
+        if (notas.cobranca == 0) throw Exception(Fmt("a cobrança %s não é um número", valor));
+        break;
+      case kNotaDescompactando:
+      case kNotaEnvio:
+        if (!vazia) throw Exception(Fmt("a nota %s tem texto a mais", nota));
+        (nota.front() == kNotaEnvio ? notas.enviado : notas.descompactando) = true;
+        break;
+      default: throw Exception(Fmt("a nota %s é desconhecida", nota));
+    }
   }
-  if (!notas.empty()) Recuperar();
+  return notas;
+}
+
+// The folder itself, or an archive beside it that is named after it, as the claim's own paths are written.
+bool TReservaDoUpload::EhDoUpload(std::string_view caminho) const {
+  if (caminho == pasta_) return true;
+  const std::string nome = ExtractFileName(caminho);
+  const std::string da_pasta = ExtractFileName(pasta_);
+  return ExtractFilePath(caminho) == ExtractFilePath(pasta_) && nome.size() > da_pasta.size() &&
+         nome.starts_with(da_pasta) && nome[da_pasta.size()] == '.' && RealPath(caminho) == caminho;
 }
 
 TReservaDoUpload::~TReservaDoUpload() {
@@ -155,6 +221,12 @@ TReservaDoUpload::~TReservaDoUpload() {
 void TReservaDoUpload::Recuperar() {
   TkmrKestrumNFeUtils::Log(Format("Retomando o upload %s, deixado por uma requisição interrompida.", pasta_),
                            kLogExceptions);
+  if (notas_.descompactando) {
+    // What it holds is part of an archive, which must not be audited, and billed, as if it were whole.
+    if (DirectoryExists(pasta_) && !TocaPastaDeExemplo(pasta_)) DeleteTree(pasta_);
+    notas_.descompactando = false;
+    descompactacao_interrompida_ = true;
+  }
   if (notas_.enviado) {
     ApagarAfastados();
     return;
@@ -163,22 +235,50 @@ void TReservaDoUpload::Recuperar() {
   if (notas_.cobranca != 0) TkmrEnviarAuditoriaViaEmail::DesfazerCobranca(notas_.cobranca);
   notas_.cobranca = 0;
   Devolver();
+  Gravar();
 }
 
 void TReservaDoUpload::Gravar() const {
   std::string notas;
   for (const std::string& caminho : notas_.afastados) notas.append(1, kNotaAfastado).append(caminho).append(kSeparador);
   if (notas_.cobranca != 0) notas.append(1, kNotaCobranca).append(std::to_string(notas_.cobranca)).append(kSeparador);
+  if (notas_.descompactando) notas.append(1, kNotaDescompactando).append(kSeparador);
   if (notas_.enviado) notas.append(1, kNotaEnvio);
   trava_.Write(notas);
 }
 
+void TReservaDoUpload::Descompactar(const std::function<void()>& descompactar) {
+  notas_.descompactando = true;
+  Gravar();
+  // A failure has removed what it unpacked, or kept the folder that was there: neither is half an archive.
+  const auto concluir = [&] {
+    notas_.descompactando = false;
+    Gravar();
+  };
+  try {
+    descompactar();
+  } catch (...) {
+    concluir();
+    throw;
+  }
+  concluir();
+}
+
 void TReservaDoUpload::Afastar(const std::vector<std::string>& caminhos) {
+  std::vector<std::string> reais;
+  for (const std::string& caminho : caminhos) {
+    reais.push_back(RealPath(caminho));
+    if (!EhDoUpload(reais.back())) throw EInOutError(Fmt("O caminho %s não é deste upload.", caminho));
+  }
   // Noted first, so that what a dying process moved is found.
-  notas_.afastados.insert(notas_.afastados.end(), caminhos.begin(), caminhos.end());
+  notas_.afastados.insert(notas_.afastados.end(), reais.begin(), reais.end());
   Gravar();
   try {
-    for (const std::string& caminho : caminhos) RenameFile(caminho, Afastado(caminho));
+    for (const std::string& caminho : reais) {
+      // Such a name in the upload's own folder came with an outer archive, and is no part of this upload.
+      if (Existe(Afastado(caminho))) DeleteTree(Afastado(caminho));
+      RenameFile(caminho, Afastado(caminho));
+    }
   } catch (const EInOutError&) {
     Devolver();
     throw;

@@ -72,7 +72,14 @@ void TkmrAuditarArquivosWorker::ExecuteWorker(TqbProduct& record) {
   const std::string arquivo = record["filename"].AsString();
   const std::string pasta = PastaAuditada(arquivo);
   // Before the folder is looked for: the claim puts back what an audit that died had set aside.
-  if (!arquivo.empty() && !EhPastaDeExemplo(arquivo)) TReservaDoUpload::Reservar(record, arquivo);
+  if (!arquivo.empty() && !EhPastaDeExemplo(arquivo)) {
+    const TReservaDoUpload* const reserva = TReservaDoUpload::Reservar(record, arquivo);
+    if (reserva && reserva->DescompactacaoInterrompida()) {
+      throw EkmrAuditarArquivosWorkerException(
+          "O arquivo não foi descompactado por inteiro, pois a requisição que o descompactava foi interrompida. "
+          "Descompacte-o de novo antes de auditá-lo.");
+    }
+  }
   record.CreateElement("PT_String", "diretorio").SetAsString(pasta);
   // A folder that is not there was never unpacked, or an audit has already taken it away: it holds no notes, but
   // saying so, and billing that, would be false.
@@ -89,8 +96,16 @@ void TkmrAuditarArquivosWorker::ExecuteWorker(TqbProduct& record) {
   std::optional<std::string> primeira_falha;
   for (const std::string& arquivo_da_pasta : ListarDocumentos(pasta)) {
     LogDetail(Format("AUDITORIA: Validando o arquivo XML: %s", arquivo_da_pasta));
-    if (!FileExists(arquivo_da_pasta)) continue;
-    const auto requisicao = modelo.Criar(ReadTextFile(arquivo_da_pasta));
+    // Read whatever its name holds: one that the file tests take for no path, with a line break, is still a file.
+    std::optional<std::string> documento;
+    try {
+      documento = ReadTextFile(arquivo_da_pasta);
+    } catch (const EInOutError& erro) {
+      TkmrKestrumNFeUtils::Log(
+          Format("AUDITORIA: O arquivo %s ficou fora do resultado: %s", arquivo_da_pasta, erro.what()), kLogExceptions);
+      continue;
+    }
+    const auto requisicao = modelo.Criar(*documento);
     const std::string resposta = ValidarArquivo(*requisicao);
     // By its start, since a rejection may quote any text of the document.
     const bool falhou = TkmrKestrumNFeUtils::IsFailureAnswer(resposta);

@@ -55,14 +55,15 @@ void EnviarEmail(TqbProduct& email) {
 }  // namespace
 
 int TkmrEnviarAuditoriaViaEmail::GravarRelatorioCobranca(std::string_view id_licenca, std::string_view arquivo_html,
-                                                         std::string_view colecao, std::string_view resumo) {
+                                                         std::string_view colecao, std::string_view resumo,
+                                                         const std::function<void(int)>& antes) {
   return WrapFailure<EkmrKestrumNFeAuditoriaGetHandleBoletoException>(
       "Não foi possível pegar o handle do boleto: ", [&] {
         const std::string relatorio = TPaginasDaAuditoria(arquivo_html).GerarRelatorioCompleto(colecao);
         const int notas = StrToInt(Json::ParseLenient(resumo)["auditoria"][0]["notas"].Text());
         TBoletoDirect cobranca;
         const std::lock_guard trava(trava_do_relatorio);
-        return cobranca.GravarRelatorio(id_licenca, relatorio, notas);
+        return cobranca.GravarRelatorio(id_licenca, relatorio, notas, antes);
       });
 }
 
@@ -85,11 +86,14 @@ void TkmrEnviarAuditoriaViaEmail::ExecuteWorker(TqbProduct& record) {
   const std::string colecao = record["ResultadoAuditoriaCompleta"].AsString();
   const std::string resumo = record["ResultadoAuditoria"].AsString();
 
-  const int handle = GravarRelatorioCobranca(IdDaLicenca(), modelo, colecao, resumo);
+  // Noted before it is written: a process that dies between the two would otherwise leave a sale that the next audit
+  // bills again.
+  const int handle = GravarRelatorioCobranca(IdDaLicenca(), modelo, colecao, resumo, [&](int sorteado) {
+    if (upload) upload->NotarCobranca(sorteado);
+  });
   LogDetail(Format("O handle do boleto é: %d", handle));
 
   try {
-    if (upload) upload->NotarCobranca(handle);
     PreencherEmail(*email, record,
                    TPaginasDaAuditoria(modelo).GerarMensagemEmail(resumo, colecao, endereco, std::to_string(handle)));
     LogDetail(Format("Enviando relatório de auditoria para o e-mail: %s", destinatario));

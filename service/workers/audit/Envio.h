@@ -2,6 +2,7 @@
 
 // Selling an audit: its summary goes out by e-mail with a link, which leads to the boleto of the complete report.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,9 +15,11 @@ namespace kmr::service {
 // billing record back too. An "email" that names no well-formed address fails before anything is billed.
 class TkmrEnviarAuditoriaViaEmail : public TkmrGuardedWorker<EkmrEnviarAuditoriaViaEmailWorkerException> {
  public:
-  // Gives the record's handle. Throws EkmrKestrumNFeAuditoriaGetHandleBoletoException.
+  // Gives the record's handle, which `antes` receives before the record is written. Throws
+  // EkmrKestrumNFeAuditoriaGetHandleBoletoException.
   static int GravarRelatorioCobranca(std::string_view id_licenca, std::string_view arquivo_html,
-                                     std::string_view colecao, std::string_view resumo);
+                                     std::string_view colecao, std::string_view resumo,
+                                     const std::function<void(int)>& antes = {});
 
   // Takes back the billing record of a report that was not mailed. Logs, rather than throws, what keeps it from doing
   // so.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <random>
 
+#include "platform/runtime/Json.h"
 #include "platform/runtime/Numbers.h"
 #include "platform/runtime/Text.h"
 #include "service/utils/ResultadoDoLote.h"
@@ -25,7 +26,7 @@ std::vector<std::string> Amostra(std::vector<RegexMatch> candidatas, std::size_t
     const std::string chave = AnsiUpperCase(mensagem);
     if (Contains(tomadas, chave)) continue;
     tomadas.append(chave).append(kCrLf);
-    amostra.insert(amostra.begin(), Concat("\"", TkmrKestrumNFeUtils::EscapeToJSON(mensagem), "\""));
+    amostra.insert(amostra.begin(), Concat("\"", EscapeJson(mensagem), "\""));
   }
   return amostra;
 }

@@ -28,9 +28,19 @@ std::string HandlesDistintos(std::string_view handles) {
 
 std::string EmUmaLinha(std::string_view texto) { return Join(SplitLines(texto), " "); }
 
+// The reply goes into answers that are JSON, so it must hold JSON values alone, one or several separated by commas: a
+// reply that closed the list that holds it could forge the rest of a report. They are written again, strictly.
+std::string ValoresDoHelper(std::string_view resposta) {
+  if (TrimView(resposta).empty()) return "";
+  const Json lista = Json::ParseLenient(Concat("[", resposta, "]"));
+  std::vector<std::string> valores;
+  for (const Json& valor : lista.Items()) valores.push_back(valor.Dump());
+  return Join(valores, ",");
+}
+
 std::string ConsultarHelper(const std::string& url) {
   return WrapFailure<EkmrKestrumNFeComunicarAoHelperException>("Ocorreu um erro durante a requisão ao Helper: ", [&] {
-    return DecodeText(SendHttp({.url = url, .time_out = kTempoLimiteDoHelper}).body);
+    return ValoresDoHelper(DecodeText(SendHttp({.url = url, .time_out = kTempoLimiteDoHelper}).body));
   });
 }
 

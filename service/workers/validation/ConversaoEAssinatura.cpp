@@ -2,6 +2,7 @@
 
 #include "nfe/src/component/kmrNFe.h"
 #include "platform/runtime/Paths.h"
+#include "service/utils/Suplementos.h"
 
 namespace kmr::service {
 
@@ -13,21 +14,29 @@ void Preparar(nfe::TkmrNFe& componente, std::string_view nome_certificado) {
   componente.SetDiretorioTemplates(platform::HostFolder() + "Templates/");
 }
 
+std::string Assinar(nfe::TkmrNFe& componente, std::string_view xml, std::vector<nfe::TRejeicaoDaNota>* rejeicoes) {
+  return rejeicoes ? componente.AssinarNota(xml, *rejeicoes) : componente.AssinarNota(xml);
+}
+
 }  // namespace
 
-std::string ConverterEAssinar(std::string_view texto, const TConversao& conversao, std::vector<nfe::TCorte>* cortes) {
+std::string ConverterEAssinar(std::string_view texto, const TConversao& conversao, std::vector<nfe::TCorte>* cortes,
+                              std::vector<nfe::TRejeicaoDaNota>* rejeicoes) {
   nfe::TkmrNFe componente;
   Preparar(componente, conversao.nome_certificado);
   componente.SetVersaoManual(conversao.manual);
   componente.SetDiretorioEsquemas(conversao.diretorio_esquemas);
-  return componente.AssinarNota(componente.ConverterLoteParaXml(
-      texto, conversao.layout, conversao.esquema, conversao.exportacao, nfe::TEntradaDoLote::kSomenteTexto, cortes));
+  return Assinar(componente,
+                 componente.ConverterLoteParaXml(texto, conversao.layout, conversao.esquema, conversao.exportacao,
+                                                 nfe::TEntradaDoLote::kSomenteTexto, cortes),
+                 rejeicoes);
 }
 
-std::string AssinarXml(std::string_view xml, std::string_view nome_certificado) {
+std::string AssinarXml(std::string_view xml, std::string_view nome_certificado,
+                       std::vector<nfe::TRejeicaoDaNota>* rejeicoes) {
   nfe::TkmrNFe componente;
   Preparar(componente, nome_certificado);
-  return componente.AssinarNota(xml);
+  return ComSuplementos(xml, Assinar(componente, xml, rejeicoes));
 }
 
 }  // namespace kmr::service

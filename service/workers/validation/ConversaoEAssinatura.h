@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "nfe/src/common/kmrNFeType.h"
+#include "nfe/src/component/kmrNFe.h"
 #include "nfe/src/model/writers/Corte.h"
 
 namespace kmr::service {
@@ -22,9 +23,13 @@ struct TConversao {
 };
 
 // Both give the signed notes one after the other. The text is never taken for the name of a file. The values that the
-// conversion cut to fit their fields go to `cortes`, when given.
+// conversion cut to fit their fields go to `cortes`, when given, and the notes that the tax authority would reject
+// for their contingency are signed all the same, their rejections going to `rejeicoes`. A signed note of XML keeps the
+// infNFeSupl that it had.
 std::string ConverterEAssinar(std::string_view texto, const TConversao& conversao,
-                              std::vector<nfe::TCorte>* cortes = nullptr);
-std::string AssinarXml(std::string_view xml, std::string_view nome_certificado);
+                              std::vector<nfe::TCorte>* cortes = nullptr,
+                              std::vector<nfe::TRejeicaoDaNota>* rejeicoes = nullptr);
+std::string AssinarXml(std::string_view xml, std::string_view nome_certificado,
+                       std::vector<nfe::TRejeicaoDaNota>* rejeicoes = nullptr);
 
 }  // namespace kmr::service

@@ -12,6 +12,8 @@
 #include "service/plugin/kmrKestrumNFeConfig.h"
 #include "service/repository/kmrKestrumNFeRepositorio.h"
 #include "service/utils/ArvoreDoXml.h"
+#include "service/utils/DataDeEmissao.h"
+#include "service/utils/DeclaracoesDeNamespace.h"
 #include "service/utils/NotasSemAssinatura.h"
 #include "service/utils/PacoteDaNota.h"
 #include "service/utils/ResultadoDoLote.h"
@@ -26,40 +28,18 @@ using namespace platform;
 
 namespace {
 
-struct TEmissao {
-  std::string versao;
-  std::string data;
-};
-
-// A note of layout 2.00 without a day of issue gets a fixed day, at which a schema package of its layout was in force.
-std::string DiaOuFixo(std::string dia, std::string_view fixo) { return dia.empty() ? std::string(fixo) : dia; }
-
 TEmissao EmissaoDoTx2(std::string_view tx2) {
   // A value ends before its line's CR, which would otherwise keep a 2.00 note of CR LF lines from its fixed date.
   static const Regex kVersao(R"((?i)versao_a02=([^\r\n]*))");
   static const Regex kData(R"((?i)dh?emi_b09=([^\r\n]*))");
   const std::string versao = Trim(kVersao.Extract(tx2));
-  return {versao, versao == "2.00" ? DiaOuFixo(kData.Extract(tx2), "2013-08-06") : kData.Extract(tx2)};
+  return {versao, versao == "2.00" ? DiaLegivelOuFixo(kData.Extract(tx2), "2013-08-06") : kData.Extract(tx2)};
 }
 
 TEmissao EmissaoDoXml(std::string_view xml) {
   const std::string dia = nfe::GetTagContent("dEmi", xml);
-  return {TkmrKestrumNFeUtils::GetVersaoXml(xml), dia.empty() ? nfe::GetTagContent("dhEmi", xml) : dia};
-}
-
-TEmissao EmissaoDoRec(std::string_view rec) {
-  // A record may start the text as well as follow a line break.
-  static const Regex kVersao(R"((?m)^A\|(\d\.\d\d)\|)");
-  // Layout 4.00 has one field less before the date of issue, and the date of departure right after it, so six fields
-  // are tried before seven (the lazy {6,7}?), lest that be taken for the day of issue. The zone may be ahead of UTC as
-  // well as behind ([-+]), as the schema's date-time allows.
-  static const Regex kDataEHora(R"((?m)^B\|(?:[^|\n]*\|){6,7}?(\d{4}-\d\d-\d\d)T\d\d:\d\d:\d\d[-+]\d\d:\d\d\|)");
-  static const Regex kData(R"((?m)^B\|(?:[^|\n]*\|){7}(\d{4}-\d\d-\d\d)\|)");
-  TEmissao emissao{.versao = kVersao.Extract(rec)};
-  if (IsOneOf(emissao.versao, {"3.10", "4.00"})) emissao.data = kDataEHora.Extract(rec);
-  if (emissao.data.empty()) emissao.data = kData.Extract(rec);
-  if (emissao.versao == "2.00") emissao.data = DiaOuFixo(emissao.data, "2014-01-01");
-  return emissao;
+  return {TkmrKestrumNFeUtils::GetVersaoXml(xml),
+          dia.empty() ? nfe::GetTagContent("dhEmi", xml) : DiaLegivelOuFixo(dia, "2014-01-01")};
 }
 
 bool Tx2SemCabecalho(std::string_view entrada) {
@@ -131,11 +111,20 @@ struct TkmrIdentificaFormatoDeEntradaWorker::TFormato {
 };
 
 void TkmrIdentificaFormatoDeEntradaWorker::CheckParams(TqbProduct& record) {
-  const std::string entrada = record.Has("xml") ? record["xml"].AsString() : "";
+  std::string entrada = record.Has("xml") ? record["xml"].AsString() : "";
+  // XML whose bytes are not UTF-8 is judged as the code page of its accents, and each of its notes rejected for it.
+  if (!IsValidUtf8(entrada) && TkmrKestrumUtils::IsConteudoXML(entrada)) {
+    entrada = AnsiToUtf8(entrada);
+    record["xml"].SetAsString(entrada);
+    record.EnsureElement("PT_Boolean", kForaDoUtf8Declarado).SetAsBoolean(true);
+  }
   DoDocumento(record, [&] {
     if (entrada.empty()) throw EkmrCheckParamsException("Campo xml deve ser informado");
     if (TkmrKestrumUtils::IsConteudoXML(entrada) && !Tx2SemCabecalho(entrada)) {
-      GuardarArvore(record, std::make_unique<TArvoreDoXml>(VerificarXML(entrada)));
+      auto arvore = std::make_unique<TArvoreDoXml>(VerificarXML(entrada));
+      if (const std::string demais = DeclaracoesDemais(arvore->Documento); !demais.empty())
+        throw EkmrCheckParamsException(demais);
+      GuardarArvore(record, std::move(arvore));
     }
   });
 }
@@ -161,13 +150,11 @@ void TkmrIdentificaFormatoDeEntradaWorker::ExecuteWorker(TqbProduct& record) {
     if (mudou) record["xml"].SetAsString(entrada);
     IdentificarDataEmissao(record, entrada, *formato);
   });
-  // Before the version table is read, the newest package installed is the likeliest: it starts compiling at once.
-  if (const auto provavel = PacoteMaisNovoInstalado(nfe::ResolverCaminho(GetKestrumNFeConfig().ReadString("PathXsd")),
-                                                    record["versao"].AsString()))
-    CompilarEsquemaAntes(record, provavel->manual, provavel->pacote);
   // While the database opens, the signer's key of the first note is read for the check that comes later.
   if (const TArvoreDoXml* arvore = ArvoreDoXml(record))
     if (const XmlNode nota = arvore->Documento.Node().Descendant("infNFe")) ReadSignatureKey(nota);
+  // The table, not a guess made before it is read, names the package to compile ahead: a guess would cost a second
+  // compilation for a note of any other period.
   PesquisarVersaoEsquema(record);
   CompilarEsquemaAntes(record, record["VersaoManual"].AsString(), record["VersaoEsquema"].AsString());
 
@@ -179,13 +166,24 @@ void TkmrIdentificaFormatoDeEntradaWorker::ExecuteWorker(TqbProduct& record) {
     LogDetail("O XML não está assinando. Assinando XML para validação.");
     GuardarArvore(record, nullptr);
     const std::string certificado = record["NomeCertificado"].AsString();
+    std::vector<nfe::TRejeicaoDaNota> rejeicoes;
     if (notas->empty()) {
-      GuardarAssinado(record, AssinarXml(TrimView(entrada), certificado));
+      GuardarAssinado(record, AssinarXml(TrimView(entrada), certificado, &rejeicoes));
     } else {
       std::string lote;
-      for (const TNota& nota : *notas) lote += nota.assinada ? nota.xml : AssinarXml(nota.xml, certificado);
+      for (std::size_t k = 0; k < notas->size(); ++k) {
+        const TNota& nota = (*notas)[k];
+        if (nota.assinada) {
+          lote += nota.xml;
+          continue;
+        }
+        std::vector<nfe::TRejeicaoDaNota> da_nota;
+        lote += AssinarXml(nota.xml, certificado, &da_nota);
+        for (nfe::TRejeicaoDaNota& rejeicao : da_nota) rejeicoes.push_back({k, rejeicao.codigo, rejeicao.texto});
+      }
       GuardarAssinado(record, lote);
     }
+    record.EnsureElement("PT_String", kFalhasAntesDoMotor).SetAsString(FalhasDasRejeicoes(rejeicoes));
   }
 }
 
@@ -273,8 +271,11 @@ void TkmrIdentificaFormatoDeEntradaWorker::Converter(TqbProduct& record, std::st
     if (conversao.exportacao) LogDetail("Usando template de exportação");
     LogDetail(Format("Transformando o arquivo %s para XML.", formato.nome));
     std::vector<nfe::TCorte> cortes;
-    GuardarAssinado(record, ConverterEAssinar(entrada, conversao, &cortes));
-    record.EnsureElement("PT_String", "FalhasDaConversao").SetAsString(FalhasDosCortes(cortes));
+    std::vector<nfe::TRejeicaoDaNota> rejeicoes;
+    GuardarAssinado(record, ConverterEAssinar(entrada, conversao, &cortes, &rejeicoes));
+    record.EnsureElement("PT_String", kFalhasAntesDoMotor)
+        .SetAsString(FalhasDosCortes(cortes) + FalhasDasRejeicoes(rejeicoes));
+    record.EnsureElement("PT_Boolean", kNotasDeUmPacote).SetAsBoolean(true);
   } catch (const std::exception& error) {
     LogDetail(Format("Não foi possível transformar o arquivo %s para XML.", formato.nome));
     throw EkmrKestrumNFeConverterTX2ouRECException(

@@ -2,11 +2,15 @@
 
 #include <utility>
 
+#include "nfe/src/common/utils/Pastas.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/Regex.h"
 #include "service/kmrKestrumNFe.h"
 #include "service/plugin/kmrKestrumNFeConfig.h"
+#include "service/repository/kmrKestrumNFeRepositorio.h"
 #include "service/utils/ArvoreDoXml.h"
+#include "service/utils/DataDeEmissao.h"
+#include "service/utils/PacoteDaNota.h"
 #include "service/utils/ResultadoDoLote.h"
 #include "service/workers/validation/ScriptPersonalizado.h"
 
@@ -25,6 +29,11 @@ StringList ParametrosDoMotor(const TqbProduct& record) {
   params.Add("TabelaAliquotaPorEstado=" + record["TabelaAliquotaPorEstado"].AsString());
   params.Add("PathDicionarioPattern=" + GetKestrumNFeConfig().ReadString("PathDicionarioPattern"));
   if (record.Has("Identificador") && !record["Identificador"].AsString().empty()) params.Add("ValidarAssinatura=false");
+  if (record.Has(kPacotesDasNotas)) {
+    const std::string pacotes =
+        PacotesParaOMotor(LerPacotesDoLote(record[kPacotesDasNotas].AsString()), record["VersaoEsquema"].AsString());
+    if (!pacotes.empty()) params.Add("PacotesDasNotas=" + pacotes);
+  }
   return params;
 }
 
@@ -33,21 +42,48 @@ std::string NomeDoScript(std::string_view arquivo) {
   return arquivo.empty() ? "ExecutaRegras" : kGuid.Extract(ExtractFileName(arquivo), 0);
 }
 
-// Sets "versao", puts the notes of "xml" in a batch envelope when it has any, and gives their Ids. The tree, when it
-// cannot stand for the envelope, is dropped. The text is copied no more than it must be, for a batch may be large.
-std::vector<std::string> EnvelopeEIds(TqbProduct& record, std::unique_ptr<TArvoreDoXml>& arvore) {
+// Sets "versao", puts the notes of "xml" in a batch envelope when it has any, and gives their Ids, and each note's
+// layout and day in `datas`. The tree, when it cannot stand for the envelope, is dropped. The text is copied no more
+// than it must be, for a batch may be large.
+std::vector<std::string> EnvelopeEIds(TqbProduct& record, std::unique_ptr<TArvoreDoXml>& arvore,
+                                      std::vector<TNotaParaPacote>& datas) {
   const std::string notas = TkmrKestrumNFeUtils::GetXmlSemXmlVersion(record["xml"].AsString());
   const std::string versao = TkmrKestrumNFeUtils::GetVersaoXml(notas);
   record.EnsureElement("PT_String", "versao").SetAsString(versao);
+  const auto datar = [&](XmlNode nota) { datas.push_back(NotaParaPacote(nota)); };
   // Whichever reads the notes, the engine judges in the tree the notes that it would judge in the envelope.
-  auto ids_da_arvore = arvore ? TkmrKestrumNFeUtils::GetIDsNotas(arvore->Documento, notas) : std::nullopt;
-  if (!ids_da_arvore) arvore.reset();
+  auto ids_da_arvore = arvore ? TkmrKestrumNFeUtils::GetIDsNotas(arvore->Documento, notas, datar) : std::nullopt;
+  if (!ids_da_arvore) {
+    arvore.reset();
+    datas.clear();
+  }
   // Counted outside the envelope, whose namespace would otherwise be taken for that of a note that has none.
-  std::vector<std::string> ids =
-      arvore ? std::move(*ids_da_arvore) : TkmrKestrumNFeUtils::GetIDsNotasXPath(Concat("<root>", notas, "</root>"));
+  std::vector<std::string> ids = arvore
+                                     ? std::move(*ids_da_arvore)
+                                     : TkmrKestrumNFeUtils::GetIDsNotasXPath(Concat("<root>", notas, "</root>"), datar);
   if (!ids.empty())
     record["xml"].SetAsString(TkmrKestrumNFeUtils::InsereCabecalhoDeEnvioDeLote(TrimView(notas), versao));
   return ids;
+}
+
+// Each note is judged by the package of its own layout and day, which the batch's first note chose for itself. The
+// notes of a text were all written by the package of the first, which judges them all.
+void EscolherPacotesDasNotas(TqbProduct& record, std::span<const TNotaParaPacote> notas,
+                             const TkmrKestrumNFeRepositorio& repositorio) {
+  if (notas.size() < 2 || (record.Has(kNotasDeUmPacote) && record[kNotasDeUmPacote].AsBoolean())) return;
+  const auto linhas = ReplaceFailure<EkmrKestrumNFeLoadTkmrVersaoBDException>(
+      "Erro ao identificar versão de esquema, verifique a data de emissão do xml",
+      [&] { return repositorio.LoadTkmrVersao({.campos = "versao,versaomanual,datavigor,datavigenciafinal"}); });
+  std::vector<TVigenciaDoPacote> tabela;
+  for (int i = 0; i < linhas->Count(); ++i) tabela.push_back(LerVigencia(linhas->Items(i)));
+  const std::string esquemas = nfe::ResolverCaminho(GetKestrumNFeConfig().ReadString("PathXsd"));
+  const TPacoteDaNota lote{
+      .manual = record["VersaoManual"].AsString(),
+      .pacotes = {.julgador = record["VersaoEsquema"].AsString(),
+                  .em_vigor = record.Has("VersaoEsquemaEmVigor") ? record["VersaoEsquemaEmVigor"].AsString() : ""}};
+  const TPacotesPorNota pacotes = service::EscolherPacotesDasNotas(
+      tabela, notas, [&](const TVigenciaDoPacote& pacote) { return PacoteInstalado(esquemas, pacote); }, lote);
+  record.EnsureElement("PT_String", kPacotesDasNotas).SetAsString(PacotesDoLoteEmTexto(pacotes));
 }
 
 // A fault in the script of the request's rules is told as the rule's, since the script is no file that anyone sees.
@@ -80,7 +116,7 @@ void TkmrKestrumNFeWorker::ExecuteWorker(TqbProduct& record) {
       return arvore ? motor.executarConverter(std::move(arvore->Documento), params)
                     : motor.executarConverter(record["XML"].AsString(), params);
     });
-    const std::string falhas = record.Has("FalhasDaConversao") ? record["FalhasDaConversao"].AsString() : "";
+    const std::string falhas = record.Has(kFalhasAntesDoMotor) ? record[kFalhasAntesDoMotor].AsString() : "";
     record["Resultado"].SetAsString(ComFalhasDaConversao(resposta, falhas));
   });
   LogDetail("Finalizando validação de scripts");
@@ -96,7 +132,13 @@ void TkmrKestrumNFeLoteWorker::ExecuteWorker(TqbProduct& record) {
   tempo.SetAsDateTime(inicio);
 
   std::unique_ptr<TArvoreDoXml> arvore = TomarArvore(record);
-  const std::vector<std::string> ids = EnvelopeEIds(record, arvore);
+  std::vector<TNotaParaPacote> datas;
+  const std::vector<std::string> ids = EnvelopeEIds(record, arvore, datas);
+  EscolherPacotesDasNotas(record, datas, GetRepositorio());
+  if (record.Has(kForaDoUtf8Declarado) && record[kForaDoUtf8Declarado].AsBoolean()) {
+    TqbElement& falhas = record.EnsureElement("PT_String", kFalhasAntesDoMotor);
+    falhas.SetAsString(falhas.AsString() + FalhasForaDoUtf8(ids.size()));
+  }
   LogDetail(
       Format("XML contendo %d nota(s) para validar. Horário de ínicio da validação: %s", ids.size(), tempo.AsString()));
   record.EnsureElement("PT_Integer", "qtdeNotas").SetAsInteger(static_cast<int>(ids.size()));

@@ -11,6 +11,7 @@
 #include "tests/support/Pdf.h"
 #include "tests/support/StandInProgram.h"
 #include "tests/support/Thrown.h"
+#include "tests/support/TimeRatio.h"
 
 namespace kmr::report {
 namespace {
@@ -138,6 +139,27 @@ TEST_F(Rendering, AFixedTextIsCutToWhatThePageCanShowAndAFlowingOneLosesNothing)
   const std::string page = Pages().at(0);
   EXPECT_EQ(CountOccurrences(page, "W"), long_text.size());
   EXPECT_GT(CountOccurrences(page, "\n"), 100U);
+}
+
+TEST_F(Rendering, AFlowingTextTakesTimeLinearInItsLengthHoweverManyPagesItFills) {
+  // Three lines of five letters to a page, so that the longer text fills thousands.
+  constexpr std::size_t kShorter = 20'000;
+  const auto export_text = [&](std::size_t length, std::string_view target) {
+    Use("<band><text>{A}</text></band>", Field("A", std::string(length, 'A')), R"(width="19" height="19" margin="3")");
+    settings_.ExportFile = host_.Path(target);
+    renderer_->Export(settings_);
+  };
+  for (const auto& [format, name] : {std::pair{ExportFormat::kHtml, "html"}, {ExportFormat::kPdf, "pdf"}}) {
+    settings_.Format = format;
+    // The longer run, with more memory to reach, is the one that a busy machine slows most.
+    constexpr int kRuns = 5;
+    EXPECT_LT(TimeRatio([&] { export_text(4 * kShorter, "longer"); }, [&] { export_text(kShorter, "shorter"); }, kRuns),
+              5)
+        << name;
+  }
+  const std::vector<std::string> pages = PdfPages(host_.Path("longer"));
+  EXPECT_GT(pages.size(), 5'000U);
+  EXPECT_EQ(CountOccurrences(Join(pages, ""), "A"), 4 * kShorter);
 }
 
 TEST_F(Rendering, AnEditToAnIncludedFileShowsInTheNextOutput) {

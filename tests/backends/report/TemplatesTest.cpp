@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 
 #include "nfe/src/danfe/kmrNFeDanfe.h"
@@ -11,9 +12,11 @@
 #include "platform/runtime/Text.h"
 #include "platform/xml/Xml.h"
 #include "tests/nfe/danfe/Exemplos.h"
+#include "tests/support/Browser.h"
 #include "tests/support/Folders.h"
 #include "tests/support/Pdf.h"
 #include "tests/support/Thrown.h"
+#include "tests/support/TimeRatio.h"
 
 namespace kmr::report {
 namespace {
@@ -46,9 +49,13 @@ struct Word {
   double left, top, right, bottom;
 };
 
-// The words of a PDF that lie on another, or less than 3 mm from the edge.
-std::vector<std::string> MisplacedWords(const std::string& pdf) {
-  constexpr double kEdge = 8.5;
+// 3 mm, in points.
+constexpr double kEdge = 8.5;
+
+// The words of a PDF that lie on another, or less than 3 mm from the edge. Words that are both `alike` may overlap:
+// the two rows of the box drawn for a character that the font lacks, or stacked accents.
+std::vector<std::string> MisplacedWords(const std::string& pdf,
+                                        const std::function<bool(std::string_view)>& alike = nullptr) {
   const std::string boxes = RunProgram({"pdftotext", "-bbox", pdf, "-"});
   const XmlDocument document = XmlDocument::Parse(boxes.substr(boxes.find("<html")));
   const auto number = [](XmlNode node, std::string_view name) { return StrToFloat(node.Attribute(name), '.'); };
@@ -61,7 +68,10 @@ std::vector<std::string> MisplacedWords(const std::string& pdf) {
                          number(node, "yMax")};
       const double margin =
           std::min({word.left, word.top, number(page, "width") - word.right, number(page, "height") - word.bottom});
-      if (margin < kEdge || std::ranges::any_of(words, [&](const Word& other) { return word.Overlaps(other); })) {
+      const auto overlaps = [&](const Word& other) {
+        return word.Overlaps(other) && !(alike && alike(word.text) && alike(other.text));
+      };
+      if (margin < kEdge || std::ranges::any_of(words, overlaps)) {
         misplaced.push_back(word.text);
       }
       words.push_back(word);
@@ -254,6 +264,55 @@ TEST_F(Templates, AnIssuerNameWithoutBreakPointsIsCutToWhatItsBoxesShow) {
     EXPECT_THAT(text, AllOf(HasSubstr("AAAA…"), HasSubstr("Arroz"), HasSubstr("FOLHA 1/")));
     EXPECT_LT(CountOccurrences(text, "A"), 20'000U);
     EXPECT_THAT(MisplacedWords(pdf_), ElementsAre());
+  }
+}
+
+TEST_F(Templates, AGraphemeClusterThatNoLineHoldsIsBrokenInsideItsBox) {
+  const auto accented = [](int accents) {
+    std::string text = "a";
+    for (int i = 0; i < accents; ++i) text += "\u0301";
+    return text;
+  };
+  // Joined into one cluster, which a font without them draws as a row of boxes.
+  const auto people = [](int count) {
+    std::vector<std::string> man(count, "\U0001F468");
+    return Join(man, "\u200D");
+  };
+  const auto note = [](std::string_view issuer, std::string_view recipient, std::string_view product) {
+    return Nota{.chave = kKey,
+                .corpo = Em("emit", Tags(Concat("xNome=", issuer))) + Em("dest", Tags(Concat("xNome=", recipient))) +
+                         Det(1, Tags(Concat("xProd=", product, " NCM=10063021 CFOP=5102 qCom=1.0000")))}
+        .Xml();
+  };
+  // The accents are where poppler reads them, clipped or not; the boxes drawn for the people are words to it.
+  const struct {
+    std::string issuer, recipient, product;
+    bool words_show_the_place;
+  } cases[] = {
+      {accented(100'000), "Ana", "Arroz", false},
+      {people(10'000), "Ana", "Arroz", true},
+      {"Moinho", people(50), "Arroz", true},
+      {"Moinho", "Ana", people(60), true},
+  };
+  const auto rows_of_a_box = [](std::string_view word) { return IsOneOf(word, {"01F", "468", "468…"}); };
+  for (const auto& [issuer, recipient, product, words_show_the_place] : cases) {
+    SCOPED_TRACE(Length(issuer + recipient + product));
+    Export(note(issuer, recipient, product));
+    EXPECT_THAT(Text(), AllOf(HasSubstr("10063021 5102"), HasSubstr("FOLHA 1/")));
+    EXPECT_THAT(PdfPagesInkedNearTheEdge(pdf_, kEdge), ElementsAre());
+    if (words_show_the_place) {
+      EXPECT_THAT(MisplacedWords(pdf_, rows_of_a_box), ElementsAre());
+    }
+  }
+  // A browser keeps the accents inside their line too.
+  Export(note(accented(100'000), "Ana", "Arroz"), "retrato.rtm", "FormatoExportacao=2");
+  PrintInChromium(host_.Read("saida.pdf"), host_.Path("impresso.pdf"));
+  EXPECT_THAT(PdfPagesInkedNearTheEdge(host_.Path("impresso.pdf"), kEdge), ElementsAre());
+  // What its boxes cannot show is not laid out, so a hundred times the text takes a few times as long, where laying
+  // out all of it took hundreds of times as long.
+  for (const auto& [longer, shorter] : {std::pair{accented(100'000), accented(1'000)}, {people(10'000), people(100)}}) {
+    EXPECT_LT(TimeRatio([&] { Export(note(longer, "Ana", "Arroz")); }, [&] { Export(note(shorter, "Ana", "Arroz")); }),
+              10);
   }
 }
 

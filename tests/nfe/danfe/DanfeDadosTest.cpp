@@ -111,6 +111,20 @@ TEST_F(DanfeDados, RefusesANoteThatIsNotAuthorised) {
   EXPECT_EQ(Thrown([&] { Carregar(antigo, "<infNFe/>"); }), "A Nota não possui Assinatura");
 }
 
+TEST_F(DanfeDados, ANoteOfMoreItemsThanTheLayoutNumbersIsRefusedBeforeAnyIsLoaded) {
+  const auto nota = [](int itens, const std::string& chave) {
+    std::string corpo;
+    for (int item = 1; item <= itens; ++item) corpo += Det(item, Tags("xProd=P"));
+    return Nota{.chave = chave, .corpo = corpo}.Xml();
+  };
+  CarregarLote(nota(990, "111"));
+  EXPECT_EQ(Ler(kItens, "ItemDescricao").size(), 990U);
+
+  EXPECT_EQ(Thrown<EkmrNFeReportException>([&] { CarregarLote(nota(1, "111") + nota(991, "222")); }),
+            "A NF-e 222 tem 991 itens, e o DANFE imprime no máximo 990 por nota.");
+  EXPECT_TRUE(danfe_.DataSource()->IsEmpty());
+}
+
 TEST_F(DanfeDados, AProtocolBesideAnEmptyProtNFeIsChecked) {
   const auto beside = [](const Nota& nota) {
     return platform::ReplaceAll(platform::ReplaceAll(nota.Xml(), "<protNFe><infProt>", "<protNFe/><infProt>"),

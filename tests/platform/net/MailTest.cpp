@@ -89,6 +89,20 @@ TEST(Mail, EachSecurityModeEncryptsAsItPromises) {
   EXPECT_THROW(SendMail(distrustful, Simple()), ENetError);
 }
 
+// The server has the message once it says so; a sender that then waited for the goodbye could die in the wait and send
+// it again.
+TEST(Mail, IsSentOnceTheServerTakesItWhateverItSaysToTheGoodbye) {
+  const SmtpServer plain({.silent_goodbye = true});
+  const SmtpServer implicit({.tls = Tls::kImplicit, .silent_goodbye = true});
+  for (const auto& [server, security] :
+       {std::pair<const SmtpServer&, SmtpSecurity>{plain, kNone}, {implicit, kImplicitTls}}) {
+    const auto start = std::chrono::steady_clock::now();
+    SendMail(AccountAt(server, security), Simple());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(server.Messages().size(), 1U);
+  }
+}
+
 TEST(Mail, LogsInRetriesTemporaryFailuresAndReportsRefusals) {
   const SmtpServer server({.user = "ana", .secret = "senha", .temporary_failures = 3});
   SmtpAccount account = AccountAt(server);

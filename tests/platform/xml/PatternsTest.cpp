@@ -178,7 +178,7 @@ TEST(SchemaText, TellsTheLibraryTheDocumentThatTheParserWould) {
     return kAnnotation.Replace(
         form, [](const RegexMatch& match) { return std::string(std::ranges::count(match[0], '\n'), '\n'); });
   };
-  int rewritten = 0;
+  std::size_t rewritten = 0;
   for (std::size_t i = 0; i < files.size(); ++i) {
     const std::string& file = files[i];
     const std::string text = ReadFile(file);
@@ -196,7 +196,8 @@ TEST(SchemaText, TellsTheLibraryTheDocumentThatTheParserWould) {
       EXPECT_EQ(scanned, parsed) << file;
     }
   }
-  EXPECT_GT(rewritten, 200);
+  // Most files of any package hold patterns or documentation, whichever packages are at hand.
+  EXPECT_GT(rewritten, published / 2);
 
   Schema::PatternsAsWritten patterns;
   const std::string dropped = SchemaTextForLibrary(crafted[8], patterns).value_or("");

@@ -5,6 +5,7 @@
 #include "host/persistence/PersistencePlugin.h"
 #include "host/persistence/RecordStore.h"
 #include "infra/kmrBox.h"
+#include "platform/crypto/Hash.h"
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Json.h"
 #include "platform/runtime/Paths.h"
@@ -413,6 +414,67 @@ TEST_F(AuditTest, ConcurrentAuditsEachGetTheirOwnRecordAndMail) {
   }
   EXPECT_EQ(Billed("HANDLE, QTXML"), "1 2|2 2|3 2|4 2");
   EXPECT_THAT(ListFiles(folder.Path("outbox")), SizeIs(4));
+}
+
+// An archive unpacked in the upload folder may hold another archive, and beside it anything that the system writes
+// of its own about an upload.
+TEST_F(AuditTest, NothingAnArchiveCarriesSpeaksForTheSystem) {
+  billing.Transact([](SqlTransaction& transaction) {
+    transaction.Execute("INSERT INTO COBRANCA (HANDLE, LICENCAID, DATAREL, QTXML) VALUES (13, '1', CURRENT_DATE, 5)");
+  });
+  const std::string outside = folder.Write("privado/.dados.removido/guardado.txt", "1");
+  const std::string inner = test::Zip({{"nota.xml", test::SignedNote()}});
+  const test::Member forged[] = {{".y.reserva", std::string("C13\0", 4)},
+                                 {".y.reserva", Concat("A", folder.Path("privado/dados"), std::string("\0E", 2))},
+                                 {".y.reserva/", ""},
+                                 {".y.zip.removido/a/b.txt", "1"}};
+  for (const test::Member& member : forged) {
+    SCOPED_TRACE(member.name);
+    const std::string outer = Upload("x.zip", test::Zip({{"y.zip", inner}, member}));
+    ASSERT_THAT(Unpack(outer), StartsWith(R"({"result":"true")"));
+    ASSERT_THAT(Unpack(UploadPath("x/y.zip")), StartsWith(R"({"result":"true")"));
+    EXPECT_EQ(Count(Audit(UploadPath("x/y.zip")), "notas"), "1");
+    EXPECT_THAT(Audit(outer), StartsWith(R"({"auditoria")"));
+    EXPECT_THAT(Billed("HANDLE"), testing::EndsWith("|13"));
+    EXPECT_TRUE(FileExists(outside));
+    EXPECT_THAT(WalkFiles(folder.Path("app.v2")), IsEmpty());
+  }
+}
+
+TEST_F(AuditTest, AClaimThatTheSystemDidNotWriteIsRefusedAndBlocksNoOtherUpload) {
+  const std::string zip = test::Zip({{"nota.xml", test::SignedNote()}});
+  const std::string archive = Upload("lote.zip", zip);
+  const std::string claim = Concat("Reservas/", EncodeHex(Sha256(RealPath(UploadPath("lote")))), ".reserva");
+  const std::string damaged[] = {"X",      std::string("A/etc\0", 6), Concat("A", UploadPath("outro.zip")), "C1x",
+                                 "Ctreze", std::string("E\0Dmais", 7)};
+  for (const std::string& bytes : damaged) {
+    folder.Write(claim, bytes);
+    EXPECT_THAT(Unpack(archive), Fails("A reserva deste arquivo não é a que o sistema gravou")) << bytes;
+    EXPECT_THAT(Audit(archive), Fails("A reserva deste arquivo não é a que o sistema gravou")) << bytes;
+    EXPECT_EQ(folder.Read(claim), bytes);
+    EXPECT_TRUE(FileExists(archive));
+  }
+  const std::string other = Upload("outro.zip", zip);
+  ASSERT_THAT(Unpack(other), StartsWith(R"({"result":"true")"));
+  EXPECT_EQ(Count(Audit(other), "notas"), "1");
+}
+
+// Our own words, with no text of the system's.
+TEST_F(AuditTest, APathInAMissingFolderIsToldAsSuch) {
+  const std::string missing = UploadPath("ausente/lote.zip");
+  EXPECT_THAT(Unpack(missing), AllOf(Fails("Arquivo binário não existe"), Not(HasSubstr("No such file"))));
+  EXPECT_THAT(Audit(missing),
+              AllOf(Fails("Não existe nenhum diretório a ser validado"), Not(HasSubstr("No such file"))));
+}
+
+// The file tests take a text with a line break for no path.
+TEST_F(AuditTest, AFileWithALineBreakInItsNameIsAuditedOrNamed) {
+  Upload("lote/nl\nx.xml", NoteWithExcessiveDiscount(1));
+  Upload("lote/nl\ny.xml", "<?xml version=\"1.0\"?><NFe>");
+  const std::string summary = Audit(UploadPath("lote.zip"));
+  EXPECT_EQ(Count(summary, "notas"), "1");
+  EXPECT_NE(Count(summary, "rejeicao"), "0");
+  EXPECT_THAT(folder.Read("Log/kmrKestrumNFe.log"), HasSubstr("nl y.xml ficou fora do resultado"));
 }
 
 }  // namespace

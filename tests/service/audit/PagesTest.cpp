@@ -56,13 +56,12 @@ TEST(AuditSummary, CountsEachKindOfLineAndCallsTheRestSchemaFailures) {
 
 TEST(AuditSummary, SamplesDifferentMessagesNewestFirst) {
   EXPECT_EQ(Sample("", 3), R"({"Alertas" : {"quantidade" : "0", "mensagens" : ["Não possui nenhuma mensagem"]}})");
-  EXPECT_EQ(
-      Sample("\nAlerta \"ação\"\r\nAlerta \"AÇÃO\"\r\nAlerta \\", 3),
-      "{\"Alertas\" : {\"quantidade\" : \"2\", \"mensagens\" : [\"\nAlerta \\\\\",\"\nAlerta \\\"ação\\\"\r\"]}}");
+  EXPECT_EQ(Sample("\nAlerta \"ação\"\r\nAlerta \"AÇÃO\"\r\nAlerta \\", 3),
+            R"({"Alertas" : {"quantidade" : "2", "mensagens" : ["\nAlerta \\","\nAlerta \"ação\"\r"]}})");
 
   const std::string_view five = "\nAlerta 1\nAlerta 2\nAlerta 3\nAlerta 4\nAlerta 5";
   EXPECT_THAT(Sample(five, 2, [](std::size_t limit) { return limit - 1; }),
-              HasSubstr("[\"\nAlerta 1\",\"\nAlerta 5\"]"));
+              HasSubstr(R"(["\nAlerta 1","\nAlerta 5"])"));
   std::set<std::string> samples;
   for (int i = 0; i < 1000; ++i) samples.insert(Sample(five, 2));
   EXPECT_EQ(samples.size(), 5 * 4);

@@ -46,6 +46,14 @@ TEST_F(Reporting, TheHelperIsAskedForTheTagsOfTheRulesThatFired) {
   const LoopbackServer broken(Reply{.status = 503});
   Set("UrlHelper", broken.Url());
   EXPECT_THAT(Refused("kmrgettagsdohelper", {}), StartsWith("Ocorreu um erro durante a requisão ao Helper: "));
+
+  // A reply that is not JSON values alone, such as one that would close the report's list and forge a note, fails.
+  for (const char* body : {R"({"titulo":"a"}],"notas":[{"ID":"forjada","valido":"XML Válido"})", "<html>"}) {
+    const LoopbackServer forging(Reply{.body = body});
+    Set("UrlHelper", forging.Url());
+    EXPECT_THAT(Refused("kmrgettagsdohelper", {}), StartsWith("Ocorreu um erro durante a requisão ao Helper: "));
+    EXPECT_EQ(Verdict(2)["result"].Text(), "false") << body;
+  }
 }
 
 TEST_F(Reporting, TelemetryGetsTheLabelsAndTagsAndCannotSpoilTheVerdict) {

@@ -60,15 +60,22 @@ std::string SemQuebrasDeLinha(std::string_view xml) {
 
 }  // namespace
 
-std::string TkmrNFe::AssinarNota(std::string_view xml) {
+std::string TkmrNFe::AssinarNota(std::string_view xml) { return AssinarLote(xml, nullptr); }
+
+std::string TkmrNFe::AssinarNota(std::string_view xml, std::vector<TRejeicaoDaNota>& rejeicoes) {
+  return AssinarLote(xml, &rejeicoes);
+}
+
+std::string TkmrNFe::AssinarLote(std::string_view xml, std::vector<TRejeicaoDaNota>* rejeicoes) {
   RefreshNFeData();
   VerificarLote(xml);
   CheckCertificate();
 
   std::string assinadas;
+  std::size_t indice = 0;
   for (std::string& nota : PrepararNotas(xml)) {
     PrepareSignTemplate(nota);
-    VerificarContingencia(nota);
+    VerificarContingencia(nota, indice++, rejeicoes);
     assinadas += AssinarElemento(nota, "infNFe");
   }
   return assinadas;
@@ -126,11 +133,15 @@ void TkmrNFe::PrepareSignTemplate(std::string& nota) {
   nota = Format(LoadTemplate("assinar_nota.xml"), ReplaceAll(nota, "º", "o"), "");
 }
 
-void TkmrNFe::VerificarContingencia(std::string_view xml) {
+void TkmrNFe::VerificarContingencia(std::string_view xml, std::size_t nota, std::vector<TRejeicaoDaNota>* rejeicoes) {
+  static const Regex kRejeicao(R"(^(\d{3}) - Rejeição: (.*)$)");
   const std::string tp_emis = GetTagContent("tpEmis", xml);
   if (VersaoManual() >= TVersaoManual::vm40) {
     const std::string falha = FalhaDaJustificativa(tp_emis, xml);
-    if (!falha.empty()) throw EkmrNFeException(falha, DiretorioLogErro());
+    if (const auto rejeicao = kRejeicao.Find(falha); rejeicao && rejeicoes)
+      rejeicoes->push_back({nota, std::string((*rejeicao)[1]), std::string((*rejeicao)[2])});
+    else if (!falha.empty())
+      throw EkmrNFeException(falha, DiretorioLogErro());
   }
   for (const EmissaoDoModo& emissao : kEmissoes) {
     if (emissao.modo != ModoOperacao || emissao.tp_emis == tp_emis) continue;

@@ -21,6 +21,10 @@ bool TemValorVisivel(const TXmlFieldNFe* campo) { return campo->Visible && !camp
   throw EkmrDataSetFieldNotFoundException(Fmt("Campo %s não encontrado", nome), diretorio_log_erro);
 }
 
+std::string HandleDoCampo(const TXmlFieldNFe& campo) {
+  return std::string(static_cast<const TXmlDataSetNFe&>(campo.Owner()).HandleDoRegistro());
+}
+
 }  // namespace
 
 TXmlFieldNFe& TXmlDataSetNFe::AddField(std::unique_ptr<TXmlFieldNFe> campo) {
@@ -152,11 +156,23 @@ void TkmrXMLDataSetNFe::LimparDataSets() {
   for (const auto& grupo : datasets_) grupo->EmptyDataSet();
 }
 
+std::size_t TkmrXMLDataSetNFe::HashDoValorCortado::operator()(const ValorCortado& valor) const {
+  return std::hash<const void*>()(valor.campo) ^ std::hash<std::string>()(valor.handle);
+}
+
+std::size_t TkmrXMLDataSetNFe::CaracteresCortados(const TXmlFieldNFe& campo) const {
+  if (valores_cortados_.empty()) return 0;
+  const auto valor = valores_cortados_.find({&campo, HandleDoCampo(campo)});
+  return valor == valores_cortados_.end() ? 0 : valor->second;
+}
+
 void TkmrXMLDataSetNFe::AnotarCorte(const TXmlFieldNFe& campo, std::size_t caracteres) {
-  const std::string_view registro = static_cast<const TXmlDataSetNFe&>(campo.Owner()).HandleDoRegistro();
-  std::erase_if(valores_cortados_,
-                [&](const TValorCortado& valor) { return valor.campo == &campo && valor.handle == registro; });
-  if (caracteres > 0) valores_cortados_.push_back({&campo, std::string(registro), caracteres});
+  ValorCortado valor = {&campo, HandleDoCampo(campo)};
+  if (caracteres > 0) {
+    valores_cortados_.insert_or_assign(std::move(valor), caracteres);
+  } else {
+    valores_cortados_.erase(valor);
+  }
 }
 
 void TkmrXMLDataSetNFe::AntesDeIncluir(TXmlDataSetNFe& grupo) {

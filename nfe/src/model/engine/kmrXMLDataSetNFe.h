@@ -45,13 +45,6 @@ class TXmlDataSetNFe : public platform::DataSet {
   std::vector<TXmlFieldNFe*> campos_;
 };
 
-// A value that was cut to fit its field: the field, the handle of the record and the characters given.
-struct TValorCortado {
-  const TXmlFieldNFe* campo = nullptr;
-  std::string handle;
-  std::size_t caracteres = 0;
-};
-
 // Owns the groups; references to them and to their fields last until the dictionary is set again.
 // For use by one thread at a time.
 class TkmrXMLDataSetNFe {
@@ -89,8 +82,10 @@ class TkmrXMLDataSetNFe {
   static bool RegistroPreenchido(const TXmlDataSetNFe& grupo) { return grupo.RegistroPreenchido(); }
   // The group's last handle, after advancing it when asked. Handles never start over.
   int ProximoHandle(const TXmlDataSetNFe& grupo, bool incrementar);
-  // The values of the current note that were cut to fit their fields, in the order given. LimparDataSets forgets them.
-  const std::vector<TValorCortado>& ValoresCortados() const { return valores_cortados_; }
+  // Whether a value of the current note was cut to fit its field. LimparDataSets forgets the cuts.
+  bool HaValoresCortados() const { return !valores_cortados_.empty(); }
+  // The characters given for the value of `campo` in its group's current record, when that value was cut; else 0.
+  std::size_t CaracteresCortados(const TXmlFieldNFe& campo) const;
   // Every field reports here: a value of `caracteres` characters, more than the field keeps, was cut in its group's
   // current record; or, with 0, that record's value fits.
   void AnotarCorte(const TXmlFieldNFe& campo, std::size_t caracteres);
@@ -131,7 +126,16 @@ class TkmrXMLDataSetNFe {
   bool active_master_source_ = false;
   TXmlFieldNFe* ver_proc_ = nullptr;  // found once, since every post reads it
   std::unordered_map<std::string, int> handles_;
-  std::vector<TValorCortado> valores_cortados_;
+  // The characters given, by field and the handle of its record, so that a note with many cuts costs no more per field.
+  struct ValorCortado {
+    const TXmlFieldNFe* campo = nullptr;
+    std::string handle;
+    bool operator==(const ValorCortado&) const = default;
+  };
+  struct HashDoValorCortado {
+    std::size_t operator()(const ValorCortado& valor) const;
+  };
+  std::unordered_map<ValorCortado, std::size_t, HashDoValorCortado> valores_cortados_;
   std::unordered_map<std::string_view, TXmlDataSetNFe*> grupos_por_nome_;
   std::unordered_map<std::string_view, TXmlFieldNFe*, platform::TextHash, platform::TextEqual> campos_por_nome_;
 };

@@ -63,7 +63,7 @@ bool RedatorXml::EscreverCampo(const Nome& nome) {
   const TXmlFieldNFe& campo = Campo(nome);
   campo.EscreverXml(xml_);
   if (xml_.size() == inicio) return false;
-  if (!nota_.ValoresCortados().empty()) AnotarCortes(campo, {campo.Tag(), registro_.varios ? registro_.numero : 0});
+  if (nota_.HaValoresCortados()) AnotarCorte(campo, {campo.Tag(), registro_.varios ? registro_.numero : 0});
   return true;
 }
 
@@ -79,11 +79,11 @@ bool RedatorXml::EscreverGrupoInteiro(const Linha& linha) {
   const Passo passo = Abrir(grupo.TagXML);
   const std::string texto = nota_.GerarXmlDataSet(grupo);
   xml_ += texto;
-  if (texto.empty() || nota_.ValoresCortados().empty()) return !texto.empty();
+  if (texto.empty() || !nota_.HaValoresCortados()) return !texto.empty();
 
   if (!passo.tag.empty()) caminho_.push_back(passo);
   for (const TXmlFieldNFe* campo : grupo.Campos()) {
-    if (campo->Visible && !campo->IsNull()) AnotarCortes(*campo, {campo->Tag()});
+    if (campo->Visible && !campo->IsNull()) AnotarCorte(*campo, {campo->Tag()});
   }
   if (!passo.tag.empty()) caminho_.pop_back();
   return true;
@@ -134,7 +134,7 @@ bool RedatorXml::EscreverRegistros(const Linha& linha) {
   TXmlDataSetNFe& grupo = Grupo(linha.grupo);
   bool conteudo = false;
   // Counting the records of a detail costs a walk of them, which only a cut value needs.
-  const bool varios = !nota_.ValoresCortados().empty() && grupo.RecordCount() > 1;
+  const bool varios = nota_.HaValoresCortados() && grupo.RecordCount() > 1;
   int numero = 0;
   for (grupo.First(); !grupo.Eof(); grupo.Next()) {
     ++numero;
@@ -152,17 +152,15 @@ auto RedatorXml::Abrir(std::string_view tag) -> Passo {
   return {tag, registro.varios || tag == "det" ? registro.numero : 0};
 }
 
-void RedatorXml::AnotarCortes(const TXmlFieldNFe& campo, const Passo& passo) {
-  const std::string_view registro = static_cast<const TXmlDataSetNFe&>(campo.Owner()).HandleDoRegistro();
-  for (const TValorCortado& valor : nota_.ValoresCortados()) {
-    if (valor.campo != &campo || valor.handle != registro) continue;
-    std::string elemento;
-    for (const Passo& aberto : caminho_) elemento.append(Texto(aberto)).append("/");
-    if (campo.TpNode != "elemento") elemento.append("@");
-    elemento.append(Texto(passo));
-    cortes_->push_back(
-        {.elemento = std::move(elemento), .caracteres = valor.caracteres, .maximo = campo.TamanhoMapeadoDataSet});
-  }
+void RedatorXml::AnotarCorte(const TXmlFieldNFe& campo, const Passo& passo) {
+  const std::size_t caracteres = nota_.CaracteresCortados(campo);
+  if (caracteres == 0) return;
+  std::string elemento;
+  for (const Passo& aberto : caminho_) elemento.append(Texto(aberto)).append("/");
+  if (campo.TpNode != "elemento") elemento.append("@");
+  elemento.append(Texto(passo));
+  cortes_->push_back(
+      {.elemento = std::move(elemento), .caracteres = caracteres, .maximo = campo.TamanhoMapeadoDataSet});
 }
 
 std::string RedatorXml::Texto(const Passo& passo) {

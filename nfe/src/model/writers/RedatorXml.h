@@ -41,7 +41,7 @@ class RedatorXml {
   };
   Passo Abrir(std::string_view tag);
   // When the value just written of the field, at `passo` below the elements open, was cut.
-  void AnotarCortes(const TXmlFieldNFe& campo, const Passo& passo);
+  void AnotarCorte(const TXmlFieldNFe& campo, const Passo& passo);
   static std::string Texto(const Passo& passo);
 
   bool TemOCodigo(const leiaute::Linha& linha);

@@ -11,6 +11,7 @@
 #include "tests/support/Folders.h"
 #include "tests/support/Notes.h"
 #include "tests/support/Thrown.h"
+#include "tests/support/TimeRatio.h"
 
 namespace kmr::nfe {
 namespace {
@@ -45,6 +46,12 @@ class Converter : public testing::Test {
   std::string Convert(TLayoutConvKind layout, std::string_view input,
                       TEntradaDoLote entry = TEntradaDoLote::kArquivoOuTexto) {
     return converter.ConvertToXml(input, "4.00", layout, pl_010c, false, entry);
+  }
+
+  std::size_t CutsOf(TLayoutConvKind layout, std::string_view input) {
+    std::vector<TCorte> cuts;
+    converter.ConvertToXml(input, "4.00", layout, pl_010c, false, TEntradaDoLote::kSomenteTexto, &cuts);
+    return cuts.size();
   }
 
   test::HostFolder host;
@@ -127,6 +134,48 @@ TEST_F(Converter, RepeatedPartsOfAnItemStayUnderTheirParents) {
   const std::string note = Convert(lkTXTRec, ReplaceFirst(Example("rec"), "M||", parts[0]));
   EXPECT_EQ(Texts(note, "det[1]/prod/DI | det[1]/prod/detExport"), "d112|d23|r1|r2");
   EXPECT_EQ(Convert(lkTXTDataSet, ReplaceFirst(Example("tx2"), "SALVARITEM", parts[1])), note);
+}
+
+TEST_F(Converter, ANoteWhoseItemsAreAllCutTakesLittleLongerThanOneWhoseItemsFit) {
+  constexpr int kItems = 6'000;
+  // The example with copies of its last item, each named with `characters` characters, of which its field keeps 120.
+  const auto note = [](std::string_view extension, std::string_view item_start, std::string_view after_items,
+                       std::size_t characters) {
+    const std::string example =
+        ReplaceAll(Example(extension), "Fubá de milho, pacote de 5 kg", std::string(characters, 'X'));
+    const std::size_t last = example.rfind(item_start);
+    const std::size_t end = example.find(after_items);
+    std::string text = example.substr(0, example.find(item_start));
+    for (int i = 0; i < kItems; ++i) text += example.substr(last, end - last);
+    return text + example.substr(end);
+  };
+  const auto tx2 = [&](std::size_t characters) { return note("tx2", "INCLUIRITEM", "vBC_W03", characters); };
+  const auto xml = [&](std::size_t characters) {
+    const std::string written = Convert(lkTXTDataSet, tx2(std::min<std::size_t>(characters, 120)));
+    return ReplaceAll(Concat("<NFe>", written, "</NFe>"), std::string(120, 'X'), std::string(characters, 'X'));
+  };
+  const struct {
+    std::string_view layout;
+    std::function<std::string(std::size_t)> input;
+    std::function<std::size_t(std::string_view)> cuts;
+  } cases[] = {
+      {"tx2", tx2, [&](std::string_view text) { return CutsOf(lkTXTDataSet, text); }},
+      {"rec", [&](std::size_t characters) { return note("rec", "\nH|", "\nW|", characters); },
+       [&](std::string_view text) { return CutsOf(lkTXTRec, text); }},
+      {"xml", xml,
+       [&](std::string_view text) {
+         const auto datasets = converter.ConvertXmlToDataSet(text, "", pl_010c, false);
+         datasets->TextoDoLote();
+         return datasets->Cortes().size();
+       }},
+  };
+  for (const auto& [layout, input, cuts] : cases) {
+    const std::string cut = input(130);
+    const std::string fitting = input(110);
+    EXPECT_EQ(cuts(cut), static_cast<std::size_t>(kItems)) << layout;
+    EXPECT_EQ(cuts(fitting), 0U) << layout;
+    EXPECT_LT(test::TimeRatio([&] { cuts(cut); }, [&] { cuts(fitting); }), 2) << layout;
+  }
 }
 
 TEST(Examples, PassTheSchemaAndTheFixedRules) {

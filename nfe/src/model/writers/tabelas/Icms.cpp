@@ -6,16 +6,6 @@ namespace {
 
 // clang-format off
 
-// Products, by their ANP code, whose CST 60 is always a transfer of withheld tax (ICMSST).
-constexpr std::string_view kCombustiveisComRepasse =
-    "210203001 320101001 320101002 320102002 320102001 320102003 320102005 320201001 320103001 "
-    "220102001 320301001 320103002 820101032 820101026 820101027 820101004 820101005 820101022 "
-    "820101031 820101030 820101014 820101006 820101016 820101015 820101025 820101017 820101018 "
-    "820101019 820101020 820101021 420105001 420101005 420101004 420102005 420102004 420104001 "
-    "820101033 820101034 420106001 820101011 820101003 820101013 820101012 420106002 830101001 "
-    "420301004 420202001 420301001 420301002 410103001 410101001 410102001 430101004 510101001 "
-    "510101002 510102001 510102002 510201001 510201003 510301003 510103001 510301001";
-
 // Runs of fields that several groups share.
 
 Linha Fcp() { return {Desde(pl_009), "vBCFCP_N17a pFCP_N17b vFCP_N17c"}; }
@@ -92,10 +82,9 @@ Linha Repasse() {
   return UmDe({
       {Ate(pl_008i2),
        Quando("CST_N12", "41", SeHouver("vBCSTRet_N26 vICMSSTRet_N27 vBCSTDest_N31", icms_st))},
+      // A fuel's CST 60 is no repasse either without the values that ICMSST requires, which the schema refuses.
       {Desde(pl_009),
        Quando("CST_N12", "41 60", SeHouver("vBCSTDest_N31 vICMSSTDest_N32", icms_st))},
-      {Desde(pl_009),
-       Quando("CST_N12", "60", Quando("cProdANP_LA02", kCombustiveisComRepasse, icms_st))},
   });
 }
 

@@ -1,0 +1,35 @@
+#pragma once
+
+// The layout and the day of issue of an input, by which the package that judges its notes is chosen. Both modes read
+// them alike.
+
+#include <string>
+#include <string_view>
+
+#include "platform/xml/Xml.h"
+#include "service/utils/PacoteDaNota.h"
+
+namespace kmr::service {
+
+struct TEmissao {
+  std::string versao;  // the layout version, such as "4.00"; empty when none is found
+  std::string data;    // as written, yyyy-mm-dd at its start when it can be read
+};
+
+// Of a REC text: the version of its record A, and the day of issue of its record B. A record may start the text as
+// well as follow a line break. A note of layout 2.00 whose day cannot be read counts as issued on 2014-01-01.
+TEmissao EmissaoDoRec(std::string_view rec);
+
+// Of one note, its NFe element: the Id and layout of its infNFe, and its day of issue as for a whole XML input, dEmi
+// where it has one and else dhEmi.
+TNotaParaPacote NotaParaPacote(platform::XmlNode nfe);
+
+// Whether the first ten characters of `data` are a day of the calendar as yyyy-mm-dd.
+bool DiaLegivel(std::string_view data);
+
+// `dia`, or `fixo` when `dia` cannot be read as a day: a note of layout 2.00 then counts as issued on a fixed day on
+// which a package of its layout was in force, so that the schema, rather than the choice of its package, names what
+// is wrong with its date.
+std::string DiaLegivelOuFixo(std::string dia, std::string_view fixo);
+
+}  // namespace kmr::service
