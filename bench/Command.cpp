@@ -4,6 +4,7 @@
 
 #include "bench/Floor.h"
 #include "bench/Ratio.h"
+#include "platform/crypto/Secrets.h"
 #include "platform/runtime/Process.h"
 #include "tests/support/EngineData.h"
 #include "tests/support/ServiceHost.h"
@@ -38,9 +39,12 @@ Workload ValidatingCold(Period period) {
   return {[period](benchmark::State& state) {
     const InstalledCommand installed;
     const std::string note = installed.Write("nota.xml", NoteOf(period));
-    // As from a user's shell: without the database engine's settings that this process made for its own.
-    for ([[maybe_unused]] auto _ : state)
-      RunProgram({installed.program, "validar", note}, {.environment = {"FIREBIRD=", "FIREBIRD_LOCK="}});
+    // As from a user's shell: without the database client's settings that this process made for its own, and with
+    // the key that the installation's server password is stored under.
+    for ([[maybe_unused]] auto _ : state) {
+      RunProgram({installed.program, "validar", note},
+                 {.environment = {"FIREBIRD=", "FIREBIRD_LOCK=", "KESTRUM_KEY_FILE=" + platform::SecretKeyFile()}});
+    }
   }};
 }
 
@@ -56,7 +60,7 @@ Workload Xmllint(Period period) {
 // In bytes. The peak of a child of ours would count our own memory, which it has until it loads its program.
 double PeakOf(const test::HostFolder& folder, std::vector<std::string> program) {
   program.insert(program.begin(), {"time", "--format=%M", "--output=" + folder.Path("peak")});
-  RunProgram(program);
+  RunProgram(program, {.environment = {"KESTRUM_KEY_FILE=" + platform::SecretKeyFile()}});
   return std::stod(folder.Read("peak")) * 1024;
 }
 

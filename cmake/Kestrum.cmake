@@ -59,7 +59,7 @@ set(KESTRUM_COMPANIONS kmrArchiveLib kmrBarcodeLib kmrNetLib kmrPrintLib)
 # CompanionLibrary in platform/runtime/System.h), so that a program which never needs it does not load the libraries
 # that it links.
 function(kestrum_companion name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "PACKAGES;LIBRARIES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "PACKAGES;LIBRARIES;LABELS")
   add_library(${name} MODULE ${arg_UNPARSED_ARGUMENTS})
   set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${KESTRUM_STAGE})
   target_link_libraries(${name} PRIVATE kestrum ${arg_LIBRARIES})
@@ -91,10 +91,10 @@ function(kestrum_stage folder)
   endforeach()
 endfunction()
 
-# kestrum_test(<name> [PACKAGES <pkg-config name>...] [LIBRARIES <library>...])
+# kestrum_test(<name> [PACKAGES <pkg-config name>...] [LIBRARIES <library>...] [LABELS <ctest label>...])
 # Makes the current folder, with its subfolders, the test program <name>_test.
 function(kestrum_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "PACKAGES;LIBRARIES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "PACKAGES;LIBRARIES;LABELS")
   set(target ${name}_test)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS *.cpp)
   add_executable(${target} ${sources})
@@ -104,5 +104,5 @@ function(kestrum_test name)
   target_link_libraries(${target} PRIVATE kestrum_test_support GTest::gmock GTest::gtest_main ${arg_LIBRARIES})
   kestrum_link_packages(${target} ${arg_PACKAGES})
   gtest_discover_tests(${target} TEST_PREFIX ${name}. DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    NO_PRETTY_VALUES PROPERTIES TIMEOUT 600)
+    NO_PRETTY_VALUES PROPERTIES TIMEOUT 600 LABELS "${arg_LABELS}")
 endfunction()

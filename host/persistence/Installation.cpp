@@ -148,7 +148,7 @@ std::string ReadDataFile(std::string_view name) { return ReadTextFile(Concat(Hos
 
 // A server does not tell a missing database from other failures, but it never creates one over another.
 bool Exists(Database& database) {
-  if (database.Address().IsEmbedded()) return FileExists(database.Address().EmbeddedFile());
+  if (database.Address().IsLocal()) return FileExists(database.Address().LocalFile());
   try {
     database.Query("SELECT 1 FROM RDB$DATABASE");
     return true;
@@ -165,6 +165,11 @@ void EnsureStructure(Database& database, std::string_view a_table, std::string_v
   if (!Exists(database)) Database::Create(database.Address());
   if (!HasRows(database, "RDB$RELATIONS WHERE RDB$RELATION_NAME = " + QuotedStr(a_table))) {
     database.RunScript(ReadDataFile(script));
+  }
+  // The installation's server keeps the file open for an hour after the last process detaches, so that a command
+  // finds its pages read and its locks taken; opening it anew costs each one a fifth of its time.
+  if (database.Address().IsLocal() && database.Query("SELECT RDB$LINGER FROM RDB$DATABASE").Scalar() != "3600") {
+    database.RunScript("ALTER DATABASE SET LINGER TO 3600;");
   }
 }
 

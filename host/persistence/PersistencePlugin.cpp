@@ -2,7 +2,7 @@
 
 #include "platform/runtime/Numbers.h"
 #include "platform/runtime/Paths.h"
-#include "platform/sql/EmbeddedEngine.h"
+#include "platform/sql/LocalServer.h"
 #include "service/plugin/bzCustomConfigForm.h"
 
 namespace kmr::host {
@@ -30,7 +30,7 @@ DatabaseAddress TkmrPersistenceConfig::Address() const {
 }
 
 void TkmrPersistencePlugin::Start() {
-  PrepareEmbeddedEngine();
+  PrepareDatabaseClient();
   // A request is all but sure to read the database, and opening it is the longest part of a short one.
   try {
     auto store = std::make_unique<RecordStore>(Config().Address());

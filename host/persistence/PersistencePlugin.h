@@ -15,7 +15,7 @@ inline constexpr char kDefaultRulesDatabase[] = "Banco/kestrum.fdb";
 // Plugins/Persistence/config.ini under the host program's folder.
 class TkmrPersistenceConfig : public service::TkmrPluginConfig {
  public:
-  // "Database", "Usuario" and "Senha". Without the first, the embedded default.
+  // "Database", "Usuario" and "Senha". Without the first, the default file on the installation's server.
   platform::DatabaseAddress Address() const;
 
  protected:

@@ -9,7 +9,7 @@
 namespace kmr::platform {
 namespace {
 
-// The engine compiles a condition recursively, in our own process when it is embedded.
+// The engine compiles a condition recursively, in the server that serves it.
 constexpr int kMaxTerms = 200;
 constexpr std::size_t kMaxInList = 1500;  // Firebird's limit
 

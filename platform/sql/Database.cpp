@@ -4,7 +4,7 @@
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/Regex.h"
 #include "platform/runtime/Text.h"
-#include "platform/sql/EmbeddedEngine.h"
+#include "platform/sql/LocalServer.h"
 #include "platform/sql/firebird/Connection.h"
 
 namespace kmr::platform {
@@ -41,12 +41,12 @@ std::vector<std::string> SplitScript(std::string_view script) {
 
 }  // namespace
 
-bool DatabaseAddress::IsEmbedded() const {
+bool DatabaseAddress::IsLocal() const {
   static const Regex kServer(R"(^(\[[^\]]+\]|[^/\\:]+)(/\w+)?:)");
   return !kServer.IsMatch(database);
 }
 
-std::string DatabaseAddress::EmbeddedFile() const {
+std::string DatabaseAddress::LocalFile() const {
   const bool rooted = !database.empty() && IsPathSeparator(database.front());
   return ExpandFileName(rooted ? database : HostFolder() + database);
 }
@@ -107,7 +107,7 @@ std::unique_ptr<SqlConnection> Database::Connect(const std::function<void(SqlCon
 
 void Database::OpenAhead() {
   // What the engine reads from the environment is set here, before another thread runs.
-  if (address_.IsEmbedded()) PrepareEmbeddedEngine();
+  PrepareDatabaseClient();
   const std::lock_guard lock(mutex_);
   if (opening_.valid()) return;
   opening_ = std::async(std::launch::async, [this] {

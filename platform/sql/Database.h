@@ -1,9 +1,10 @@
 #pragma once
 
-// Firebird databases, embedded or on a server. Values travel as text and are always bound, never written into the SQL.
-// Numbers are exact and have a decimal point ("17.70"). Dates and times are read in the regional form, and may be
-// written in that form or as yyyy-mm-dd. A failure throws ESqlError: ESqlUnreachable when the database could not be
-// reached, ESqlRefused when it refused a statement, and a value that is no date EConvertError.
+// Firebird databases, of the installation or on a server named in the settings. Values travel as text and are always
+// bound, never written into the SQL. Numbers are exact and have a decimal point ("17.70"). Dates and times are read in
+// the regional form, and may be written in that form or as yyyy-mm-dd. A failure throws ESqlError: ESqlUnreachable when
+// the database could not be reached, ESqlRefused when it refused a statement, and a value that is no date
+// EConvertError.
 
 #include <functional>
 #include <future>
@@ -24,15 +25,16 @@ KMR_EXCEPTION(ESqlRefused, ESqlError);      // in Firebird's own words, which ar
 KMR_EXCEPTION(ESqlConflict, ESqlRefused);   // with a unique key, or with a change that another transaction made
 
 struct DatabaseAddress {
-  // "server:path" or "server/port:path" names a database on a server. Anything else is the path of an embedded one,
-  // which needs no login; a relative path lies under the host program's folder.
+  // "server:path" or "server/port:path" names a database on a server. Anything else is the path of one that the
+  // installation's own server serves (see LocalServer.h), with a login of its own; a relative path lies under the host
+  // program's folder.
   std::string database;
   std::string user;
   std::string password;
 
   bool operator==(const DatabaseAddress&) const = default;
-  bool IsEmbedded() const;
-  std::string EmbeddedFile() const;
+  bool IsLocal() const;
+  std::string LocalFile() const;
 };
 
 enum class SqlType { kText, kNumber, kDate, kTimestamp };

@@ -21,7 +21,7 @@ class TBoletoDirect {
 
   TBoletoDirect() : database_(EnderecoDoBanco()) {}
 
-  // From the plug-in's settings; by default the embedded Banco/cobranca.fdb.
+  // From the plug-in's settings; by default Banco/cobranca.fdb on the installation's server.
   static platform::DatabaseAddress EnderecoDoBanco();
 
   static boleto::Cents PrecoDoRelatorio(int qtde_xml);

@@ -15,6 +15,8 @@
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/Text.h"
+#include "platform/sql/LocalServer.h"
+#include "service/kmrKestrumNFeException.h"
 #include "tests/support/Archives.h"
 #include "tests/support/AuditHost.h"
 #include "tests/support/HostProcess.h"
@@ -304,7 +306,7 @@ TEST_F(Durability, AFullDiskFailsTheDownloadAndKeepsTheOldRules) {
 TEST_F(Durability, ADatabaseThatCannotGrowFailsTheSaveUntilThereIsRoom) {
   const HostProcess host(folder_.Path());
   ASSERT_NE(test::SavedHandle(SaveRule(host, 1)), "");
-  const std::int64_t size = FileSize(DatabaseAddress{.database = kDefaultRulesDatabase}.EmbeddedFile());
+  const std::int64_t size = FileSize(DatabaseAddress{.database = kDefaultRulesDatabase}.LocalFile());
   host.LimitFiles(size);
   EXPECT_THAT(SaveRule(host, 2, std::string(size, 'x')), StartsWith(kFailure));
 
@@ -350,6 +352,19 @@ TEST_F(Durability, ARequestThatRunsOutOfMemoryWhileParsingFailsAlone) {
   }
   EXPECT_THAT(host.Validate(test::SignedNote()), HasSubstr("XML Válido"));
   host.LimitMemory(std::nullopt);
+}
+
+// The server is started by the first process that needs it, and there is no room for the files that it maps.
+TEST_F(Durability, NoRoomToStartTheDatabaseServerIsNamedAsADatabaseFailure) {
+  const HostProcess host(folder_.Path());
+  ASSERT_THAT(host.Validate(test::SignedNote()), HasSubstr("XML Válido"));
+  ASSERT_TRUE(StopLocalServer());
+  // Room for the logs, not for the server's files.
+  host.LimitFiles(std::int64_t{1} << 20);
+  for (const std::string& answer : {host.Validate(test::SignedNote()), Audit(host, 1)}) {
+    EXPECT_THAT(answer, AllOf(HasSubstr("Não foi possível"), HasSubstr("banco de dados de"),
+                              Not(HasSubstr("versão de esquema"))));
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/Text.h"
+#include "platform/sql/LocalServer.h"
 #include "tests/support/HostProcess.h"
 
 namespace kmr::test {
@@ -36,6 +37,8 @@ void LimitFiles(rlim_t bytes, bool fatal) {
   getrlimit(RLIMIT_FSIZE, &limit);
   limit.rlim_cur = std::min(bytes, limit.rlim_max);
   setrlimit(RLIMIT_FSIZE, &limit);
+  // The databases grow in the installation's server, which must meet the same disk.
+  if (const std::optional<int> server = platform::LocalServerProcess()) prlimit(*server, RLIMIT_FSIZE, &limit, nullptr);
 }
 
 // A cap on the address space, above what the process holds now.

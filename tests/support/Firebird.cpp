@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "platform/runtime/Text.h"
-#include "platform/sql/EmbeddedEngine.h"
+#include "platform/sql/LocalServer.h"
 #include "tests/support/Ports.h"
 
 namespace kmr::test {
@@ -20,7 +20,7 @@ constexpr char kServerPassword[] = "senha-de-teste";
 
 void PrepareFirebird() {
   static const TemporaryFolder folder;
-  PrepareEmbeddedEngine(folder.Path());
+  PrepareDatabaseClient(folder.Path());
 #ifdef __SANITIZE_THREAD__
   // The sanitizer aborts when a library that it ignores is unloaded.
   dlopen(std::filesystem::canonical(folder.Path("plugins/libEngine12.so")).c_str(), RTLD_LAZY | RTLD_NODELETE);

@@ -10,7 +10,7 @@
 
 namespace kmr::test {
 
-// Gives the embedded engine a folder that lasts as long as the process, which a test's host folder does not. Call it
+// Gives the database client a folder that lasts as long as the process, which a test's host folder does not. Call it
 // before anything opens a database.
 void PrepareFirebird();
 

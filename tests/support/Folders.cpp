@@ -7,6 +7,7 @@
 #include "platform/runtime/Exception.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/System.h"
+#include "platform/sql/LocalServer.h"
 
 namespace kmr::test {
 
@@ -41,9 +42,15 @@ bool HasCorpus() {
 HostFolder::HostFolder() : previous_(platform::HostFolder()), previous_key_file_(SecretKeyFile()) {
   SetHostFolder(Path());
   SetSecretKeyFile(Path("secret.key"));
+  Link("firebird/bin", SourcePath("runtime/firebird/bin"));
 }
 
 HostFolder::~HostFolder() {
+  try {
+    StopLocalServer();
+  } catch (const Exception&) {
+    // One left running does no harm to other tests.
+  }
   SetHostFolder(previous_);
   SetSecretKeyFile(previous_key_file_);
 }

@@ -29,7 +29,8 @@ bool HasCorpus();
   if (!::kmr::test::HasCorpus()) GTEST_SKIP() << "needs the published NF-e material: set KESTRUM_CORPUS"
 
 // A temporary folder that stands as the host program's folder while it lives, so that logs and settings land in it.
-// It also holds the key of the stored secrets; a child process needs KESTRUM_KEY_FILE to name that file.
+// It also holds the key of the stored secrets; a child process needs KESTRUM_KEY_FILE to name that file. The database
+// server of this installation, when one was started, is stopped with it.
 class HostFolder : public platform::TemporaryFolder {
  public:
   HostFolder();

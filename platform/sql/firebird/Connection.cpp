@@ -3,11 +3,13 @@
 #include <ibase.h>
 
 #include <atomic>
+#include <chrono>
 #include <clocale>
 #include <csignal>
+#include <thread>
 
 #include "platform/runtime/Finally.h"
-#include "platform/sql/EmbeddedEngine.h"
+#include "platform/sql/LocalServer.h"
 
 namespace kmr::platform {
 namespace {
@@ -15,6 +17,7 @@ namespace {
 constexpr std::size_t kMaxPreparedStatements = 64;
 constexpr char kConnectTimeOutSeconds = 10;
 constexpr char kLockTimeOutSeconds = 30;
+constexpr auto kLocalServerPatience = std::chrono::seconds(5);
 
 // Starting a transaction writes to the disk, so queries share one of the kind that holds back no garbage collection.
 // It does hoard their temporary blobs, which is why it is renewed now and then.
@@ -41,20 +44,16 @@ std::string AttachOptions(const DatabaseAddress& address, SqlConnection::Mode mo
   add(isc_dpb_utf8_filename, "");
   add(isc_dpb_lc_ctype, "UTF8");
   add(isc_dpb_sql_dialect, std::string{SQL_DIALECT_V6});
-  if (address.IsEmbedded()) {
-    // The file's permissions are the only guard; a fixed name lets whoever passes them own the tables.
-    add(isc_dpb_user_name, "SYSDBA");
-  } else {
-    add(isc_dpb_user_name, address.user);
-    add(isc_dpb_password, address.password);
-    add(isc_dpb_connect_timeout, std::string{kConnectTimeOutSeconds});
-  }
+  add(isc_dpb_user_name, address.user);
+  add(isc_dpb_password, address.password);
+  add(isc_dpb_connect_timeout, std::string{kConnectTimeOutSeconds});
   if (mode == SqlConnection::kCreate) add(isc_dpb_set_db_charset, "UTF8");
   return options;
 }
 
 // At its first attachment, even a refused one, the client library takes SIGINT and SIGTERM for itself. They would then
-// stop the engine and leave the program running.
+// stop the client and leave the program running. Their default action is sound: the process holds no part of the
+// engine, and the server rolls back and detaches what a process that ended leaves, however it ended.
 std::atomic<bool> client_started = false;
 
 void StartClientKeepingSignals() {
@@ -71,9 +70,28 @@ void StartClientKeepingSignals() {
 }  // namespace
 
 SqlConnection::SqlConnection(const DatabaseAddress& address, Mode mode) {
-  PrepareEmbeddedEngine();
-  if (address.IsEmbedded()) RequireRoomForEmbeddedEngine();
-  const std::string name = address.IsEmbedded() ? address.EmbeddedFile() : address.database;
+  PrepareDatabaseClient();
+  if (!address.IsLocal()) {
+    Open(address, address.database, mode);
+    return;
+  }
+  // The server may have died since it was found, and the next look starts it again; one that was just started may
+  // not take connections yet. A look that fails has waited already.
+  const std::string file = address.LocalFile();
+  const auto limit = std::chrono::steady_clock::now() + kLocalServerPatience;
+  while (true) {
+    const DatabaseAddress served = OnLocalServer(file);
+    try {
+      Open(served, file, mode);
+      return;
+    } catch (const ESqlUnreachable&) {
+      if (std::chrono::steady_clock::now() > limit) throw;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+void SqlConnection::Open(const DatabaseAddress& address, const std::string& name, Mode mode) {
   const std::string options = AttachOptions(address, mode);
   const auto size = static_cast<short>(options.size());
 
@@ -86,10 +104,10 @@ SqlConnection::SqlConnection(const DatabaseAddress& address, Mode mode) {
 
   FirebirdStatus status;
   if (mode == kCreate) {
-    isc_create_database(status, 0, name.c_str(), &attachment_, size, options.data(), 0);
+    isc_create_database(status, 0, address.database.c_str(), &attachment_, size, options.data(), 0);
     status.Check("Não foi possível criar o banco de dados " + name);
   } else {
-    isc_attach_database(status, 0, name.c_str(), &attachment_, size, options.data());
+    isc_attach_database(status, 0, address.database.c_str(), &attachment_, size, options.data());
     status.Check("Não foi possível abrir o banco de dados " + name);
   }
 }

@@ -31,6 +31,7 @@ class SqlConnection {
   void Rollback() noexcept;  // does nothing after Commit
 
  private:
+  void Open(const DatabaseAddress& address, const std::string& name, Mode mode);
   void Start(FirebirdHandle& transaction, std::string_view options);
   SqlResult QueryBlobs(SqlStatement& statement, const SqlParameters& parameters);
   SqlStatement& Prepared(FirebirdHandle transaction, std::string_view sql);

@@ -14,10 +14,11 @@ static_assert(sizeof(FirebirdStatus) == sizeof(ISC_STATUS_ARRAY));
 
 namespace {
 
-// The first codes of the failures that say nothing of the request, only that no server answered it.
-constexpr ISC_STATUS kUnreachable[] = {isc_network_error, isc_net_connect_err,    isc_net_read_err,
-                                       isc_net_write_err, isc_lost_db_connection, isc_conn_lost,
-                                       isc_shutdown,      isc_att_shutdown,       isc_unavailable};
+// The first codes of the failures that say nothing of the request, only that no server answered it, or none that was
+// ready for it: a server that has only begun to listen rejects connections.
+constexpr ISC_STATUS kUnreachable[] = {isc_network_error,      isc_net_connect_err, isc_net_read_err, isc_net_write_err,
+                                       isc_lost_db_connection, isc_conn_lost,       isc_shutdown,     isc_att_shutdown,
+                                       isc_unavailable,        isc_connect_reject};
 
 // Those of a change that another one, made at the same time, stood in the way of; it may work when made again.
 constexpr ISC_STATUS kConflicts[] = {isc_unique_key_violation, isc_no_dup, isc_deadlock, isc_lock_conflict,

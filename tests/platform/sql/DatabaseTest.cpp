@@ -8,6 +8,7 @@
 
 #include "platform/runtime/Text.h"
 #include "platform/sql/Clauses.h"
+#include "platform/sql/LocalServer.h"
 #include "tests/support/Firebird.h"
 #include "tests/support/Folders.h"
 #include "tests/support/Thrown.h"
@@ -40,9 +41,9 @@ std::string Insert(Database& database, const std::string& name) {
 
 std::string Count(Database& database) { return database.Query("SELECT COUNT(*) FROM item").Scalar(); }
 
-class EmbeddedDatabase : public testing::Test {
+class LocalDatabase : public testing::Test {
  protected:
-  EmbeddedDatabase() {
+  LocalDatabase() {
     test::PrepareFirebird();
     Database::Create(database_.Address());
     database_.RunScript(kSchema);
@@ -52,7 +53,7 @@ class EmbeddedDatabase : public testing::Test {
   Database database_{{.database = "itens ação.fdb"}};
 };
 
-TEST_F(EmbeddedDatabase, ValuesComeBackExactly) {
+TEST_F(LocalDatabase, ValuesComeBackExactly) {
   std::string body;
   while (body.size() < 200'000) body += "ação\r\n'; --";
   database_.Transact([&](SqlTransaction& transaction) {
@@ -67,7 +68,7 @@ TEST_F(EmbeddedDatabase, ValuesComeBackExactly) {
   EXPECT_EQ(database_.Query("SELECT * FROM twice(?)", {"21"}).Scalar(), "42");
 }
 
-TEST_F(EmbeddedDatabase, AFailureUndoesTheWholeTransaction) {
+TEST_F(LocalDatabase, AFailureUndoesTheWholeTransaction) {
   for (const std::string& bad : {std::string(11, 'x'), std::string(70'000, 'x'), std::string("\xFF")}) {
     EXPECT_THROW(database_.Transact([&](SqlTransaction& transaction) {
       transaction.Execute("INSERT INTO item DEFAULT VALUES");
@@ -78,14 +79,34 @@ TEST_F(EmbeddedDatabase, AFailureUndoesTheWholeTransaction) {
   EXPECT_EQ(Count(database_), "0");
 }
 
-TEST_F(EmbeddedDatabase, SeesWhatAnotherProcessWritesWhileItIsOpen) {
+TEST_F(LocalDatabase, SeesWhatAnotherProcessWritesWhileItIsOpen) {
   EXPECT_EQ(Count(database_), "0");
-  RunProgram({"isql-fb", "-bail", "-user", "SYSDBA", database_.Address().EmbeddedFile()},
-             {.input = "INSERT INTO item DEFAULT VALUES; COMMIT;\n", .environment = {"LC_ALL=C.UTF-8"}});
+  const DatabaseAddress served = OnLocalServer(database_.Address().LocalFile());
+  RunProgram({"isql-fb", "-bail", served.database},
+             {.input = "INSERT INTO item DEFAULT VALUES; COMMIT;\n",
+              .environment = {"LC_ALL=C.UTF-8", "ISC_USER=" + served.user, "ISC_PASSWORD=" + served.password}});
   EXPECT_EQ(database_.Query("SELECT name FROM item").Scalar(), "a;--b");
 }
 
-TEST_F(EmbeddedDatabase, ReplacesAConnectionThatWasCut) {
+TEST_F(LocalDatabase, ItsServerIsStartedAgainAfterItDiedOrStoppedAndServesNoOtherInstallation) {
+  Insert(database_, "a");
+  const std::optional<int> server = LocalServerProcess();
+  ASSERT_TRUE(server);
+  kill(*server, SIGKILL);
+  EXPECT_EQ(Count(database_), "1");
+  EXPECT_NE(LocalServerProcess(), server);
+  EXPECT_TRUE(StopLocalServer());
+  EXPECT_FALSE(LocalServerProcess());
+  EXPECT_FALSE(StopLocalServer());
+  EXPECT_EQ(Count(database_), "1");
+
+  const std::string here = OnLocalServer("x").database;
+  const test::HostFolder other;
+  EXPECT_NE(OnLocalServer("x").database, here);
+  EXPECT_NE(LocalServerProcess(), server);
+}
+
+TEST_F(LocalDatabase, ReplacesAConnectionThatWasCut) {
   const auto cut = [&] {
     Database(database_.Address())
         .RunScript("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION;");
@@ -96,7 +117,7 @@ TEST_F(EmbeddedDatabase, ReplacesAConnectionThatWasCut) {
   EXPECT_EQ(Count(database_), "1");
 }
 
-TEST_F(EmbeddedDatabase, ConcurrentWritersGetDistinctKeys) {
+TEST_F(LocalDatabase, ConcurrentWritersGetDistinctKeys) {
   std::vector<std::string> ids(8);
   {
     std::vector<std::jthread> threads;
@@ -107,7 +128,7 @@ TEST_F(EmbeddedDatabase, ConcurrentWritersGetDistinctKeys) {
   EXPECT_EQ(Count(database_), "8");
 }
 
-TEST_F(EmbeddedDatabase, ConcurrentReadersNeverLoseABlobThatIsBeingReplaced) {
+TEST_F(LocalDatabase, ConcurrentReadersNeverLoseABlobThatIsBeingReplaced) {
   database_.RunScript("INSERT INTO item (body) SELECT FIRST 300 'texto' FROM RDB$RELATION_FIELDS;");
   constexpr int kReaders = 3;
   std::vector<std::jthread> readers;
@@ -122,7 +143,7 @@ TEST_F(EmbeddedDatabase, ConcurrentReadersNeverLoseABlobThatIsBeingReplaced) {
   for (int count = 0; count < 100; ++count) database_.RunScript("UPDATE item SET body = 'texto' WHERE id > 290;");
 }
 
-TEST_F(EmbeddedDatabase, NeverReplacesOrInventsAFile) {
+TEST_F(LocalDatabase, NeverReplacesOrInventsAFile) {
   EXPECT_THROW(Database::Create(database_.Address()), ESqlError);
   EXPECT_THAT(Thrown([] { Database({.database = "nada.fdb"}).Query("SELECT 1 FROM RDB$DATABASE"); }),
               HasSubstr("Não foi possível abrir o banco de dados " + host_.Path("nada.fdb")));
@@ -130,7 +151,7 @@ TEST_F(EmbeddedDatabase, NeverReplacesOrInventsAFile) {
 
 // The first call takes the connection that opens ahead, once it is open, and one that cannot open says why, as
 // without. Calls at once each get a connection.
-TEST_F(EmbeddedDatabase, ConcurrentCallsAfterOpeningAheadTakeThatConnectionOrItsFailure) {
+TEST_F(LocalDatabase, ConcurrentCallsAfterOpeningAheadTakeThatConnectionOrItsFailure) {
   Insert(database_, "a");
   Database ahead(database_.Address());
   ahead.OpenAhead();
@@ -151,13 +172,13 @@ TEST_F(EmbeddedDatabase, ConcurrentCallsAfterOpeningAheadTakeThatConnectionOrIts
               HasSubstr("Não foi possível abrir o banco de dados " + host_.Path("nada.fdb")));
 }
 
-TEST_F(EmbeddedDatabase, LeavesTheProgramInterruptible) {
+TEST_F(LocalDatabase, LeavesTheProgramInterruptible) {
   struct sigaction action;
   sigaction(SIGTERM, nullptr, &action);
   EXPECT_EQ(action.sa_handler, SIG_DFL);
 }
 
-TEST_F(EmbeddedDatabase, FiltersSelectTheRowsThatTheySay) {
+TEST_F(LocalDatabase, FiltersSelectTheRowsThatTheySay) {
   database_.RunScript(R"(
     INSERT INTO item (name, price, due, body) VALUES ('Água', 1.50, '2020-02-01', 'x;y');
     INSERT INTO item (name, price, due, body) VALUES ('d''ouro', 20, '2021-01-02', 'z');)");

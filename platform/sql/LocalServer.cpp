@@ -1,0 +1,339 @@
+#include "platform/sql/LocalServer.h"
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+
+#include "platform/crypto/Secrets.h"
+#include "platform/runtime/Descriptor.h"
+#include "platform/runtime/Encoding.h"
+#include "platform/runtime/Exception.h"
+#include "platform/runtime/Files.h"
+#include "platform/runtime/IniFile.h"
+#include "platform/runtime/Paths.h"
+#include "platform/runtime/Process.h"
+#include "platform/runtime/Regex.h"
+#include "platform/runtime/System.h"
+#include "platform/runtime/Text.h"
+
+namespace kmr::platform {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kPatience = 20s;
+constexpr int kStartAttempts = 3;
+constexpr char kSection[] = "Servidor";
+
+// The client reaches every database through a server, so it never loads the engine.
+constexpr std::string_view kClientSettings = "Providers = Remote\n";
+
+constexpr char kStopAdvice[] = "pare-o com \"kestrum-database --parar\" e tente de novo";
+
+struct LocalServerFiles {
+  std::string program = ExpandFileName("\\firebird/bin/firebird");
+  std::string root = ExpandFileName("\\firebird/server");
+  std::string settings = JoinPath(root, "firebird.conf");
+  std::string state = JoinPath(root, "server.ini");
+  std::string users = JoinPath(root, "security.fdb");
+  std::string log = JoinPath(root, "firebird.log");
+  std::string locks = JoinPath(root, "lock");
+  // Held, shared, while a process looks for the server, and alone while one starts it; so no process meets a server
+  // that is half started, or starts a second one.
+  std::string starting = JoinPath(root, "starting.lock");
+  // Held by the program that runs the server, for as long as the server runs.
+  std::string running = JoinPath(root, "running.lock");
+
+  RunOptions Options() const { return {.folder = root, .environment = {"FIREBIRD=" + root, "FIREBIRD_LOCK=" + locks}}; }
+};
+
+ESqlUnreachable Unreachable(std::string_view cause) {
+  return ESqlUnreachable(Format("O servidor de banco de dados da instalação não responde: %s.", cause));
+}
+
+int OpenLock(const std::string& path) {
+  const int lock = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (lock < 0)
+    throw Unreachable(Format("não foi possível abrir %s (%s)", path, std::generic_category().message(errno)));
+  return lock;
+}
+
+// A lock that another process keeps is waited for within bounds.
+void Lock(const Descriptor& lock, int kind, const std::string& path) {
+  const auto limit = Clock::now() + kPatience;
+  while (flock(lock.Number(), kind | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+      throw Unreachable(Format("não foi possível travar %s (%s)", path, std::generic_category().message(errno)));
+    }
+    if (Clock::now() > limit) {
+      throw Unreachable(Format("outro processo o inicia ou o para há mais de %d s; %s",
+                               static_cast<int>(kPatience.count()), kStopAdvice));
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+}
+
+bool IsRunning(const Descriptor& running) {
+  if (flock(running.Number(), LOCK_SH | LOCK_NB) != 0) return errno == EWOULDBLOCK;
+  flock(running.Number(), LOCK_UN);
+  return false;
+}
+
+bool Accepts(int port) {
+  const Descriptor probe(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(static_cast<std::uint16_t>(port))};
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return probe && connect(probe.Number(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+}
+
+// A port that is free now. Another program may take it before the server does; the start then fails and is tried
+// again on another.
+int FreePort() {
+  const Descriptor probe(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_in address{.sin_family = AF_INET, .sin_port = 0};
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  if (!probe || bind(probe.Number(), reinterpret_cast<const sockaddr*>(&address), size) != 0 ||
+      getsockname(probe.Number(), reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    throw Unreachable(Format("nenhuma porta livre (%s)", std::generic_category().message(errno)));
+  }
+  return ntohs(address.sin_port);
+}
+
+std::string LastLines(const std::string& path) {
+  const std::optional<std::string> text = FileExists(path) ? ReadFile(path, 1 << 20) : std::nullopt;
+  if (!text) return "";
+  const std::vector<std::string_view> lines = SplitLines(*text);
+  std::vector<std::string> last;
+  for (auto line = lines.rbegin(); line != lines.rend() && last.size() < 4; ++line)
+    if (!TrimView(*line).empty()) last.insert(last.begin(), Trim(*line));
+  return Join(last, " ");
+}
+
+// The engine maps its lock files without checking that they got their space: on a full disk the server would die of
+// SIGBUS.
+void RequireRoom(const std::string& folder) {
+  constexpr off_t kMappedBytes = off_t{4} << 20;
+  const Descriptor probe(open(folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, S_IRUSR | S_IWUSR));
+  if (probe && fallocate(probe.Number(), 0, 0, kMappedBytes) == 0) return;
+  // Any other failure says nothing about the space.
+  if (const int cause = errno; cause == ENOSPC || cause == EDQUOT || cause == EFBIG) {
+    throw ESqlUnreachable(Format("Não há espaço em \"%s\" para o servidor de banco de dados: %s", folder,
+                                 std::generic_category().message(cause)));
+  }
+}
+
+// Gives the users' database a new password. Only the server opens it, and none runs.
+std::string NewPassword(const LocalServerFiles& files) {
+  constexpr std::size_t kPasswordBytes = 18;
+  const std::string password = EncodeHex(RandomBytes(kPasswordBytes));
+  DeleteFile(files.users);
+  RunOptions options = files.Options();
+  options.input =
+      Format("CREATE DATABASE %s; CREATE USER SYSDBA PASSWORD '%s'; COMMIT;\n", QuotedStr(files.users), password);
+  try {
+    RunProgram({"isql-fb", "-quiet", "-bail", "-user", "SYSDBA"}, options);
+  } catch (const EProcessError& error) {
+    throw Unreachable(Format("não foi possível criar os seus usuários: %s", error.Message()));
+  }
+  IniFile state;
+  state.WriteString(kSection, "Senha", EncryptSecret(password));
+  state.Save(files.state, {.owner_only = true, .durable = true});
+  return password;
+}
+
+std::optional<std::string> StoredPassword(const LocalServerFiles& files) {
+  if (!FileExists(files.users)) return std::nullopt;
+  const std::string stored = IniFile::Load(files.state)->ReadString(kSection, "Senha");
+  try {
+    if (!stored.empty()) return DecryptSecret(stored);
+  } catch (const ECryptoError&) {
+    // Made under another key, so no longer ours to read: a new one replaces it.
+  }
+  return std::nullopt;
+}
+
+// The port that the server was started on, from the settings that it read.
+int ServedPort(const LocalServerFiles& files) {
+  static const Regex kPort(R"((?m)^RemoteServicePort = (\d+)$)");
+  const std::string settings = FileExists(files.settings) ? ReadFile(files.settings) : "";
+  return kPort.IsMatch(settings) ? std::stoi(kPort.Extract(settings)) : 0;
+}
+
+// Whether the server runs and answers on `port`, waiting while it starts. A server that is being started may not hold
+// its lock yet, and one that holds it may not listen yet.
+bool Answers(const Descriptor& running, int port) {
+  bool started = false;
+  for (const auto limit = Clock::now() + kPatience; Clock::now() < limit; std::this_thread::sleep_for(10ms)) {
+    const bool now = IsRunning(running);
+    if (started && !now) return false;
+    started = now;
+    if (started && Accepts(port)) return true;
+  }
+  return false;
+}
+
+// Starts the server on a free port, and waits until it answers there. The caller holds the starting lock, and found no
+// server running.
+void Start(const LocalServerFiles& files, const Descriptor& running) {
+  if (!FileExists(files.program)) {
+    throw Unreachable(Format("falta o seu programa, %s; execute scripts/setup", files.program));
+  }
+  // What a server that died left in its lock folder, the next one starts afresh, as no process maps it now.
+  ForceDirectories(files.locks);
+  RequireRoom(files.locks);
+  std::string failure;
+  for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
+    const int port = FreePort();
+    LayOutFirebirdFolder(files.root,
+                         Format("# Written at each start of the server.\nServerMode = Super\nRemoteBindAddress = "
+                                "127.0.0.1\nRemoteServicePort = %d\nSecurityDatabase = %s\n",
+                                port, files.users),
+                         true);
+    if (attempt == 0 && !StoredPassword(files)) NewPassword(files);
+    // In a session of its own, so that a Ctrl-C in the terminal of the process that started it leaves it be. The
+    // lock holder and the server end together: each outlives the other by no more than a moment.
+    try {
+      RunProgram({"setsid", "--fork", "flock", "--exclusive", "--timeout", "20", files.running, "setpriv",
+                  "--pdeathsig", "KILL", "--", files.program},
+                 files.Options());
+    } catch (const EProcessError& error) {
+      throw Unreachable(error.Message());
+    }
+    if (Answers(running, port)) return;
+    failure = LastLines(files.log);
+    if (IsRunning(running)) break;
+  }
+  throw Unreachable(
+      Format("não foi possível iniciá-lo (%s); veja %s", failure.empty() ? "sem resposta" : failure, files.log));
+}
+
+std::string Password(const LocalServerFiles& files) {
+  try {
+    return DecryptSecret(IniFile::Load(files.state)->ReadString(kSection, "Senha"));
+  } catch (const ECryptoError& error) {
+    throw Unreachable(Format("a sua senha em %s não se lê (%s); %s", files.state, error.Message(), kStopAdvice));
+  }
+}
+
+std::vector<std::string_view> Words(std::string_view text) {
+  std::vector<std::string_view> words = Split(text, " ");
+  std::erase_if(words, [](std::string_view word) { return TrimView(word).empty(); });
+  return words;
+}
+
+// The process that holds the lock of a running server: flock's, which waits for the server.
+std::optional<pid_t> LockHolder(const std::string& path) {
+  struct stat file;
+  if (stat(path.c_str(), &file) != 0) return std::nullopt;
+  char device_and_file[64];
+  std::snprintf(device_and_file, sizeof device_and_file, "%02x:%02x:%lu", major(file.st_dev), minor(file.st_dev),
+                static_cast<unsigned long>(file.st_ino));
+  const std::string locks = ReadFile("/proc/locks");
+  for (const std::string_view line : SplitLines(locks)) {
+    const std::vector<std::string_view> fields = Words(line);
+    if (fields.size() > 5 && fields[1] == "FLOCK" && fields[3] == "WRITE" && fields[5] == device_and_file) {
+      return std::stoi(std::string(fields[4]));
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void LayOutFirebirdFolder(std::string_view folder, std::string_view settings, bool replace) {
+  const std::string root = ExpandFileName(folder);
+  const std::string configuration = JoinPath(root, "firebird.conf");
+  ForceDirectories(JoinPath(root, "lock"));
+  for (const char* name : {"plugins", "intl", "plugins.conf", "firebird.msg"}) {
+    const std::string link = JoinPath(root, name);
+    if (symlink(JoinPath(KESTRUM_FIREBIRD_FOLDER, name).c_str(), link.c_str()) != 0 && errno != EEXIST) {
+      throw EInOutError(Fmt("Não foi possível criar o atalho %s.", link));
+    }
+  }
+  if (replace && (!FileExists(configuration) || ReadFile(configuration) != settings)) {
+    WriteFile(configuration, settings);
+  } else if (!FileExists(configuration)) {
+    WriteNewFile(configuration, settings);
+  }
+}
+
+void PrepareDatabaseClient(std::string_view folder) {
+  static std::mutex mutex;
+  const std::lock_guard lock(mutex);
+  if (!EnvironmentVariable("FIREBIRD").empty()) return;
+  const std::string root = ExpandFileName(folder);
+  LayOutFirebirdFolder(root, kClientSettings, true);
+  setenv("FIREBIRD_LOCK", JoinPath(root, "lock").c_str(), 1);
+  setenv("FIREBIRD", root.c_str(), 1);
+}
+
+DatabaseAddress OnLocalServer(std::string_view file) {
+  const LocalServerFiles files;
+  ForceDirectories(files.root);
+  const Descriptor starting(OpenLock(files.starting));
+  const Descriptor running(OpenLock(files.running));
+  Lock(starting, LOCK_SH, files.starting);
+  // A process that was starting the server may have died at any step: whatever it left is either a server that runs
+  // on the port of its settings, or no server.
+  if (!IsRunning(running) || !Answers(running, ServedPort(files))) {
+    Lock(starting, LOCK_EX, files.starting);
+    if (!IsRunning(running)) {
+      Start(files, running);
+    } else if (!Answers(running, ServedPort(files))) {
+      throw Unreachable(
+          Format("está em execução, mas não atende há %d s; %s", static_cast<int>(kPatience.count()), kStopAdvice));
+    }
+  }
+  return {Format("127.0.0.1/%d:%s", ServedPort(files), file), "SYSDBA", Password(files)};
+}
+
+std::optional<int> LocalServerProcess() {
+  const LocalServerFiles files;
+  if (!FileExists(files.running)) return std::nullopt;
+  const std::optional<pid_t> holder = LockHolder(files.running);
+  if (!holder) return std::nullopt;
+  const std::string children = Format("/proc/%s/task/%s/children", std::to_string(*holder), std::to_string(*holder));
+  const std::string pids = FileExists(children) ? ReadFile(children) : "";
+  const std::vector<std::string_view> words = Words(TrimView(pids));
+  if (words.size() != 1) return std::nullopt;
+  return std::stoi(std::string(words.front()));
+}
+
+bool StopLocalServer() {
+  const LocalServerFiles files;
+  if (!FileExists(files.running)) return false;
+  const Descriptor starting(OpenLock(files.starting));
+  const Descriptor running(OpenLock(files.running));
+  Lock(starting, LOCK_EX, files.starting);
+  if (!IsRunning(running)) return false;
+  // The server detaches what is attached when it is asked to end, and the program that waits for it ends with it. One
+  // that has only just started may not heed the request; killed, it loses nothing that was committed.
+  const auto wait_until_stopped = [&](std::chrono::milliseconds patience) {
+    for (const auto limit = Clock::now() + patience; IsRunning(running) && Clock::now() < limit;)
+      std::this_thread::sleep_for(10ms);
+  };
+  if (const std::optional<int> server = LocalServerProcess()) kill(*server, SIGTERM);
+  wait_until_stopped(5s);
+  if (const std::optional<pid_t> holder = LockHolder(files.running); holder && IsRunning(running)) {
+    kill(*holder, SIGKILL);
+    wait_until_stopped(5s);
+  }
+  return true;
+}
+
+}  // namespace kmr::platform
