@@ -3,6 +3,8 @@
 #include <libxml/valid.h>
 #include <libxml/xmlschemastypes.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <climits>
 #include <mutex>
@@ -123,7 +125,13 @@ xmlDoc* Read(std::string_view text, Problem& problem) {
   libxml::Owned<xmlDoc> document(
       xmlCtxtReadMemory(parser.get(), text.data(), static_cast<int>(text.size()), nullptr, nullptr, kParseOptions),
       xmlFreeDoc);
-  if (problem.out_of_memory) throw std::bad_alloc();
+  if (problem.out_of_memory) {
+    document.reset();
+    // What the tree took goes back to the system at once: freed, it would stay with this thread's heap, and another
+    // thread, such as one that compiles a schema ahead, would find no room beside it under a cap on the process.
+    malloc_trim(0);
+    throw std::bad_alloc();
+  }
   return problem.reason.empty() ? document.release() : nullptr;
 }
 
