@@ -23,6 +23,8 @@ if(KESTRUM_SANITIZERS)
   add_compile_options(-fsanitize=${KESTRUM_SANITIZERS} -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
   add_link_options(-fsanitize=${KESTRUM_SANITIZERS})
+  # Their checks run at a normal exit, which programs then keep.
+  add_compile_definitions(KESTRUM_SANITIZED)
 endif()
 
 find_program(KESTRUM_CCACHE ccache)

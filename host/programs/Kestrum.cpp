@@ -77,6 +77,5 @@ ExitCode Run(int argc, char** argv) {
 int main(int argc, char** argv) {
   const int code =
       kmr::platform::RunMain(kmr::host::kProgram, [&] { return static_cast<int>(kmr::host::Run(argc, argv)); });
-  kmr::platform::ShutDownDatabaseEngine();
-  return code;
+  kmr::platform::ExitProgram(code);
 }

@@ -19,6 +19,5 @@ int main(int argc, char** argv) {
     kmr::host::InstallControlRules(kmr::host::TkmrHost());
     return 0;
   });
-  kmr::platform::ShutDownDatabaseEngine();
-  return code;
+  kmr::platform::ExitProgram(code);
 }

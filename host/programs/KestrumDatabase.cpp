@@ -34,6 +34,5 @@ int main(int argc, char** argv) {
     kmr::host::InstallBillingDatabase(kmr::service::TBoletoDirect::EnderecoDoBanco());
     return 0;
   });
-  kmr::platform::ShutDownDatabaseEngine();
-  return code;
+  kmr::platform::ExitProgram(code);
 }

@@ -113,4 +113,11 @@ class Database {
 // program's main calls it last, after every Database is gone: nothing can be opened afterwards.
 void ShutDownDatabaseEngine() noexcept;
 
+// Ends a program that used databases with `code`, once every Database is gone and the standard streams are flushed.
+// The client library stops itself as it is unloaded, and sleeps 50 ms in doing so, which would double the time of a
+// command; so the process ends without the finalisers and the destructors of static storage. Nothing is lost: every
+// write is durable where it is made, and the server rolls back what a client leaves open. Under the sanitizers, whose
+// checks run at a normal exit, the engine is shut down and the exit is normal.
+[[noreturn]] void ExitProgram(int code);
+
 }  // namespace kmr::platform

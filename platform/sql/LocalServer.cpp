@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -100,8 +101,8 @@ bool Accepts(int port) {
   return probe && connect(probe.Number(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
 }
 
-// A port that is free now. Another program may take it before the server does; the start then fails and is tried
-// again on another.
+// A port that is free now. Another program, or another installation's server that drew the same port, may take it
+// before the server does; the start then fails and is tried again on another.
 int FreePort() {
   const Descriptor probe(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   sockaddr_in address{.sin_family = AF_INET, .sin_port = 0};
@@ -174,17 +175,101 @@ int ServedPort(const LocalServerFiles& files) {
   return kPort.IsMatch(settings) ? std::stoi(kPort.Extract(settings)) : 0;
 }
 
-// Whether the server runs and answers on `port`, waiting while it starts. A server that is being started may not hold
-// its lock yet, and one that holds it may not listen yet.
-bool Answers(const Descriptor& running, int port) {
+std::vector<std::string_view> Words(std::string_view text) {
+  std::vector<std::string_view> words = Split(text, " ");
+  std::erase_if(words, [](std::string_view word) { return TrimView(word).empty(); });
+  return words;
+}
+
+// The process that holds the lock of a running server: flock's, which waits for the server.
+std::optional<pid_t> LockHolder(const std::string& path) {
+  struct stat file;
+  if (stat(path.c_str(), &file) != 0) return std::nullopt;
+  char device_and_file[64];
+  std::snprintf(device_and_file, sizeof device_and_file, "%02x:%02x:%lu", major(file.st_dev), minor(file.st_dev),
+                static_cast<unsigned long>(file.st_ino));
+  const std::string locks = ReadFile("/proc/locks");
+  for (const std::string_view line : SplitLines(locks)) {
+    const std::vector<std::string_view> fields = Words(line);
+    if (fields.size() > 5 && fields[1] == "FLOCK" && fields[3] == "WRITE" && fields[5] == device_and_file) {
+      return std::stoi(std::string(fields[4]));
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<pid_t> ServerProcess(const LocalServerFiles& files) {
+  if (!FileExists(files.running)) return std::nullopt;
+  const std::optional<pid_t> holder = LockHolder(files.running);
+  if (!holder) return std::nullopt;
+  const std::string children = Format("/proc/%s/task/%s/children", std::to_string(*holder), std::to_string(*holder));
+  const std::string pids = FileExists(children) ? ReadFile(children) : "";
+  const std::vector<std::string_view> words = Words(TrimView(pids));
+  if (words.size() != 1) return std::nullopt;
+  return std::stoi(std::string(words.front()));
+}
+
+// The inode of the socket that listens on `port` of the loopback, from the kernel's table, which writes each address
+// as the hexadecimal of its value in memory.
+std::optional<std::string> ListeningSocket(int port) {
+  constexpr std::string_view kListening = "0A";
+  char address[32];
+  std::snprintf(address, sizeof address, "%08X:%04X", htonl(INADDR_LOOPBACK), static_cast<unsigned>(port));
+  const std::string table = ReadFile("/proc/net/tcp");
+  for (const std::string_view line : SplitLines(table)) {
+    const std::vector<std::string_view> fields = Words(line);
+    if (fields.size() > 9 && fields[1] == address && fields[3] == kListening) return std::string(fields[9]);
+  }
+  return std::nullopt;
+}
+
+// Whether `process` holds the socket that listens on `port`.
+bool Listens(pid_t process, int port) {
+  const std::optional<std::string> inode = ListeningSocket(port);
+  if (!inode) return false;
+  const std::string socket = "socket:[" + *inode + "]";
+  std::error_code error;
+  const std::filesystem::path descriptors = Format("/proc/%s/fd", std::to_string(process));
+  for (auto entry = std::filesystem::directory_iterator(descriptors, error);
+       !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+    std::error_code unreadable;
+    if (std::filesystem::read_symlink(entry->path(), unreadable).native() == socket) return true;
+  }
+  return false;
+}
+
+// Whether the installation's server runs and answers on `port`, waiting while it starts. A server that is being
+// started may not hold its lock yet, and one that holds it may not listen yet. What answers there may also be another
+// program, or another installation's server that drew the same free port, while ours could not take it: one that
+// does not know our password. So the server must hold the socket that listens.
+bool Answers(const LocalServerFiles& files, const Descriptor& running, int port) {
   bool started = false;
   for (const auto limit = Clock::now() + kPatience; Clock::now() < limit; std::this_thread::sleep_for(10ms)) {
     const bool now = IsRunning(running);
     if (started && !now) return false;
     started = now;
-    if (started && Accepts(port)) return true;
+    if (!started || !Accepts(port)) continue;
+    const std::optional<pid_t> server = ServerProcess(files);
+    if (server && Listens(*server, port)) return true;
+    if (server) return false;
   }
   return false;
+}
+
+// Ends the server, asking first: it detaches what is attached when it is asked to end, and the program that waits for
+// it ends with it. One that has only just started may not heed the request; killed, it loses nothing that was
+// committed. The caller holds the starting lock.
+void Stop(const LocalServerFiles& files, const Descriptor& running) {
+  const auto wait_until_stopped = [&](std::chrono::milliseconds patience) {
+    for (const auto limit = Clock::now() + patience; IsRunning(running) && Clock::now() < limit;)
+      std::this_thread::sleep_for(10ms);
+  };
+  if (const std::optional<pid_t> server = ServerProcess(files)) kill(*server, SIGTERM);
+  wait_until_stopped(5s);
+  if (const std::optional<pid_t> holder = LockHolder(files.running); holder && IsRunning(running)) {
+    kill(*holder, SIGKILL);
+    wait_until_stopped(5s);
+  }
 }
 
 // Starts the server on a free port, and waits until it answers there. The caller holds the starting lock, and found no
@@ -214,8 +299,9 @@ void Start(const LocalServerFiles& files, const Descriptor& running) {
     } catch (const EProcessError& error) {
       throw Unreachable(error.Message());
     }
-    if (Answers(running, port)) return;
+    if (Answers(files, running, port)) return;
     failure = LastLines(files.log);
+    if (IsRunning(running)) Stop(files, running);
     if (IsRunning(running)) break;
   }
   throw Unreachable(
@@ -228,29 +314,6 @@ std::string Password(const LocalServerFiles& files) {
   } catch (const ECryptoError& error) {
     throw Unreachable(Format("a sua senha em %s não se lê (%s); %s", files.state, error.Message(), kStopAdvice));
   }
-}
-
-std::vector<std::string_view> Words(std::string_view text) {
-  std::vector<std::string_view> words = Split(text, " ");
-  std::erase_if(words, [](std::string_view word) { return TrimView(word).empty(); });
-  return words;
-}
-
-// The process that holds the lock of a running server: flock's, which waits for the server.
-std::optional<pid_t> LockHolder(const std::string& path) {
-  struct stat file;
-  if (stat(path.c_str(), &file) != 0) return std::nullopt;
-  char device_and_file[64];
-  std::snprintf(device_and_file, sizeof device_and_file, "%02x:%02x:%lu", major(file.st_dev), minor(file.st_dev),
-                static_cast<unsigned long>(file.st_ino));
-  const std::string locks = ReadFile("/proc/locks");
-  for (const std::string_view line : SplitLines(locks)) {
-    const std::vector<std::string_view> fields = Words(line);
-    if (fields.size() > 5 && fields[1] == "FLOCK" && fields[3] == "WRITE" && fields[5] == device_and_file) {
-      return std::stoi(std::string(fields[4]));
-    }
-  }
-  return std::nullopt;
 }
 
 }  // namespace
@@ -290,29 +353,19 @@ DatabaseAddress OnLocalServer(std::string_view file) {
   Lock(starting, LOCK_SH, files.starting);
   // A process that was starting the server may have died at any step: whatever it left is either a server that runs
   // on the port of its settings, or no server.
-  if (!IsRunning(running) || !Answers(running, ServedPort(files))) {
+  if (!IsRunning(running) || !Answers(files, running, ServedPort(files))) {
     Lock(starting, LOCK_EX, files.starting);
-    if (!IsRunning(running)) {
-      Start(files, running);
-    } else if (!Answers(running, ServedPort(files))) {
-      throw Unreachable(
-          Format("está em execução, mas não atende há %d s; %s", static_cast<int>(kPatience.count()), kStopAdvice));
+    // One that runs but does not serve its port serves no one: it is started anew.
+    if (IsRunning(running) && !Answers(files, running, ServedPort(files))) Stop(files, running);
+    if (IsRunning(running)) {
+      throw Unreachable(Format("está em execução, mas não atende nem para; %s", kStopAdvice));
     }
+    Start(files, running);
   }
   return {Format("127.0.0.1/%d:%s", ServedPort(files), file), "SYSDBA", Password(files)};
 }
 
-std::optional<int> LocalServerProcess() {
-  const LocalServerFiles files;
-  if (!FileExists(files.running)) return std::nullopt;
-  const std::optional<pid_t> holder = LockHolder(files.running);
-  if (!holder) return std::nullopt;
-  const std::string children = Format("/proc/%s/task/%s/children", std::to_string(*holder), std::to_string(*holder));
-  const std::string pids = FileExists(children) ? ReadFile(children) : "";
-  const std::vector<std::string_view> words = Words(TrimView(pids));
-  if (words.size() != 1) return std::nullopt;
-  return std::stoi(std::string(words.front()));
-}
+std::optional<int> LocalServerProcess() { return ServerProcess(LocalServerFiles()); }
 
 bool StopLocalServer() {
   const LocalServerFiles files;
@@ -321,18 +374,7 @@ bool StopLocalServer() {
   const Descriptor running(OpenLock(files.running));
   Lock(starting, LOCK_EX, files.starting);
   if (!IsRunning(running)) return false;
-  // The server detaches what is attached when it is asked to end, and the program that waits for it ends with it. One
-  // that has only just started may not heed the request; killed, it loses nothing that was committed.
-  const auto wait_until_stopped = [&](std::chrono::milliseconds patience) {
-    for (const auto limit = Clock::now() + patience; IsRunning(running) && Clock::now() < limit;)
-      std::this_thread::sleep_for(10ms);
-  };
-  if (const std::optional<int> server = LocalServerProcess()) kill(*server, SIGTERM);
-  wait_until_stopped(5s);
-  if (const std::optional<pid_t> holder = LockHolder(files.running); holder && IsRunning(running)) {
-    kill(*holder, SIGKILL);
-    wait_until_stopped(5s);
-  }
+  Stop(files, running);
   return true;
 }
 

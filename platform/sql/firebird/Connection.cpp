@@ -1,11 +1,15 @@
 #include "platform/sql/firebird/Connection.h"
 
 #include <ibase.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <clocale>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
 #include <thread>
 
 #include "platform/runtime/Finally.h"
@@ -123,6 +127,18 @@ void ShutDownDatabaseEngine() noexcept {
   // Whatever is still attached is detached by the engine, which waits for its threads.
   constexpr unsigned kTimeOutMilliseconds = 30'000;
   if (client_started) fb_shutdown(kTimeOutMilliseconds, fb_shutrsn_app_stopped);
+}
+
+void ExitProgram(int code) {
+#ifdef KESTRUM_SANITIZED
+  ShutDownDatabaseEngine();
+  std::exit(code);
+#else
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  _exit(code);
+#endif
 }
 
 bool SqlConnection::IsAlive() {

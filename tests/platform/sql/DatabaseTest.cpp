@@ -6,6 +6,9 @@
 #include <set>
 #include <thread>
 
+#include "platform/runtime/Paths.h"
+#include "platform/runtime/Process.h"
+#include "platform/runtime/Regex.h"
 #include "platform/runtime/Text.h"
 #include "platform/sql/Clauses.h"
 #include "platform/sql/LocalServer.h"
@@ -16,6 +19,7 @@
 namespace kmr::platform {
 namespace {
 
+using namespace std::chrono_literals;
 using test::Thrown;
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -104,6 +108,25 @@ TEST_F(LocalDatabase, ItsServerIsStartedAgainAfterItDiedOrStoppedAndServesNoOthe
   const test::HostFolder other;
   EXPECT_NE(OnLocalServer("x").database, here);
   EXPECT_NE(LocalServerProcess(), server);
+}
+
+// Two installations that start their servers at one moment may draw the same free port. The one whose server could not
+// take it finds the other's answering there, which does not know its password.
+TEST_F(LocalDatabase, AServerThatDoesNotHoldItsPortIsReplacedAndAnotherInstallationsIsNeverTakenForIt) {
+  const std::string port = Regex(R"(/(\d+):)").Extract(OnLocalServer("x").database);
+  const test::HostFolder other;
+  OnLocalServer("x");
+  ASSERT_TRUE(StopLocalServer());
+  const std::string root = other.Path("firebird/server");
+  LayOutFirebirdFolder(root, "RemoteServicePort = " + port + "\n", true);
+  RunProgram({"setsid", "--fork", "flock", "--exclusive", JoinPath(root, "running.lock"), "sleep", "60"});
+  for (int tries = 0; !LocalServerProcess() && tries < 500; ++tries) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(LocalServerProcess());
+
+  Database database({.database = "outra.fdb"});
+  Database::Create(database.Address());
+  EXPECT_EQ(database.Query("SELECT COUNT(*) FROM RDB$DATABASE").Scalar(), "1");
+  EXPECT_THAT(OnLocalServer("x").database, Not(HasSubstr("/" + port + ":")));
 }
 
 TEST_F(LocalDatabase, ReplacesAConnectionThatWasCut) {
