@@ -60,15 +60,25 @@ std::string AttachOptions(const DatabaseAddress& address, SqlConnection::Mode mo
 // engine, and the server rolls back and detaches what a process that ended leaves, however it ended.
 std::atomic<bool> client_started = false;
 
+// Ends the process as the signal's default action does. The client library's handler calls the one that it found in
+// place, so a signal that comes while the library's is installed still ends the process.
+void EndAsByDefault(int signal) {
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
 void StartClientKeepingSignals() {
   client_started = true;
-  struct sigaction on_interrupt, on_terminate;
-  sigaction(SIGINT, nullptr, &on_interrupt);
-  sigaction(SIGTERM, nullptr, &on_terminate);
+  constexpr int kSignals[] = {SIGINT, SIGTERM};
+  struct sigaction actions[std::size(kSignals)];
+  for (std::size_t index = 0; index < std::size(kSignals); ++index) {
+    sigaction(kSignals[index], nullptr, &actions[index]);
+    if (actions[index].sa_handler == SIG_DFL) std::signal(kSignals[index], EndAsByDefault);
+  }
   FirebirdHandle none{};
   isc_attach_database(FirebirdStatus(), 0, "", &none, 1, nullptr);
-  sigaction(SIGINT, &on_interrupt, nullptr);
-  sigaction(SIGTERM, &on_terminate, nullptr);
+  for (std::size_t index = 0; index < std::size(kSignals); ++index)
+    sigaction(kSignals[index], &actions[index], nullptr);
 }
 
 }  // namespace
