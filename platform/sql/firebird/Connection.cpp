@@ -3,16 +3,21 @@
 #include <ibase.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <clocale>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <map>
+#include <mutex>
 #include <thread>
 
 #include "platform/runtime/Finally.h"
+#include "platform/runtime/Format.h"
 #include "platform/sql/LocalServer.h"
 
 namespace kmr::platform {
@@ -27,6 +32,9 @@ constexpr auto kLocalServerPatience = std::chrono::seconds(5);
 // It does hoard their temporary blobs, which is why it is renewed now and then.
 constexpr char kReadOptions[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version};
 constexpr int kQueriesPerTransaction = 1000;
+
+// The longest that a sound server keeps a call waiting is a writer's wait for a row that another one holds.
+constexpr auto kCallBound = std::chrono::seconds(2 * kLockTimeOutSeconds);
 
 constexpr char kSnapshotOptions[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency};
 
@@ -81,6 +89,80 @@ void StartClientKeepingSignals() {
     sigaction(kSignals[index], &actions[index], nullptr);
 }
 
+// The calls under way, and a thread that ends each one that its server leaves unanswered past the bound (a server that
+// was stopped, or that hangs): the client then closes its side of the connection, and the call fails at once.
+class CallWatch {
+ public:
+  static CallWatch& Instance() {
+    // Never destroyed, as its thread may still wait while the program exits.
+    static CallWatch& watch = *new CallWatch;
+    return watch;
+  }
+
+  void Begin(FirebirdHandle& attachment) {
+    const std::lock_guard lock(mutex_);
+    calls_[&attachment] = {.deadline = Clock::now() + kCallBound};
+    changed_.notify_one();
+  }
+
+  // Whether the call was ended for its server's silence. A call may end more than once.
+  bool End(FirebirdHandle& attachment) noexcept {
+    const std::lock_guard lock(mutex_);
+    const auto call = calls_.find(&attachment);
+    if (call == calls_.end()) return false;
+    const bool ended = call->second.ended;
+    calls_.erase(call);
+    return ended;
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  struct Call {
+    Clock::time_point deadline;
+    bool ended = false;
+  };
+
+  CallWatch() {
+    std::thread([this] { Run(); }).detach();
+  }
+
+  [[noreturn]] void Run() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+      const auto next = std::ranges::min_element(calls_, {}, [](const auto& call) { return call.second.deadline; });
+      if (next == calls_.end()) {
+        changed_.wait(lock);
+      } else if (Clock::now() < next->second.deadline) {
+        changed_.wait_until(lock, next->second.deadline);
+      } else {
+        // Under the lock, so that the call cannot end and its connection be detached meanwhile.
+        fb_cancel_operation(FirebirdStatus(), next->first, fb_cancel_abort);
+        next->second = {.deadline = Clock::time_point::max(), .ended = true};
+      }
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::map<FirebirdHandle*, Call> calls_;
+};
+
+// Runs `call`, a call into the client on `attachment`, within the bound.
+template <class Call>
+auto Bounded(FirebirdHandle& attachment, const Call& call) {
+  CallWatch& watch = CallWatch::Instance();
+  watch.Begin(attachment);
+  const Finally end([&] { watch.End(attachment); });
+  try {
+    return call();
+  } catch (const ESqlError&) {
+    if (!watch.End(attachment)) throw;
+    throw ESqlUnreachable(Format("O servidor de banco de dados não respondeu em %d s; a conexão foi encerrada.",
+                                 static_cast<int>(kCallBound.count())));
+  }
+}
+
 }  // namespace
 
 SqlConnection::SqlConnection(const DatabaseAddress& address, Mode mode) {
@@ -127,10 +209,12 @@ void SqlConnection::Open(const DatabaseAddress& address, const std::string& name
 }
 
 SqlConnection::~SqlConnection() {
-  prepared_.clear();
-  FirebirdStatus ignored;
-  if (reading_) isc_commit_transaction(ignored, &reading_);
-  isc_detach_database(ignored, &attachment_);
+  Bounded(attachment_, [&] {
+    prepared_.clear();
+    FirebirdStatus ignored;
+    if (reading_) isc_commit_transaction(ignored, &reading_);
+    isc_detach_database(ignored, &attachment_);
+  });
 }
 
 void ShutDownDatabaseEngine() noexcept {
@@ -152,20 +236,21 @@ void ExitProgram(int code) {
 }
 
 bool SqlConnection::IsAlive() {
-  FirebirdStatus status;
-  return fb_ping(status, &attachment_) == 0;
+  return Bounded(attachment_, [&] { return fb_ping(FirebirdStatus(), &attachment_) == 0; });
 }
 
 SqlResult SqlConnection::Query(std::string_view sql, const SqlParameters& parameters) {
-  if (reading_ && ++queries_while_reading_ >= kQueriesPerTransaction) {
-    FirebirdStatus status;
-    isc_commit_transaction(status, &reading_);
-    status.Check();
-    queries_while_reading_ = 0;
-  }
-  if (!reading_) Start(reading_, {kReadOptions, sizeof kReadOptions});
-  SqlStatement& statement = Prepared(reading_, sql);
-  return statement.ReadsBlobs() ? QueryBlobs(statement, parameters) : statement.Run(reading_, parameters);
+  return Bounded(attachment_, [&] {
+    if (reading_ && ++queries_while_reading_ >= kQueriesPerTransaction) {
+      FirebirdStatus status;
+      isc_commit_transaction(status, &reading_);
+      status.Check();
+      queries_while_reading_ = 0;
+    }
+    if (!reading_) Start(reading_, {kReadOptions, sizeof kReadOptions});
+    SqlStatement& statement = Prepared(reading_, sql);
+    return statement.ReadsBlobs() ? QueryBlobs(statement, parameters) : statement.Run(reading_, parameters);
+  });
 }
 
 // In the shared transaction, a blob that a writer replaces may vanish, or give its id to another, between the fetch of
@@ -183,21 +268,27 @@ SqlResult SqlConnection::QueryBlobs(SqlStatement& statement, const SqlParameters
   return statement.Run(snapshot, parameters);
 }
 
-void SqlConnection::Begin() { Start(writing_, {kWriteOptions, sizeof kWriteOptions}); }
+void SqlConnection::Begin() {
+  Bounded(attachment_, [&] { Start(writing_, {kWriteOptions, sizeof kWriteOptions}); });
+}
 
 SqlResult SqlConnection::Execute(std::string_view sql, const SqlParameters& parameters) {
-  return Prepared(writing_, sql).Run(writing_, parameters);
+  return Bounded(attachment_, [&] { return Prepared(writing_, sql).Run(writing_, parameters); });
 }
 
 void SqlConnection::Commit() {
-  FirebirdStatus status;
-  isc_commit_transaction(status, &writing_);
-  status.Check();
+  Bounded(attachment_, [&] {
+    FirebirdStatus status;
+    isc_commit_transaction(status, &writing_);
+    status.Check();
+  });
 }
 
 void SqlConnection::Rollback() noexcept {
-  FirebirdStatus ignored;
-  if (writing_) isc_rollback_transaction(ignored, &writing_);
+  Bounded(attachment_, [&] {
+    FirebirdStatus ignored;
+    if (writing_) isc_rollback_transaction(ignored, &writing_);
+  });
   writing_ = {};
 }
 

@@ -6,6 +6,7 @@
 #include <set>
 #include <thread>
 
+#include "platform/runtime/Finally.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/Process.h"
 #include "platform/runtime/Regex.h"
@@ -127,6 +128,26 @@ TEST_F(LocalDatabase, AServerThatDoesNotHoldItsPortIsReplacedAndAnotherInstallat
   Database::Create(database.Address());
   EXPECT_EQ(database.Query("SELECT COUNT(*) FROM RDB$DATABASE").Scalar(), "1");
   EXPECT_THAT(OnLocalServer("x").database, Not(HasSubstr("/" + port + ":")));
+}
+
+// Stopped, a server still takes connections and requests, and answers none.
+TEST_F(LocalDatabase, ACallThatTheServerLeavesUnansweredFailsWithinItsBoundAndLosesNothing) {
+  Insert(database_, "a");
+  const std::optional<int> server = LocalServerProcess();
+  ASSERT_TRUE(server);
+  const Finally resume([&] { kill(*server, SIGCONT); });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_THAT(Thrown<ESqlUnreachable>([&] {
+                database_.Transact([&](SqlTransaction& transaction) {
+                  transaction.Execute("INSERT INTO item DEFAULT VALUES");
+                  kill(*server, SIGSTOP);
+                  transaction.Execute("INSERT INTO item DEFAULT VALUES");
+                });
+              }),
+              HasSubstr("não respondeu em 60 s"));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 70s);
+  kill(*server, SIGCONT);
+  EXPECT_EQ(Count(database_), "1");
 }
 
 TEST_F(LocalDatabase, ReplacesAConnectionThatWasCut) {
