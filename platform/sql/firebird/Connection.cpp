@@ -3,7 +3,6 @@
 #include <ibase.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <clocale>
@@ -130,15 +129,19 @@ class CallWatch {
   [[noreturn]] void Run() {
     std::unique_lock lock(mutex_);
     while (true) {
-      const auto next = std::ranges::min_element(calls_, {}, [](const auto& call) { return call.second.deadline; });
+      auto next = calls_.end();
+      for (auto call = calls_.begin(); call != calls_.end(); ++call) {
+        if (!call->second.ended && (next == calls_.end() || call->second.deadline < next->second.deadline)) next = call;
+      }
       if (next == calls_.end()) {
         changed_.wait(lock);
-      } else if (Clock::now() < next->second.deadline) {
-        changed_.wait_until(lock, next->second.deadline);
+      } else if (const Clock::time_point deadline = next->second.deadline; Clock::now() < deadline) {
+        // By value: the call may end, and its entry go, while this waits.
+        changed_.wait_until(lock, deadline);
       } else {
         // Under the lock, so that the call cannot end and its connection be detached meanwhile.
         fb_cancel_operation(FirebirdStatus(), next->first, fb_cancel_abort);
-        next->second = {.deadline = Clock::time_point::max(), .ended = true};
+        next->second.ended = true;
       }
     }
   }
