@@ -58,6 +58,8 @@ struct LocalServerFiles {
   std::string starting = JoinPath(root, "starting.lock");
   // Held by the program that runs the server, for as long as the server runs.
   std::string running = JoinPath(root, "running.lock");
+  // The port that the running server was seen to hold, once it was.
+  std::string confirmed = JoinPath(root, "porta");
 
   RunOptions Options() const { return {.folder = root, .environment = {"FIREBIRD=" + root, "FIREBIRD_LOCK=" + locks}}; }
 };
@@ -282,6 +284,7 @@ void Start(const LocalServerFiles& files, const Descriptor& running) {
   ForceDirectories(files.locks);
   RequireRoom(files.locks);
   std::string failure;
+  DeleteFile(files.confirmed);
   for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
     const int port = FreePort();
     LayOutFirebirdFolder(files.root,
@@ -299,7 +302,10 @@ void Start(const LocalServerFiles& files, const Descriptor& running) {
     } catch (const EProcessError& error) {
       throw Unreachable(error.Message());
     }
-    if (Answers(files, running, port)) return;
+    if (Answers(files, running, port)) {
+      WriteFile(files.confirmed, std::to_string(port));
+      return;
+    }
     failure = LastLines(files.log);
     if (IsRunning(running)) Stop(files, running);
     if (IsRunning(running)) break;
@@ -351,16 +357,23 @@ DatabaseAddress OnLocalServer(std::string_view file) {
   const Descriptor starting(OpenLock(files.starting));
   const Descriptor running(OpenLock(files.running));
   Lock(starting, LOCK_SH, files.starting);
-  // A process that was starting the server may have died at any step: whatever it left is either a server that runs
-  // on the port of its settings, or no server.
-  if (!IsRunning(running) || !Answers(files, running, ServedPort(files))) {
+  // While a server runs, none can take the port that it was seen to hold. Telling whose socket listens is dearer, so
+  // it is done once, at the start.
+  const int port = ServedPort(files);
+  const bool confirmed = FileExists(files.confirmed) && ReadFile(files.confirmed) == std::to_string(port);
+  if (!IsRunning(running) || !confirmed || !Accepts(port)) {
     Lock(starting, LOCK_EX, files.starting);
-    // One that runs but does not serve its port serves no one: it is started anew.
-    if (IsRunning(running) && !Answers(files, running, ServedPort(files))) Stop(files, running);
-    if (IsRunning(running)) {
-      throw Unreachable(Format("está em execução, mas não atende nem para; %s", kStopAdvice));
+    // Another process may have started it meanwhile, or died before it saw the server answer: whatever it left is
+    // either a server that runs on the port of its settings, or one that serves no one and is started anew.
+    if (IsRunning(running) && Answers(files, running, ServedPort(files))) {
+      WriteFile(files.confirmed, std::to_string(ServedPort(files)));
+    } else {
+      if (IsRunning(running)) Stop(files, running);
+      if (IsRunning(running)) {
+        throw Unreachable(Format("está em execução, mas não atende nem para; %s", kStopAdvice));
+      }
+      Start(files, running);
     }
-    Start(files, running);
   }
   return {Format("127.0.0.1/%d:%s", ServedPort(files), file), "SYSDBA", Password(files)};
 }
