@@ -101,7 +101,9 @@ class CallWatch {
   void Begin(FirebirdHandle& attachment) {
     const std::lock_guard lock(mutex_);
     calls_[&attachment] = {.deadline = Clock::now() + kCallBound};
-    changed_.notify_one();
+    // Each call's deadline comes after those of the calls before it, so a watch that waits for one of those already
+    // wakes in time.
+    if (idle_) changed_.notify_one();
   }
 
   // Whether the call was ended for its server's silence. A call may end more than once.
@@ -134,7 +136,9 @@ class CallWatch {
         if (!call->second.ended && (next == calls_.end() || call->second.deadline < next->second.deadline)) next = call;
       }
       if (next == calls_.end()) {
+        idle_ = true;
         changed_.wait(lock);
+        idle_ = false;
       } else if (const Clock::time_point deadline = next->second.deadline; Clock::now() < deadline) {
         // By value: the call may end, and its entry go, while this waits.
         changed_.wait_until(lock, deadline);
@@ -149,6 +153,7 @@ class CallWatch {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::map<FirebirdHandle*, Call> calls_;
+  bool idle_ = false;  // waiting for a call, with none under way
 };
 
 // Runs `call`, a call into the client on `attachment`, within the bound.
