@@ -151,10 +151,11 @@ TEST_F(Rendering, AFlowingTextTakesTimeLinearInItsLengthHoweverManyPagesItFills)
   };
   for (const auto& [format, name] : {std::pair{ExportFormat::kHtml, "html"}, {ExportFormat::kPdf, "pdf"}}) {
     settings_.Format = format;
-    // The longer run, with more memory to reach, is the one that a busy machine slows most.
+    // The longer run, with more memory to reach, is the one that a busy machine slows most (5.6 seen beside the
+    // sanitizer suite). Linear is 4, and a layout that starts over on each page 16.
     constexpr int kRuns = 5;
     EXPECT_LT(TimeRatio([&] { export_text(4 * kShorter, "longer"); }, [&] { export_text(kShorter, "shorter"); }, kRuns),
-              5)
+              8)
         << name;
   }
   const std::vector<std::string> pages = PdfPages(host_.Path("longer"));
