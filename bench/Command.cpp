@@ -35,26 +35,43 @@ constexpr Period kEarlierPeriod{.month = 1, .package = "pl_010b"};
 
 std::string NoteOf(Period period) { return test::SignedNote({.items = kTypicalNote.items, .month = period.month}); }
 
+struct ColdValidations {
+  explicit ColdValidations(Period period) : note(installed.Write("nota.xml", NoteOf(period))) {}
+
+  const InstalledCommand installed;
+  const std::string note;
+};
+
+// A process for each validation; the installation is kept from round to round.
 Workload ValidatingCold(Period period) {
-  return {[period](benchmark::State& state) {
-    const InstalledCommand installed;
-    const std::string note = installed.Write("nota.xml", NoteOf(period));
-    // As from a user's shell: without the database client's settings that this process made for its own, and with
-    // the key that the installation's server password is stored under.
-    for ([[maybe_unused]] auto _ : state) {
-      RunProgram({installed.program, "validar", note},
-                 {.environment = {"FIREBIRD=", "FIREBIRD_LOCK=", "KESTRUM_KEY_FILE=" + platform::SecretKeyFile()}});
-    }
-  }};
+  return {WithFixture(
+      Fixture::kKept, [period] { return std::make_unique<ColdValidations>(period); },
+      [](const ColdValidations& validations) {
+        // As from a user's shell: without the database client's settings that this process made for its own, and
+        // with the key that the installation's server password is stored under. Named, since the baseline's folder
+        // is the newer and so holds the key of this process.
+        const std::string key = validations.installed.Path("secret.key");
+        RunProgram({validations.installed.program, "validar", validations.note},
+                   {.environment = {"FIREBIRD=", "FIREBIRD_LOCK=", "KESTRUM_KEY_FILE=" + key}});
+      })};
 }
 
+struct Xmllints {
+  explicit Xmllints(Period period)
+      : note(folder.Write("nota.xml", NoteOf(period))),
+        schema(test::SchemaPackage(period.package) + "/nfe_v4.00.xsd") {}
+
+  const test::HostFolder folder;
+  const std::string note;
+  const std::string schema;
+};
+
 Workload Xmllint(Period period) {
-  return {[period](benchmark::State& state) {
-    const test::HostFolder folder;
-    const std::string note = folder.Write("nota.xml", NoteOf(period));
-    const std::string schema = test::SchemaPackage(period.package) + "/nfe_v4.00.xsd";
-    for ([[maybe_unused]] auto _ : state) RunProgram({"xmllint", "--noout", "--schema", schema, note});
-  }};
+  return {WithFixture(
+      Fixture::kKept, [period] { return std::make_unique<Xmllints>(period); },
+      [](const Xmllints& xmllints) {
+        RunProgram({"xmllint", "--noout", "--schema", xmllints.schema, xmllints.note});
+      })};
 }
 
 // In bytes. The peak of a child of ours would count our own memory, which it has until it loads its program.

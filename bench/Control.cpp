@@ -7,17 +7,29 @@
 namespace kmr::bench {
 namespace {
 
-// One warm ValidarXml of a batch of signed notes per iteration, with the stored rules.
+struct LocalValidations {
+  const test::ControlHost installed;
+  control::TkmrKestrumClientX client;
+  const std::string batch;
+};
+
+// One warm ValidarXml of a batch of signed notes per iteration, with the stored rules. A control in local mode runs a
+// host of its own, and a process runs one host at a time, so it is made afresh at each round.
 std::function<void(benchmark::State&)> ValidatingLocally(int notes) {
-  return [notes](benchmark::State& state) {
-    const test::ControlHost installed;
-    control::TkmrKestrumClientX client;
-    client.LoadConfig("");
-    client.SetModoOperacao(control::TModoOperacao::moLocal);
-    const std::string batch = TypicalNotes(notes);
-    if (!client.ValidarXml(batch, "|").ends_with("|XML Válido|")) throw std::runtime_error("the note is not valid");
-    for ([[maybe_unused]] auto _ : state) benchmark::DoNotOptimize(client.ValidarXml(batch, "|"));
-  };
+  return WithFixture(
+      Fixture::kEachRound,
+      [notes] {
+        std::unique_ptr<LocalValidations> validations(new LocalValidations{.batch = TypicalNotes(notes)});
+        control::TkmrKestrumClientX& client = validations->client;
+        client.LoadConfig("");
+        client.SetModoOperacao(control::TModoOperacao::moLocal);
+        if (!client.ValidarXml(validations->batch, "|").ends_with("|XML Válido|"))
+          throw std::runtime_error("the note is not valid");
+        return validations;
+      },
+      [](LocalValidations& validations) {
+        benchmark::DoNotOptimize(validations.client.ValidarXml(validations.batch, "|"));
+      });
 }
 
 const Ratio kLocal{{.name = "control-local-note/compile-xsd-and-validate",
@@ -27,7 +39,9 @@ const Ratio kLocal{{.name = "control-local-note/compile-xsd-and-validate",
 // A further note costs less in local mode, which checks no signature.
 const Ratio kFurther{{.name = "local-further-note/request-further-note",
                       .subject = {.run = ValidatingLocally(501), .units = 500, .less = ValidatingLocally(1)},
-                      .baseline = {.run = Requesting(501), .units = 500, .less = Requesting(1)},
+                      .baseline = {.run = Requesting(501, Fixture::kEachRound),
+                                   .units = 500,
+                                   .less = Requesting(1, Fixture::kEachRound)},
                       .target = 1}};
 
 }  // namespace

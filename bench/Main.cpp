@@ -17,8 +17,12 @@ std::vector<RatioDefinition>& Ratio::All() {
 
 namespace {
 
-constexpr int kRounds = 3;
-constexpr double kSecondsPerRound = 0.3;
+// A figure takes rounds until three in a row have found neither side faster than its best by more than 1%, and at
+// most 12.
+constexpr int kSteadyRounds = 3;
+constexpr int kMostRounds = 12;
+constexpr double kSteady = 0.01;
+constexpr double kShortestTurn = 0.3;  // seconds
 
 class TimeKeeper : public benchmark::BenchmarkReporter {
  public:
@@ -33,29 +37,63 @@ class TimeKeeper : public benchmark::BenchmarkReporter {
   double seconds = 0;
 };
 
-double SecondsPerIteration(const std::function<void(benchmark::State&)>& run) {
+// Over iterations of at least `turn` seconds in all.
+double SecondsPerIteration(const std::function<void(benchmark::State&)>& run, double turn) {
   benchmark::ClearRegisteredBenchmarks();
-  benchmark::RegisterBenchmark("workload", run)->UseRealTime()->MinTime(kSecondsPerRound);
+  benchmark::RegisterBenchmark("workload", run)->UseRealTime()->MinTime(turn);
   TimeKeeper keeper;
   benchmark::RunSpecifiedBenchmarks(&keeper);
   return keeper.seconds;
 }
 
-double SecondsPerUnit(const Workload& workload) {
-  const double less = workload.less ? SecondsPerIteration(workload.less) : 0;
-  return (SecondsPerIteration(workload.run) - less) / workload.units;
-}
+// The best time of each part of a workload so far. A busy moment of the machine only lengthens a time, so the best is
+// the nearest to what the work itself costs.
+class Best {
+ public:
+  explicit Best(const Workload& workload) : workload_(workload) {}
 
-// The two sides take turns and each keeps its best round, so that a busy moment of the machine favours neither.
+  // Measures each part once more, over at least `turn` seconds; answers whether either was faster than its best by
+  // more than `margin`.
+  bool Improves(double turn, double margin) {
+    last_run_ = SecondsPerIteration(workload_.run, turn);
+    const bool run = Take(run_, last_run_, margin);
+    return (workload_.less && Take(less_, SecondsPerIteration(workload_.less, turn), margin)) || run;
+  }
+
+  // Of the last measure of `run`.
+  double LastSecondsPerIteration() const { return last_run_; }
+
+  double SecondsPerUnit() const { return (run_ - (workload_.less ? less_ : 0)) / workload_.units; }
+
+ private:
+  static bool Take(double& best, double seconds, double margin) {
+    const bool faster = seconds < best * (1 - margin);
+    best = std::min(best, seconds);
+    return faster;
+  }
+
+  const Workload& workload_;
+  double run_ = std::numeric_limits<double>::infinity();
+  double last_run_ = 0;
+  double less_ = std::numeric_limits<double>::infinity();
+};
+
+// The speed of this machine varies, from one second to the next and over tens of them, by more than a target's margin;
+// so a figure compares the best times of its sides. The two take turns, so that a slow moment favours neither, and
+// the rounds go on until neither side has been faster than its best for a while. The baseline's turn lasts as long
+// as an iteration of the subject, which may take seconds: a best over a shorter time would have caught a faster
+// moment than any that the subject's could.
 double Measure(const RatioDefinition& ratio) {
   if (ratio.measure) return ratio.measure();
-  double subject = std::numeric_limits<double>::infinity();
-  double baseline = subject;
-  for (int round = 0; round < kRounds; ++round) {
-    subject = std::min(subject, SecondsPerUnit(ratio.subject));
-    baseline = std::min(baseline, SecondsPerUnit(ratio.baseline));
+  Best subject(ratio.subject);
+  Best baseline(ratio.baseline);
+  for (int round = 0, steady = 0; round < kMostRounds && steady < kSteadyRounds; ++round) {
+    const bool subject_improved = subject.Improves(kShortestTurn, kSteady);
+    const bool baseline_improved =
+        baseline.Improves(std::max(kShortestTurn, subject.LastSecondsPerIteration()), kSteady);
+    steady = subject_improved || baseline_improved ? 0 : steady + 1;
   }
-  return subject / baseline;
+  return subject.SecondsPerUnit() / baseline.SecondsPerUnit();
 }
 
 void Report(const RatioDefinition& ratio) {
@@ -84,7 +122,7 @@ int main(int argc, char** argv) {
   const std::string filter = argc > 1 ? argv[1] : "";
   std::ranges::sort(Ratio::All(), {}, &RatioDefinition::name);
   int status = 0;
-  for (const RatioDefinition& ratio : Ratio::All()) {
+  for (RatioDefinition& ratio : Ratio::All()) {
     if (ratio.name.find(filter) == std::string::npos) continue;
     try {
       Report(ratio);
@@ -92,6 +130,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: %s\n", ratio.name.c_str(), error.what());
       status = 1;
     }
+    ratio.subject = ratio.baseline = {};  // with any fixture that they keep, such as a started host
   }
   return status;
 }

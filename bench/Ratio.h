@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,23 @@ struct RatioDefinition {
   double target = 1;
   bool at_least = false;  // the target is a floor, not a ceiling
 };
+
+// Whether a workload's fixture is made at its first round and kept for its others, for one, such as a started host,
+// that takes longer to make than a round to measure; or made afresh at each round, as where two fixtures of a figure
+// cannot live at once. A kept fixture goes with the figure, once that is measured.
+enum class Fixture { kKept, kEachRound };
+
+// Per iteration, `iteration(fixture)`, with the fixture that `make` gives.
+template <class Make, class Iteration>
+std::function<void(benchmark::State&)> WithFixture(Fixture lifetime, Make make, Iteration iteration) {
+  auto kept = std::make_shared<decltype(make())>();
+  return [lifetime, make, iteration, kept](benchmark::State& state) {
+    auto fresh = lifetime == Fixture::kEachRound ? make() : nullptr;
+    if (!fresh && !*kept) *kept = make();
+    auto& fixture = fresh ? *fresh : **kept;
+    for ([[maybe_unused]] auto _ : state) iteration(fixture);
+  };
+}
 
 // Defining one at namespace scope adds it to the run.
 struct Ratio {

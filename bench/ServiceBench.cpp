@@ -2,21 +2,42 @@
 
 #include "bench/ServiceBench.h"
 
+#include <stdexcept>
+
 #include "bench/Floor.h"
 #include "bench/Ratio.h"
 #include "tests/support/ServiceHost.h"
 
 namespace kmr::bench {
 
-std::function<void(benchmark::State&)> Requesting(int notes) {
-  return [notes](benchmark::State& state) {
-    const test::ServiceHost service;
-    const std::string batch = TypicalNotes(notes);
-    if (const std::string report = service.Report(batch); !report.ends_with("XML Válido")) {
-      return state.SkipWithError(report.c_str());
-    }
-    for ([[maybe_unused]] auto _ : state) benchmark::DoNotOptimize(service.Report(batch));
-  };
+namespace {
+
+// The one started host of every workload of requests that is alive, for a process loads its plug-ins once.
+std::shared_ptr<const test::ServiceHost> Service() {
+  static std::weak_ptr<const test::ServiceHost> shared;
+  if (std::shared_ptr<const test::ServiceHost> service = shared.lock()) return service;
+  auto service = std::make_shared<const test::ServiceHost>();
+  shared = service;
+  return service;
+}
+
+struct Requests {
+  const std::shared_ptr<const test::ServiceHost> service = Service();
+  const std::string batch;
+};
+
+}  // namespace
+
+std::function<void(benchmark::State&)> Requesting(int notes, Fixture host) {
+  return WithFixture(
+      host,
+      [notes] {
+        auto requests = std::make_unique<Requests>(Requests{.batch = TypicalNotes(notes)});
+        if (const std::string report = requests->service->Report(requests->batch); !report.ends_with("XML Válido"))
+          throw std::runtime_error(report);
+        return requests;
+      },
+      [](const Requests& requests) { benchmark::DoNotOptimize(requests.service->Report(requests.batch)); });
 }
 
 namespace {
