@@ -14,6 +14,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "bench/Ratio.h"
 #include "platform/crypto/XmlSignature.h"
 #include "platform/runtime/Files.h"
 #include "tests/support/EngineData.h"
@@ -71,6 +72,42 @@ void Verify(xmlDoc* document, xmlNode* note, EVP_PKEY* key) {
   if (context->status != xmlSecDSigStatusSucceeded) throw std::runtime_error("the signature does not verify");
 }
 
+// Parses a batch once, then copies each note into a document of its own, so that the signature's references are sought,
+// and its canonical form made, in the note alone, as the engine does; checks it against the XSD, verifies its
+// signature and frees it.
+class BatchFloor {
+ public:
+  explicit BatchFloor(std::string text)
+      : text_(std::move(text)),
+        key_(SignersKey(text_)),
+        validator_(xmlSchemaNewValidCtxt(schema_.get()), xmlSchemaFreeValidCtxt) {}
+
+  // Throws when the batch cannot be parsed, holds no note, or a note fails.
+  void JudgeEachNote() const {
+    const Owned<xmlDoc> batch = Parse(text_);
+    if (!batch) {
+      const xmlError* error = xmlGetLastError();
+      throw std::runtime_error(std::string("the batch cannot be parsed: ") + (error ? error->message : "?"));
+    }
+    int notes = 0;
+    for (xmlNode* note = xmlFirstElementChild(xmlDocGetRootElement(batch.get())); note;
+         note = xmlNextElementSibling(note), ++notes) {
+      const Owned<xmlDoc> alone(xmlNewDoc(BAD_CAST "1.0"), xmlFreeDoc);
+      xmlDocSetRootElement(alone.get(), xmlDocCopyNode(note, alone.get(), 1));
+      if (xmlSchemaValidateDoc(validator_.get(), alone.get()) != 0)
+        throw std::runtime_error("a note breaks the schema");
+      Verify(alone.get(), xmlDocGetRootElement(alone.get()), key_.get());
+    }
+    if (notes == 0) throw std::runtime_error("the batch holds no note");
+  }
+
+ private:
+  const std::string text_;
+  const Owned<xmlSchema> schema_ = CompileXsd();
+  const Owned<EVP_PKEY> key_;
+  const Owned<xmlSchemaValidCtxt> validator_;
+};
+
 }  // namespace
 
 std::string TypicalNotes(int count) {
@@ -93,27 +130,19 @@ void Floor(benchmark::State& state) {
 
 int CheckBatchAtOnce(const std::string& file) {
   platform::InitializeXmlSecurity();
-  const std::string text = "<root>" + platform::ReadFile(file) + "</root>";
-  const Owned<xmlSchema> schema = CompileXsd();
-  const Owned<xmlDoc> batch = Parse(text);
-  if (!batch) {
-    const xmlError* error = xmlGetLastError();
-    throw std::runtime_error(std::string("the batch cannot be parsed: ") + (error ? error->message : "?"));
-  }
-  const Owned<EVP_PKEY> key = SignersKey(text);
-  const Owned<xmlSchemaValidCtxt> validator(xmlSchemaNewValidCtxt(schema.get()), xmlSchemaFreeValidCtxt);
-  int notes = 0;
-  for (xmlNode* note = xmlFirstElementChild(xmlDocGetRootElement(batch.get())); note;
-       note = xmlNextElementSibling(note), ++notes) {
-    // A document of its own, so that the signature's references are sought, and its canonical form made, in the note
-    // alone, as the engine does.
-    const Owned<xmlDoc> alone(xmlNewDoc(BAD_CAST "1.0"), xmlFreeDoc);
-    xmlDocSetRootElement(alone.get(), xmlDocCopyNode(note, alone.get(), 1));
-    if (xmlSchemaValidateDoc(validator.get(), alone.get()) != 0) throw std::runtime_error("a note breaks the schema");
-    Verify(alone.get(), xmlDocGetRootElement(alone.get()), key.get());
-  }
-  if (notes == 0) throw std::runtime_error("the batch holds no note");
+  const BatchFloor floor("<root>" + platform::ReadFile(file) + "</root>");
+  floor.JudgeEachNote();
   return 0;
+}
+
+std::function<void(benchmark::State&)> FloorOfBatch(int notes) {
+  return WithFixture(
+      Fixture::kKept,
+      [notes] {
+        platform::InitializeXmlSecurity();
+        return std::make_unique<const BatchFloor>("<root>" + TypicalNotes(notes) + "</root>");
+      },
+      [](const BatchFloor& floor) { floor.JudgeEachNote(); });
 }
 
 void CompileXsdAndValidate(benchmark::State& state) {

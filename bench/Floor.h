@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,9 +21,12 @@ std::string TypicalNotes(int count);
 // Per iteration: parse one note, check it against the XSD compiled beforehand, and verify its signature.
 void Floor(benchmark::State& state);
 
-// In a process of its own, as a baseline of peak memory: parse the notes of `file` at once, then copy each into a
-// document of its own, check it against the XSD, verify its signature and free it. Returns 0, and throws when it cannot
-// parse the batch, finds no note, or a note fails.
+// Per iteration, a batch of `notes` such notes as a validator with the bare libraries judges it: parse the batch once,
+// then copy each note into a document of its own, check it against the XSD, verify its signature and free it. Throws
+// when it cannot parse the batch, finds no note, or a note fails.
+std::function<void(benchmark::State&)> FloorOfBatch(int notes);
+
+// In a process of its own, as a baseline of peak memory: the notes of `file` judged as in FloorOfBatch. Returns 0.
 // The bench runs it when called with this argument and the file.
 int CheckBatchAtOnce(const std::string& file);
 inline constexpr std::string_view kCheckBatchAtOnce = "--check-batch-at-once";

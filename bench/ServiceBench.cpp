@@ -51,11 +51,11 @@ const Ratio kSingle{{.name = "request-of-1/compile-xsd-and-validate",
                      .target = 0.25}};
 const Ratio kFurther{{.name = "request-further-note/floor",
                       .subject = {.run = Requesting(501), .units = 500, .less = Requesting(1)},
-                      .baseline = {Floor},
+                      .baseline = {.run = FloorOfBatch(501), .units = 501},
                       .target = 1.3}};
 const Ratio kFurtherOfMany{{.name = "request-further-note-of-5001/floor",
                             .subject = {.run = Requesting(5001), .units = 5000, .less = Requesting(1)},
-                            .baseline = {Floor},
+                            .baseline = {.run = FloorOfBatch(5001), .units = 5001},
                             .target = 1.3}};
 const Ratio kGrowth{
     {.name = "note-of-500/note-of-50", .subject = Request(500), .baseline = Request(50), .target = 1.2}};
