@@ -1,5 +1,6 @@
 // The `kestrum` command.
 
+#include <malloc.h>
 #include <CLI/CLI.hpp>
 
 #include <optional>
@@ -75,6 +76,10 @@ ExitCode Run(int argc, char** argv) {
 }  // namespace kmr::host
 
 int main(int argc, char** argv) {
+  // A validation compiles its schema on a thread of its own, whose heap the C library grows by a system call for each
+  // page that it needs beyond the last, unless the heap asks for room to spare: some 900 calls for one schema.
+  constexpr int kHeapRoom = 16 << 20;
+  mallopt(M_TOP_PAD, kHeapRoom);
   const int code =
       kmr::platform::RunMain(kmr::host::kProgram, [&] { return static_cast<int>(kmr::host::Run(argc, argv)); });
   kmr::platform::ExitProgram(code);
