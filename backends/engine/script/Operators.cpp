@@ -6,22 +6,6 @@
 namespace kmr::engine {
 namespace {
 
-Integer ApplyToIntegers(Operator op, Integer left, Integer right) {
-  Integer result = 0;
-  bool overflowed = false;
-  switch (op) {
-    case Operator::kAdd: overflowed = __builtin_add_overflow(left, right, &result); break;
-    case Operator::kSubtract: overflowed = __builtin_sub_overflow(left, right, &result); break;
-    case Operator::kMultiply: overflowed = __builtin_mul_overflow(left, right, &result); break;
-    default:
-      if (right == 0) throw Fault("divisão por zero");
-      overflowed = left == INT64_MIN && right == -1;
-      if (!overflowed) result = op == Operator::kDiv ? left / right : left % right;
-  }
-  if (overflowed) throw Fault("número grande demais");
-  return result;
-}
-
 Value Arithmetic(Operator op, const Value& left, const Value& right, Budget& budget) {
   const Integer* first = left.If<Integer>();
   const Integer* second = right.If<Integer>();
@@ -80,7 +64,7 @@ bool Compare(Operator op, const Value& left, const Value& right, Budget& budget)
   }
 }
 
-Value Apply(Operator op, const Value& left, const Value& right, Budget& budget) {
+Value ApplyToValues(Operator op, const Value& left, const Value& right, Budget& budget) {
   switch (op) {
     case Operator::kAdd:
     case Operator::kSubtract:
