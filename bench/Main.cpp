@@ -7,6 +7,7 @@
 
 #include "bench/Floor.h"
 #include "bench/Ratio.h"
+#include "platform/runtime/Finally.h"
 
 namespace kmr::bench {
 
@@ -37,10 +38,12 @@ class TimeKeeper : public benchmark::BenchmarkReporter {
   double seconds = 0;
 };
 
-// Over iterations of at least `turn` seconds in all.
+// Over iterations of at least `turn` seconds in all. The library's copy of `run` goes with the turn: kept until the
+// next, it would keep its fixture alive past the figure's end, to be freed after those made later, or at exit after
+// the state that it restores.
 double SecondsPerIteration(const std::function<void(benchmark::State&)>& run, double turn) {
-  benchmark::ClearRegisteredBenchmarks();
   benchmark::RegisterBenchmark("workload", run)->UseRealTime()->MinTime(turn);
+  const platform::Finally unregister([] { benchmark::ClearRegisteredBenchmarks(); });
   TimeKeeper keeper;
   benchmark::RunSpecifiedBenchmarks(&keeper);
   return keeper.seconds;
