@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "backends/engine/script/Moments.h"
 #include "backends/engine/script/Nesting.h"
@@ -91,18 +92,32 @@ class Evaluator {
   }
 
   // On a note, each rule may take in all as many steps as the note, so that one which spends them leaves the others
-  // theirs; and it fails once: a rule over the items that failed on one does not run on the next.
+  // theirs; and it fails once: a rule over the items that failed on one does not run on the next. Each rule starts
+  // from the issue date and the manual version that the note had before the first rule ran, whatever an earlier rule
+  // assigned to them, since the guards of the later rules read them; and what it added to `_Rejeicoes` ends with its
+  // own handle, so that the next rule's entries are never taken for its own.
   Flow ExecuteRule(const Node& node) {
+    if (!before_rules_) before_rules_ = {globals_[Program::kIssueDate], globals_[Program::kManualVersion]};
+    RunRule(node);
+    globals_[Program::kIssueDate] = before_rules_->issue_date;
+    globals_[Program::kManualVersion] = before_rules_->manual_version;
+    List& rejections = AsList(globals_[Program::kRejections]);
+    if (!rejections.empty() && !platform::IsDigits(rejections.back()))
+      rejections.push_back(program_.rules[node.slot].handle);
+    return Flow::kNext;
+  }
+
+  void RunRule(const Node& node) {
     const Rule& rule = program_.rules[node.slot];
     RuleState& state = rule_states_[node.slot];
     const auto fail = [&](int line, std::string cause) {
       failed_rules_.push_back({&rule, line - rule.first_line + 1, std::move(cause)});
       state.failed = true;
     };
-    if (state.failed) return Flow::kNext;
+    if (state.failed) return;
     if (node.children.empty()) {
       fail(rule.fault_line, rule.fault);
-      return Flow::kNext;
+      return;
     }
     List& rejections = AsList(globals_[Program::kRejections]);
     const std::size_t rejected = rejections.size(), stack = stack_.size(), frame = frame_, callers = callers_.size();
@@ -121,7 +136,6 @@ class Evaluator {
     }
     state.steps = budget_.ExchangeSteps(outer_steps);
     statement_ = &node;
-    return Flow::kNext;
   }
 
   Flow ExecuteCase(Nodes children) {
@@ -304,6 +318,11 @@ class Evaluator {
   };
   std::vector<RuleState> rule_states_ = std::vector<RuleState>(program_.rules.size(), RuleState{steps_});
   std::vector<RuleFailure> failed_rules_;
+  struct NoteState {
+    Value issue_date;
+    Value manual_version;
+  };
+  std::optional<NoteState> before_rules_;
   std::vector<Value> globals_;
   std::vector<Value> stack_;  // never reallocated: var arguments point into it
   std::size_t frame_ = 0;

@@ -197,6 +197,29 @@ TEST_F(Rules, AStoredRuleThatFailsIsNamedByTheValidationThatItFails) {
   EXPECT_TRUE(Passes(1));
 }
 
+// What a rule assigns to the note's own variables, or adds without a handle, is its own: the rule after it still
+// starts from the note's issue date and manual version, and judges and explains in lines of its own handle.
+TEST_F(Rules, AStoredRuleLeavesTheNotesStateAndTheNextRulesGroupAlone) {
+  const struct {
+    std::string script;
+    std::string alerts;
+  } anteriores[] = {
+      {"_versaoManual := 'nada';", "[]"},
+      {"_data := EncodeDate(1990, 1, 1);", "[]"},
+      {"_Rejeicoes.Add('Alerta[77]: Nota conferida');", R"(["Alerta[77]: Nota conferida"])"},
+  };
+  for (const auto& [script, alerts] : anteriores) {
+    const std::string anterior = AddRule({{"expressao", ""}, {"pascalScript", script}, {"identificador", "Anterior"}});
+    const std::string total = AddRule();
+    const Json nota = Verdict(2)["notas"][0];
+    EXPECT_EQ(nota["erros"].Dump(), Format(R"(["Rejeição[%s]: Caixa d'água cara"])", total)) << script;
+    EXPECT_EQ(nota["validacao"].Dump(), Format(R"(["Regra de Validação[%s]: O limite é 100"])", total)) << script;
+    EXPECT_EQ(nota["alertas"].Dump(), alerts) << script;
+    for (const std::string& handle : {anterior, total})
+      Done("deletarregra", {{"handleregra", handle}, {"Login", "demo"}});
+  }
+}
+
 // A rule is tried on the sample of each layout that it can meet, issued within its period.
 TEST_F(Rules, ARuleIsTriedOnlyOnNotesOfItsOwnPeriodAndLayouts) {
   const auto script = [](std::string_view text, std::string_view inicio, std::string_view fim) {
