@@ -1,6 +1,7 @@
 #include "platform/archive/kmrUnRar.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "platform/archive/Disk.h"
 #include "platform/runtime/Files.h"
@@ -85,6 +86,7 @@ void TkmrUnRar::Begin() {
   comment_.clear();
   progress_ = {};
   size_unpacked_ = 0;
+  member_.clear();
 }
 
 void TkmrUnRar::AdoptExtension() {
@@ -183,11 +185,16 @@ std::string TkmrUnRar::AskForPassword() {
   return password;
 }
 
+// A ZIP archive's failure is told as one; the message names the member that was being unpacked, if any, and the
+// cause, since a server's log or a user must see which one could not be written, and why.
 void TkmrUnRar::Guarded(const std::function<void()>& work) {
   const bool zip = kind_ == ArchiveKind::kZip;
-  const auto report = [&](TRarError rar_code) {
+  const auto report = [&](TRarError rar_code, std::string_view cause) {
     const TRarError code = zip ? kZipFailure : rar_code;
-    Report(MessageOf(code), code);
+    std::string message(MessageOf(code));
+    if (!member_.empty()) message += Format(": o item \"%s\"", member_);
+    if (!cause.empty() && cause != message) message += Concat(": ", cause);
+    Report(message, code);
   };
   try {
     work();
@@ -196,13 +203,13 @@ void TkmrUnRar::Guarded(const std::function<void()>& work) {
   } catch (const ERefusedMember& refusal) {
     Report(refusal.Message(), zip ? kZipFailure : kRarCreateError);
   } catch (const EArchiveError&) {
-    report(kRarBadData);
-  } catch (const EFileWriteError&) {
-    report(kRarWriteError);
-  } catch (const EFileCloseError&) {
-    report(kRarCloseError);
-  } catch (const EInOutError&) {
-    report(kRarCreateError);
+    report(kRarBadData, zip ? MessageOf(kRarBadData) : "");
+  } catch (const EFileWriteError& error) {
+    report(kRarWriteError, error.Message());
+  } catch (const EFileCloseError& error) {
+    report(kRarCloseError, error.Message());
+  } catch (const EInOutError& error) {
+    report(kRarCreateError, error.Message());
   }
 }
 
@@ -218,23 +225,32 @@ void TkmrUnRar::ForEachMember(const Visit& visit) {
 void TkmrUnRar::Unpack() {
   std::optional<TargetFolder> folder;
   if (Mode == TkmrRarMode::rmExtract) folder.emplace(Directory);
+  // The member that made each file of this extraction, by its path once split.
+  std::unordered_map<std::string, std::string> made;
   ForEachMember([&](ArchiveReader& reader, const ArchiveMember& member) {
     Announce(member);
     const MemberPath path = CheckedPath(member);
-    if (StopProcessing || !IsWanted(member, JoinPath(Directory, Join(path, "/")))) return;
+    const std::string target = Join(path, "/");
+    if (StopProcessing || !IsWanted(member, JoinPath(Directory, target))) return;
 
     if (member.type == ArchiveMember::Type::kFolder) {
       if (folder) folder->AddFolder(path);
     } else if (folder) {
       folder->AddFile(path, [&](const TargetFolder::Sink& sink) { ReadWithinLimit(reader, sink); });
+      if (auto [earlier, first] = made.try_emplace(target, member.name); !first) {
+        if (OnReplaced) OnReplaced(earlier->second, member.name);
+        earlier->second = member.name;
+      }
     } else {
       ReadWithinLimit(reader, [](std::string_view) {});
     }
     if (folder) CheckLimits(folder->FoldersMade(), 0);
+    member_.clear();
   });
 }
 
 void TkmrUnRar::Announce(const ArchiveMember& member) {
+  member_ = member.name;
   CheckLimits(++progress_.FilesProcessed, member.size);
   CheckLimits(0, progress_.SizeProcessed += member.size);
   if (OnFileProcessing && kind_ == ArchiveKind::kRar) {

@@ -49,7 +49,8 @@ struct TRarPrompt {
 };
 
 // Unpacks a RAR or ZIP archive that may be hostile. A member that is a link, or whose name is absolute or has "..",
-// ends the extraction with an error, as does one that passes a limit; what came before it stays. An extractor serves
+// ends the extraction with an error, as does one that passes a limit or cannot be written, and the error names the
+// member and the cause; what came before it stays. An extractor serves
 // one thread at a time.
 class TkmrUnRar {
  public:
@@ -75,6 +76,8 @@ class TkmrUnRar {
   std::function<void(const TRarProgress& progress)> OnProgress;
   std::function<void(std::string_view message, TRarStatus status)> OnRarStatus;
   std::function<void(std::string& volume, TVolumeMode mode)> OnVolChange;  // when asked, it may name another file
+  // A file that a later member of the same path, once its name is split (see SplitMemberName), replaced.
+  std::function<void(std::string_view replaced, std::string_view by)> OnReplaced;
 
   // Gives the text that the user confirmed. The default cancels.
   std::function<std::optional<std::string>(const TRarPrompt&)> Prompt = [](const TRarPrompt&) { return std::nullopt; };
@@ -127,6 +130,7 @@ class TkmrUnRar {
   TRarProgress progress_;
   std::int64_t size_unpacked_ = 0;
   bool failed_ = false;
+  std::string member_;  // the one being unpacked
 };
 
 }  // namespace kmr::platform

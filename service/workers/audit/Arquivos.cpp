@@ -63,6 +63,12 @@ std::string Descompactar(std::string_view arquivo, std::string_view pasta) {
   extrator.OverrideEvent = TOverrideOptions::ooAlways;
   extrator.Mode = TkmrRarMode::rmExtract;
   extrator.OnError = [&](std::string_view mensagem, int /*codigo*/) { erros.emplace_back(mensagem); };
+  // Only the later one is audited: the log says which one the archive's own order left out.
+  extrator.OnReplaced = [&](std::string_view substituido, std::string_view por) {
+    TkmrKestrumNFeUtils::Log(
+        Format("O item \"%s\" de %s foi substituído pelo item \"%s\", de mesmo caminho.", substituido, arquivo, por),
+        kLogExceptions);
+  };
   extrator.Extract();
   if (erros.empty()) return extrator.FileName;
 

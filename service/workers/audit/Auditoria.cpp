@@ -1,10 +1,12 @@
 #include "service/workers/audit/Auditoria.h"
 
-#include <filesystem>
+#include <algorithm>
+#include <iterator>
 #include <optional>
 
-#include "nfe/src/common/utils/Pastas.h"
+#include "platform/runtime/Encoding.h"
 #include "platform/runtime/Files.h"
+#include "platform/runtime/FolderTree.h"
 #include "platform/runtime/Input.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/Text.h"
@@ -54,21 +56,19 @@ std::string PastaAuditada(std::string_view arquivo) {
   return arquivo.empty() || EhPastaDeExemplo(arquivo) ? PastaDeExemplo() : PastaDoArquivo(arquivo);
 }
 
-StringList ListarDocumentos(std::string_view pasta) {
-  StringList arquivos;
+// By descriptors of the folders on the way, so that a note at any depth of an archive is audited.
+std::vector<std::string> ListarDocumentos(const FolderTree& pasta) {
+  std::vector<std::string> arquivos;
   for (const std::string_view mascara : {"*.xml", "*.tx2", "*.rec"})
-    nfe::PercorrerPastas(pasta, mascara, true, arquivos);
+    std::ranges::move(pasta.Files(mascara), std::back_inserter(arquivos));
   return arquivos;
 }
 
 // Why the file passes the input's bound, naming it without its folder; nothing when it does not.
-// By the size that the walk's own name gives, whatever it holds; one that cannot be examined is left to the read.
-std::optional<std::string> PassaDoLimite(const std::string& arquivo) {
-  std::error_code desconhecido;
-  const std::uintmax_t tamanho = std::filesystem::file_size(arquivo, desconhecido);
-  if (desconhecido) return std::nullopt;
+// By its size, whatever it holds.
+std::optional<std::string> PassaDoLimite(const FolderTree& pasta, const std::string& arquivo) {
   try {
-    CheckInputSize(Concat("O arquivo ", ExtractFileName(arquivo)), static_cast<std::size_t>(tamanho));
+    CheckInputSize(Concat("O arquivo ", ExtractFileName(arquivo)), static_cast<std::size_t>(pasta.Size(arquivo)));
     return std::nullopt;
   } catch (const ETooLargeError& erro) {
     return erro.what();
@@ -111,23 +111,26 @@ void TkmrAuditarArquivosWorker::ExecuteWorker(TqbProduct& record) {
   std::string colecao;
   bool julgou = false;
   std::optional<std::string> primeira_falha;
-  for (const std::string& arquivo_da_pasta : ListarDocumentos(pasta)) {
+  const FolderTree arvore(pasta);
+  for (const std::string& relativo : ListarDocumentos(arvore)) {
+    const std::string arquivo_da_pasta = JoinPath(pasta, relativo);
     LogDetail(Format("AUDITORIA: Validando o arquivo XML: %s", arquivo_da_pasta));
     // A file past the input's bound is left out unread, as one that is no document.
-    if (const std::optional<std::string> grande = PassaDoLimite(arquivo_da_pasta)) {
+    if (const std::optional<std::string> grande = PassaDoLimite(arvore, relativo)) {
       TkmrKestrumNFeUtils::Log(Format("AUDITORIA: O arquivo %s ficou fora do resultado: %s", arquivo_da_pasta, *grande),
                                kLogExceptions);
       if (!primeira_falha) primeira_falha = grande;
       continue;
     }
-    // Read whatever its name holds: one that the file tests take for no path, with a line break, is still a file.
+    // A file that was unpacked but cannot be read is no fault of the upload's: the others would be billed as a whole
+    // audit, so the audit fails, naming it.
     std::optional<std::string> documento;
     try {
-      documento = ReadTextFile(arquivo_da_pasta);
+      documento = DecodeText(arvore.Read(relativo));
     } catch (const EInOutError& erro) {
-      TkmrKestrumNFeUtils::Log(
-          Format("AUDITORIA: O arquivo %s ficou fora do resultado: %s", arquivo_da_pasta, erro.what()), kLogExceptions);
-      continue;
+      TkmrKestrumNFeUtils::Log(Format("AUDITORIA: O arquivo %s não pôde ser lido: %s", arquivo_da_pasta, erro.what()),
+                               kLogExceptions);
+      throw EkmrAuditarArquivosWorkerException(Fmt("O arquivo %s não pôde ser lido: %s", relativo, erro.what()));
     }
     const auto requisicao = modelo.Criar(*documento);
     const std::string resposta = ValidarArquivo(*requisicao);

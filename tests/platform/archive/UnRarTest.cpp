@@ -84,7 +84,8 @@ TEST_F(UnRar, FollowsNoLinkThatWasAlreadyThere) {
   folder_.Link("deep/out/up", folder_.Path("deep"));
   folder_.Link("deep/out/file", folder_.Path("deep/precious"));
   EXPECT_THAT(Extract("a.zip", test::Zip({{"file", "new"}, {"up/precious", "!"}})),
-              ElementsAre("2 Falha ao extrair arquivos"));
+              ElementsAre(R"(2 Falha ao extrair arquivos: o item "up/precious": Não foi possível criar a pasta "up": )"
+                          "uma parte do caminho não é uma pasta"));
   EXPECT_THAT(Written(), ElementsAre("out/file=new", "precious=kept"));
 }
 
@@ -98,7 +99,8 @@ TEST_F(UnRar, AnArchiveCutAtAnyByteOrWithAChangedOneIsAnError) {
     Reset();
     bytes[bytes.find("a.xml") + 7] ^= 1;
     EXPECT_THAT(Extract(file, bytes),
-                ElementsAre(file == "a.zip" ? "2 Falha ao extrair arquivos" : "12 dados corrompidos"));
+                ElementsAre(file == "a.zip" ? R"(2 Falha ao extrair arquivos: o item "a.xml": dados corrompidos)"
+                                            : R"(12 dados corrompidos: o item "a.xml")"));
     EXPECT_THAT(Written(), IsEmpty()) << file;
   }
 }
@@ -120,15 +122,16 @@ TEST_F(UnRar, BoundsTheSizeAndTheMemberCount) {
 TEST_F(UnRar, AZipOpensOnlyWithItsPasswordWhichNoEventShows) {
   folder_.Write("nota.xml", "<NFe/>");
   const std::string locked = RunProgram({"zip", "-qP", "a \"b", "-", "nota.xml"}, {.folder = folder_.Path()});
+  const char* const kLocked = R"(2 Falha ao extrair arquivos: o item "nota.xml": dados corrompidos)";
   std::string statuses;
   extractor_.OnRarStatus = [&](std::string_view message, TRarStatus) { statuses += Concat(message, "\n"); };
 
-  EXPECT_THAT(Extract("a.zip", locked), ElementsAre("0 Senha não encontrada!", "2 Falha ao extrair arquivos"));
+  EXPECT_THAT(Extract("a.zip", locked), ElementsAre("0 Senha não encontrada!", kLocked));
   EXPECT_THAT(statuses, testing::EndsWith("O código de retorno foi 2\n"));
   extractor_.PromptForPass = true;
-  EXPECT_THAT(Extract("a.zip", locked), ElementsAre("2 Falha ao extrair arquivos"));
+  EXPECT_THAT(Extract("a.zip", locked), ElementsAre(kLocked));
   extractor_.Password = "wrong";
-  EXPECT_THAT(Extract("a.zip", locked), ElementsAre("2 Falha ao extrair arquivos"));
+  EXPECT_THAT(Extract("a.zip", locked), ElementsAre(kLocked));
   EXPECT_THAT(Written(), IsEmpty());
 
   extractor_.Password = "";

@@ -518,5 +518,39 @@ TEST_F(AuditTest, AFileWithALineBreakInItsNameIsAuditedOrNamed) {
   EXPECT_THAT(folder.Read("Log/kmrKestrumNFe.log"), HasSubstr("nl y.xml ficou fora do resultado"));
 }
 
+// Neither the depth of a note nor the length of its path keeps it out of the audit. Of two members with one path, the
+// later is audited, and the log names the one that it replaced: also a name that the archive holds in its composed
+// and its decomposed Unicode forms, which the archive's reader gives as one.
+TEST_F(AuditTest, EveryUnpackedNoteIsAuditedAtAnyDepthAndAReplacedOneIsNamed) {
+  std::string fundo;
+  for (int nivel = 0; nivel < 25; ++nivel) fundo += std::string(200, static_cast<char>('a' + nivel)) + "/";
+  const std::string nfc = "caf\xC3\xA9.xml", nfd = "cafe\xCC\x81.xml";
+  const std::string archive = Upload("lote.zip", test::Zip({{"raso.xml", test::SignedNote()},
+                                                            {fundo + "fundo.xml", NoteWithExcessiveDiscount(2)},
+                                                            {"dup/nota.xml", "<?xml version=\"1.0\"?><NFe>"},
+                                                            {"dup//./nota.xml", NoteWithExcessiveDiscount(3)},
+                                                            {nfc, "<?xml version=\"1.0\"?><NFe>"},
+                                                            {nfd, NoteWithExcessiveDiscount(4)}}));
+  ASSERT_THAT(Unpack(archive), StartsWith(R"({"result":"true")"));
+  const std::string summary = Audit(archive);
+  EXPECT_EQ(Count(summary, "notas"), "4") << summary;
+  const std::string log = folder.Read("Log/kmrKestrumNFe.log");
+  EXPECT_THAT(log, HasSubstr(R"(O item "dup/nota.xml" de )"));
+  EXPECT_THAT(log, HasSubstr(Concat("O item \"", nfc, "\" de ")));
+  EXPECT_THAT(log, Not(HasSubstr("ficou fora do resultado")));
+}
+
+// The answer and the log say which member could not be written, and why.
+TEST_F(AuditTest, AFailedExtractionNamesTheMemberAndTheCause) {
+  const std::string longo = std::string(300, 'n') + ".xml";
+  EXPECT_THAT(Unpack(Upload("longo.zip", test::Zip({{"raso.xml", test::SignedNote()}, {longo, "x"}}))),
+              AllOf(Fails("Falha ao extrair arquivos: o item "), HasSubstr(longo), HasSubstr("longo demais")));
+  EXPECT_THAT(folder.Read("Log/kmrKestrumNFe.log"), AllOf(HasSubstr(longo), HasSubstr("longo demais")));
+
+  const std::string archive = Upload("alvo.zip", test::Zip({{"raso.xml", test::SignedNote()}}));
+  folder.Write("app.v2/uploads/alvo", "not a folder");
+  EXPECT_THAT(Unpack(archive), Fails("Falha ao extrair arquivos: Não foi possível"));
+}
+
 }  // namespace
 }  // namespace kmr::service

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/runtime/Descriptor.h"
+
+namespace kmr::platform {
+
+// The files beneath a folder, reached through descriptors of the folders on their way, so that neither the depth of a
+// file nor the length of its path limits the walk. No link is followed: a linked file or folder is left out, since it
+// could lead outside the folder. Paths are relative to the folder, with "/" between names. A failure throws
+// EInOutError, naming the path.
+class FolderTree {
+ public:
+  explicit FolderTree(std::string_view folder);
+
+  // The regular files whose names match the mask (see MatchesMask): those of a folder, sorted, before those of its
+  // subfolders, which are walked in the order of their names.
+  std::vector<std::string> Files(std::string_view mask) const;
+
+  std::int64_t Size(std::string_view path) const;
+  std::string Read(std::string_view path) const;
+
+ private:
+  void Walk(const Descriptor& folder, const std::string& path, std::string_view mask,
+            std::vector<std::string>& files) const;
+  Descriptor OpenFile(std::string_view path) const;
+
+  Descriptor root_;
+};
+
+}  // namespace kmr::platform
