@@ -58,7 +58,11 @@ struct SmtpAccount {
   int attempts = 1;                                      // a refusal that the server calls permanent ends them
 };
 
-// Throws like ComposeMail, and ENetError unless the server takes the message for every recipient.
+// The server refused the message for good, with a reply of 500 or more: sending it again would change nothing.
+KMR_EXCEPTION(EMailRefused, ENetError);
+
+// Throws like ComposeMail, EMailRefused when the server refuses the message for good, and ENetError for any other
+// failure, unless the server takes the message for every recipient.
 void SendMail(const SmtpAccount& account, const MailMessage& message);
 
 }  // namespace kmr::platform

@@ -66,6 +66,8 @@ void SendMail(const SmtpAccount& account, const MailMessage& message) {
       const long reply = transfer.Number(CURLINFO_RESPONSE_CODE);
       if (attempt < account.attempts && reply < kFirstPermanentReply) {
         std::this_thread::sleep_for(kPauseBetweenAttempts);
+      } else if (reply >= kFirstPermanentReply) {
+        throw EMailRefused(Fmt("%s (resposta %d do servidor)", error.Message(), reply));
       } else if (reply >= 400) {
         throw ENetError(Fmt("%s (resposta %d do servidor)", error.Message(), reply));
       } else {

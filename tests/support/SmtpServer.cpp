@@ -44,10 +44,10 @@ ReceivedMail ReadMail(const Json& json) {
 SmtpServer::SmtpServer(const SmtpServerOptions& options) {
   WriteFile(folder_.Path("server.pem"), ServerCertificate().Pem());
   // Debian's own interpreter, since another on the PATH would not see the aiosmtpd package.
-  program_.emplace(
-      ServerCommand({"/usr/bin/python3", "-B", SourcePath("tests/support/smtp_server.py"), folder_.Path(),
-                     kTlsModes[static_cast<int>(options.tls)], options.user, options.secret,
-                     std::to_string(options.temporary_failures), options.silent_goodbye ? "true" : "false"}));
+  program_.emplace(ServerCommand({"/usr/bin/python3", "-B", SourcePath("tests/support/smtp_server.py"), folder_.Path(),
+                                  kTlsModes[static_cast<int>(options.tls)], options.user, options.secret,
+                                  std::to_string(options.temporary_failures), options.silent_goodbye ? "true" : "false",
+                                  options.refused}));
   WaitForFile(folder_.Path("port"));
   port_ = StrToInt(ReadFile(folder_.Path("port")));
 }

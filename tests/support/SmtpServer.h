@@ -31,6 +31,7 @@ struct SmtpServerOptions {
   std::string secret;           // the password, and the XOAUTH2 token
   int temporary_failures = 0;   // so many messages are first answered "451"
   bool silent_goodbye = false;  // QUIT is never answered
+  std::string refused;          // "MAIL" or "DATA": that command is answered "550" or "554", a refusal for good
 };
 
 // A real SMTP server, aiosmtpd, on a free port of 127.0.0.1, which runs while it lives. It shows ServerCertificate of

@@ -15,11 +15,12 @@ from aiosmtpd.smtp import SMTP, AuthResult
 
 
 class Postbox:
-    def __init__(self, folder, user, secret, temporary_failures):
+    def __init__(self, folder, user, secret, temporary_failures, refused):
         self.folder = folder
         self.user = user
         self.secret = secret
         self.temporary_failures = temporary_failures
+        self.refused = refused
         self.count = 0
 
     def write(self, name, text):
@@ -36,6 +37,13 @@ class Postbox:
         right = given == f"user={self.user}\1auth=Bearer {self.secret}\1\1".encode()
         return AuthResult(success=right, handled=False, auth_data="XOAUTH2")
 
+    async def handle_MAIL(self, server, session, envelope, address, options):
+        if self.refused == "MAIL":
+            return "550 Sender refused"
+        envelope.mail_from = address
+        envelope.mail_options.extend(options)
+        return "250 OK"
+
     async def handle_RCPT(self, server, session, envelope, address, options):
         if address.startswith("unknown"):
             return "550 No such user"
@@ -43,6 +51,8 @@ class Postbox:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        if self.refused == "DATA":
+            return "554 Message refused"
         if self.temporary_failures > 0:
             self.temporary_failures -= 1
             return "451 Try again"
@@ -73,8 +83,8 @@ class SilentAtGoodbye(SMTP):
         await asyncio.sleep(3600)
 
 
-async def serve(folder, tls, user, secret, temporary_failures, silent_goodbye):
-    postbox = Postbox(pathlib.Path(folder), user, secret, int(temporary_failures))
+async def serve(folder, tls, user, secret, temporary_failures, silent_goodbye, refused):
+    postbox = Postbox(pathlib.Path(folder), user, secret, int(temporary_failures), refused)
     kind = SilentAtGoodbye if silent_goodbye == "true" else SMTP
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(postbox.folder / "server.pem")

@@ -45,11 +45,21 @@ void PreencherEmail(TqbProduct& email, const TqbProduct& auditoria, std::string_
   texto("Mensagem", mensagem);
 }
 
-// The mail plug-in's failure names the server and what it answered, which are for the log.
+// The mail plug-in's failure names the server and what it answered, which are for the log. A refusal for good is not
+// one to try again.
 void EnviarEmail(TqbProduct& email) {
-  HideFailure<EkmrKestrumNFeException, std::exception>(
-      "Não foi possível enviar o relatório de auditoria por e-mail. Tente novamente em instantes.",
-      [&] { GetPlugin<IkmrRequestPlugin>("Email").ProcessRequest(email, "sendEmail"); });
+  try {
+    GetPlugin<IkmrRequestPlugin>("Email").ProcessRequest(email, "sendEmail");
+  } catch (const EMailRefused& recusa) {
+    LogCause(recusa);
+    throw EkmrKestrumNFeException(
+        "Não foi possível enviar o relatório de auditoria por e-mail: o servidor de e-mail o recusou. Confira o "
+        "endereço de destino e a configuração de e-mail do servidor antes de auditar de novo.");
+  } catch (const std::exception& falha) {
+    LogCause(falha);
+    throw EkmrKestrumNFeException(
+        "Não foi possível enviar o relatório de auditoria por e-mail. Tente novamente em instantes.");
+  }
 }
 
 }  // namespace

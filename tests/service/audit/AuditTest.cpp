@@ -365,6 +365,23 @@ TEST_F(AuditTest, TheBillingDatabaseAndTheMailServerTellTheClientNothingOfThemse
   EXPECT_EQ(Billed("QTXML"), "0");
 }
 
+// Refused for good, to the sender or to the message, a report is not one to send again in a moment; nothing is billed.
+TEST_F(AuditTest, AMailServerThatRefusesForGoodIsNotToldToBeTriedAgain) {
+  ForceDirectories(UploadPath("vazio"));
+  for (const std::string refused : {"MAIL", "DATA"}) {
+    const test::SmtpServer smtp({.refused = refused});
+    folder.Write("Plugins/Email/config.ini",
+                 Format("[DEFAULT]\nServidor=127.0.0.1\nPorta=%d\nSeguranca=nenhuma", smtp.Port()));
+    EXPECT_THAT(
+        Audit(UploadPath("vazio.zip")),
+        AllOf(Fails("Não foi possível enviar o relatório de auditoria por e-mail: o servidor de e-mail o recusou."),
+              Not(HasSubstr("Tente novamente")), Not(HasSubstr("127.0.0.1"))))
+        << refused;
+  }
+  EXPECT_THAT(folder.Read("Log/kmrKestrumNFe.log"), AllOf(HasSubstr("resposta 550"), HasSubstr("resposta 554")));
+  EXPECT_EQ(Billed("HANDLE"), "");
+}
+
 TEST_F(AuditTest, ThirtyNotesGetABoletoThatAScannerReads) {
   for (int number = 1; number <= 30; ++number)
     Upload(Format("lote/%d.xml", number), test::SignedNote({.number = number}));
