@@ -23,19 +23,19 @@ namespace kmr::control {
 using namespace platform;
 using enum enumTipoEntrada;
 
-// What the normaliser has always done, it still does where no answer depends on it being otherwise: the format by
-// IsTX2, then IsXML, else REC; a TX2 whose version is other than 2.00, 3.10 or 4.00 left undated (one without a
-// version is dated as 4.00 is); the date refused unless it is a day of the calendar; the export templates by
-// "UF_E12=EX" or an E05 record to "EX"; a conversion's failure as "<format> inválido: <message>" on one line; "<root>"
-// around the notes; and signing when the first Signature element is missing or empty.
+// The normaliser tells the format by IsTX2, then IsXML, else REC; leaves a TX2 whose version is other than 2.00, 3.10
+// or 4.00 undated (one without a version is dated as 4.00 is); refuses the date unless it is a day of the calendar;
+// takes the export templates by "UF_E12=EX" or an E05 record to "EX"; reports a conversion's failure as "<format>
+// inválido: <message>" on one line; puts "<root>" around the notes; and signs when the first Signature element is
+// missing or empty.
 //
-// It departs where the old reading gave a wrong answer:
+// It reads more closely where a looser reading would give a wrong answer:
 // - A TX2's version is the whole value of its line, without its CR and blanks. Read up to the next "c", a 4.00 note
-//   whose next line starts with another letter was refused as undated; with its CR, "4.00\r" had no manual in the
-//   validity file, and the last line's package judged it.
-// - A REC's layout is that of its record A, and 3.10 only when it has none; always 3.10, a REC of layout 2.00 was
-//   judged by a package of 3.10. Its day of issue is read as the plug-in reads it (DataDeEmissao.h), so a REC of 4.00
-//   is dated, and a zone ahead of UTC is a zone.
+//   whose next line starts with another letter would be refused as undated; with its CR, "4.00\r" would have no
+//   manual in the validity file, and the last line's package would judge it.
+// - A REC's layout is that of its record A, and 3.10 only when it has none: taken as 3.10, a REC of layout 2.00 would
+//   be judged by a package of 3.10. Its day of issue is read as the plug-in reads it (DataDeEmissao.h), so a REC
+//   of 4.00 is dated, and a zone ahead of UTC is a zone.
 // - A note of layout 2.00, and an XML with dEmi, take their own day and the fixed day only when theirs cannot be read,
 //   so that they are judged by the package of their day.
 // - An XML's layout is its first note's versao, not a wrapper's, which may name another.

@@ -32,8 +32,8 @@ bool LinhaDeRotulo(std::string_view linha);
 // What a line of a note's messages is. An error line (a rejection or a schema failure, known by its start) is never of
 // the other two kinds, whatever words it holds: a rejection that quotes "alerta" or "regra de validação" stays among
 // the errors, rather than being moved behind the messages or shown as a mere warning or rule. A line that is both a
-// rule and an alert is listed as a rule among a failed note's messages and as an alert among a valid note's, as the
-// answers have always shown it.
+// rule and an alert is listed as a rule among a failed note's messages and as an alert among a valid note's: a failed
+// note's lines are sorted by looking for a rule first, a valid note's by looking for an alert first.
 bool LinhaDeErro(std::string_view linha);
 bool LinhaDeRegra(std::string_view linha);
 bool LinhaDeAlerta(std::string_view linha);
@@ -60,7 +60,7 @@ struct TNotaDoResultado {
 
 // The notes of a result, the reverse of AcrescentarNota; a label with no text after it is a note without messages.
 // Only a message that holds "&kmrDlmt;" can cut a note's text otherwise: then its messages are the third piece, or
-// the whole result, which is what the answers have always shown for it.
+// the whole result, so that the answer shows every line of such a note rather than a part of one.
 std::vector<TNotaDoResultado> LerResultado(std::string_view resultado);
 
 // The elements of a request record that carry, from the input's identification to the batch's judgement, the

@@ -44,9 +44,9 @@ inline constexpr std::nullopt_t kAtual = std::nullopt;
 
 inline TChaveINI Segredo(TPropriedade valor) { return {.valor = std::move(valor), .secreta = true}; }
 
-// A text of several lines, which a value cannot hold: its first line is stored under the key, so that a file of one
-// line reads as it always did, and each further line under the key followed by its number, from 2, up to the first
-// that is absent or empty. Empty lines are not kept.
+// A text of several lines, which a value cannot hold: its first line is stored under the key, so that a text of one
+// line is a plain value of the file, and each further line under the key followed by its number, from 2, up to the
+// first that is absent or empty. Empty lines are not kept.
 //
 //   NomeCertificado=Empresa A
 //   NomeCertificado2=Empresa B
