@@ -31,46 +31,74 @@ FolderTree::FolderTree(std::string_view folder)
   if (!root_) Fail("abrir a pasta", folder);
 }
 
+// A folder on the way down. Only the folder being listed is open: the walk climbs back by "..", and makes sure that it
+// reaches the folder that it came from, so that no depth runs out of descriptors.
+struct FolderTree::Level {
+  std::string path;
+  std::vector<std::string> subfolders;  // sorted
+  std::size_t next = 0;
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+
+// Depth first without recursion, since an archive may nest folders many thousands deep.
 std::vector<std::string> FolderTree::Files(std::string_view mask) const {
   std::vector<std::string> files;
-  Walk(root_, "", mask, files);
-  return files;
+  std::vector<Level> levels(1);
+  Descriptor current(openat(root_.Number(), ".", kFolderFlags));
+  if (!current) Fail("abrir a pasta", ".");
+  List(current, levels.back(), mask, files);
+  while (true) {
+    Level& level = levels.back();
+    if (level.next < level.subfolders.size()) {
+      const std::string& name = level.subfolders[level.next++];
+      std::string path = Joined(level.path, name);
+      current = Descriptor(openat(current.Number(), name.c_str(), kFolderFlags));
+      if (!current) Fail("abrir a pasta", path);
+      levels.push_back({.path = std::move(path)});
+      List(current, levels.back(), mask, files);
+      continue;
+    }
+    levels.pop_back();
+    if (levels.empty()) return files;
+    current = Descriptor(openat(current.Number(), "..", kFolderFlags));
+    struct stat status {};
+    if (!current || fstat(current.Number(), &status) != 0 || status.st_dev != levels.back().device ||
+        status.st_ino != levels.back().inode) {
+      Fail("voltar à pasta", levels.back().path.empty() ? "." : levels.back().path);
+    }
+  }
 }
 
-// One descriptor stays open for each folder on the way down, and each folder's listing is closed before its
-// subfolders are walked.
-void FolderTree::Walk(const Descriptor& folder, const std::string& path, std::string_view mask,
+void FolderTree::List(const Descriptor& folder, Level& level, std::string_view mask,
                       std::vector<std::string>& files) const {
-  std::vector<std::string> names, subfolders;
-  {
-    const int listed = openat(folder.Number(), ".", kFolderFlags);
-    DIR* const listing = listed < 0 ? nullptr : fdopendir(listed);
-    if (!listing) {
-      if (listed >= 0) close(listed);
-      Fail("listar a pasta", path.empty() ? "." : path);
-    }
-    while (const dirent* entry = readdir(listing)) {
-      const std::string_view name = entry->d_name;
-      if (name == "." || name == "..") continue;
-      struct stat status {};
-      if (fstatat(dirfd(listing), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
-      if (S_ISDIR(status.st_mode)) {
-        subfolders.emplace_back(name);
-      } else if (S_ISREG(status.st_mode) && MatchesMask(name, mask)) {
-        names.emplace_back(name);
-      }
-    }
-    closedir(listing);
+  const std::string_view shown = level.path.empty() ? "." : level.path;
+  struct stat own {};
+  if (fstat(folder.Number(), &own) != 0) Fail("examinar a pasta", shown);
+  level.device = own.st_dev;
+  level.inode = own.st_ino;
+  const int listed = openat(folder.Number(), ".", kFolderFlags);
+  DIR* const listing = listed < 0 ? nullptr : fdopendir(listed);
+  if (!listing) {
+    if (listed >= 0) close(listed);
+    Fail("listar a pasta", shown);
   }
+  std::vector<std::string> names;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat status {};
+    if (fstatat(dirfd(listing), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISDIR(status.st_mode)) {
+      level.subfolders.emplace_back(name);
+    } else if (S_ISREG(status.st_mode) && MatchesMask(name, mask)) {
+      names.emplace_back(name);
+    }
+  }
+  closedir(listing);
   std::ranges::sort(names);
-  std::ranges::sort(subfolders);
-  for (const std::string& name : names) files.push_back(Joined(path, name));
-  for (const std::string& name : subfolders) {
-    const std::string subpath = Joined(path, name);
-    const Descriptor subfolder(openat(folder.Number(), name.c_str(), kFolderFlags));
-    if (!subfolder) Fail("abrir a pasta", subpath);
-    Walk(subfolder, subpath, mask, files);
-  }
+  std::ranges::sort(level.subfolders);
+  for (const std::string& name : names) files.push_back(Joined(level.path, name));
 }
 
 Descriptor FolderTree::OpenFile(std::string_view path) const {

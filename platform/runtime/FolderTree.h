@@ -25,8 +25,9 @@ class FolderTree {
   std::string Read(std::string_view path) const;
 
  private:
-  void Walk(const Descriptor& folder, const std::string& path, std::string_view mask,
-            std::vector<std::string>& files) const;
+  struct Level;
+  // Appends the matching files of the level's folder, and notes its subfolders.
+  void List(const Descriptor& folder, Level& level, std::string_view mask, std::vector<std::string>& files) const;
   Descriptor OpenFile(std::string_view path) const;
 
   Descriptor root_;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <climits>
 #include <optional>
 #include <thread>
 
@@ -11,6 +12,7 @@
 #include "platform/runtime/Descriptor.h"
 #include "platform/runtime/Exception.h"
 #include "platform/runtime/Files.h"
+#include "platform/runtime/FolderTree.h"
 #include "platform/runtime/IniFile.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/Process.h"
@@ -97,6 +99,36 @@ TEST_F(Files, ListsAndDeletesFollowNoLinks) {
   DeleteTree(host_.Path("tree"));
   EXPECT_FALSE(DirectoryExists(host_.Path("tree")));
   EXPECT_TRUE(FileExists(kept));
+}
+
+// Past the longest path that the system takes, and without following a link on the way.
+TEST_F(Files, AFolderTreeReachesEveryFileAtAnyDepthAndFollowsNoLinks) {
+  host_.Write("tree/sub/b.XML", "b");
+  host_.Write("tree/a.xml", "a");
+  host_.Write("tree/c.txt", "c");
+  host_.Write("outside/kept.xml", "");
+  host_.Link("tree/folder", host_.Path("outside"));
+  host_.Link("tree/file.xml", host_.Path("outside/kept.xml"));
+  std::string deep;
+  {
+    Descriptor folder(open(host_.Path("tree").c_str(), O_RDONLY | O_DIRECTORY));
+    for (int level = 0; level < 2100; ++level) {
+      ASSERT_EQ(mkdirat(folder.Number(), "d", 0700), 0);
+      folder = Descriptor(openat(folder.Number(), "d", O_RDONLY | O_DIRECTORY));
+      deep += "d/";
+    }
+    const Descriptor file(openat(folder.Number(), "fundo.xml", O_WRONLY | O_CREAT, 0600));
+    ASSERT_EQ(write(file.Number(), "fundo", 5), 5);
+  }
+  deep += "fundo.xml";
+  ASSERT_GT(deep.size(), PATH_MAX);
+
+  const FolderTree tree(host_.Path("tree"));
+  EXPECT_THAT(tree.Files("*.xml"), ElementsAre("a.xml", deep, "sub/b.XML"));
+  EXPECT_EQ(tree.Read(deep), "fundo");
+  EXPECT_EQ(tree.Size(deep), 5);
+  EXPECT_THAT(test::Thrown([&] { tree.Read("file.xml"); }), HasSubstr("\"file.xml\""));
+  EXPECT_THAT(test::Thrown([&] { tree.Read("folder/kept.xml"); }), HasSubstr("\"folder/kept.xml\""));
 }
 
 TEST_F(Files, AWaitForALockEnds) {
