@@ -26,8 +26,9 @@ std::string Joined(const std::string& folder, std::string_view name) {
 
 }  // namespace
 
+// The folder itself is the caller's, and may be reached by a link.
 FolderTree::FolderTree(std::string_view folder)
-    : root_(open(WithoutTrailingSeparator(ResolvePath(folder)).c_str(), kFolderFlags)) {
+    : root_(open(ResolvePath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
   if (!root_) Fail("abrir a pasta", folder);
 }
 

@@ -10,9 +10,9 @@
 namespace kmr::platform {
 
 // The files beneath a folder, reached through descriptors of the folders on their way, so that neither the depth of a
-// file nor the length of its path limits the walk. No link is followed: a linked file or folder is left out, since it
-// could lead outside the folder. Paths are relative to the folder, with "/" between names. A failure throws
-// EInOutError, naming the path.
+// file nor the length of its path limits the walk. No link beneath the folder is followed: a linked file or folder is
+// left out, since it could lead outside the folder. Paths are relative to the folder, with "/" between names. A failure
+// throws EInOutError, naming the path.
 class FolderTree {
  public:
   explicit FolderTree(std::string_view folder);

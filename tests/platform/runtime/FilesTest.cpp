@@ -129,6 +129,8 @@ TEST_F(Files, AFolderTreeReachesEveryFileAtAnyDepthAndFollowsNoLinks) {
   EXPECT_EQ(tree.Size(deep), 5);
   EXPECT_THAT(test::Thrown([&] { tree.Read("file.xml"); }), HasSubstr("\"file.xml\""));
   EXPECT_THAT(test::Thrown([&] { tree.Read("folder/kept.xml"); }), HasSubstr("\"folder/kept.xml\""));
+  EXPECT_THAT(FolderTree(host_.Link("alias", host_.Path("tree"))).Files("*.xml"),
+              ElementsAre("a.xml", deep, "sub/b.XML"));
 }
 
 TEST_F(Files, AWaitForALockEnds) {
