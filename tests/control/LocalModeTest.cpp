@@ -151,8 +151,7 @@ TEST_F(LocalMode, ACharacterOutsideTheCodePageStillFailsTheSchema) {
 
 TEST_F(LocalMode, BadInputAndMissingFilesGiveNoVerdict) {
   const std::string note = test::SignedNote();
-  EXPECT_EQ(Failure(" "), "Data de emissão vazia ou inválida.");
-  EXPECT_EQ(Failure(Edited(note, "2026-01-15", "2026-02-30")), "Data de emissão vazia ou inválida.");
+  EXPECT_THAT(Failure(" "), StartsWith("Não foi possível identificar a versão do XML"));
   EXPECT_THAT(Failure("<a><dhEmi>2026-01-15</dhEmi></a>"), StartsWith("Não foi possível identificar a versão do XML"));
   EXPECT_EQ(Failure("<a versao=\"4.00\"><dhEmi>2026-01-15</dhEmi><Signature>x</Signature></a>"),
             "Não foi encontrada nenhuma NF-e no arquivo.");
@@ -569,6 +568,77 @@ TEST_F(LocalCommand, ANoteWhoseBytesAreNotTheUtf8ThatItDeclaresIsRejectedAtEvery
   }
 }
 
+// What is wrong with one note's identification is that note's own failure, in either order and either mode: the note
+// beside it is valid.
+TEST_F(LocalCommand, EachNoteOfAFileGetsItsOwnVerdictWhateverIsWrongWithAnother) {
+  folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
+  const std::string valid = test::UnsignedNote();
+  const std::string other = test::UnsignedNote({.number = 2});
+  const struct {
+    std::string note;
+    std::string_view failure;
+  } cases[] = {
+      {Edited(other, "2026-01-15", "2026-02-30"), "Falha de Esquema: Data de emissão vazia ou inválida."},
+      {Edited(other, "<tpEmis>1", "<tpEmis>8"), "Falha de Esquema: Tipo de Emissão 8 é válido. Utilize (1,2,3,4 ou 5)"},
+      {Edited(Edited(other, "<tpEmis>1", "<tpEmis>5"), "</ide>",
+              "<dhCont>2026-01-15T10:00:00-03:00</dhCont><xJust>curta</xJust></ide>"),
+       "Falha de Esquema: A justificativa para entrada em contingência deve ter no mínimo 15 dígitos."},
+  };
+  const std::string nfe_namespace = R"( xmlns="http://www.portalfiscal.inf.br/nfe")";
+  for (const auto& [note, failure] : cases) {
+    for (const bool wrong_first : {true, false}) {
+      const std::string notes = wrong_first ? note + valid : valid + note;
+      const std::string file = folder.Write(
+          "lote.xml", Concat("<enviNFe", nfe_namespace, " versao=\"4.00\"><idLote>1</idLote>", notes, "</enviNFe>"));
+      for (const bool local : {false, true}) {
+        const ProgramResult result = Validate({file}, local);
+        EXPECT_EQ(result.exit_code, 1) << failure << wrong_first << local << result.errors;
+        EXPECT_THAT(result.output, HasSubstr(Concat("Nota ", test::NoteId(), "\nXML Válido\n")))
+            << failure << wrong_first << local;
+        const std::string wrong = Concat("Nota ", test::NoteId({.number = 2}), "\n");
+        EXPECT_THAT(result.output.substr(result.output.find(wrong) + wrong.size()),
+                    AllOf(HasSubstr(Concat(failure, "\n")), Not(StartsWith("XML Válido"))))
+            << failure << wrong_first << local;
+      }
+    }
+  }
+}
+
+// Blanks, attributes and line breaks inside the tags of the day of issue change nothing, as XML reads it; a note that
+// is not XML is valid at no door.
+TEST_F(LocalCommand, BothModesReadANoteAsXmlReadsIt) {
+  folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
+  const std::string note = test::UnsignedNote();
+  const std::string xsd = test::SchemaPackage("pl_010c") + "/nfe_v4.00.xsd";
+  for (const auto& [from, to] : {std::pair{"<dhEmi>", "<dhEmi >"}, std::pair{"<dhEmi>", "<dhEmi xmlns:z=\"urn:z\">"},
+                                 std::pair{"</dhEmi>", "</dhEmi\n>"}}) {
+    const std::string spelt = Edited(note, from, to);
+    ASSERT_TRUE(test::XmllintValidates(test::SignNote(spelt), xsd)) << to;
+    const std::string file = folder.Write("nota.xml", spelt);
+    for (const bool local : {false, true}) {
+      const ProgramResult result = Validate({file}, local);
+      EXPECT_EQ(result.exit_code, 0) << to << local << result.errors;
+      EXPECT_THAT(result.output, HasSubstr("\nXML Válido\n")) << to << local;
+    }
+  }
+
+  const std::string cliente = folder.Install("cliente");
+  const std::string library = test::StagePath("libkmrKestrumClientX.so");
+  const std::string long_text(10'000'000, 'x');
+  for (const std::string& broken :
+       {Edited(note, "<natOp>", "<natOp>&undefinida;"), Edited(note, "<natOp>", "<natOp>A & B "),
+        Edited(Edited(note, "<natOp>", Concat("<natOp>", long_text)), "</natOp>", "</nat>")}) {
+    const std::string file = folder.Write("nota.xml", broken);
+    const ProgramResult plugin = Validate({file}, false);
+    const ProgramResult local = Validate({file}, true);
+    const ProgramResult example = CaptureProgram({cliente, library, file, "ModoOperacao=0"}, options);
+    for (const ProgramResult* result : {&plugin, &local, &example}) {
+      EXPECT_EQ(result->exit_code, 2) << broken.substr(0, 200) << result->output;
+      EXPECT_THAT(result->errors, HasSubstr("O XML é inválido. Erro: \"")) << broken.substr(0, 200);
+    }
+  }
+}
+
 // Model 65 has an offline contingency of its own, tpEmis 9, which model 55 lacks.
 TEST_F(LocalCommand, AnNfceInOfflineContingencyGetsAVerdictInBothModes) {
   folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
@@ -585,8 +655,9 @@ TEST_F(LocalCommand, AnNfceInOfflineContingencyGetsAVerdictInBothModes) {
         EXPECT_EQ(result->exit_code, 0) << result->output << result->errors;
         EXPECT_THAT(result->output, testing::MatchesRegex("Nota NFe[0-9]{20}65[0-9]{12}9[0-9]{9}\nXML Válido\n"));
       } else {
-        EXPECT_EQ(result->exit_code, 2) << result->output;
-        EXPECT_THAT(result->errors, HasSubstr("Tipo de Emissão 9 é válido. Utilize (1,2,3,4 ou 5)"));
+        EXPECT_EQ(result->exit_code, 1) << result->output << result->errors;
+        EXPECT_THAT(result->output,
+                    HasSubstr("\nFalha de Esquema: Tipo de Emissão 9 é válido. Utilize (1,2,3,4 ou 5)\n"));
       }
     }
   }
