@@ -569,7 +569,8 @@ TEST_F(LocalCommand, ANoteWhoseBytesAreNotTheUtf8ThatItDeclaresIsRejectedAtEvery
 }
 
 // What is wrong with one note's identification is that note's own failure, in either order and either mode: the note
-// beside it is valid. Blanks, attributes and line breaks inside the tags of its day change nothing, as XML reads it.
+// beside it is valid, and alone it still gets a verdict. Blanks, attributes and line breaks inside the tags of its day
+// change nothing, as XML reads it.
 TEST_F(LocalCommand, EachNoteOfAFileGetsItsOwnVerdictWhateverIsWrongWithAnother) {
   folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
   const std::string valid = test::UnsignedNote();
@@ -582,6 +583,8 @@ TEST_F(LocalCommand, EachNoteOfAFileGetsItsOwnVerdictWhateverIsWrongWithAnother)
     std::string id;
   } cases[] = {
       {Edited(other, "2026-01-15", "2026-02-30"), "Falha de Esquema: Data de emissão vazia ou inválida.", other_id},
+      {Edited(other, "<dhEmi>2026-01-15T10:30:00-03:00</dhEmi>", ""),
+       "Falha de Esquema: Data de emissão vazia ou inválida.", other_id},
       {Edited(other, "<tpEmis>1", "<tpEmis>8"), "Falha de Esquema: Tipo de Emissão 8 é válido. Utilize (1,2,3,4 ou 5)",
        other_id},
       {Edited(Edited(other, "<tpEmis>1", "<tpEmis>5"), "</ide>",
@@ -601,23 +604,25 @@ TEST_F(LocalCommand, EachNoteOfAFileGetsItsOwnVerdictWhateverIsWrongWithAnother)
     if (failure.empty()) {
       ASSERT_TRUE(test::XmllintValidates(test::SignNote(note), xsd)) << note;
     }
-    for (const bool wrong_first : {true, false}) {
-      const std::string notes = wrong_first ? note + valid : valid + note;
+    for (const std::string_view order : {"wrong first", "valid first", "alone"}) {
+      const std::string notes = order == "alone" ? note : order == "wrong first" ? note + valid : valid + note;
       const std::string file = folder.Write(
           "lote.xml", Concat("<enviNFe", nfe_namespace, " versao=\"4.00\"><idLote>1</idLote>", notes, "</enviNFe>"));
       for (const bool local : {false, true}) {
         const ProgramResult result = Validate({file}, local);
-        EXPECT_EQ(result.exit_code, failure.empty() ? 0 : 1) << failure << wrong_first << local << result.errors;
-        EXPECT_THAT(result.output, HasSubstr(Concat("Nota ", test::NoteId(), "\nXML Válido\n")))
-            << failure << wrong_first << local;
+        EXPECT_EQ(result.exit_code, failure.empty() ? 0 : 1) << failure << order << local << result.errors;
+        if (order != "alone") {
+          EXPECT_THAT(result.output, HasSubstr(Concat("Nota ", test::NoteId(), "\nXML Válido\n")))
+              << failure << order << local;
+        }
         const std::string label = Concat("Nota ", id, "\n");
-        ASSERT_THAT(result.output, HasSubstr(label)) << failure << wrong_first << local;
+        ASSERT_THAT(result.output, HasSubstr(label)) << failure << order << local;
         const std::string verdict = result.output.substr(result.output.find(label) + label.size());
         if (failure.empty()) {
-          EXPECT_THAT(verdict, StartsWith("XML Válido\n")) << wrong_first << local;
+          EXPECT_THAT(verdict, StartsWith("XML Válido\n")) << order << local;
         } else {
           EXPECT_THAT(verdict, AllOf(HasSubstr(Concat(failure, "\n")), Not(StartsWith("XML Válido"))))
-              << failure << wrong_first << local;
+              << failure << order << local;
         }
       }
     }
