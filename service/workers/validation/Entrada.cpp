@@ -4,7 +4,6 @@
 
 #include "nfe/src/common/utils/Conversoes.h"
 #include "nfe/src/common/utils/Pastas.h"
-#include "nfe/src/common/utils/Texto.h"
 #include "platform/crypto/XmlSignature.h"
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Input.h"
