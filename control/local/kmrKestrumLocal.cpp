@@ -101,7 +101,7 @@ TkmrKestrumLocal::TLote TkmrKestrumLocal::Normalizar(std::string_view entrada) c
     pacotes = BuscarPacotesDasNotas(conversor.CaminhoArquivoVigencia, datas, diretorio_esquemas_, primeira,
                                     diretorio_log_erro_);
   }
-  std::string falhas = FalhasDosCortes(conversor.Cortes) + FalhasDasRejeicoes(conversor.Rejeicoes);
+  std::string falhas = FalhasDosCortes(conversor.Cortes) + FalhasDasNotas(conversor.Falhas) + FalhasDasDatas(datas);
   if (ForaDoUtf8) falhas += FalhasForaDoUtf8(ids->size());
   return {std::move(conversor.Xml), std::move(conversor.Arvore),
           conversor.VersaoEsquema,  conversor.VersaoEsquemaEmVigor,

@@ -11,11 +11,13 @@
 #include "platform/runtime/Regex.h"
 #include "platform/runtime/Text.h"
 #include "platform/xml/Xml.h"
+#include "service/utils/ArvoreDoXml.h"
 #include "service/utils/DataDeEmissao.h"
 #include "service/utils/DeclaracoesDeNamespace.h"
 #include "service/utils/NotasSemAssinatura.h"
 #include "service/utils/Suplementos.h"
 #include "service/utils/Tx2.h"
+#include "service/utils/kmrKestrumNFeUtils.h"
 #include "service/utils/kmrKestrumUtils.h"
 
 namespace kmr::control {
@@ -42,6 +44,10 @@ using enum enumTipoEntrada;
 // - The converter takes the manual of the package chosen, so that a note is written for the schema that judges it.
 // - Text is never taken for the name of a file to read, and what a conversion cut to fit is kept (Cortes) and reported.
 // - In a signed document, each unsigned note is signed (see Processa).
+// - An XML's day of issue is read from its tree, not from its text, which misses a tag with a blank, an attribute or a
+//   line break; a note whose day cannot be read fails alone, and the first that can be read chooses the package.
+// - XML is read as the plug-in reads it, and refused in its words when it is not XML: escaping mended a stray "&" or an
+//   entity that nothing defines, and a note that the plug-in refuses was judged valid.
 
 namespace {
 
@@ -62,12 +68,7 @@ XmlDocument Carregar(std::string_view xml) {
   return documento.TakeDocument();
 }
 
-// --- XML. A note of layout 2.00 without a day of issue counts as issued on a fixed day of the layout.
-
-std::string EmissaoDoXml(std::string_view xml) {
-  const std::string dia = nfe::GetTagContent("dEmi", xml);
-  return dia.empty() ? nfe::GetTagContent("dhEmi", xml) : service::DiaLegivelOuFixo(dia, "2014-01-01");
-}
+// --- XML
 
 // The first note's own layout, rather than that of a wrapper, which may name another: the versao of the first infNFe
 // that has one, or else the first versao of any element.
@@ -123,9 +124,9 @@ struct TFormato {
   std::string (*leiaute)(std::string_view entrada);
 };
 
-// In the order of enumTipoEntrada. The layout of XML is read from its tree.
+// In the order of enumTipoEntrada. The day and the layout of XML are read from its tree.
 constexpr TFormato kFormatos[] = {
-    {"XML", EmissaoDoXml, nullptr},
+    {"XML", nullptr, nullptr},
     {"REC", EmissaoDoRec, LeiauteDoRec},
     {"TX2", EmissaoDoTx2, LeiauteDoTx2},
 };
@@ -158,19 +159,19 @@ std::string Converter(TConversor& conversor, std::string_view entrada) {
   }
 }
 
-// The notes of `xml`, signed, one after the other, each with its infNFeSupl; the rejections of their contingency go to
-// `rejeicoes`, each with its note's place in `xml` plus `primeira`.
-std::string Assinar(const TConversor& conversor, std::string_view xml, std::vector<nfe::TRejeicaoDaNota>& rejeicoes,
+// The notes of `xml`, signed, one after the other, each with its infNFeSupl; what is wrong with their identification
+// goes to `falhas`, each with its note's place in `xml` plus `primeira`.
+std::string Assinar(const TConversor& conversor, std::string_view xml, std::vector<nfe::TFalhaDaNota>& falhas,
                     std::size_t primeira = 0) {
   nfe::TkmrNFe componente;
   Configurar(componente, conversor);
   componente.CaminhoCertificado = conversor.CaminhoCertificado;
   componente.SenhaCertificado = DecryptSecret(conversor.SenhaCertificado);
-  std::vector<nfe::TRejeicaoDaNota> das_notas;
+  std::vector<nfe::TFalhaDaNota> das_notas;
   std::string assinadas = service::ComSuplementos(xml, componente.AssinarNota(xml, das_notas));
-  for (nfe::TRejeicaoDaNota& rejeicao : das_notas) {
-    rejeicao.nota += primeira;
-    rejeicoes.push_back(std::move(rejeicao));
+  for (nfe::TFalhaDaNota& falha : das_notas) {
+    falha.nota += primeira;
+    falhas.push_back(std::move(falha));
   }
   return assinadas;
 }
@@ -179,21 +180,29 @@ std::string Assinar(const TConversor& conversor, std::string_view xml, std::vect
 
 void TkmrKestrumLocalConversorEntrada::Processa(std::string_view entrada) {
   TipoEntrada = Reconhecer(entrada);
-  DataEmissao = LeftStr(FormatoDe(*this).emissao(entrada), 10);
-  const auto emissao = TryParseIsoDateTime(DataEmissao);
-  if (!emissao) throw Exception("Data de emissão vazia ou inválida.");
-
   if (TipoEntrada == teXML) {
-    Xml = Preparar(entrada);
-    Arvore = Carregar(Xml);
+    // Read by the plug-in's own routine, so that a text that is not XML is refused in the same words, rather than
+    // mended by escaping a stray "&" or an entity that nothing defines. Escaping changes nothing in XML.
+    try {
+      Arvore = service::LerArvoreDaEntrada(entrada);
+    } catch (const EXmlParseError& erro) {
+      throw Exception(service::XmlInvalido(erro));
+    }
+    Xml = ComRaiz(service::TXmlSemVersao(entrada).Texto());
     if (const std::string demais = service::DeclaracoesDemais(Arvore); !demais.empty()) throw Exception(demais);
     VersaoManual = LeiauteDoXml(Arvore);
+    // A note whose day cannot be read fails alone (FalhasDasDatas).
+    DataEmissao = LeftStr(service::DiaDoXml(Arvore), 10);
   } else {
+    DataEmissao = LeftStr(FormatoDe(*this).emissao(entrada), 10);
+    if (!TryParseIsoDateTime(DataEmissao)) throw Exception(service::kDataDeEmissaoInvalida);
     VersaoManual = FormatoDe(*this).leiaute(entrada);
   }
-  VersaoEsquema = BuscarVersaoEsquema(CaminhoArquivoVigencia, emissao->wall_clock, VersaoManual, DiretorioEsquemas,
-                                      DiretorioLogErro);
-  VersaoEsquemaEmVigor = BuscarPacoteEmVigor(CaminhoArquivoVigencia, emissao->wall_clock, VersaoManual);
+  // With no day, no period holds, and the package is the first installed of the layout.
+  const auto emissao = TryParseIsoDateTime(DataEmissao);
+  const TDateTime dia = emissao ? emissao->wall_clock : TDateTime{};
+  VersaoEsquema = BuscarVersaoEsquema(CaminhoArquivoVigencia, dia, VersaoManual, DiretorioEsquemas, DiretorioLogErro);
+  VersaoEsquemaEmVigor = BuscarPacoteEmVigor(CaminhoArquivoVigencia, dia, VersaoManual);
   if (TipoEntrada != teXML) {
     Xml = Preparar(Converter(*this, entrada));
     Arvore = Carregar(Xml);
@@ -201,13 +210,13 @@ void TkmrKestrumLocalConversorEntrada::Processa(std::string_view entrada) {
 
   if (Arvore.Node().Descendant("Signature").Text().empty()) {
     Arvore = {};
-    Xml = ComRaiz(Assinar(*this, Xml, Rejeicoes));
+    Xml = ComRaiz(Assinar(*this, Xml, Falhas));
   } else if (const auto notas = service::NotasSemAssinatura(Xml, &Arvore); notas && !notas->empty()) {
     // Each note gets the verdict that it would get alone, so one that comes unsigned beside signed ones is signed.
     Arvore = {};
     std::string lote;
     for (std::size_t k = 0; k < notas->size(); ++k)
-      lote += (*notas)[k].assinada ? (*notas)[k].xml : Assinar(*this, (*notas)[k].xml, Rejeicoes, k);
+      lote += (*notas)[k].assinada ? (*notas)[k].xml : Assinar(*this, (*notas)[k].xml, Falhas, k);
     Xml = ComRaiz(lote);
   }
 }

@@ -26,14 +26,14 @@ struct TkmrKestrumLocalConversorEntrada {
   void Processa(std::string_view entrada);
 
   enumTipoEntrada TipoEntrada = enumTipoEntrada::teXML;
-  std::string DataEmissao;           // yyyy-mm-dd
-  std::string VersaoManual;          // the layout version, such as "4.00"
-  std::string VersaoEsquema;         // such as "pl_010c"
-  std::string VersaoEsquemaEmVigor;  // by the validity file on DataEmissao, installed or not; empty for none
-  std::string Xml;                   // the notes inside <root>, each signed here unless it was signed already
-  platform::XmlDocument Arvore;      // the tree of Xml, when Xml was not signed here; else empty
-  std::vector<nfe::TCorte> Cortes;   // the values of TX2 and REC notes that were cut to fit their fields
-  std::vector<nfe::TRejeicaoDaNota> Rejeicoes;  // of the notes signed here, for their contingency
+  std::string DataEmissao;                // yyyy-mm-dd
+  std::string VersaoManual;               // the layout version, such as "4.00"
+  std::string VersaoEsquema;              // such as "pl_010c"
+  std::string VersaoEsquemaEmVigor;       // by the validity file on DataEmissao, installed or not; empty for none
+  std::string Xml;                        // the notes inside <root>, each signed here unless it was signed already
+  platform::XmlDocument Arvore;           // the tree of Xml, when Xml was not signed here; else empty
+  std::vector<nfe::TCorte> Cortes;        // the values of TX2 and REC notes that were cut to fit their fields
+  std::vector<nfe::TFalhaDaNota> Falhas;  // of the notes signed here, for their identification
 };
 
 }  // namespace kmr::control

@@ -20,8 +20,12 @@
 namespace kmr::platform {
 namespace {
 
-constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_IGNORE_ENC | XML_PARSE_COMPACT;
+// Without XML_PARSE_HUGE the parser refuses a text node of more than 10 MB, far inside the input's bound, so a large
+// note would be refused for what it is not. The option also drops the bound of depth, which OnStartElement keeps.
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_IGNORE_ENC | XML_PARSE_COMPACT | XML_PARSE_HUGE;
 constexpr int kLongestQuotedLine = 200;
+// With that option, the bound of a text in the versions of the library that keep one.
+constexpr int kLongestTextMb = 1000;
 
 struct Problem {
   std::string reason;
@@ -41,9 +45,11 @@ void Record(void* parser, std::string reason, int line) noexcept {
 constexpr std::string_view kNoDoctype = "O XML não pode ter DOCTYPE";
 
 // What the parser says of the limits that it keeps, in words that name no switch of its own. The reason may hold the
-// limit: the depth of elements, or the megabytes of a text.
+// megabytes of a text.
+constexpr std::string_view kHugeText = "huge text node";
+
 struct Limit {
-  enum Kind { kNone, kDepth, kTextLength };
+  enum Kind { kNone, kTextLength };
 
   std::string_view words;
   std::string_view reason;
@@ -51,9 +57,7 @@ struct Limit {
 };
 
 constexpr Limit kLimits[] = {
-    {"Excessive depth in document",
-     "O XML tem elementos aninhados em mais de %d níveis, além do que um leiaute permite", Limit::kDepth},
-    {"huge text node", "O XML tem um texto de mais de %d MB", Limit::kTextLength},
+    {kHugeText, "O XML tem um texto de mais de %d MB", Limit::kTextLength},
     {"Huge input lookup", "O XML tem um nome, um atributo ou um texto longo demais"},
     {"too long", "O XML tem um nome, um atributo ou um texto longo demais"},
     {"too big", "O XML tem um comentário ou uma seção CDATA longa demais"},
@@ -70,8 +74,7 @@ std::string ReasonOf(const xmlParserCtxt& parser, const xmlError& error) {
   const auto limit = std::ranges::find_if(kLimits, [&](const Limit& row) { return Contains(message, row.words); });
   if (limit == std::end(kLimits)) return message;
   switch (limit->kind) {
-    case Limit::kDepth: return Format(limit->reason, static_cast<int>(xmlParserMaxDepth));
-    case Limit::kTextLength: return Format(limit->reason, XML_MAX_TEXT_LENGTH / 1'000'000);
+    case Limit::kTextLength: return Format(limit->reason, kLongestTextMb);
     case Limit::kNone: break;
   }
   return std::string(limit->reason);
@@ -82,7 +85,8 @@ std::string ReasonOf(const xmlParserCtxt& parser, const xmlError& error) {
 void OnError(void* parser, xmlError* error) noexcept {
   // A namespace name that is no URI is reported as an error, but breaks no rule of XML.
   if (error->level < XML_ERR_ERROR || error->code == XML_WAR_NS_URI) return;
-  if (error->code == XML_ERR_NO_MEMORY) {
+  // The tree builder tells a text past its bound as a lack of memory, in words that need none to be read.
+  if (error->code == XML_ERR_NO_MEMORY && !Contains(error->message != nullptr ? error->message : "", kHugeText)) {
     ProblemOf(parser).out_of_memory = true;
     return;
   }
@@ -96,6 +100,28 @@ void OnError(void* parser, xmlError* error) noexcept {
 // What the tree's functions report, outside any parser: only a lack of memory concerns the reading.
 void OnTreeError(void* problem, xmlError* error) noexcept {
   if (error->code == XML_ERR_NO_MEMORY) static_cast<Problem*>(problem)->out_of_memory = true;
+}
+
+// The parser's own bound of depth, which XML_PARSE_HUGE drops, kept before each element is built: no layout nests
+// that deep, and the tree's readers may then recurse.
+void OnStartElement(void* parser, const xmlChar* local_name, const xmlChar* prefix, const xmlChar* uri,
+                    int namespaces_count, const xmlChar** namespaces, int attributes_count, int defaulted_count,
+                    const xmlChar** attributes) noexcept {
+  auto* const context = static_cast<xmlParserCtxt*>(parser);
+  if (static_cast<unsigned int>(context->nameNr) <= xmlParserMaxDepth) {
+    xmlSAX2StartElementNs(parser, local_name, prefix, uri, namespaces_count, namespaces, attributes_count,
+                          defaulted_count, attributes);
+    return;
+  }
+  try {
+    Record(parser,
+           Format("O XML tem elementos aninhados em mais de %d níveis, além do que um leiaute permite",
+                  static_cast<int>(xmlParserMaxDepth)),
+           xmlSAX2GetLineNumber(parser));
+  } catch (const std::bad_alloc&) {
+    ProblemOf(parser).out_of_memory = true;
+  }
+  xmlStopParser(context);
 }
 
 void OnDoctype(void* parser, const xmlChar* /*name*/, const xmlChar* /*id*/, const xmlChar* /*uri*/) noexcept {
@@ -117,6 +143,7 @@ xmlDoc* Read(std::string_view text, Problem& problem) {
   parser->_private = &problem;
   parser->sax->serror = OnError;
   parser->sax->internalSubset = OnDoctype;
+  parser->sax->startElementNs = OnStartElement;
   // The handler is the thread's own, and the parser's callbacks run on this thread.
   void* const saved_data = xmlStructuredErrorContext;
   const xmlStructuredErrorFunc saved_handler = xmlStructuredError;

@@ -5,6 +5,7 @@
 
 #include "infra/kmrBasicTypes.h"
 #include "infra/kmrObject.h"
+#include "platform/runtime/Exception.h"
 #include "platform/xml/Xml.h"
 
 namespace kmr::service {
@@ -17,6 +18,12 @@ struct TArvoreDoXml : TObject {
 
   platform::XmlDocument Documento;  // "<root>" around the text of "xml" without its declarations
 };
+
+// The tree of an input's XML as both doors read it: "<root>" around its text without its declarations, line breaks
+// kept, for without them an attribute on a line of its own would run into the name of its element. Throws
+// EXmlParseError for a text that is not well formed, which XmlInvalido words as the doors refuse it.
+platform::XmlDocument LerArvoreDaEntrada(std::string_view xml);
+platform::ExceptionMessage XmlInvalido(const platform::EXmlParseError& erro);
 
 // Takes the tree over; a null one drops the tree held.
 void GuardarArvore(TqbProduct& record, std::unique_ptr<TArvoreDoXml> arvore);

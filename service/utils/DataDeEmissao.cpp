@@ -23,13 +23,25 @@ TEmissao EmissaoDoRec(std::string_view rec) {
   return emissao;
 }
 
-TNotaParaPacote NotaParaPacote(XmlNode nfe) {
-  const XmlNode inf_nfe = nfe.Descendant("infNFe");
+namespace {
+
+std::string DiaDaNota(XmlNode inf_nfe) {
   const XmlNode ide = inf_nfe.Child("ide");
   const XmlNode dia = ide.Child("dEmi");
-  return {.id = inf_nfe.Attribute("Id"),
-          .leiaute = inf_nfe.Attribute("versao"),
-          .dia = dia ? DiaLegivelOuFixo(dia.Text(), "2014-01-01") : ide.Child("dhEmi").Text()};
+  return dia ? DiaLegivelOuFixo(dia.Text(), "2014-01-01") : ide.Child("dhEmi").Text();
+}
+
+}  // namespace
+
+TNotaParaPacote NotaParaPacote(XmlNode nfe) {
+  const XmlNode inf_nfe = nfe.Descendant("infNFe");
+  return {.id = inf_nfe.Attribute("Id"), .leiaute = inf_nfe.Attribute("versao"), .dia = DiaDaNota(inf_nfe)};
+}
+
+std::string DiaDoXml(const XmlDocument& arvore) {
+  for (const XmlNode inf_nfe : arvore.Node().Descendants("infNFe"))
+    if (std::string dia = DiaDaNota(inf_nfe); DiaLegivel(dia)) return dia;
+  return {};
 }
 
 bool DiaLegivel(std::string_view data) {

@@ -20,9 +20,16 @@ struct TEmissao {
 // well as follow a line break. A note of layout 2.00 whose day cannot be read counts as issued on 2014-01-01.
 TEmissao EmissaoDoRec(std::string_view rec);
 
-// Of one note, its NFe element: the Id and layout of its infNFe, and its day of issue as for a whole XML input, dEmi
-// where it has one and else dhEmi.
+// What fails a note whose day of issue cannot be read, and an input of text, whose notes all take the day of the first.
+inline constexpr std::string_view kDataDeEmissaoInvalida = "Data de emissão vazia ou inválida.";
+
+// Of one note, its NFe element: the Id and layout of its infNFe, and its day of issue, dEmi where it has one and else
+// dhEmi, both read from the tree, whatever blanks, attributes and line breaks their tags hold.
 TNotaParaPacote NotaParaPacote(platform::XmlNode nfe);
+
+// The day of issue of an XML input, by which the package of the batch is chosen: that of its first note whose day can
+// be read, as NotaParaPacote reads it; empty when none can. A note whose day cannot be read fails alone.
+std::string DiaDoXml(const platform::XmlDocument& arvore);
 
 // Whether the first ten characters of `data` are a day of the calendar as yyyy-mm-dd.
 bool DiaLegivel(std::string_view data);

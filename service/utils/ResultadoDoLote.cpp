@@ -6,6 +6,7 @@
 #include "platform/runtime/Numbers.h"
 #include "platform/runtime/Regex.h"
 #include "platform/runtime/Text.h"
+#include "service/utils/DataDeEmissao.h"
 
 namespace kmr::service {
 
@@ -80,18 +81,27 @@ std::vector<TNotaDoResultado> LerResultado(std::string_view resultado) {
   return notas;
 }
 
-std::string FalhasDosCortes(std::span<const nfe::TCorte> cortes) {
-  std::string falhas;
-  for (const nfe::TCorte& corte : cortes)
-    falhas += Concat(std::to_string(corte.nota), "\t", nfe::DescreverCorte(corte), kCrLf);
-  return falhas;
+std::string FalhasDasNotas(std::span<const nfe::TFalhaDaNota> falhas) {
+  std::string texto;
+  for (const auto& [nota, codigo, falha] : falhas) {
+    texto += Concat(std::to_string(nota), "\t");
+    if (!codigo.empty()) texto += Concat(kRejeicao, codigo, "]: ");
+    texto += Concat(falha, kCrLf);
+  }
+  return texto;
 }
 
-std::string FalhasDasRejeicoes(std::span<const nfe::TRejeicaoDaNota> rejeicoes) {
-  std::string falhas;
-  for (const nfe::TRejeicaoDaNota& rejeicao : rejeicoes)
-    falhas += Concat(std::to_string(rejeicao.nota), "\t", kRejeicao, rejeicao.codigo, "]: ", rejeicao.texto, kCrLf);
-  return falhas;
+std::string FalhasDosCortes(std::span<const nfe::TCorte> cortes) {
+  std::vector<nfe::TFalhaDaNota> falhas;
+  for (const nfe::TCorte& corte : cortes) falhas.push_back({corte.nota, "", nfe::DescreverCorte(corte)});
+  return FalhasDasNotas(falhas);
+}
+
+std::string FalhasDasDatas(std::span<const TNotaParaPacote> notas) {
+  std::vector<nfe::TFalhaDaNota> falhas;
+  for (std::size_t k = 0; k < notas.size(); ++k)
+    if (!DiaLegivel(notas[k].dia)) falhas.push_back({k, "", std::string(kDataDeEmissaoInvalida)});
+  return FalhasDasNotas(falhas);
 }
 
 std::string FalhasForaDoUtf8(std::size_t notas) {

@@ -16,6 +16,7 @@
 
 #include "nfe/src/component/kmrNFe.h"
 #include "nfe/src/model/writers/Corte.h"
+#include "service/utils/PacoteDaNota.h"
 
 namespace kmr::service {
 
@@ -74,11 +75,15 @@ inline constexpr std::string_view kForaDoUtf8Declarado = "ForaDoUtf8";  // wheth
 inline constexpr std::string_view kForaDoUtf8 =
     "Rejeição[402]: XML da área de dados com codificação diferente de UTF-8";
 
-// The values that a conversion cut, and the rejections that signing found, as a text that a record can carry: a line
-// for each, with its note's place.
+// The failures that each fail one note alone, found before the engine saw the notes, as a text that a record can carry:
+// a line for each, with its note's place. A failure with a code is the tax authority's rejection; one without, a
+// schema failure.
+std::string FalhasDasNotas(std::span<const nfe::TFalhaDaNota> falhas);
+// Those of the values that a conversion cut, of the notes whose day of issue cannot be read (kDataDeEmissaoInvalida),
+// and kForaDoUtf8 for each of that many notes.
 std::string FalhasDosCortes(std::span<const nfe::TCorte> cortes);
-std::string FalhasDasRejeicoes(std::span<const nfe::TRejeicaoDaNota> rejeicoes);
-std::string FalhasForaDoUtf8(std::size_t notas);  // kForaDoUtf8 for each of that many notes
+std::string FalhasDasDatas(std::span<const TNotaParaPacote> notas);
+std::string FalhasForaDoUtf8(std::size_t notas);
 // The engine's answer with those as schema failures and rejections of their notes.
 std::string ComFalhasDaConversao(std::string_view resposta, std::string_view falhas);
 

@@ -151,8 +151,7 @@ TEST_F(LocalMode, ACharacterOutsideTheCodePageStillFailsTheSchema) {
 
 TEST_F(LocalMode, BadInputAndMissingFilesGiveNoVerdict) {
   const std::string note = test::SignedNote();
-  EXPECT_EQ(Failure(" "), "Data de emissão vazia ou inválida.");
-  EXPECT_EQ(Failure(Edited(note, "2026-01-15", "2026-02-30")), "Data de emissão vazia ou inválida.");
+  EXPECT_THAT(Failure(" "), StartsWith("Não foi possível identificar a versão do XML"));
   EXPECT_THAT(Failure("<a><dhEmi>2026-01-15</dhEmi></a>"), StartsWith("Não foi possível identificar a versão do XML"));
   EXPECT_EQ(Failure("<a versao=\"4.00\"><dhEmi>2026-01-15</dhEmi><Signature>x</Signature></a>"),
             "Não foi encontrada nenhuma NF-e no arquivo.");
@@ -569,6 +568,93 @@ TEST_F(LocalCommand, ANoteWhoseBytesAreNotTheUtf8ThatItDeclaresIsRejectedAtEvery
   }
 }
 
+// What is wrong with one note's identification is that note's own failure, in either order and either mode: the note
+// beside it is valid, and alone it still gets a verdict. Blanks, attributes and line breaks inside the tags of its day
+// change nothing, as XML reads it.
+TEST_F(LocalCommand, EachNoteOfAFileGetsItsOwnVerdictWhateverIsWrongWithAnother) {
+  folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
+  const std::string valid = test::UnsignedNote();
+  const std::string other = test::UnsignedNote({.number = 2});
+  const std::string other_id = test::NoteId({.number = 2});
+  const std::string bad_key = Concat(other_id.substr(0, other_id.size() - 1), "x");
+  const struct {
+    std::string note;
+    std::string_view failure;  // empty when the note is valid
+    std::string id;
+  } cases[] = {
+      {Edited(other, "2026-01-15", "2026-02-30"), "Falha de Esquema: Data de emissão vazia ou inválida.", other_id},
+      {Edited(other, "<dhEmi>2026-01-15T10:30:00-03:00</dhEmi>", ""),
+       "Falha de Esquema: Data de emissão vazia ou inválida.", other_id},
+      {Edited(other, "<tpEmis>1", "<tpEmis>8"), "Falha de Esquema: Tipo de Emissão 8 é válido. Utilize (1,2,3,4 ou 5)",
+       other_id},
+      {Edited(Edited(other, "<tpEmis>1", "<tpEmis>5"), "</ide>",
+              "<dhCont>2026-01-15T10:00:00-03:00</dhCont><xJust>curta</xJust></ide>"),
+       "Falha de Esquema: A justificativa para entrada em contingência deve ter no mínimo 15 dígitos.", other_id},
+      {Edited(other, other_id, bad_key),
+       "Falha de Esquema: Chave inválida, a chave deve conter 44 caracteres, apenas números e, no CNPJ, letras "
+       "maiúsculas",
+       bad_key},
+      {Edited(other, "<dhEmi>", "<dhEmi >"), "", other_id},
+      {Edited(other, "<dhEmi>", "<dhEmi xmlns:z=\"urn:z\">"), "", other_id},
+      {Edited(other, "</dhEmi>", "</dhEmi\n>"), "", other_id},
+  };
+  const std::string nfe_namespace = R"( xmlns="http://www.portalfiscal.inf.br/nfe")";
+  const std::string xsd = test::SchemaPackage("pl_010c") + "/nfe_v4.00.xsd";
+  for (const auto& [note, failure, id] : cases) {
+    if (failure.empty()) {
+      ASSERT_TRUE(test::XmllintValidates(test::SignNote(note), xsd)) << note;
+    }
+    for (const std::string_view order : {"wrong first", "valid first", "alone"}) {
+      const std::string notes = order == "alone" ? note : order == "wrong first" ? note + valid : valid + note;
+      const std::string file = folder.Write(
+          "lote.xml", Concat("<enviNFe", nfe_namespace, " versao=\"4.00\"><idLote>1</idLote>", notes, "</enviNFe>"));
+      for (const bool local : {false, true}) {
+        const ProgramResult result = Validate({file}, local);
+        EXPECT_EQ(result.exit_code, failure.empty() ? 0 : 1) << failure << order << local << result.errors;
+        if (order != "alone") {
+          EXPECT_THAT(result.output, HasSubstr(Concat("Nota ", test::NoteId(), "\nXML Válido\n")))
+              << failure << order << local;
+        }
+        const std::string label = Concat("Nota ", id, "\n");
+        ASSERT_THAT(result.output, HasSubstr(label)) << failure << order << local;
+        const std::string verdict = result.output.substr(result.output.find(label) + label.size());
+        if (failure.empty()) {
+          EXPECT_THAT(verdict, StartsWith("XML Válido\n")) << order << local;
+        } else {
+          EXPECT_THAT(verdict, AllOf(HasSubstr(Concat(failure, "\n")), Not(StartsWith("XML Válido"))))
+              << failure << order << local;
+        }
+      }
+    }
+  }
+}
+
+// A note that is not XML is valid at no door, also one that escaping would mend, and a text of any length within the
+// input's bound is parsed as the rest: the parser's own 10 MB bound of a text was told as a lack of memory.
+TEST_F(LocalCommand, ANoteThatIsNotXmlIsValidAtNoDoor) {
+  folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
+  const std::string note = test::UnsignedNote();
+  const std::string cliente = folder.Install("cliente");
+  const std::string library = test::StagePath("libkmrKestrumClientX.so");
+  const std::string long_text(10'000'000, 'x');
+  const std::pair<std::string, std::string_view> cases[] = {
+      {Edited(note, "<natOp>", "<natOp>&undefinida;"), "Entity 'undefinida' not defined"},
+      {Edited(note, "<natOp>", "<natOp>A & B "), "xmlParseEntityRef: no name"},
+      {Edited(Edited(note, "<natOp>", Concat("<natOp>", long_text)), "</natOp>", "</nat>"),
+       "Opening and ending tag mismatch: natOp line 1 and nat"},
+  };
+  for (const auto& [broken, reason] : cases) {
+    const std::string file = folder.Write("nota.xml", broken);
+    const ProgramResult plugin = Validate({file}, false);
+    const ProgramResult local = Validate({file}, true);
+    const ProgramResult example = CaptureProgram({cliente, library, file, "ModoOperacao=0"}, options);
+    for (const ProgramResult* result : {&plugin, &local, &example}) {
+      EXPECT_EQ(result->exit_code, 2) << reason << result->output;
+      EXPECT_THAT(result->errors, HasSubstr(Concat("O XML é inválido. Erro: \"", reason))) << reason;
+    }
+  }
+}
+
 // Model 65 has an offline contingency of its own, tpEmis 9, which model 55 lacks.
 TEST_F(LocalCommand, AnNfceInOfflineContingencyGetsAVerdictInBothModes) {
   folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
@@ -585,8 +671,9 @@ TEST_F(LocalCommand, AnNfceInOfflineContingencyGetsAVerdictInBothModes) {
         EXPECT_EQ(result->exit_code, 0) << result->output << result->errors;
         EXPECT_THAT(result->output, testing::MatchesRegex("Nota NFe[0-9]{20}65[0-9]{12}9[0-9]{9}\nXML Válido\n"));
       } else {
-        EXPECT_EQ(result->exit_code, 2) << result->output;
-        EXPECT_THAT(result->errors, HasSubstr("Tipo de Emissão 9 é válido. Utilize (1,2,3,4 ou 5)"));
+        EXPECT_EQ(result->exit_code, 1) << result->output << result->errors;
+        EXPECT_THAT(result->output,
+                    HasSubstr("\nFalha de Esquema: Tipo de Emissão 9 é válido. Utilize (1,2,3,4 ou 5)\n"));
       }
     }
   }

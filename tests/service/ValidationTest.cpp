@@ -254,7 +254,6 @@ TEST_F(ValidationTest, BadInputFailsWithItsReason) {
       {"", "Campo xml deve ser informado"},
       {std::string("\x01\xFF\0<\x80", 5), "Não foi possível identificar a versão do XML"},
       {SignedNote().substr(0, 900), "O XML é inválido. Erro: \""},
-      {Edited(SignedNote(), "2026-01-15", "2026-02-30"), "Data de emissão vazia ou inválida."},
       {"formato=rec\nA|4.00|", "Data de emissão vazia ou inválida."},
   };
   for (const auto& [document, message] : cases) EXPECT_THAT(Failure(document), testing::StartsWith(message));

@@ -45,10 +45,11 @@ using TAutoUpdaterNFeOptions = std::set<TAutoUpdaterNFeOption>;
 
 // The NF-e component: it converts, signs, sends, prints and mails notes and their events. docs/component.md walks
 // through it. The sources are in nfe/, a file for each heading below.
-// A note of a lot that the tax authority would reject before it judged the rest, "557 - Rejeição: ...".
-struct TRejeicaoDaNota {
+// What is wrong with one note of a lot in its identification, which fails that note alone: "557 - Rejeição: ...", or
+// a failure that has no code of the tax authority.
+struct TFalhaDaNota {
   std::size_t nota = 0;  // its place in the lot, from 0
-  std::string codigo;    // "557"
+  std::string codigo;    // "557"; empty when it has none
   std::string texto;     // "A Justificativa de entrada em contingência deve ser informada"
 };
 
@@ -99,9 +100,10 @@ class TkmrNFe : public TkmrCustomNFe {
   // first, and infRespTec gets the hash of the CSRT. A lot is signed whole or not at all. A note in contingency, tpEmis
   // 2 to 7 or the NFC-e's offline 9, needs a justification of 15 characters or more; a normal one, tpEmis 1, has none.
   virtual std::string AssinarNota(Texto xml);
-  // As above, except that a note whose justification the tax authority would reject with a code, 556 or 557, is
-  // signed all the same and its rejection is added to `rejeicoes`, so that it fails only that note.
-  std::string AssinarNota(Texto xml, std::vector<TRejeicaoDaNota>& rejeicoes);
+  // As above, except that what is wrong with one note's identification fails that note alone: its type of emission,
+  // the justification of its contingency, an Id that it lacks or a key that its Id holds and that cannot be read. The
+  // note is signed all the same, unless it has no Id to be signed by, and its failure is added to `falhas`.
+  std::string AssinarNota(Texto xml, std::vector<TFalhaDaNota>& falhas);
 
   // --- Keys. A bad argument throws an EkmrNFeException that names it.
 
@@ -325,11 +327,12 @@ class TkmrNFe : public TkmrCustomNFe {
   // Signing
   void VerificarLote(Texto lote);
   std::string PrepararTexto(Texto xml) const;
-  std::vector<std::string> PrepararNotas(Texto lote);
-  std::string PrepararNota(Texto nota);
+  std::vector<std::string> PrepararNotas(Texto lote, std::vector<TFalhaDaNota>* falhas);
+  std::string PrepararNota(Texto nota, std::size_t indice, std::vector<TFalhaDaNota>* falhas);
   std::string GerarHashCSRT(Texto chave);
-  void VerificarContingencia(Texto xml, std::size_t nota = 0, std::vector<TRejeicaoDaNota>* rejeicoes = nullptr);
-  std::string AssinarLote(Texto xml, std::vector<TRejeicaoDaNota>* rejeicoes);
+  // Whether the note can be signed; what is wrong with its identification goes to `falhas`, or is thrown without it.
+  bool VerificarIdentificacao(Texto xml, std::size_t nota, std::vector<TFalhaDaNota>* falhas);
+  std::string AssinarLote(Texto xml, std::vector<TFalhaDaNota>* falhas);
   std::string AssinarElemento(Texto xml, Texto elemento);
 
   // The tax authority

@@ -14,14 +14,14 @@ void Preparar(nfe::TkmrNFe& componente, std::string_view nome_certificado) {
   componente.SetDiretorioTemplates(platform::HostFolder() + "Templates/");
 }
 
-std::string Assinar(nfe::TkmrNFe& componente, std::string_view xml, std::vector<nfe::TRejeicaoDaNota>* rejeicoes) {
-  return rejeicoes ? componente.AssinarNota(xml, *rejeicoes) : componente.AssinarNota(xml);
+std::string Assinar(nfe::TkmrNFe& componente, std::string_view xml, std::vector<nfe::TFalhaDaNota>* falhas) {
+  return falhas ? componente.AssinarNota(xml, *falhas) : componente.AssinarNota(xml);
 }
 
 }  // namespace
 
 std::string ConverterEAssinar(std::string_view texto, const TConversao& conversao, std::vector<nfe::TCorte>* cortes,
-                              std::vector<nfe::TRejeicaoDaNota>* rejeicoes) {
+                              std::vector<nfe::TFalhaDaNota>* falhas) {
   nfe::TkmrNFe componente;
   Preparar(componente, conversao.nome_certificado);
   componente.SetVersaoManual(conversao.manual);
@@ -29,14 +29,14 @@ std::string ConverterEAssinar(std::string_view texto, const TConversao& conversa
   return Assinar(componente,
                  componente.ConverterLoteParaXml(texto, conversao.layout, conversao.esquema, conversao.exportacao,
                                                  nfe::TEntradaDoLote::kSomenteTexto, cortes),
-                 rejeicoes);
+                 falhas);
 }
 
 std::string AssinarXml(std::string_view xml, std::string_view nome_certificado,
-                       std::vector<nfe::TRejeicaoDaNota>* rejeicoes) {
+                       std::vector<nfe::TFalhaDaNota>* falhas) {
   nfe::TkmrNFe componente;
   Preparar(componente, nome_certificado);
-  return ComSuplementos(xml, Assinar(componente, xml, rejeicoes));
+  return ComSuplementos(xml, Assinar(componente, xml, falhas));
 }
 
 }  // namespace kmr::service

@@ -23,13 +23,12 @@ struct TConversao {
 };
 
 // Both give the signed notes one after the other. The text is never taken for the name of a file. The values that the
-// conversion cut to fit their fields go to `cortes`, when given, and the notes that the tax authority would reject
-// for their contingency are signed all the same, their rejections going to `rejeicoes`. A signed note of XML keeps the
-// infNFeSupl that it had.
+// conversion cut to fit their fields go to `cortes`, when given, and what is wrong with one note's identification
+// goes to `falhas`, as TkmrNFe::AssinarNota says. A signed note of XML keeps the infNFeSupl that it had.
 std::string ConverterEAssinar(std::string_view texto, const TConversao& conversao,
                               std::vector<nfe::TCorte>* cortes = nullptr,
-                              std::vector<nfe::TRejeicaoDaNota>* rejeicoes = nullptr);
+                              std::vector<nfe::TFalhaDaNota>* falhas = nullptr);
 std::string AssinarXml(std::string_view xml, std::string_view nome_certificado,
-                       std::vector<nfe::TRejeicaoDaNota>* rejeicoes = nullptr);
+                       std::vector<nfe::TFalhaDaNota>* falhas = nullptr);
 
 }  // namespace kmr::service

@@ -4,7 +4,6 @@
 
 #include "nfe/src/common/utils/Conversoes.h"
 #include "nfe/src/common/utils/Pastas.h"
-#include "nfe/src/common/utils/Texto.h"
 #include "platform/crypto/XmlSignature.h"
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Input.h"
@@ -39,10 +38,20 @@ TEmissao EmissaoDoTx2(std::string_view tx2) {
   return {versao, versao == "2.00" ? DiaLegivelOuFixo(kData.Extract(tx2), "2013-08-06") : kData.Extract(tx2)};
 }
 
-TEmissao EmissaoDoXml(std::string_view xml) {
-  const std::string dia = nfe::GetTagContent("dEmi", xml);
-  return {TkmrKestrumNFeUtils::GetVersaoXml(xml),
-          dia.empty() ? nfe::GetTagContent("dhEmi", xml) : DiaLegivelOuFixo(dia, "2014-01-01")};
+// The day is read from the tree, the one that the batch reads each note's from: the text would miss a tag that holds
+// blanks, attributes or line breaks. Without the tree, as when an envelope was taken off, the text is parsed.
+TEmissao EmissaoDoXml(const TqbProduct& record, std::string_view xml) {
+  const TArvoreDoXml* arvore = ArvoreDoXml(record);
+  std::optional<XmlDocument> lida;
+  if (!arvore) {
+    try {
+      lida = LerArvoreDaEntrada(xml);
+    } catch (const EXmlParseError&) {
+      // Without a day, the batch's judgement of the text names what is wrong with it.
+    }
+  }
+  const XmlDocument* documento = arvore ? &arvore->Documento : lida ? &*lida : nullptr;
+  return {TkmrKestrumNFeUtils::GetVersaoXml(xml), documento ? DiaDoXml(*documento) : ""};
 }
 
 // Not a text that calls itself REC ("formato=rec", which IsXML sees): a value of a REC may well say "incluir", and a
@@ -113,8 +122,8 @@ bool TkmrIdentificaFormatoDeEntradaWorker::EhIlegivel(const TqbProduct& record) 
 struct TkmrIdentificaFormatoDeEntradaWorker::TFormato {
   std::string_view nome;
   std::string (*sem_envelope)(std::string_view entrada);
-  TEmissao (*emissao)(std::string_view entrada);
-  std::optional<nfe::TLayoutConvKind> layout;  // of the text formats
+  TEmissao (*emissao)(std::string_view entrada);  // of the text formats; that of XML is read from its tree
+  std::optional<nfe::TLayoutConvKind> layout;     // of the text formats
   // Whether sem_envelope may change the input, told without a copy; without it, sem_envelope is tried.
   bool (*tem_envelope)(std::string_view entrada) = nullptr;
 };
@@ -143,12 +152,9 @@ void TkmrIdentificaFormatoDeEntradaWorker::CheckParams(TqbProduct& record) {
 
 XmlDocument TkmrIdentificaFormatoDeEntradaWorker::VerificarXML(std::string_view xml) {
   try {
-    // Line breaks stay: without them an attribute on a line of its own would run into the name of its element.
-    const std::string documento = Concat("<root>", TXmlSemVersao(xml).Texto(), "</root>");
-    return XmlDocument::Parse(documento);
+    return LerArvoreDaEntrada(xml);
   } catch (const EXmlParseError& error) {
-    throw EkmrCheckParamsException(
-        Fmt("O XML é inválido. Erro: \"%s\"", ReplaceEach(error.Message(), {{"\t", " "}, {kCrLf, " "}})));
+    throw EkmrCheckParamsException(XmlInvalido(error));
   }
 }
 
@@ -177,9 +183,9 @@ void TkmrIdentificaFormatoDeEntradaWorker::ExecuteWorker(TqbProduct& record) {
     LogDetail("O XML não está assinando. Assinando XML para validação.");
     GuardarArvore(record, nullptr);
     const std::string certificado = record["NomeCertificado"].AsString();
-    std::vector<nfe::TRejeicaoDaNota> rejeicoes;
+    std::vector<nfe::TFalhaDaNota> falhas;
     if (notas->empty()) {
-      GuardarAssinado(record, AssinarXml(TrimView(entrada), certificado, &rejeicoes));
+      GuardarAssinado(record, AssinarXml(TrimView(entrada), certificado, &falhas));
     } else {
       std::string lote;
       for (std::size_t k = 0; k < notas->size(); ++k) {
@@ -188,13 +194,13 @@ void TkmrIdentificaFormatoDeEntradaWorker::ExecuteWorker(TqbProduct& record) {
           lote += nota.xml;
           continue;
         }
-        std::vector<nfe::TRejeicaoDaNota> da_nota;
+        std::vector<nfe::TFalhaDaNota> da_nota;
         lote += AssinarXml(nota.xml, certificado, &da_nota);
-        for (nfe::TRejeicaoDaNota& rejeicao : da_nota) rejeicoes.push_back({k, rejeicao.codigo, rejeicao.texto});
+        for (nfe::TFalhaDaNota& falha : da_nota) falhas.push_back({k, falha.codigo, falha.texto});
       }
       GuardarAssinado(record, lote);
     }
-    record.EnsureElement("PT_String", kFalhasAntesDoMotor).SetAsString(FalhasDasRejeicoes(rejeicoes));
+    record.EnsureElement("PT_String", kFalhasAntesDoMotor).SetAsString(FalhasDasNotas(falhas));
   }
 }
 
@@ -203,7 +209,7 @@ auto TkmrIdentificaFormatoDeEntradaWorker::NormalizarEntrada(TqbProduct& record)
   static const TFormato kTx2{"TX2", TkmrKestrumUtils::NormalizeTX2Brisvale, EmissaoDoTx2,
                              TLayoutConvKind::lkTXTDataSet};
   static const TFormato kRec{"REC", TkmrKestrumUtils::NormalizeRECBrisvale, EmissaoDoRec, TLayoutConvKind::lkTXTRec};
-  static const TFormato kXml{"XML", TkmrKestrumUtils::NormalizeXMLBrisvale, EmissaoDoXml, std::nullopt,
+  static const TFormato kXml{"XML", TkmrKestrumUtils::NormalizeXMLBrisvale, nullptr, std::nullopt,
                              TkmrKestrumUtils::HasXMLBrisvaleEnvelope};
 
   std::string_view entrada = record["xml"].AsStringView();
@@ -224,11 +230,12 @@ auto TkmrIdentificaFormatoDeEntradaWorker::NormalizarEntrada(TqbProduct& record)
 void TkmrIdentificaFormatoDeEntradaWorker::IdentificarDataEmissao(TqbProduct& record, std::string_view entrada,
                                                                   const TFormato& formato) {
   LogStep("Verificando a data de emissão da NFe para utilizar a PL correta...");
-  const TEmissao emissao = formato.emissao(entrada);
+  const TEmissao emissao = formato.emissao ? formato.emissao(entrada) : EmissaoDoXml(record, entrada);
   const std::string data = LeftStr(emissao.data, 10);
   record.EnsureElement("PT_String", "versao").SetAsString(emissao.versao);
   record["DataEmissao"].SetAsString(data);
-  if (!DataValida(data)) throw EkmrKestrumNFePesquisarRegrasBDException("Data de emissão vazia ou inválida.");
+  // A note of XML whose day cannot be read fails alone, in the batch; the notes of a text all take the first one's.
+  if (formato.layout && !DataValida(data)) throw EkmrKestrumNFePesquisarRegrasBDException(kDataDeEmissaoInvalida);
   LogDetail("Data de emissão do arquivo é: " + data);
 }
 
@@ -285,10 +292,10 @@ void TkmrIdentificaFormatoDeEntradaWorker::Converter(TqbProduct& record, std::st
     if (conversao.exportacao) LogDetail("Usando template de exportação");
     LogDetail(Format("Transformando o arquivo %s para XML.", formato.nome));
     std::vector<nfe::TCorte> cortes;
-    std::vector<nfe::TRejeicaoDaNota> rejeicoes;
-    GuardarAssinado(record, ConverterEAssinar(entrada, conversao, &cortes, &rejeicoes));
+    std::vector<nfe::TFalhaDaNota> falhas;
+    GuardarAssinado(record, ConverterEAssinar(entrada, conversao, &cortes, &falhas));
     record.EnsureElement("PT_String", kFalhasAntesDoMotor)
-        .SetAsString(FalhasDosCortes(cortes) + FalhasDasRejeicoes(rejeicoes));
+        .SetAsString(FalhasDosCortes(cortes) + FalhasDasNotas(falhas));
     record.EnsureElement("PT_Boolean", kNotasDeUmPacote).SetAsBoolean(true);
   } catch (const std::exception& error) {
     LogDetail(Format("Não foi possível transformar o arquivo %s para XML.", formato.nome));

@@ -20,12 +20,15 @@ bool ParaDownload(const TqbProduct& record) {
   return record.Has("DownloadScript") && record["DownloadScript"].AsBoolean();
 }
 
-// "DataEmissao" is the first note's, and a rule that is not in force then may be so for another note.
+// "DataEmissao" is the first note's that can be read, and a rule that is not in force then may be so for another note.
+// Without one, each note's rules are chosen by the script alone, as for notes of several days. A tag may hold a prefix,
+// blanks and attributes.
 bool TemNotaDeOutroDia(const TqbProduct& record) {
-  static const Regex kDia(R"(<dhEmi>(.{10}))");
+  static const Regex kDia(R"(<(?:[\w.-]+:)?dhEmi(?:\s[^>]*)?>(.{10}))");
   const std::string_view xml = record["XML"].AsStringView();
   const std::string primeiro = record["DataEmissao"].AsString();
-  return std::ranges::any_of(kDia.FindAll(xml), [&](const RegexMatch& dia) { return dia[1] != primeiro; });
+  return primeiro.empty() ||
+         std::ranges::any_of(kDia.FindAll(xml), [&](const RegexMatch& dia) { return dia[1] != primeiro; });
 }
 
 // A template with too few placeholders would drop the last value, the rules, and every note would pass them.

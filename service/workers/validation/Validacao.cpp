@@ -124,10 +124,11 @@ void TkmrKestrumNFeLoteWorker::ExecuteWorker(TqbProduct& record) {
   std::vector<TNotaParaPacote> datas;
   const std::vector<std::string> ids = EnvelopeEIds(record, arvore, datas);
   EscolherPacotesDasNotas(record, datas, GetRepositorio());
-  if (record.Has(kForaDoUtf8Declarado) && record[kForaDoUtf8Declarado].AsBoolean()) {
-    TqbElement& falhas = record.EnsureElement("PT_String", kFalhasAntesDoMotor);
-    falhas.SetAsString(falhas.AsString() + FalhasForaDoUtf8(ids.size()));
-  }
+  TqbElement& falhas = record.EnsureElement("PT_String", kFalhasAntesDoMotor);
+  std::string das_notas = falhas.AsString() + FalhasDasDatas(datas);
+  if (record.Has(kForaDoUtf8Declarado) && record[kForaDoUtf8Declarado].AsBoolean())
+    das_notas += FalhasForaDoUtf8(ids.size());
+  falhas.SetAsString(das_notas);
   LogDetail(
       Format("XML contendo %d nota(s) para validar. Horário de ínicio da validação: %s", ids.size(), tempo.AsString()));
   record.EnsureElement("PT_Integer", "qtdeNotas").SetAsInteger(static_cast<int>(ids.size()));

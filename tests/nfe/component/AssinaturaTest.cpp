@@ -171,6 +171,41 @@ TEST_F(Assinatura, ABadLotIsRefusedWhole) {
   }
 }
 
+// Given a list for them, what is wrong with one note's identification fails that note alone, and the lot is still
+// signed. Its fields are read as XML reads them, whatever blanks and line breaks their tags hold.
+TEST_F(Assinatura, WhatIsWrongWithANotesIdentificationFailsThatNoteAlone) {
+  const std::string boa = UnsignedNote();
+  const struct {
+    std::string nota;
+    std::string_view codigo;
+    std::string_view texto;
+    std::size_t assinadas = 3;
+  } casos[] = {
+      {Emitida("8"), "", "Tipo de Emissão 8 é válido. Utilize (1,2,3,4 ou 5)"},
+      {Edited(Emitida("5", "<xJust>curta</xJust>"), "<tpEmis>", "<tpEmis >"), "",
+       "A justificativa para entrada em contingência deve ter no mínimo 15 dígitos."},
+      {Emitida("5"), "557", "A Justificativa de entrada em contingência deve ser informada"},
+      {Emitida("1", "<dhCont\n>2026-01-15T10:00:00-03:00</dhCont>"), "556",
+       "Justificativa de entrada em contingência não deve ser informada para tipo de emissão normal"},
+      {Edited(boa, "NFe35", "NFe3A"), "",
+       "Chave inválida, a chave deve conter 44 caracteres, apenas números e, no CNPJ, letras maiúsculas"},
+      {Edited(boa, " Id=", " Ib="), "", "Campo Id não encontrado para nota fiscal", 2},
+  };
+  for (const auto& [nota, codigo, texto, assinadas] : casos) {
+    std::vector<TFalhaDaNota> falhas;
+    const std::string lote = nfe.AssinarNota(boa + nota + boa, falhas);
+    EXPECT_EQ(CountOccurrences(lote, "<SignatureValue>"), assinadas) << texto;
+    EXPECT_EQ(CountOccurrences(lote, "<infNFe "), 3U) << texto;
+    ASSERT_EQ(falhas.size(), 1U) << texto;
+    EXPECT_EQ(falhas[0].nota, 1U);
+    EXPECT_EQ(falhas[0].codigo, codigo);
+    EXPECT_EQ(falhas[0].texto, texto);
+  }
+  std::vector<TFalhaDaNota> nenhuma;
+  nfe.AssinarNota(Emitida("5", "<xJust\n>Sem acesso ao servidor da Sefaz</xJust>"), nenhuma);
+  EXPECT_THAT(nenhuma, testing::IsEmpty());
+}
+
 TEST_F(Assinatura, AContingencyModeDemandsItsEmissionKind) {
   nfe.ModoOperacao = TModoOperacao::moSVCAN;
   EXPECT_EQ(Thrown<EkmrNFeModoOperacaoException>([&] { nfe.AssinarNota(UnsignedNote()); }),

@@ -58,6 +58,18 @@ TEST(Xml, NamesInItsOwnWordsWhatItRefusesForALimitOrADoctype) {
   }
 }
 
+// The parser's own bound of 10 MB on a text would have a large note refused for a lack of memory.
+TEST(Xml, ReadsATextOfAnyLengthWithinTheInputBound) {
+  const std::string text(12'000'000, 'x');
+  EXPECT_EQ(XmlDocument::Parse(Concat("<a>", text, "</a>")).Root().Text().size(), text.size());
+  try {
+    XmlDocument::Parse(Concat("<lote><a>", text, "</b></lote>"));
+    ADD_FAILURE();
+  } catch (const EXmlParseError& error) {
+    EXPECT_EQ(error.Reason, "Opening and ending tag mismatch: a line 1 and b");
+  }
+}
+
 TEST(Xml, SelectsByXPathWithPrefixes) {
   const auto document = XmlDocument::Parse("<a xmlns='urn:a'><b n='1'/><c><b n='2'/></c></a>");
   const auto namespaces = ParseNamespaceDeclarations("xmlns:p='urn:a' xmlns:q=\"urn:q\"");

@@ -27,27 +27,59 @@ constexpr EmissaoDoModo kEmissoes[] = {
     {TModoOperacao::moEPEC, "EPEC", "4"},
 };
 
+// The fields of a note's identification by which its emission is judged, read from its tree, whatever blanks,
+// attributes and line breaks its tags hold.
+struct TIdentificacao {
+  bool id = false;  // its infNFe has an Id, by which it is signed
+  std::string tp_emis;
+  std::string mod;
+  std::string x_just;
+  bool justificada = false;  // it has a justification or the time of its contingency
+};
+
+TIdentificacao LerIdentificacao(const XmlDocument& nota) {
+  const XmlNode inf_nfe = nota.Node().Descendant("infNFe");
+  const XmlNode ide = inf_nfe.Child("ide");
+  const XmlNode x_just = ide.Child("xJust");
+  return {.id = inf_nfe.FindAttribute("Id").has_value(),
+          .tp_emis = ide.Child("tpEmis").Text(),
+          .mod = ide.Child("mod").Text(),
+          .x_just = x_just.Text(),
+          .justificada = x_just || ide.Child("dhCont")};
+}
+
 // Whether the note is issued in one of the contingencies of its model, each of which is justified. The NFC-e, model 65,
 // has besides those of the NF-e its own offline contingency, 9.
-bool EmContingencia(std::string_view tp_emis, std::string_view xml) {
-  if (IsOneOf(tp_emis, {"2", "3", "4", "5", "6", "7"})) return true;
-  return tp_emis == "9" && GetTagContent("mod", xml) == "65";
+bool EmContingencia(const TIdentificacao& nota) {
+  if (IsOneOf(nota.tp_emis, {"2", "3", "4", "5", "6", "7"})) return true;
+  return nota.tp_emis == "9" && nota.mod == "65";
 }
 
 // What is wrong with the contingency justification of a note; empty when nothing is.
-std::string FalhaDaJustificativa(std::string_view tp_emis, std::string_view xml) {
-  const bool justificada = Contains(xml, "xJust") || Contains(xml, "dhCon");
-  if (tp_emis == "1") {
-    return justificada ? "556 - Rejeição: Justificativa de entrada em contingência não deve ser informada para tipo de "
-                         "emissão normal"
-                       : "";
+std::string FalhaDaJustificativa(const TIdentificacao& nota) {
+  if (nota.tp_emis == "1") {
+    return nota.justificada
+               ? "556 - Rejeição: Justificativa de entrada em contingência não deve ser informada para tipo de "
+                 "emissão normal"
+               : "";
   }
-  if (!EmContingencia(tp_emis, xml)) return Format("Tipo de Emissão %s é válido. Utilize (1,2,3,4 ou 5)", tp_emis);
-  if (!justificada) return "557 - Rejeição: A Justificativa de entrada em contingência deve ser informada";
-  if (Length(GetTagContent("xJust", xml)) < 15) {
-    return "A justificativa para entrada em contingência deve ter no mínimo 15 dígitos.";
-  }
+  if (!EmContingencia(nota)) return Format("Tipo de Emissão %s é válido. Utilize (1,2,3,4 ou 5)", nota.tp_emis);
+  if (!nota.justificada) return "557 - Rejeição: A Justificativa de entrada em contingência deve ser informada";
+  if (Length(nota.x_just) < 15) return "A justificativa para entrada em contingência deve ter no mínimo 15 dígitos.";
   return {};
+}
+
+// A failure of one note of a lot: added to `falhas`, with the code of the tax authority's rejection apart, when they
+// are given; else thrown for the whole lot.
+template <class Falha>
+void FalharNota(const std::string& falha, std::size_t nota, std::vector<TFalhaDaNota>* falhas,
+                std::string_view log_erro) {
+  static const Regex kRejeicao(R"(^(\d{3}) - Rejeição: (.*)$)");
+  if (!falhas) throw Falha(falha, log_erro);
+  if (const auto rejeicao = kRejeicao.Find(falha))
+    falhas->push_back({nota, std::string((*rejeicao)[1]), std::string((*rejeicao)[2])});
+  else
+    falhas->push_back({nota, "", falha});
 }
 
 // A break inside a tag may be all that parts two attributes, so there it becomes a blank.
@@ -58,25 +90,27 @@ std::string SemQuebrasDeLinha(std::string_view xml) {
   return RemoveChars(kTagPartida.Replace(xml, emendar), kCrLf);
 }
 
+// The text as it is signed.
+std::string Limpo(std::string_view xml) { return SemQuebrasDeLinha(RemoverDeclaracaoXml(xml)); }
+
 }  // namespace
 
 std::string TkmrNFe::AssinarNota(std::string_view xml) { return AssinarLote(xml, nullptr); }
 
-std::string TkmrNFe::AssinarNota(std::string_view xml, std::vector<TRejeicaoDaNota>& rejeicoes) {
-  return AssinarLote(xml, &rejeicoes);
+std::string TkmrNFe::AssinarNota(std::string_view xml, std::vector<TFalhaDaNota>& falhas) {
+  return AssinarLote(xml, &falhas);
 }
 
-std::string TkmrNFe::AssinarLote(std::string_view xml, std::vector<TRejeicaoDaNota>* rejeicoes) {
+std::string TkmrNFe::AssinarLote(std::string_view xml, std::vector<TFalhaDaNota>* falhas) {
   RefreshNFeData();
   VerificarLote(xml);
   CheckCertificate();
 
   std::string assinadas;
   std::size_t indice = 0;
-  for (std::string& nota : PrepararNotas(xml)) {
+  for (std::string& nota : PrepararNotas(xml, falhas)) {
     PrepareSignTemplate(nota);
-    VerificarContingencia(nota, indice++, rejeicoes);
-    assinadas += AssinarElemento(nota, "infNFe");
+    assinadas += VerificarIdentificacao(nota, indice++, falhas) ? AssinarElemento(nota, "infNFe") : Limpo(nota);
   }
   return assinadas;
 }
@@ -94,14 +128,15 @@ std::string TkmrNFe::PrepararTexto(std::string_view xml) const {
   return EscaparXml(TkmrVornaltUtils::DynamicRemoveAccents(xml, CaracteresRemoverAcentos));
 }
 
-std::vector<std::string> TkmrNFe::PrepararNotas(std::string_view lote) {
+std::vector<std::string> TkmrNFe::PrepararNotas(std::string_view lote, std::vector<TFalhaDaNota>* falhas) {
   const std::string texto = PrepararTexto(lote);
   std::vector<std::string> notas;
-  for (const std::string_view nota : TkmrNFeXmlUtils::GetNotas(texto)) notas.push_back(PrepararNota(nota));
+  for (const std::string_view nota : TkmrNFeXmlUtils::GetNotas(texto))
+    notas.push_back(PrepararNota(nota, notas.size(), falhas));
   return notas;
 }
 
-std::string TkmrNFe::PrepararNota(std::string_view nota) {
+std::string TkmrNFe::PrepararNota(std::string_view nota, std::size_t indice, std::vector<TFalhaDaNota>* falhas) {
   // A note without its end tag; to skip it would pass a cut lot for a whole one.
   if (nota.empty()) throw EkmrSignatureException(kXmlInvalido, DiretorioLogErro());
   const std::optional<XmlDocument> documento = XmlDocument::TryParse(nota);
@@ -109,10 +144,12 @@ std::string TkmrNFe::PrepararNota(std::string_view nota) {
   if (!id) return std::string(nota);
 
   const std::string chave = Copy(*id, 4, kTamanhoChaveNFe);
+  // A key that cannot be read has no hash of the CSRT; the note is still signed by its Id.
   if (!TemFormatoDeChave(chave)) {
-    throw EkmrSignatureException(
-        "Chave inválida, a chave deve conter 44 caracteres, apenas números e, no CNPJ, letras maiúsculas",
-        DiretorioLogErro());
+    FalharNota<EkmrSignatureException>(
+        "Chave inválida, a chave deve conter 44 caracteres, apenas números e, no CNPJ, letras maiúsculas", indice,
+        falhas, DiretorioLogErro());
+    return std::string(nota);
   }
   const std::string_view responsavel = Between(nota, "<infRespTec>", "</infRespTec>");
   if (IdCSRT.empty() || CSRT.empty() || responsavel.empty()) return std::string(nota);
@@ -133,27 +170,29 @@ void TkmrNFe::PrepareSignTemplate(std::string& nota) {
   nota = Format(LoadTemplate("assinar_nota.xml"), ReplaceAll(nota, "º", "o"), "");
 }
 
-void TkmrNFe::VerificarContingencia(std::string_view xml, std::size_t nota, std::vector<TRejeicaoDaNota>* rejeicoes) {
-  static const Regex kRejeicao(R"(^(\d{3}) - Rejeição: (.*)$)");
-  const std::string tp_emis = GetTagContent("tpEmis", xml);
+bool TkmrNFe::VerificarIdentificacao(std::string_view xml, std::size_t nota, std::vector<TFalhaDaNota>* falhas) {
+  // A note that cannot be read fails to be signed, which says so.
+  const std::optional<XmlDocument> documento = XmlDocument::TryParse(xml);
+  if (!documento) return true;
+  const TIdentificacao identificacao = LerIdentificacao(*documento);
   if (VersaoManual() >= TVersaoManual::vm40) {
-    const std::string falha = FalhaDaJustificativa(tp_emis, xml);
-    if (const auto rejeicao = kRejeicao.Find(falha); rejeicao && rejeicoes)
-      rejeicoes->push_back({nota, std::string((*rejeicao)[1]), std::string((*rejeicao)[2])});
-    else if (!falha.empty())
-      throw EkmrNFeException(falha, DiretorioLogErro());
+    if (const std::string falha = FalhaDaJustificativa(identificacao); !falha.empty())
+      FalharNota<EkmrNFeException>(falha, nota, falhas, DiretorioLogErro());
   }
   for (const EmissaoDoModo& emissao : kEmissoes) {
-    if (emissao.modo != ModoOperacao || emissao.tp_emis == tp_emis) continue;
+    if (emissao.modo != ModoOperacao || emissao.tp_emis == identificacao.tp_emis) continue;
     throw EkmrNFeModoOperacaoException(
         Format("No Modo Operação %s, o tipo emissão (tpEmis) deve ser igual a %s.", emissao.nome, emissao.tp_emis),
         DiretorioLogErro());
   }
+  if (identificacao.id) return true;
+  FalharNota<EkmrNFeException>("Campo Id não encontrado para nota fiscal", nota, falhas, DiretorioLogErro());
+  return false;
 }
 
 // All cleaning comes first, since any change afterwards would break the digest. The signature itself comes clean.
 std::string TkmrNFe::AssinarElemento(std::string_view xml, std::string_view elemento) {
-  const std::string limpo = SemQuebrasDeLinha(RemoverDeclaracaoXml(xml));
+  const std::string limpo = Limpo(xml);
   vornalt::TkmrVornalt& vornalt = GetVornalt();
   vornalt.SignerSettings.ElementName = elemento;
   return FalhandoComo<EkmrSignatureException>(
