@@ -95,6 +95,9 @@ std::unique_ptr<SqlConnection> Database::Connect(const std::function<void(SqlCon
     try {
       first_call(*connection);
       return connection;
+    } catch (const ESqlUnanswered&) {
+      // Its server took the call and said nothing: another connection would wait as long again.
+      throw;
     } catch (const Exception&) {
       if (connection->IsAlive()) {
         Release(std::move(connection));
