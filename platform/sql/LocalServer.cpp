@@ -272,17 +272,15 @@ bool Listens(pid_t process, int port) {
   return false;
 }
 
-// Whether the installation's server runs and answers on `port`, waiting while it starts. A server that is being
-// started may not hold its lock yet, and one that holds it may not listen yet. What answers there may also be another
-// program, or another installation's server that drew the same free port, while ours could not take it: one that
-// does not know our password. So the server must hold the socket that listens.
+// Whether the installation's server, which holds its lock (its keeper takes it before it starts the server), runs and
+// answers on `port`, waiting while it starts: one that holds its lock may not listen yet, and one that died does not
+// answer. What answers there may also be another program, or another installation's server that drew the same free
+// port, while ours could not take it: one that does not know our password. So the server must hold the socket that
+// listens.
 bool Answers(const LocalServerFiles& files, const Descriptor& running, int port, Clock::time_point limit) {
-  bool started = false;
   for (; Clock::now() < limit; std::this_thread::sleep_for(10ms)) {
-    const bool now = IsRunning(running);
-    if (started && !now) return false;
-    started = now;
-    if (!started || !Accepts(port)) continue;
+    if (!IsRunning(running)) return false;
+    if (!Accepts(port)) continue;
     const std::optional<pid_t> server = ServerProcess(files);
     if (server && Listens(*server, port)) return true;
     if (server) return false;
