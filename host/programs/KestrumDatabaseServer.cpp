@@ -5,20 +5,22 @@
 // The server owes nothing to the process that happened to start it: its resource limits are those of a fresh login
 // (soft raised to hard, or past them where this process may), its environment is the few names that it reads, its
 // standard streams are the null device and its log, and it runs in a session of its own, in FOLDER, with the default
-// action for every signal. When a limit that the server needs cannot be lifted, the server ends as soon as no
-// connection holds it, so that a capped command's server serves no one after it.
+// action for every signal. When a limit that the server needs cannot be lifted, the server ends with the process that
+// started it, or before, as soon as no connection holds it: so a capped command's server serves no one after it.
 //
 // The keeper holds FOLDER/running.lock for as long as the server runs, and each of the two ends when the other does:
 // SIGTERM to the keeper is passed to the server, and the server dies with the keeper. The keeper also ends the server
 // when FOLDER is deleted or moved.
 //
-// Only system calls: the keeper is meant to stay small for as long as the server runs.
+// It links nothing of the library, so that what stays up beside the server is small.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -225,7 +227,9 @@ void LockRunning(const std::string& folder, int report) {
   _exit(0);
 }
 
-[[noreturn]] void Keep(pid_t server, const std::string& folder, bool capped, const sigset_t& signals) {
+// Keeps the server until it ends, or until it is asked to end, or its installation goes. A capped one is also ended
+// when `starter`, a descriptor of the process that started it, says that that process ended.
+[[noreturn]] void Keep(pid_t server, const std::string& folder, bool capped, int starter, const sigset_t& signals) {
   const Identity installation = IdentityOf(folder);
   const int port = Port(folder);
   int checks = 0, idle = 0;
@@ -237,7 +241,13 @@ void LockRunning(const std::string& folder, int report) {
     if (signal > 0) continue;
     if (IdentityOf(folder) != installation) Stop(server, signals);
     ++checks;
-    if (!capped || checks * kCheckSeconds < kCappedGraceSeconds) continue;
+    if (!capped) continue;
+    pollfd ended{.fd = starter, .events = POLLIN, .revents = 0};
+    if (starter >= 0 && poll(&ended, 1, 0) > 0) {
+      Log("Parado com o processo que o iniciou sob um limite de recursos que não pôde ser retirado.");
+      Stop(server, signals);
+    }
+    if (checks * kCheckSeconds < kCappedGraceSeconds) continue;
     idle = HasConnections(port) ? 0 : idle + 1;
     if (idle >= kIdleChecks) {
       Log("Parado sem conexões: foi iniciado sob um limite de recursos que não pôde ser retirado.");
@@ -262,6 +272,7 @@ int main(int argc, char** argv) {
     number = open("/dev/null", O_RDWR);
     if (number > STDERR_FILENO) close(number);
   }
+  const pid_t starter_process = getppid();
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) {
     std::perror("kestrum-database-server");
@@ -299,6 +310,8 @@ int main(int argc, char** argv) {
     report[1] = STDERR_FILENO + 1;
   }
   close_range(STDERR_FILENO + 2, ~0U, 0);
+  // The starter waits for the report, so its number is still its own here.
+  const int starter = capped ? static_cast<int>(syscall(SYS_pidfd_open, starter_process, 0)) : -1;
   const pid_t self = getpid();
   LockRunning(folder, report[1]);
   DetachStreams(folder + "/firebird3.0.log", report[1]);
@@ -315,5 +328,5 @@ int main(int argc, char** argv) {
   if (server == 0) RunServer(program, folder, self);
   Say(report[1], "ok");
   close(report[1]);
-  Keep(server, folder, capped, signals);
+  Keep(server, folder, capped, starter, signals);
 }
