@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <set>
 #include <thread>
@@ -208,6 +209,31 @@ TEST_F(LocalDatabase, AStartThatAnotherProcessHoldsFailsWithinItsBound) {
   const auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_GE(waited, 19s);
   EXPECT_LT(waited, 25s);
+}
+
+// A writer waits for a row that another one holds for as long as the operations guide says, and then fails as a
+// conflict.
+TEST_F(LocalDatabase, AConcurrentWriterWaitsForAHeldRowUpToItsBoundAndThenConflicts) {
+  const std::string id = Insert(database_, "a");
+  std::promise<void> held, ended;
+  std::jthread holder([&] {
+    database_.Transact([&](SqlTransaction& transaction) {
+      transaction.Execute("UPDATE item SET name = 'b' WHERE id = ?", {id});
+      held.set_value();
+      ended.get_future().wait();
+    });
+  });
+  held.get_future().wait();
+  Database other(database_.Address());
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(other.Transact([&](SqlTransaction& transaction) {
+    transaction.Execute("UPDATE item SET name = 'c' WHERE id = ?", {id});
+  }),
+               ESqlConflict);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, 29s);
+  EXPECT_LT(waited, 40s);
+  ended.set_value();
 }
 
 TEST_F(LocalDatabase, ReplacesAConnectionThatWasCut) {
