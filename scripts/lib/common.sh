@@ -86,11 +86,12 @@ remove_scratch_folder() {
 }
 
 # in_own_group COMMAND...: runs COMMAND in a process group of its own, and ends that group when a signal ends the
-# script, which a foreground command would keep waiting until it ended by itself.
+# script, which a foreground command would keep waiting until it ended by itself. A script killed outright ends
+# COMMAND too, though not what COMMAND started.
 in_own_group() {
   local child status=0
   # Without job control a background command leads no group, so setsid makes it a leader without a fork.
-  setsid "$@" <&0 &
+  setsid setpriv --pdeathsig TERM -- "$@" <&0 &
   child=$!
   trap 'kill -TERM -- "-$child" 2>/dev/null; exit 130' INT
   trap 'kill -TERM -- "-$child" 2>/dev/null; exit 143' TERM
