@@ -187,14 +187,19 @@ void LockRunning(const std::string& folder, int report) {
   }
 }
 
-// The server's process: every signal with its default action and none blocked, and killed when the keeper ends.
-[[noreturn]] void RunServer(const std::string& program, const std::string& folder, pid_t keeper) {
+// Every signal with its default action and none blocked, whatever the starter ignored or blocked.
+void ResetSignals() {
   struct sigaction by_default {};
   by_default.sa_handler = SIG_DFL;
   for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &by_default, nullptr);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+// The server's process, killed when the keeper ends.
+[[noreturn]] void RunServer(const std::string& program, const std::string& folder, pid_t keeper) {
+  ResetSignals();
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != keeper) _exit(1);
   const std::vector<std::string> environment = Environment(folder);
@@ -299,6 +304,7 @@ int main(int argc, char** argv) {
   }
 
   close(report[0]);
+  ResetSignals();
   setsid();
   umask(S_IRWXG | S_IRWXO);
   setpriority(PRIO_PROCESS, 0, 0);
@@ -315,7 +321,10 @@ int main(int argc, char** argv) {
   const pid_t self = getpid();
   LockRunning(folder, report[1]);
   DetachStreams(folder + "/firebird3.0.log", report[1]);
-  if (capped) Log("Iniciado sob um limite de recursos que não pôde ser retirado: para ao ficar sem conexões.");
+  if (capped) {
+    Log("Iniciado sob um limite de recursos que não pôde ser retirado: para com o processo que o iniciou, ou antes, ao "
+        "ficar sem conexões.");
+  }
 
   sigset_t signals;
   sigemptyset(&signals);
