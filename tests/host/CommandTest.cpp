@@ -291,15 +291,23 @@ TEST_F(CommandTest, TheDatabaseServerHoldsNothingOfTheCommandThatStartedIt) {
                          "Max address space         unlimited");
   };
   for (const std::string starter : {"ulimit -v 400000", "exec <&- >&- 2>&-"}) {
+    const bool capping = starter.starts_with("ulimit");
+#if defined(__SANITIZE_ADDRESS__)
+    if (capping) continue;  // the sanitizer reserves more address space than the cap
+#endif
     StopLocalServer();
     CaptureProgram({"sh", "-c", starter + R"( && exec "$@")", "sh", folder_.Path("kestrum"), "validar", "nota.xml"},
                    {.folder = test::SourcePath("examples"), .environment = {"KESTRUM_KEY_FILE=" + SecretKeyFile()}});
-    const std::optional<int> server = LocalServerProcess();
-    ASSERT_TRUE(server) << starter;
-    EXPECT_THAT(Foreign(*server, folder_.Path()), testing::IsEmpty()) << starter;
-    if (capped(*server)) {
-      for (int tries = 0; LocalServerProcess() == server && tries < 300; ++tries) std::this_thread::sleep_for(100ms);
-      EXPECT_NE(LocalServerProcess(), server) << "a capped server outlived its command";
+    // A server that kept the cap ends within a few seconds of its command.
+    std::optional<int> server = LocalServerProcess();
+    for (int tries = 0; server && capped(*server) && tries < 300; ++tries) {
+      std::this_thread::sleep_for(100ms);
+      server = LocalServerProcess();
+    }
+    EXPECT_TRUE(server || capping) << starter;
+    if (server) {
+      EXPECT_FALSE(capped(*server)) << starter;
+      EXPECT_THAT(Foreign(*server, folder_.Path()), testing::IsEmpty()) << starter;
     }
 
     const ProgramResult one = Run({"validar", "nota.xml"});
