@@ -46,7 +46,8 @@ std::vector<std::string> Foreign(int process, std::string_view folder) {
     if (!gone && !target.starts_with("socket:") && target != "/dev/null" && !target.starts_with(folder))
       foreign.push_back(descriptor.path().filename().native() + " -> " + target);
   }
-  for (const std::string_view variable : Split(ReadFile(own + "environ"), std::string_view("\0", 1)))
+  const std::string environment = ReadFile(own + "environ");
+  for (const std::string_view variable : Split(environment, std::string_view("\0", 1)))
     if (variable.starts_with("KESTRUM_")) foreign.emplace_back(variable);
   return foreign;
 }
