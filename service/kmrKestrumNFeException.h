@@ -48,6 +48,8 @@ decltype(auto) HideFailure(std::string_view message, const Action& action) {
 KMR_EXCEPTION(EkmrKestrumNFeBancoInacessivelException, EkmrKestrumNFeException);
 inline constexpr std::string_view kBancoInacessivel =
     "Não foi possível conectar ao banco de dados de regras. Tente novamente em instantes.";
+// Followed by the cause, when the server took the call and left it unanswered: trying again at once would not help.
+inline constexpr std::string_view kBancoSemResposta = "O banco de dados de regras não pôde ser usado. ";
 
 // The rules database refused a change, since another one made at the same time stood in its way; made again, it may
 // succeed.

@@ -95,6 +95,9 @@ std::unique_ptr<SqlConnection> Database::Connect(const std::function<void(SqlCon
     try {
       first_call(*connection);
       return connection;
+    } catch (const ESqlUnanswered&) {
+      // Its server took the call and said nothing: another connection would wait as long again.
+      throw;
     } catch (const Exception&) {
       if (connection->IsAlive()) {
         Release(std::move(connection));
@@ -113,6 +116,9 @@ void Database::OpenAhead() {
   opening_ = std::async(std::launch::async, [this] {
     try {
       Release(std::make_unique<SqlConnection>(address_, SqlConnection::kAttach));
+    } catch (const ESqlUnanswered&) {
+      // The first call meets this failure: opening another would wait as long again.
+      throw;
     } catch (const Exception&) {
       // The first call opens one itself, and says why it cannot.
     }
@@ -125,7 +131,7 @@ std::unique_ptr<SqlConnection> Database::TakeIdle() {
     const std::lock_guard lock(mutex_);
     opening = std::move(opening_);
   }
-  if (opening.valid()) opening.wait();
+  if (opening.valid()) opening.get();
   const std::lock_guard lock(mutex_);
   if (idle_.empty()) return nullptr;
   auto connection = std::move(idle_.back());

@@ -3,8 +3,8 @@
 // Firebird databases, of the installation or on a server named in the settings. Values travel as text and are always
 // bound, never written into the SQL. Numbers are exact and have a decimal point ("17.70"). Dates and times are read in
 // the regional form, and may be written in that form or as yyyy-mm-dd. A failure throws ESqlError: ESqlUnreachable when
-// the database could not be reached, ESqlRefused when it refused a statement, and a value that is no date
-// EConvertError.
+// the database could not be reached (ESqlUnanswered when its server stopped answering), ESqlRefused when it refused a
+// statement, and a value that is no date EConvertError.
 
 #include <functional>
 #include <future>
@@ -21,8 +21,11 @@ namespace kmr::platform {
 
 KMR_EXCEPTION(ESqlError, Exception);
 KMR_EXCEPTION(ESqlUnreachable, ESqlError);  // the server is down, or the connection to it was lost
-KMR_EXCEPTION(ESqlRefused, ESqlError);      // in Firebird's own words, which are meant for a log
-KMR_EXCEPTION(ESqlConflict, ESqlRefused);   // with a unique key, or with a change that another transaction made
+// The server took the connection or the call and left it unanswered past its bound: it was stopped, or it hangs. The
+// message says so, and what to do; calling again does not help until the server answers again.
+KMR_EXCEPTION(ESqlUnanswered, ESqlUnreachable);
+KMR_EXCEPTION(ESqlRefused, ESqlError);     // in Firebird's own words, which are meant for a log
+KMR_EXCEPTION(ESqlConflict, ESqlRefused);  // with a unique key, or with a change that another transaction made
 
 struct DatabaseAddress {
   // "server:path" or "server/port:path" names a database on a server. Anything else is the path of one that the

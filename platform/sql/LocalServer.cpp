@@ -47,11 +47,14 @@ constexpr char kStopAdvice[] = "pare-o com \"kestrum-database --parar\" e tente 
 
 struct LocalServerFiles {
   std::string program = ExpandFileName("\\firebird/bin/firebird");
+  // Starts the server in a world of its own, and keeps it; see its source.
+  std::string keeper = ExpandFileName("\\firebird/bin/kestrum-database-server");
   std::string root = ExpandFileName("\\firebird/server");
   std::string settings = JoinPath(root, "firebird.conf");
   std::string state = JoinPath(root, "server.ini");
   std::string users = JoinPath(root, "security.fdb");
-  std::string log = JoinPath(root, "firebird.log");
+  // Where the server writes its log when every one of its folders is under its root, under the name of its package.
+  std::string log = JoinPath(root, "firebird3.0.log");
   std::string locks = JoinPath(root, "lock");
   // Held, shared, while a process looks for the server, and alone while one starts it; so no process meets a server
   // that is half started, or starts a second one.
@@ -75,9 +78,8 @@ int OpenLock(const std::string& path) {
   return lock;
 }
 
-// A lock that another process keeps is waited for within bounds.
-void Lock(const Descriptor& lock, int kind, const std::string& path) {
-  const auto limit = Clock::now() + kPatience;
+// A lock that another process keeps is waited for until `limit`.
+void Lock(const Descriptor& lock, int kind, const std::string& path, Clock::time_point limit) {
   while (flock(lock.Number(), kind | LOCK_NB) != 0) {
     if (errno != EWOULDBLOCK && errno != EINTR) {
       throw Unreachable(Format("não foi possível travar %s (%s)", path, std::generic_category().message(errno)));
@@ -137,6 +139,36 @@ void RequireRoom(const std::string& folder) {
   if (const int cause = errno; cause == ENOSPC || cause == EDQUOT || cause == EFBIG) {
     throw ESqlUnreachable(Format("Não há espaço em \"%s\" para o servidor de banco de dados: %s", folder,
                                  std::generic_category().message(cause)));
+  }
+}
+
+// The server loads its plug-ins and character sets from under its root, and takes a module only from the path that it
+// asked for: so they are files of that folder, linked to the installed ones where the file system allows, copied where
+// it does not. A module that the engine's package changed is replaced.
+void LayOutServerModules(const std::string& root) {
+  namespace fs = std::filesystem;
+  for (const char* name : {"plugins", "intl"}) {
+    const fs::path folder = JoinPath(root, name);
+    if (fs::is_symlink(folder)) fs::remove(folder);
+    fs::create_directories(folder);
+    for (const fs::directory_entry& module : fs::directory_iterator(JoinPath(KESTRUM_FIREBIRD_FOLDER, name))) {
+      if (!module.is_regular_file()) continue;
+      const fs::path target = folder / module.path().filename();
+      std::error_code missing;
+      if (fs::file_size(target, missing) == module.file_size() &&
+          fs::last_write_time(target, missing) == module.last_write_time()) {
+        continue;
+      }
+      const fs::path draft = folder / ("." + module.path().filename().native() + ".new");
+      fs::remove(draft);
+      std::error_code cross_device;
+      fs::create_hard_link(module.path(), draft, cross_device);
+      if (cross_device) {
+        fs::copy_file(module.path(), draft);
+        fs::last_write_time(draft, module.last_write_time());
+      }
+      fs::rename(draft, target);
+    }
   }
 }
 
@@ -240,17 +272,15 @@ bool Listens(pid_t process, int port) {
   return false;
 }
 
-// Whether the installation's server runs and answers on `port`, waiting while it starts. A server that is being
-// started may not hold its lock yet, and one that holds it may not listen yet. What answers there may also be another
-// program, or another installation's server that drew the same free port, while ours could not take it: one that
-// does not know our password. So the server must hold the socket that listens.
-bool Answers(const LocalServerFiles& files, const Descriptor& running, int port) {
-  bool started = false;
-  for (const auto limit = Clock::now() + kPatience; Clock::now() < limit; std::this_thread::sleep_for(10ms)) {
-    const bool now = IsRunning(running);
-    if (started && !now) return false;
-    started = now;
-    if (!started || !Accepts(port)) continue;
+// Whether the installation's server, which holds its lock (its keeper takes it before it starts the server), runs and
+// answers on `port`, waiting while it starts: one that holds its lock may not listen yet, and one that died does not
+// answer. What answers there may also be another program, or another installation's server that drew the same free
+// port, while ours could not take it: one that does not know our password. So the server must hold the socket that
+// listens.
+bool Answers(const LocalServerFiles& files, const Descriptor& running, int port, Clock::time_point limit) {
+  for (; Clock::now() < limit; std::this_thread::sleep_for(10ms)) {
+    if (!IsRunning(running)) return false;
+    if (!Accepts(port)) continue;
     const std::optional<pid_t> server = ServerProcess(files);
     if (server && Listens(*server, port)) return true;
     if (server) return false;
@@ -276,9 +306,9 @@ void Stop(const LocalServerFiles& files, const Descriptor& running) {
 
 // Starts the server on a free port, and waits until it answers there. The caller holds the starting lock, and found no
 // server running.
-void Start(const LocalServerFiles& files, const Descriptor& running) {
-  if (!FileExists(files.program)) {
-    throw Unreachable(Format("falta o seu programa, %s; execute scripts/setup", files.program));
+void Start(const LocalServerFiles& files, const Descriptor& running, Clock::time_point limit) {
+  for (const std::string& program : {files.program, files.keeper}) {
+    if (!FileExists(program)) throw Unreachable(Format("falta o seu programa, %s; execute scripts/setup", program));
   }
   // What a server that died left in its lock folder, the next one starts afresh, as no process maps it now.
   ForceDirectories(files.locks);
@@ -292,17 +322,21 @@ void Start(const LocalServerFiles& files, const Descriptor& running) {
                                 "127.0.0.1\nRemoteServicePort = %d\nSecurityDatabase = %s\n",
                                 port, files.users),
                          true);
-    if (attempt == 0 && !StoredPassword(files)) NewPassword(files);
-    // In a session of its own, so that a Ctrl-C in the terminal of the process that started it leaves it be. The
-    // lock holder and the server end together: each outlives the other by no more than a moment.
+    if (attempt == 0) {
+      try {
+        LayOutServerModules(files.root);
+      } catch (const std::filesystem::filesystem_error& error) {
+        throw Unreachable(
+            Format("não foi possível dispor os seus módulos em %s (%s)", files.root, error.code().message()));
+      }
+      if (!StoredPassword(files)) NewPassword(files);
+    }
     try {
-      RunProgram({"setsid", "--fork", "flock", "--exclusive", "--timeout", "20", files.running, "setpriv",
-                  "--pdeathsig", "KILL", "--", files.program},
-                 files.Options());
+      RunProgram({files.keeper, files.root}, {.folder = files.root});
     } catch (const EProcessError& error) {
       throw Unreachable(error.Message());
     }
-    if (Answers(files, running, port)) {
+    if (Answers(files, running, port, limit)) {
       WriteFile(files.confirmed, std::to_string(port));
       return;
     }
@@ -356,23 +390,25 @@ DatabaseAddress OnLocalServer(std::string_view file) {
   ForceDirectories(files.root);
   const Descriptor starting(OpenLock(files.starting));
   const Descriptor running(OpenLock(files.running));
-  Lock(starting, LOCK_SH, files.starting);
+  // One bound for the whole look, however many locks and starts it waits for.
+  const auto limit = Clock::now() + kPatience;
+  Lock(starting, LOCK_SH, files.starting, limit);
   // While a server runs, none can take the port that it was seen to hold. Telling whose socket listens is dearer, so
   // it is done once, at the start.
   const int port = ServedPort(files);
   const bool confirmed = FileExists(files.confirmed) && ReadFile(files.confirmed) == std::to_string(port);
   if (!IsRunning(running) || !confirmed || !Accepts(port)) {
-    Lock(starting, LOCK_EX, files.starting);
+    Lock(starting, LOCK_EX, files.starting, limit);
     // Another process may have started it meanwhile, or died before it saw the server answer: whatever it left is
     // either a server that runs on the port of its settings, or one that serves no one and is started anew.
-    if (IsRunning(running) && Answers(files, running, ServedPort(files))) {
+    if (IsRunning(running) && Answers(files, running, ServedPort(files), limit)) {
       WriteFile(files.confirmed, std::to_string(ServedPort(files)));
     } else {
       if (IsRunning(running)) Stop(files, running);
       if (IsRunning(running)) {
         throw Unreachable(Format("está em execução, mas não atende nem para; %s", kStopAdvice));
       }
-      Start(files, running);
+      Start(files, running, limit);
     }
   }
   return {Format("127.0.0.1/%d:%s", ServedPort(files), file), "SYSDBA", Password(files)};
@@ -385,7 +421,7 @@ bool StopLocalServer() {
   if (!FileExists(files.running)) return false;
   const Descriptor starting(OpenLock(files.starting));
   const Descriptor running(OpenLock(files.running));
-  Lock(starting, LOCK_EX, files.starting);
+  Lock(starting, LOCK_EX, files.starting, Clock::now() + kPatience);
   if (!IsRunning(running)) return false;
   Stop(files, running);
   return true;

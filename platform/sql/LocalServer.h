@@ -5,10 +5,12 @@
 // working. (Processes that shared the embedded engine shared its lock table, and one killed while it held that table's
 // mutex hung every other one.)
 //
-// The server lies under firebird/ in the host program's folder: its program in bin/, and in server/ its settings, lock
-// files, users, log and server.ini, which holds its port and, encrypted, its password. The first process that needs it
-// starts it, on a free port, with a password of its own; it then outlives that process until StopLocalServer, and a
-// server that died is started again by the next process that needs it. Two installations never share one.
+// The server lies under firebird/ in the host program's folder: its program and its keeper in bin/, and in server/ its
+// settings, lock files, users, log and server.ini, which holds its port and, encrypted, its password. The first
+// process that needs it starts it, on a free port, with a password of its own, through the keeper, which gives it
+// nothing of that process (see kestrum-database-server); it then outlives that process until StopLocalServer, or until
+// the installation is deleted or moved, and a server that died is started again by the next process that needs it.
+// Two installations never share one.
 
 #include <optional>
 #include <string>

@@ -58,3 +58,45 @@ build() {
   cmake --preset "$@" --log-level=WARNING >/dev/null
   cmake --build "build/$1" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" >&2
 }
+
+# use_scratch_folder: makes $scratch, a folder of the script's own, the temporary folder of all that it starts, and
+# removes it when the script ends, however it ends: a watcher outside the script removes it after a SIGKILL too. The
+# database server of an installation that was made there ends when the folder goes; the script waits for that.
+use_scratch_folder() {
+  scratch=$(mktemp -d)
+  export TMPDIR=$scratch
+  remove_when_killed "$scratch"
+  trap remove_scratch_folder EXIT
+}
+
+# remove_when_killed FOLDER: a watcher, outside the script's process group, removes FOLDER once the script is gone.
+remove_when_killed() {
+  setsid bash -c 'while kill -0 "$1" 2>/dev/null; do sleep 1; done; rm -rf "$2"' watcher "$$" "$1" \
+    </dev/null >/dev/null 2>&1 &
+}
+
+remove_scratch_folder() {
+  local waited=0
+  # A server may still be writing into its folder while it is removed.
+  rm -rf "$scratch" 2>/dev/null || rm -rf "$scratch" 2>/dev/null || true
+  while pgrep -f "kestrum-database-server $scratch/" >/dev/null && ((waited < 200)); do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+}
+
+# in_own_group COMMAND...: runs COMMAND in a process group of its own, and ends that group when a signal ends the
+# script, which a foreground command would keep waiting until it ended by itself. A script killed outright ends
+# COMMAND too, though not what COMMAND started.
+in_own_group() {
+  local child status=0
+  # Without job control a background command leads no group, so setsid makes it a leader without a fork.
+  setsid setpriv --pdeathsig TERM -- "$@" <&0 &
+  child=$!
+  trap 'kill -TERM -- "-$child" 2>/dev/null; exit 130' INT
+  trap 'kill -TERM -- "-$child" 2>/dev/null; exit 143' TERM
+  trap 'kill -TERM -- "-$child" 2>/dev/null; exit 129' HUP
+  wait "$child" || status=$?
+  trap - INT TERM HUP
+  return "$status"
+}

@@ -10,8 +10,13 @@ run_fuzzer() {
   local target=$1 staged=$scratch/findings status=0 found
   rm -rf "$staged"
   mkdir -p "$staged" build/fuzz/findings
-  "build/fuzz/fuzz/${target}_fuzz" -timeout=30 -artifact_prefix="$staged/$target-" "${@:2}" 2>&1 |
-    if $quiet; then cat >"$scratch/log"; else tee "$scratch/log" >&2; fi || status=$?
+  local fuzzer=("build/fuzz/fuzz/${target}_fuzz" -timeout=30 -artifact_prefix="$staged/$target-" "${@:2}")
+  # In this shell, not in a pipeline's, so that a signal to the script ends the fuzzer too.
+  if $quiet; then
+    in_own_group "${fuzzer[@]}" >"$scratch/log" 2>&1 || status=$?
+  else
+    in_own_group "${fuzzer[@]}" > >(tee "$scratch/log" >&2) 2>&1 || status=$?
+  fi
   ((status)) || return 0
   ! $quiet || cat "$scratch/log" >&2
   if grep -qE 'Sanitizer has encountered a fatal error|Sanitizer: CHECK failed' "$scratch/log"; then

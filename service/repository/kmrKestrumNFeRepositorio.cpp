@@ -37,6 +37,10 @@ template <class Action>
 void Guarded(void (*raise)(std::string_view), const Action& action, const TqbProduct* gravado = nullptr) {
   try {
     action();
+  } catch (const platform::ESqlUnanswered& error) {
+    // Its words name no table, and say what to do.
+    LogCause(error);
+    throw EkmrKestrumNFeBancoInacessivelException(platform::Concat(kBancoSemResposta, error.what()));
   } catch (const platform::ESqlUnreachable& error) {
     LogCause(error);
     throw EkmrKestrumNFeBancoInacessivelException(kBancoInacessivel);

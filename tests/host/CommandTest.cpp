@@ -1,13 +1,19 @@
 #include <gmock/gmock.h>
 
+#include <csignal>
+#include <filesystem>
 #include <future>
+#include <optional>
+#include <thread>
 
 #include "platform/crypto/Certificate.h"
 #include "platform/crypto/Secrets.h"
 #include "platform/runtime/Encoding.h"
+#include "platform/runtime/Finally.h"
 #include "platform/runtime/Json.h"
 #include "platform/runtime/Process.h"
 #include "platform/runtime/Text.h"
+#include "platform/sql/LocalServer.h"
 #include "tests/support/Folders.h"
 #include "tests/support/Judges.h"
 #include "tests/support/Notes.h"
@@ -18,9 +24,33 @@ namespace {
 
 using namespace platform;
 using namespace std::string_literals;
+using namespace std::chrono_literals;
 using testing::AllOf;
 using testing::HasSubstr;
 using testing::Not;
+
+std::string Batch(int notes) {
+  std::string batch;
+  for (int number = 1; number <= notes; ++number) batch += test::SignedNote({.number = number});
+  return batch;
+}
+
+// What of the process `process` is outside `folder`: its descriptors other than sockets and the null device, and
+// the variables of its environment that the command was given.
+std::vector<std::string> Foreign(int process, std::string_view folder) {
+  std::vector<std::string> foreign;
+  const std::string own = Format("/proc/%s/", std::to_string(process));
+  for (const auto& descriptor : std::filesystem::directory_iterator(own + "fd")) {
+    std::error_code gone;
+    const std::string target = std::filesystem::read_symlink(descriptor.path(), gone).native();
+    if (!gone && !target.starts_with("socket:") && target != "/dev/null" && !target.starts_with(folder))
+      foreign.push_back(descriptor.path().filename().native() + " -> " + target);
+  }
+  const std::string environment = ReadFile(own + "environ");
+  for (const std::string_view variable : Split(environment, std::string_view("\0", 1)))
+    if (variable.starts_with("KESTRUM_")) foreign.emplace_back(variable);
+  return foreign;
+}
 
 // Runs the real command, installed in a temporary folder, from the folder of the examples.
 class CommandTest : public testing::Test {
@@ -249,6 +279,86 @@ TEST_F(CommandTest, TheDanfeRefusesAnOutputWhoseNameSaysNoFormatOfItsOwn) {
     EXPECT_EQ(result.exit_code, 2) << target;
     EXPECT_THAT(result.errors, HasSubstr("a saída deve ser um arquivo .pdf ou .html: " + target));
     EXPECT_FALSE(FileExists(folder_.Path(target))) << target;
+  }
+}
+
+// The server that a command starts owes it nothing: not its streams or environment, nor a cap that it ran under, which
+// no server keeps serving the installation under once the command is gone. The installation then serves as before.
+TEST_F(CommandTest, TheDatabaseServerHoldsNothingOfTheCommandThatStartedIt) {
+  constexpr int kNotes = 2000;
+  const std::string batch = folder_.Write("lote.xml", Batch(kNotes));
+  const auto capped = [](int server) {
+    return !ContainsText(ReadFile(Format("/proc/%s/limits", std::to_string(server))),
+                         "Max address space         unlimited");
+  };
+  for (const std::string starter : {"ulimit -v 400000", "exec <&- >&- 2>&-"}) {
+    const bool capping = starter.starts_with("ulimit");
+#if defined(__SANITIZE_ADDRESS__)
+    if (capping) continue;  // the sanitizer reserves more address space than the cap
+#endif
+    StopLocalServer();
+    CaptureProgram({"sh", "-c", starter + R"( && exec "$@")", "sh", folder_.Path("kestrum"), "validar", "nota.xml"},
+                   {.folder = test::SourcePath("examples"), .environment = {"KESTRUM_KEY_FILE=" + SecretKeyFile()}});
+    // A server that kept the cap ends within a few seconds of its command.
+    std::optional<int> server = LocalServerProcess();
+    for (int tries = 0; server && capped(*server) && tries < 300; ++tries) {
+      std::this_thread::sleep_for(100ms);
+      server = LocalServerProcess();
+    }
+    EXPECT_TRUE(server || capping) << starter;
+    if (server) {
+      EXPECT_FALSE(capped(*server)) << starter;
+      EXPECT_THAT(Foreign(*server, folder_.Path()), testing::IsEmpty()) << starter;
+    }
+
+    const ProgramResult one = Run({"validar", "nota.xml"});
+    EXPECT_EQ(one.exit_code, 0) << starter << one.errors;
+    const ProgramResult all = Run({"validar", batch});
+    EXPECT_EQ(all.exit_code, 0) << starter << all.errors;
+    EXPECT_EQ(Split(all.output, "XML Válido\n").size(), kNotes + 1) << starter;
+    ASSERT_TRUE(LocalServerProcess());
+    EXPECT_FALSE(capped(*LocalServerProcess())) << starter;
+  }
+}
+
+// A batch and a rule save that meet a server that has stopped answering: each fails within the bound of a connection,
+// with none opened again after it, and says what is wrong and what to do.
+TEST_F(CommandTest, AServerThatStopsAnsweringFailsABatchAndARuleSaveWithinTheBoundSayingWhatToDo) {
+  const std::string batch = folder_.Write("lote.xml", Batch(2000));
+  ASSERT_EQ(Run({"validar", "nota.xml"}).exit_code, 0);
+  const std::optional<int> server = LocalServerProcess();
+  ASSERT_TRUE(server);
+  const Finally resume([&] { kill(*server, SIGCONT); });
+  kill(*server, SIGSTOP);
+  const auto stopped = std::chrono::steady_clock::now();
+  auto judged = std::async(std::launch::async, [&] { return Run({"validar", batch}); });
+  const ProgramResult saved =
+      Run({"requisicao", "kmradicionarregrabd", "Login=demo", "CodProduto=1", "identificador=Total acima de 100",
+           "mensagemregra=Cara", "regradevalidacao=O limite é 100", "iniciovigencia=01/02/2020", "handletipo=1",
+           "handlestatus=1", "handleestagio=1",
+           R"(expressao={"expressao":[{"funcao":"fu_NFe_total","operadorrelacional":">","valor":"100",)"
+           R"("operadorlogico":"undefined"}]})"});
+  for (const ProgramResult& result : {judged.get(), saved}) {
+    EXPECT_EQ(result.exit_code, 2) << result.output << result.errors;
+    EXPECT_THAT(result.output + result.errors, AllOf(HasSubstr("não respondeu à conexão em 10 s"),
+                                                     HasSubstr("pare-o com \"kestrum-database --parar\"")));
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - stopped, 20s);
+}
+
+// Under a tight cap the threads of a database call may not start: the command then fails in our words, and never
+// aborts.
+TEST_F(CommandTest, ADatabaseCallUnderATightCapFailsOrWorksButNeverAborts) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer reserves more address space than the cap";
+#endif
+  for (const char* cap : {"80000", "100000", "150000"}) {
+    const ProgramResult result = CaptureProgram(
+        {"sh", "-c", Concat("ulimit -v ", cap, R"( && exec "$@")"), "sh", folder_.Path("kestrum"), "requisicao",
+         "kmrlistarregras", "Login=demo"},
+        {.folder = test::SourcePath("examples"), .environment = {"KESTRUM_KEY_FILE=" + SecretKeyFile()}});
+    EXPECT_THAT(result.exit_code, testing::AnyOf(0, 2)) << cap << result.errors;
+    EXPECT_THAT(result.errors, AllOf(Not(HasSubstr("terminate called")), Not(HasSubstr("std::")))) << cap;
   }
 }
 

@@ -2,6 +2,7 @@
 # fuzz.sh SOURCE: what scripts/fuzz keeps of a fuzzer's run, with stand-ins for the target's program.
 set -euo pipefail
 source=$1
+source "$source/scripts/lib/common.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"

@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "platform/runtime/Finally.h"
@@ -92,11 +94,26 @@ void StartClientKeepingSignals() {
 // was stopped, or that hangs): the client then closes its side of the connection, and the call fails at once.
 class CallWatch {
  public:
-  static CallWatch& Instance() {
-    // Never destroyed, as its thread may still wait while the program exits.
-    static CallWatch& watch = *new CallWatch;
-    return watch;
+  // Starts the watch's thread, once per process, when no earlier call did; throws ESqlError when it cannot. Every
+  // connection calls it before it opens, so that no call, nor the detach in its destructor, is left unwatched.
+  static void Start() {
+    static std::once_flag started;
+    // A call that throws leaves the flag unset, so the next connection tries again.
+    std::call_once(started, [] {
+      auto watch = std::unique_ptr<CallWatch>(new CallWatch);
+      try {
+        std::thread([watch = watch.get()] { watch->Run(); }).detach();
+      } catch (const std::system_error& error) {
+        throw ESqlError(Format("Não foi possível iniciar a vigia das chamadas ao banco de dados: %s",
+                               std::generic_category().message(error.code().value())));
+      }
+      // Never destroyed, as its thread may still wait while the program exits.
+      instance_ = watch.release();
+    });
   }
+
+  // The watch that Start started.
+  static CallWatch& Instance() noexcept { return *instance_; }
 
   void Begin(FirebirdHandle& attachment) {
     const std::lock_guard lock(mutex_);
@@ -124,9 +141,9 @@ class CallWatch {
     bool ended = false;
   };
 
-  CallWatch() {
-    std::thread([this] { Run(); }).detach();
-  }
+  CallWatch() = default;
+
+  static inline CallWatch* instance_ = nullptr;
 
   [[noreturn]] void Run() {
     std::unique_lock lock(mutex_);
@@ -156,9 +173,18 @@ class CallWatch {
   bool idle_ = false;  // waiting for a call, with none under way
 };
 
+// What to do depends on whose server it is: the installation's own is ended with its command, and the next call starts
+// it again.
+ESqlUnanswered Unanswered(std::string_view what, bool local) {
+  return ESqlUnanswered(
+      Format("O servidor de banco de dados %s. %s", what,
+             local ? "Se ele continuar sem responder, pare-o com \"kestrum-database --parar\" e tente de novo."
+                   : "Verifique o servidor indicado nas configurações e tente de novo."));
+}
+
 // Runs `call`, a call into the client on `attachment`, within the bound.
 template <class Call>
-auto Bounded(FirebirdHandle& attachment, const Call& call) {
+auto Bounded(FirebirdHandle& attachment, bool local, const Call& call) {
   CallWatch& watch = CallWatch::Instance();
   watch.Begin(attachment);
   const Finally end([&] { watch.End(attachment); });
@@ -166,8 +192,8 @@ auto Bounded(FirebirdHandle& attachment, const Call& call) {
     return call();
   } catch (const ESqlError&) {
     if (!watch.End(attachment)) throw;
-    throw ESqlUnreachable(Format("O servidor de banco de dados não respondeu em %d s; a conexão foi encerrada.",
-                                 static_cast<int>(kCallBound.count())));
+    throw Unanswered(Format("não respondeu em %d s, e a conexão foi encerrada", static_cast<int>(kCallBound.count())),
+                     local);
   }
 }
 
@@ -175,7 +201,9 @@ auto Bounded(FirebirdHandle& attachment, const Call& call) {
 
 SqlConnection::SqlConnection(const DatabaseAddress& address, Mode mode) {
   PrepareDatabaseClient();
-  if (!address.IsLocal()) {
+  CallWatch::Start();
+  local_ = address.IsLocal();
+  if (!local_) {
     Open(address, address.database, mode);
     return;
   }
@@ -188,6 +216,8 @@ SqlConnection::SqlConnection(const DatabaseAddress& address, Mode mode) {
     try {
       Open(served, file, mode);
       return;
+    } catch (const ESqlUnanswered&) {
+      throw;
     } catch (const ESqlUnreachable&) {
       if (std::chrono::steady_clock::now() > limit) throw;
     }
@@ -207,17 +237,26 @@ void SqlConnection::Open(const DatabaseAddress& address, const std::string& name
   std::call_once(started, StartClientKeepingSignals);
 
   FirebirdStatus status;
+  const auto began = std::chrono::steady_clock::now();
   if (mode == kCreate) {
     isc_create_database(status, 0, address.database.c_str(), &attachment_, size, options.data(), 0);
-    status.Check("Não foi possível criar o banco de dados " + name);
   } else {
     isc_attach_database(status, 0, address.database.c_str(), &attachment_, size, options.data());
-    status.Check("Não foi possível abrir o banco de dados " + name);
+  }
+  try {
+    status.Check(
+        (mode == kCreate ? "Não foi possível criar o banco de dados " : "Não foi possível abrir o banco de dados ") +
+        name);
+  } catch (const ESqlUnreachable&) {
+    // A server that took the connection and then said nothing held it for the whole time-out.
+    constexpr auto kConnectBound = std::chrono::seconds(kConnectTimeOutSeconds);
+    if (std::chrono::steady_clock::now() - began < kConnectBound) throw;
+    throw Unanswered(Format("não respondeu à conexão em %d s", static_cast<int>(kConnectTimeOutSeconds)), local_);
   }
 }
 
 SqlConnection::~SqlConnection() {
-  Bounded(attachment_, [&] {
+  Bounded(attachment_, local_, [&] {
     prepared_.clear();
     FirebirdStatus ignored;
     if (reading_) isc_commit_transaction(ignored, &reading_);
@@ -244,11 +283,11 @@ void ExitProgram(int code) {
 }
 
 bool SqlConnection::IsAlive() {
-  return Bounded(attachment_, [&] { return fb_ping(FirebirdStatus(), &attachment_) == 0; });
+  return Bounded(attachment_, local_, [&] { return fb_ping(FirebirdStatus(), &attachment_) == 0; });
 }
 
 SqlResult SqlConnection::Query(std::string_view sql, const SqlParameters& parameters) {
-  return Bounded(attachment_, [&] {
+  return Bounded(attachment_, local_, [&] {
     if (reading_ && ++queries_while_reading_ >= kQueriesPerTransaction) {
       FirebirdStatus status;
       isc_commit_transaction(status, &reading_);
@@ -277,15 +316,15 @@ SqlResult SqlConnection::QueryBlobs(SqlStatement& statement, const SqlParameters
 }
 
 void SqlConnection::Begin() {
-  Bounded(attachment_, [&] { Start(writing_, {kWriteOptions, sizeof kWriteOptions}); });
+  Bounded(attachment_, local_, [&] { Start(writing_, {kWriteOptions, sizeof kWriteOptions}); });
 }
 
 SqlResult SqlConnection::Execute(std::string_view sql, const SqlParameters& parameters) {
-  return Bounded(attachment_, [&] { return Prepared(writing_, sql).Run(writing_, parameters); });
+  return Bounded(attachment_, local_, [&] { return Prepared(writing_, sql).Run(writing_, parameters); });
 }
 
 void SqlConnection::Commit() {
-  Bounded(attachment_, [&] {
+  Bounded(attachment_, local_, [&] {
     FirebirdStatus status;
     isc_commit_transaction(status, &writing_);
     status.Check();
@@ -293,7 +332,7 @@ void SqlConnection::Commit() {
 }
 
 void SqlConnection::Rollback() noexcept {
-  Bounded(attachment_, [&] {
+  Bounded(attachment_, local_, [&] {
     FirebirdStatus ignored;
     if (writing_) isc_rollback_transaction(ignored, &writing_);
   });

@@ -10,7 +10,9 @@
 
 namespace kmr::platform {
 
-// One attachment to a database, with the statements that it has prepared. It serves one thread at a time.
+// One attachment to a database, with the statements that it has prepared. It serves one thread at a time. Each call
+// fails with ESqlUnanswered when its server leaves it unanswered past its bound; the constructor throws ESqlError when
+// the thread that watches for that cannot be started.
 class SqlConnection {
  public:
   enum Mode { kAttach, kCreate };
@@ -36,6 +38,7 @@ class SqlConnection {
   SqlResult QueryBlobs(SqlStatement& statement, const SqlParameters& parameters);
   SqlStatement& Prepared(FirebirdHandle transaction, std::string_view sql);
 
+  bool local_ = false;  // served by the installation's own server
   FirebirdHandle attachment_{};
   FirebirdHandle reading_{};
   FirebirdHandle writing_{};

@@ -2,10 +2,17 @@
 
 #include <gmock/gmock.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+
 #include <csignal>
+#include <filesystem>
+#include <future>
+#include <optional>
 #include <set>
 #include <thread>
 
+#include "platform/runtime/Descriptor.h"
 #include "platform/runtime/Finally.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/Process.h"
@@ -22,6 +29,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::Thrown;
+using testing::AllOf;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
@@ -144,10 +152,88 @@ TEST_F(LocalDatabase, ACallThatTheServerLeavesUnansweredFailsWithinItsBoundAndLo
                   transaction.Execute("INSERT INTO item DEFAULT VALUES");
                 });
               }),
-              HasSubstr("não respondeu em 60 s"));
+              AllOf(HasSubstr("não respondeu em 60 s"), HasSubstr("pare-o com \"kestrum-database --parar\"")));
   EXPECT_LT(std::chrono::steady_clock::now() - start, 70s);
   kill(*server, SIGCONT);
   EXPECT_EQ(Count(database_), "1");
+}
+
+// Its keeper looks every few seconds; the operations guide promises a minute.
+TEST_F(LocalDatabase, AServerEndsWithItsInstallationWhetherDeletedOrMoved) {
+  for (const bool moved : {false, true}) {
+    std::optional<test::HostFolder> installation(std::in_place);
+    OnLocalServer("x");
+    const std::optional<int> server = LocalServerProcess();
+    ASSERT_TRUE(server);
+    const std::string folder = installation->Path();
+    const std::string elsewhere = folder.substr(0, folder.size() - 1) + ".movida";
+    const Finally remove([&] { std::filesystem::remove_all(elsewhere); });
+    if (moved) {
+      std::filesystem::rename(folder, elsewhere);
+    } else {
+      std::filesystem::remove_all(folder);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    while (kill(*server, 0) == 0 && std::chrono::steady_clock::now() - start < 60s) std::this_thread::sleep_for(100ms);
+    EXPECT_NE(kill(*server, 0), 0) << (moved ? "moved" : "deleted");
+    installation.reset();
+  }
+}
+
+// Whatever the server says when it cannot start is in its log, inside the installation, and the failure quotes it.
+TEST_F(LocalDatabase, AServerThatCannotStartIsNamedWithTheEndOfItsOwnLog) {
+  const test::HostFolder broken;
+  std::filesystem::remove(broken.Path("firebird/bin"));
+  broken.Link("firebird/bin/kestrum-database-server", test::SourcePath("runtime/firebird/bin/kestrum-database-server"));
+  broken.Write("firebird/bin/firebird",
+               "#!/bin/sh\necho \"falha ao abrir a porta: $(pwd) $FIREBIRD_BOOT_BUILD\" >&2\nexit 1\n");
+  std::filesystem::permissions(broken.Path("firebird/bin/firebird"), std::filesystem::perms::owner_all);
+  const std::string log = broken.Path("firebird/server/firebird3.0.log");
+  EXPECT_THAT(Thrown<ESqlUnreachable>([] { OnLocalServer("x"); }),
+              AllOf(HasSubstr("falha ao abrir a porta: " + broken.Path("firebird/server") + " 1"), HasSubstr(log)));
+}
+
+// Another process that holds the start for longer than the bound: the whole look waits no more than that.
+TEST_F(LocalDatabase, AStartThatAnotherProcessHoldsFailsWithinItsBound) {
+  OnLocalServer("x");
+  ASSERT_TRUE(StopLocalServer());
+  const std::string lock = host_.Path("firebird/server/starting.lock");
+  const BackgroundProgram holder({"flock", "--exclusive", "--no-fork", lock, "sleep", "60"});
+  const auto held = [&] {
+    return flock(Descriptor(open(lock.c_str(), O_RDONLY | O_CLOEXEC)).Number(), LOCK_SH | LOCK_NB) != 0;
+  };
+  for (int tries = 0; !held() && tries < 500; ++tries) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(held());
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_THAT(Thrown<ESqlUnreachable>([] { OnLocalServer("x"); }), HasSubstr("kestrum-database --parar"));
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, 19s);
+  EXPECT_LT(waited, 25s);
+}
+
+// A writer waits for a row that another one holds for as long as the operations guide says, and then fails as a
+// conflict.
+TEST_F(LocalDatabase, AConcurrentWriterWaitsForAHeldRowUpToItsBoundAndThenConflicts) {
+  const std::string id = Insert(database_, "a");
+  std::promise<void> held, ended;
+  std::jthread holder([&] {
+    database_.Transact([&](SqlTransaction& transaction) {
+      transaction.Execute("UPDATE item SET name = 'b' WHERE id = ?", {id});
+      held.set_value();
+      ended.get_future().wait();
+    });
+  });
+  held.get_future().wait();
+  Database other(database_.Address());
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_THROW(other.Transact([&](SqlTransaction& transaction) {
+    transaction.Execute("UPDATE item SET name = 'c' WHERE id = ?", {id});
+  }),
+               ESqlConflict);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, 29s);
+  EXPECT_LT(waited, 40s);
+  ended.set_value();
 }
 
 TEST_F(LocalDatabase, ReplacesAConnectionThatWasCut) {
