@@ -73,7 +73,7 @@ std::vector<std::string> FolderTree::Files(std::string_view mask) const {
 
 void FolderTree::List(const Descriptor& folder, Level& level, std::string_view mask,
                       std::vector<std::string>& files) const {
-  const std::string_view shown = level.path.empty() ? "." : level.path;
+  const std::string_view shown = level.path.empty() ? std::string_view(".") : std::string_view(level.path);
   struct stat own {};
   if (fstat(folder.Number(), &own) != 0) Fail("examinar a pasta", shown);
   level.device = own.st_dev;
