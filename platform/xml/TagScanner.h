@@ -13,6 +13,8 @@ struct XmlTag {
   std::string_view local_name;
   std::size_t begin = 0;  // the byte offset of its "<"
   std::size_t end = 0;    // just past its ">"
+  // Its quoted values: one for each attribute, namespace declarations included.
+  std::size_t attributes = 0;
 };
 
 // Walks the tags of a text without parsing it, for code that needs byte offsets or must bear a fragment, several

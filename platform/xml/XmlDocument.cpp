@@ -9,12 +9,15 @@
 #include <climits>
 #include <mutex>
 #include <new>
+#include <optional>
+#include <utility>
 
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Finally.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/Text.h"
 #include "platform/xml/Libxml.h"
+#include "platform/xml/TagScanner.h"
 #include "platform/xml/Xml.h"
 
 namespace kmr::platform {
@@ -103,6 +106,17 @@ void OnDoctype(void* parser, const xmlChar* /*name*/, const xmlChar* /*id*/, con
   xmlStopParser(static_cast<xmlParserCtxt*>(parser));
 }
 
+// The first element with more attributes than an element may have, and its line.
+std::optional<Problem> Crowded(std::string_view text) {
+  for (TagScanner tags(text); const std::optional<XmlTag> tag = tags.Next();) {
+    if (std::cmp_less_equal(tag->attributes, kMaxAttributesPerElement)) continue;
+    return Problem{.reason = Format("O elemento %s tem mais de %d atributos, além do que um leiaute permite",
+                                    Excerpt(tag->local_name), kMaxAttributesPerElement),
+                   .line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + tag->begin, '\n'))};
+  }
+  return std::nullopt;
+}
+
 // The document, or null with the first problem. Throws std::bad_alloc when memory ran out on the way.
 xmlDoc* Read(std::string_view text, Problem& problem) {
   InitializeXml();
@@ -110,6 +124,10 @@ xmlDoc* Read(std::string_view text, Problem& problem) {
   // The parser would take a NUL for the end of the text, or for a sign of UTF-16.
   if (TrimView(text).empty() || text.size() > INT_MAX || text.find('\0') != kNotFound) {
     problem = {TrimView(text).empty() ? "O documento está vazio" : "O conteúdo não é um texto XML", 1};
+    return nullptr;
+  }
+  if (std::optional<Problem> crowded = Crowded(text)) {
+    problem = std::move(*crowded);
     return nullptr;
   }
   const libxml::Owned<xmlParserCtxt> parser(xmlNewParserCtxt(), xmlFreeParserCtxt);
@@ -201,6 +219,11 @@ class SetApart {
 };
 
 }  // namespace
+
+std::string TooManyAttributes(std::string_view text) {
+  const std::optional<Problem> crowded = Crowded(WithoutBom(text));
+  return crowded ? crowded->reason : "";
+}
 
 std::string libxml::MessageOf(const xmlError& error) {
   // The library cuts long messages by bytes, and quotes whatever bytes it met.
