@@ -8,8 +8,8 @@
 namespace kmr::service {
 
 void VerificarUsuario(const TkmrKestrumNFeRepositorio& repositorio, std::string_view login) {
-  const TFiltro filtro =
-      TkmrKestrumNFeUtils::IsInteger(login) ? TFiltro().Handle("handle", login) : TFiltro().Texto("usuario", login);
+  const TFiltro filtro = TkmrKestrumNFeUtils::IsInteger(login) ? TFiltro().Handle("handle", login)
+                                                               : TFiltro().Texto("usuario", login, "Login");
   TkmrKestrumNFeUtils::Log(platform::Format("Pesquisando usuário. %s ", filtro.Sql()), kLogDetails);
   if (Pesquisar(repositorio, kTkmrUsuario, {.filtro = filtro, .falha = "Erro ao verificar usuário"})->Count() == 0) {
     throw EkmrKestrumNFeUsuarioInexistenteBDException("Não existe um usuário com o Login informado.");
@@ -26,7 +26,7 @@ void ExigirDono(const TkmrKestrumNFeRepositorio& repositorio, const TPosse& poss
 
 std::string HandleDoLogin(const TkmrKestrumNFeRepositorio& repositorio, const TqbProduct& record) {
   ExigirElemento<EkmrKestrumNFeGrupoBDCheckParamsException>(record, "Login", kUsuarioVazio);
-  const TPesquisa pesquisa = {.filtro = TFiltro().Texto("usuario", record["Login"].AsString()),
+  const TPesquisa pesquisa = {.filtro = TFiltro().Texto("usuario", record["Login"].AsString(), "Login"),
                               .campos = "handle",
                               .falha = "Erro ao procurar handle do usuário."};
   const auto usuarios = Pesquisar(repositorio, kTkmrUsuario, pesquisa);
