@@ -62,13 +62,20 @@ std::size_t SkipUnparsedSection(std::string_view text, std::size_t offset) {
   return offset;
 }
 
+std::optional<XmlTag> TagAt(std::string_view text, std::size_t offset) {
+  const TagEnd end = FindTagEnd(text, offset + 1);
+  if (end.offset == text.size() || text[end.offset] != '>') return std::nullopt;
+  return ReadTag(text, offset, end.offset + 1, end.quoted_values);
+}
+
 std::optional<XmlTag> TagScanner::Next() {
   for (std::size_t begin = 0; (begin = text_.find('<', offset_)) != kNotFound;) {
     offset_ = SkipUnparsedSection(text_, begin);
     if (offset_ != begin) continue;
-    const TagEnd end = FindTagEnd(text_, begin + 1);
-    offset_ = end.offset;
-    if (offset_ < text_.size() && text_[offset_] == '>') return ReadTag(text_, begin, ++offset_, end.quoted_values);
+    // A "<" that starts no tag ends where the next "<" begins.
+    const std::optional<XmlTag> tag = TagAt(text_, begin);
+    offset_ = tag ? tag->end : begin + 1;
+    if (tag) return tag;
   }
   return std::nullopt;
 }

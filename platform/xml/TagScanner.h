@@ -37,6 +37,9 @@ class TagScanner {
   std::size_t offset_ = 0;
 };
 
+// The tag whose "<" is at `offset`, read as Next reads one; none when that "<" starts no tag.
+std::optional<XmlTag> TagAt(std::string_view text, std::size_t offset);
+
 // When a comment, CDATA section or processing instruction starts at `offset`, the offset just past it, or the end of
 // the text when it is not closed. Otherwise `offset` itself.
 std::size_t SkipUnparsedSection(std::string_view text, std::size_t offset);

@@ -106,13 +106,26 @@ void OnDoctype(void* parser, const xmlChar* /*name*/, const xmlChar* /*id*/, con
   xmlStopParser(static_cast<xmlParserCtxt*>(parser));
 }
 
-// The first element with more attributes than an element may have, and its line.
+// The first element with more attributes than an element may have, and its line. Each attribute takes at least the
+// five bytes of ` a=""`, so only a tag that reaches that far before the next "<" is read; the rest is left to the
+// search for "<", which costs far less than the parse that follows.
 std::optional<Problem> Crowded(std::string_view text) {
-  for (TagScanner tags(text); const std::optional<XmlTag> tag = tags.Next();) {
-    if (std::cmp_less_equal(tag->attributes, kMaxAttributesPerElement)) continue;
-    return Problem{.reason = Format("O elemento %s tem mais de %d atributos, além do que um leiaute permite",
-                                    Excerpt(tag->local_name), kMaxAttributesPerElement),
-                   .line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + tag->begin, '\n'))};
+  constexpr std::size_t kShortestCrowdedTag = 5 * (kMaxAttributesPerElement + 1);
+  for (std::size_t at = text.find('<'); at != kNotFound;) {
+    if (const std::size_t past = SkipUnparsedSection(text, at); past != at) {
+      at = text.find('<', past);
+      continue;
+    }
+    const std::size_t next = text.find('<', at + 1);
+    if ((next == kNotFound ? text.size() : next) - at > kShortestCrowdedTag) {
+      const std::optional<XmlTag> tag = TagAt(text, at);
+      if (tag && std::cmp_greater(tag->attributes, kMaxAttributesPerElement)) {
+        return Problem{.reason = Format("O elemento %s tem mais de %d atributos, além do que um leiaute permite",
+                                        Excerpt(tag->local_name), kMaxAttributesPerElement),
+                       .line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + at, '\n'))};
+      }
+    }
+    at = next;
   }
   return std::nullopt;
 }
