@@ -40,15 +40,20 @@ std::string ComReferencias(std::string_view documento) {
   });
 }
 
+// As the plug-in does, the bound holds for the document once decoded to UTF-8.
+void RecusarAcimaDoLimite(std::size_t tamanho_em_utf8) {
+  try {
+    CheckInputSize(kDecodedDocument, tamanho_em_utf8);
+  } catch (const ETooLargeError& erro) {
+    throw EkmrKestrumClientValidarException(platform::UserMessage(erro));
+  }
+}
+
 }  // namespace
 
 std::string TkmrKestrumClientX::ValidarXml(std::string_view xml, std::string_view delimitador) {
   if (xml.empty()) throw EkmrKestrumClientXMLVazioException("Deve ser informado um XML para validação");
-  try {
-    CheckInputSize(kDecodedDocument, xml.size());
-  } catch (const ETooLargeError& erro) {
-    throw EkmrKestrumClientValidarException(platform::UserMessage(erro));
-  }
+  RecusarAcimaDoLimite(xml.size());
   const std::string_view documento = TrimView(xml);
   std::string resposta =
       modo_operacao_ == TModoOperacao::moLocal ? ValidarLocalmente(documento) : ValidarNoServidor(documento);
@@ -111,7 +116,9 @@ std::string TkmrKestrumClientX::BuildLocalParams(std::string_view documento) {
 std::string TkmrKestrumClientX::ValidarLocalmente(std::string_view documento) {
   // A document whose bytes are not UTF-8 is judged as the code page of its accents, and each of its notes rejected.
   const bool fora_do_utf8 = !IsValidUtf8(documento);
-  const std::string pedido = BuildLocalParams(fora_do_utf8 ? AnsiToUtf8(documento) : std::string(documento));
+  const std::string em_utf8 = fora_do_utf8 ? AnsiToUtf8(documento) : std::string(documento);
+  if (fora_do_utf8) RecusarAcimaDoLimite(em_utf8.size());
+  const std::string pedido = BuildLocalParams(em_utf8);
   try {
     const std::string script = AtualizarRegrasAutomaticamente ? BaixarScript() : ScriptGuardado();
     TkmrKestrumLocal validador(diretorio_templates_, diretorio_esquemas_, diretorio_regras_, diretorio_log_erro_);

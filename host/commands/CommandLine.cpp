@@ -110,15 +110,18 @@ void UseOurWords(CLI::App& program) {
 }
 
 std::optional<int> ParseArguments(CLI::App& program, int argc, char** argv) {
-  // A value's kind, which the library names in English, says nothing that the name and the description do not.
-  const auto untyped = [](CLI::App& app) {
-    for (CLI::Option* option : app.get_options([](const CLI::Option*) { return true; }))
+  // A value's kind, which the library names in English, says nothing that the name and the description do not. The
+  // library's own group takes the options added before our defaults, and the help flag that a subcommand inherits.
+  const auto in_our_words = [](CLI::App& app) {
+    for (CLI::Option* option : app.get_options([](const CLI::Option*) { return true; })) {
       if (option->get_type_name() == "TEXT") option->type_name("");
+      if (option->get_group() == "Options") option->group("Opções");
+    }
   };
-  untyped(program);
+  in_our_words(program);
   for (CLI::App* subcommand : program.get_subcommands([](const CLI::App*) { return true; })) {
     if (subcommand->get_group() == "Subcommands") subcommand->group("Subcomandos");
-    untyped(*subcommand);
+    in_our_words(*subcommand);
   }
   try {
     program.parse(argc, argv);

@@ -99,6 +99,11 @@ std::string LeftStr(std::string_view text, std::ptrdiff_t count) {
   return std::string(count >= std::ssize(text) ? text : text.substr(0, BytesOf(text, count)));
 }
 
+std::string Excerpt(std::string_view text, std::size_t longest) {
+  const std::size_t bytes = BytesOf(text, static_cast<std::ptrdiff_t>(longest));
+  return bytes >= text.size() ? std::string(text) : Concat(text.substr(0, bytes), "...");
+}
+
 std::string RightStr(std::string_view text, std::ptrdiff_t count) {
   return count <= 0 ? "" : Copy(text, static_cast<std::ptrdiff_t>(Length(text)) - count + 1);
 }

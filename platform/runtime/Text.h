@@ -41,6 +41,11 @@ std::string Copy(std::string_view text, std::ptrdiff_t index);
 std::string LeftStr(std::string_view text, std::ptrdiff_t count);
 std::string RightStr(std::string_view text, std::ptrdiff_t count);
 
+// What a message or a log quotes of a value that may be of any length: its first `longest` characters, followed by
+// "..." when there were more.
+inline constexpr std::size_t kLongestExcerpt = 100;
+std::string Excerpt(std::string_view text, std::size_t longest = kLongestExcerpt);
+
 // The 1-based position of the first `part`; 0 when it is absent or empty.
 std::size_t Pos(std::string_view part, std::string_view text);
 

@@ -154,7 +154,13 @@ class FilterParser {
       case SqlType::kTimestamp: return "CAST(? AS TIMESTAMP)";
       case SqlType::kText: break;
     }
-    return Format("CAST(? AS VARCHAR(%d))", (Length(value) / kTextSizeStep + 1) * kTextSizeStep);
+    const std::size_t length = Length(value);
+    if (length > kLongestComparedText) {
+      throw ESqlError(Fmt("O filtro compara um texto de %d caracteres, e o banco de dados compara até %d.",
+                          static_cast<int>(length), static_cast<int>(kLongestComparedText)));
+    }
+    return Format("CAST(? AS VARCHAR(%d))",
+                  std::min((length / kTextSizeStep + 1) * kTextSizeStep, kLongestComparedText));
   }
 
   bool Accept(std::string_view word) {

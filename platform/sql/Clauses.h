@@ -12,6 +12,10 @@
 
 namespace kmr::platform {
 
+// The most characters of a text that a filter may compare: Firebird's longest VARCHAR in UTF-8. A longer quoted text
+// is refused.
+inline constexpr std::size_t kLongestComparedText = 8191;
+
 enum class FilterGrammar {
   // Columns, numbers and quoted texts; = <> != < <= > >= and [NOT] LIKE; AND, OR, NOT and parentheses.
   kComparisons,

@@ -12,8 +12,14 @@ namespace {
 constexpr std::pair<std::string_view, std::string_view> kUnparsedSections[] = {
     {"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
 
+struct TagEnd {
+  std::size_t offset;
+  std::size_t quoted_values = 0;
+};
+
 // The offset of the ">" that ends a tag, or of a "<" that shows that there was no tag, or the end of the text.
-std::size_t FindTagEnd(std::string_view text, std::size_t offset) {
+TagEnd FindTagEnd(std::string_view text, std::size_t offset) {
+  std::size_t quoted_values = 0;
   for (; offset < text.size(); ++offset) {
     const char c = text[offset];
     if (c == '<' || c == '>') break;
@@ -21,15 +27,16 @@ std::size_t FindTagEnd(std::string_view text, std::size_t offset) {
     // A quoted value is the long part of a tag, so it is searched at once.
     const std::size_t close = text.find(c, offset + 1);
     const std::size_t open = text.substr(0, close).find('<', offset + 1);
-    if (open != kNotFound) return open;
-    if (close == kNotFound) return text.size();
+    if (open != kNotFound) return {open};
+    if (close == kNotFound) return {text.size()};
     offset = close;
+    ++quoted_values;
   }
-  return offset;
+  return {offset, quoted_values};
 }
 
-XmlTag ReadTag(std::string_view text, std::size_t begin, std::size_t end) {
-  XmlTag tag{.begin = begin, .end = end};
+XmlTag ReadTag(std::string_view text, std::size_t begin, std::size_t end, std::size_t attributes) {
+  XmlTag tag{.begin = begin, .end = end, .attributes = attributes};
   std::string_view inside = text.substr(begin + 1, end - begin - 2);
   if (inside.starts_with('/')) {
     tag.kind = XmlTag::Kind::kEnd;
@@ -55,12 +62,20 @@ std::size_t SkipUnparsedSection(std::string_view text, std::size_t offset) {
   return offset;
 }
 
+std::optional<XmlTag> TagAt(std::string_view text, std::size_t offset) {
+  const TagEnd end = FindTagEnd(text, offset + 1);
+  if (end.offset == text.size() || text[end.offset] != '>') return std::nullopt;
+  return ReadTag(text, offset, end.offset + 1, end.quoted_values);
+}
+
 std::optional<XmlTag> TagScanner::Next() {
   for (std::size_t begin = 0; (begin = text_.find('<', offset_)) != kNotFound;) {
     offset_ = SkipUnparsedSection(text_, begin);
     if (offset_ != begin) continue;
-    offset_ = FindTagEnd(text_, begin + 1);
-    if (offset_ < text_.size() && text_[offset_] == '>') return ReadTag(text_, begin, ++offset_);
+    // A "<" that starts no tag ends where the next "<" begins.
+    const std::optional<XmlTag> tag = TagAt(text_, begin);
+    offset_ = tag ? tag->end : begin + 1;
+    if (tag) return tag;
   }
   return std::nullopt;
 }

@@ -13,6 +13,8 @@ struct XmlTag {
   std::string_view local_name;
   std::size_t begin = 0;  // the byte offset of its "<"
   std::size_t end = 0;    // just past its ">"
+  // Its quoted values: one for each attribute, namespace declarations included.
+  std::size_t attributes = 0;
 };
 
 // Walks the tags of a text without parsing it, for code that needs byte offsets or must bear a fragment, several
@@ -34,6 +36,9 @@ class TagScanner {
   std::string_view text_;
   std::size_t offset_ = 0;
 };
+
+// The tag whose "<" is at `offset`, read as Next reads one; none when that "<" starts no tag.
+std::optional<XmlTag> TagAt(std::string_view text, std::size_t offset);
 
 // When a comment, CDATA section or processing instruction starts at `offset`, the offset just past it, or the end of
 // the text when it is not closed. Otherwise `offset` itself.

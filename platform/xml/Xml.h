@@ -23,6 +23,15 @@ inline constexpr std::string_view kNFeNamespace = "http://www.portalfiscal.inf.b
 inline constexpr std::string_view kSignatureNamespace = "http://www.w3.org/2000/09/xmldsig#";
 inline constexpr std::string_view kSoap12Namespace = "http://www.w3.org/2003/05/soap-envelope";
 
+// The most attributes, namespace declarations included, that an element of a parsed text may have. No element of a
+// layout needs more than six, and the parser compares each attribute with all those before it, so that a text with
+// thousands at one element, which is refused before it is parsed, would hold a thread for minutes.
+inline constexpr int kMaxAttributesPerElement = 64;
+
+// The refusal of the first element of `text` that has more, naming it; empty when none has. Never throws but
+// std::bad_alloc.
+std::string TooManyAttributes(std::string_view text);
+
 KMR_EXCEPTION(EXmlError, Exception);
 
 // A text is not well formed. The message is the reason with its line number.

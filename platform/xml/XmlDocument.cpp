@@ -9,12 +9,15 @@
 #include <climits>
 #include <mutex>
 #include <new>
+#include <optional>
+#include <utility>
 
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Finally.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/Text.h"
 #include "platform/xml/Libxml.h"
+#include "platform/xml/TagScanner.h"
 #include "platform/xml/Xml.h"
 
 namespace kmr::platform {
@@ -129,6 +132,30 @@ void OnDoctype(void* parser, const xmlChar* /*name*/, const xmlChar* /*id*/, con
   xmlStopParser(static_cast<xmlParserCtxt*>(parser));
 }
 
+// The first element with more attributes than an element may have, and its line. Each attribute takes at least the
+// five bytes of ` a=""`, so only a tag that reaches that far before the next "<" is read; the rest is left to the
+// search for "<", which costs far less than the parse that follows.
+std::optional<Problem> Crowded(std::string_view text) {
+  constexpr std::size_t kShortestCrowdedTag = 5 * (kMaxAttributesPerElement + 1);
+  for (std::size_t at = text.find('<'); at != kNotFound;) {
+    if (const std::size_t past = SkipUnparsedSection(text, at); past != at) {
+      at = text.find('<', past);
+      continue;
+    }
+    const std::size_t next = text.find('<', at + 1);
+    if ((next == kNotFound ? text.size() : next) - at > kShortestCrowdedTag) {
+      const std::optional<XmlTag> tag = TagAt(text, at);
+      if (tag && std::cmp_greater(tag->attributes, kMaxAttributesPerElement)) {
+        return Problem{.reason = Format("O elemento %s tem mais de %d atributos, além do que um leiaute permite",
+                                        Excerpt(tag->local_name), kMaxAttributesPerElement),
+                       .line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + at, '\n'))};
+      }
+    }
+    at = next;
+  }
+  return std::nullopt;
+}
+
 // The document, or null with the first problem. Throws std::bad_alloc when memory ran out on the way.
 xmlDoc* Read(std::string_view text, Problem& problem) {
   InitializeXml();
@@ -136,6 +163,10 @@ xmlDoc* Read(std::string_view text, Problem& problem) {
   // The parser would take a NUL for the end of the text, or for a sign of UTF-16.
   if (TrimView(text).empty() || text.size() > INT_MAX || text.find('\0') != kNotFound) {
     problem = {TrimView(text).empty() ? "O documento está vazio" : "O conteúdo não é um texto XML", 1};
+    return nullptr;
+  }
+  if (std::optional<Problem> crowded = Crowded(text)) {
+    problem = std::move(*crowded);
     return nullptr;
   }
   const libxml::Owned<xmlParserCtxt> parser(xmlNewParserCtxt(), xmlFreeParserCtxt);
@@ -228,6 +259,11 @@ class SetApart {
 };
 
 }  // namespace
+
+std::string TooManyAttributes(std::string_view text) {
+  const std::optional<Problem> crowded = Crowded(WithoutBom(text));
+  return crowded ? crowded->reason : "";
+}
 
 std::string libxml::MessageOf(const xmlError& error) {
   // The library cuts long messages by bytes, and quotes whatever bytes it met.

@@ -27,8 +27,8 @@ std::string ValorLongoDemais(std::string_view causa, const TqbProduct& gravado) 
     if (std::to_string(platform::Length(elemento.AsString())) == (*truncado)[2]) campos.push_back(elemento.Name());
   }
   if (campos.empty()) return {};
-  return platform::Format("O campo %s aceita até %s caracteres, e o valor informado tem %s.",
-                          platform::Join(campos, " ou "), (*truncado)[1], (*truncado)[2]);
+  return ValorLongoDemaisPara(platform::Join(campos, " ou "), std::stoul(std::string((*truncado)[1])),
+                              std::stoul(std::string((*truncado)[2])));
 }
 
 // What the database itself says goes to the log alone: the client learns that it failed, and not its tables, but
@@ -71,6 +71,11 @@ class TExclusivo : public TObject {
 };
 
 }  // namespace
+
+std::string ValorLongoDemaisPara(std::string_view campo, std::size_t limite, std::size_t tamanho) {
+  return platform::Format("O campo %s aceita até %d caracteres, e o valor informado tem %d.", campo,
+                          static_cast<int>(limite), static_cast<int>(tamanho));
+}
 
 constexpr TTipoDeRegistro kTkmrRegra = {"TkmrRegra", Raise<EkmrKestrumNFeLoadTkmrRegraBDException>,
                                         Raise<EkmrKestrumNFeSaveTkmrRegraBDException>};

@@ -30,6 +30,10 @@ extern const TTipoDeRegistro kTkmrVWConsultaRegras, kTkmrVWConsultaHandleProduto
 // where the database itself refused, the message is kRecusaDoBanco, and its words go to the log; a saved value too long
 // for its column is named instead, with the column's length, as "O campo identificador aceita até 200 caracteres, e o
 // valor informado tem 201.".
+// What tells of a value too long for the database: "O campo identificador aceita até 200 caracteres, e o valor
+// informado tem 201.".
+std::string ValorLongoDemaisPara(std::string_view campo, std::size_t limite, std::size_t tamanho);
+
 class TkmrKestrumNFeRepositorio : public TkmrBaseBDWorker {
  public:
   std::unique_ptr<TqbProduct> CreateProduct(const TTipoDeRegistro& tipo) const;

@@ -479,11 +479,12 @@ TEST_F(LocalCommand, EachNoteOfABatchIsJudgedByThePackageOfItsOwnDayInBothModes)
 }
 
 // The canonical form of a note with thousands of namespace declarations would take minutes to make: both modes refuse
-// it before they sign or check it, while a note with those that a layout needs and a wrapper's passes.
+// one with more than a layout needs before they sign or check it, while a note with those that a layout needs and a
+// wrapper's passes. Fewer than an element's attributes may be, they are refused for their number in scope.
 TEST_F(LocalCommand, ANoteWithMoreNamespacesThanALayoutNeedsIsRefusedInBothModes) {
   folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
   std::string declarations;
-  for (int i = 0; i < 2000; ++i) declarations += Format(" xmlns:p%d=\"urn:p%d\"", i, i);
+  for (int i = 0; i < 40; ++i) declarations += Format(" xmlns:p%d=\"urn:p%d\"", i, i);
   const std::string instance = R"( xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance")";
   for (const std::string& note : {test::UnsignedNote(), test::SignedNote()}) {
     const std::string refused = folder.Write("muitos.xml", Edited(note, "<NFe ", Concat("<NFe", declarations, " ")));

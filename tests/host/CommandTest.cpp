@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <future>
@@ -14,6 +17,7 @@
 #include "platform/runtime/Process.h"
 #include "platform/runtime/Text.h"
 #include "platform/sql/LocalServer.h"
+#include "tests/support/Archives.h"
 #include "tests/support/Folders.h"
 #include "tests/support/Judges.h"
 #include "tests/support/Notes.h"
@@ -65,6 +69,14 @@ class CommandTest : public testing::Test {
     return CaptureProgram(arguments, {.input = std::move(input),
                                       .folder = test::SourcePath("examples"),
                                       .environment = {"KESTRUM_KEY_FILE=" + SecretKeyFile()}});
+  }
+
+  // What local mode needs: its settings, its certificate and a copy of the rules.
+  void InstallLocalMode() const {
+    const ProgramResult control = CaptureProgram(
+        {folder_.Install("kestrum-control")},
+        {.folder = test::SourcePath("examples"), .environment = {"KESTRUM_KEY_FILE=" + SecretKeyFile()}});
+    ASSERT_EQ(control.exit_code, 0) << control.output << control.errors;
   }
 
   test::ServiceFolder folder_;
@@ -229,6 +241,7 @@ TEST_F(CommandTest, TheArgumentsAndTheHelpAreInOurWords) {
       {{"validar", "--json=x", "nota.xml"}, 2, "kestrum: --json não aceita o valor \"x\"."},
       {{"configurar", "--banco", "--email"}, 2, "kestrum: --banco e --email não podem ser usados juntos."},
       {{"--help"}, 0, "Uso: kestrum [OPÇÕES] SUBCOMANDO\n"},
+      {{"validar", "--help"}, 0, "Opções:\n  -h,--help"},
   };
   for (const auto& [arguments, exit_code, text] : cases) {
     const ProgramResult result = Run(arguments);
@@ -248,6 +261,7 @@ TEST_F(CommandTest, TheInstallersAnswerTheirHelpAndRefuseWhatTheyDoNotKnow) {
     const ProgramResult help = CaptureProgram({path, "--help"});
     EXPECT_EQ(help.exit_code, 0) << program;
     EXPECT_THAT(help.output, HasSubstr(Concat("Uso: ", program, " [OPÇÕES]")));
+    EXPECT_THAT(help.output, Not(HasSubstr("Options"))) << program;
     const ProgramResult unknown = CaptureProgram({path, "--bogus"});
     EXPECT_EQ(unknown.exit_code, 2) << program;
     EXPECT_THAT(unknown.errors, HasSubstr(Concat(program, ": Argumento desconhecido: --bogus.")));
@@ -428,6 +442,24 @@ TEST_F(CommandTest, AnInputPastTheBoundIsRefusedAtEveryDoorBeforeItIsRead) {
   }
 }
 
+// A file in Windows-1252 grows as it is decoded: both modes apply the bound to what it decodes to.
+TEST_F(CommandTest, ADocumentThatPassesTheBoundOnlyUntilItIsDecodedIsRefusedInBothModes) {
+  InstallLocalMode();
+  const std::string note = Utf8ToAnsi(ReadFile(test::SourcePath("examples/nota.xml")));
+  const std::string file = folder_.Write("ansi.xml", Concat(note, "<!--", std::string(600'000, '\xE9'), "-->"));
+  for (const bool local : {false, true}) {
+    std::vector<std::string> command = {folder_.Path("kestrum"), "validar", file};
+    if (local) command.emplace_back("--local");
+    const ProgramResult result =
+        CaptureProgram(command, {.folder = test::SourcePath("examples"),
+                                 .environment = {"KESTRUM_KEY_FILE=" + SecretKeyFile(), "KESTRUM_MAX_INPUT_MB=1"}});
+    EXPECT_EQ(result.exit_code, 2) << local << result.output;
+    EXPECT_THAT(result.errors, AllOf(HasSubstr("O XML em UTF-8, com 1,2 MB, passa do limite de 1 MB da entrada"),
+                                     Not(HasSubstr("could not"))))
+        << local;
+  }
+}
+
 TEST_F(CommandTest, ConfiguringSavesTheAnswersUnlessARequiredOneIsBlank) {
   const std::string before = folder_.Read("Plugins/KestrumNFE/config.ini");
   const ProgramResult refused = Run({"configurar"}, "-\n");
@@ -443,6 +475,96 @@ TEST_F(CommandTest, ConfiguringSavesTheAnswersUnlessARequiredOneIsBlank) {
   EXPECT_THAT(folder_.Read("Plugins/Email/config.ini"),
               AllOf(HasSubstr("Servidor=smtp.example"), testing::ContainsRegex("Senha=[[:graph:]]"),
                     Not(HasSubstr("segredo"))));
+}
+
+// A hostile input costs no more than its size at any door: four times as many attributes at one element, unknown REC
+// values or characters of a TX2 field's name take at most six times the processor time (libxml2 compares each
+// attribute with all before it, and each unknown value was once an open and a write of the log), and the logs and the
+// answer grow by less than the input. Each size is timed by the quickest of two runs.
+TEST_F(CommandTest, AHostileInputCostsNoMoreThanItsSizeAtEveryDoor) {
+  folder_.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
+  InstallLocalMode();
+  const std::string xml = ReadFile(test::SourcePath("examples/nota.xml"));
+  const std::string rec = ReadFile(test::SourcePath("examples/nota.rec"));
+  const std::string tx2 = ReadFile(test::SourcePath("examples/nota.tx2"));
+  const struct {
+    std::string format;
+    std::function<std::string(int n)> input;
+    int n;
+  } inputs[] = {
+      {"xml",
+       [&](int n) {
+         std::string attributes;
+         for (int i = 0; i < n; ++i) attributes += Format(" a%d=\"1\"", i);
+         return ReplaceFirst(xml, "<ide>", Concat("<ide", attributes, ">"));
+       },
+       10'000},
+      {"rec",
+       [&](int n) {
+         std::string values;
+         for (int i = 0; i < n; ++i) values += "1|";
+         return ReplaceFirst(rec, "\nH|1||", Concat("\nH|1||", values));
+       },
+       25'000},
+      {"tx2", [&](int n) { return ReplaceFirst(tx2, "\ncNF_B03=", Concat("\n", std::string(n, 'x'), "=1\ncNF_B03=")); },
+       1'000'000},
+  };
+  const auto logs = [&] {
+    std::size_t size = 0;
+    for (const std::string& file : test::WalkFiles(folder_.Path(""), "*.log"))
+      size += static_cast<std::size_t>(FileSize(file));
+    return size;
+  };
+  const auto processor_time = [] {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  };
+  const std::string pdf = folder_.Path("danfe.pdf");
+  for (const auto& [format, input, n] : inputs) {
+    const std::string files[] = {folder_.Write("n." + format, input(n)), folder_.Write("4n." + format, input(4 * n))};
+    const std::string archives[] = {
+        folder_.Write("arquivosbinario/n.zip", test::Zip({{"n.xml", ReadFile(files[0])}})),
+        folder_.Write("arquivosbinario/4n.zip", test::Zip({{"4n.xml", ReadFile(files[1])}}))};
+    const std::string audit =
+        "\"$0\" requisicao kmrdescompactararquivo path=\"$1\" >/dev/null && \"$0\" requisicao "
+        "kmrgerarrelatorio filename=\"$1\" email=f@example.com hostgui=https://example.com";
+    const std::vector<std::vector<std::string>> doors = {
+        {folder_.Path("kestrum"), "validar", "%s"},
+        {folder_.Path("kestrum"), "validar", "--local", "%s"},
+        {folder_.Path("kestrum"), "requisicao", "kmrkestrumlote", "XML=@%s"},
+        {folder_.Install("converter"), format, "pl_010c", "%s"},
+        {folder_.Install("danfe"), "%s", pdf},
+        {"sh", "-c", audit, folder_.Path("kestrum"), "%z"},
+    };
+    for (const std::vector<std::string>& door : doors) {
+      if ((door[0].ends_with("danfe") || door[0] == "sh") && format != "xml") continue;
+      double times[2] = {};
+      for (int size = 0; size < 2; ++size) {
+        std::vector<std::string> command = door;
+        for (std::string& argument : command)
+          argument = ReplaceEach(argument, {{"%s", files[size]}, {"%z", archives[size]}});
+        times[size] = 1e9;
+        for (int run = 0; run < 2; ++run) {
+          const std::size_t logs_before = logs();
+          const double start = processor_time();
+          const ProgramResult result = CaptureProgram(
+              command,
+              {.folder = test::SourcePath("examples"), .environment = {"KESTRUM_KEY_FILE=" + SecretKeyFile()}});
+          times[size] = std::min(times[size], processor_time() - start);
+          const std::string where = Concat(format, " ", size == 0 ? "n" : "4n", ": ", Join(door, " "));
+          const auto input_size = static_cast<std::size_t>(FileSize(files[size]));
+          EXPECT_LT(result.exit_code, 128) << where;
+          EXPECT_LT(result.output.size() + result.errors.size(), input_size) << where;
+          EXPECT_LT(logs() - logs_before, input_size) << where;
+          if (format == "xml") {
+            EXPECT_THAT(result.output + result.errors, HasSubstr("O elemento ide tem mais de 64 atributos")) << where;
+          }
+        }
+      }
+      EXPECT_LT(times[1], 6 * times[0]) << format << ": " << Join(door, " ");
+    }
+  }
 }
 
 }  // namespace

@@ -121,7 +121,14 @@ void TkmrNFeDanfeDados::PopulaDataSet() {
   LimparDataSets();
   Xml = danfe::PrepararXml(danfe::LerDocumento(Xml));
   const std::optional<XmlDocument> lote = XmlDocument::TryParse(Xml);
-  if (!lote) throw EkmrNFeExportarPreverDanfeException("XML para exportação do Danfe inválido.", "");
+  if (!lote) {
+    // A text that the parser's bounds refused may be well formed, so the bound is named.
+    const std::string demais = TooManyAttributes(Xml);
+    throw EkmrNFeExportarPreverDanfeException(demais.empty()
+                                                  ? "XML para exportação do Danfe inválido."
+                                                  : Concat("XML para exportação do Danfe inválido: ", demais, "."),
+                                              "");
+  }
 
   const std::vector<XmlNode> notas = lote->Root().Descendants("infNFe");
   RecusarItensDemais(notas, *this);

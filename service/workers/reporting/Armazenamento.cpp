@@ -114,7 +114,7 @@ void TkmrSalvarXMLWorker::ExecuteWorker(TqbProduct& record) {
 
 void TkmrListarXMLWorker::ExecuteWorker(TqbProduct& record) {
   TFiltro filtro;
-  if (const std::string login = record["Login"].AsString(); !login.empty()) filtro.Texto("usuario", login);
+  if (const std::string login = record["Login"].AsString(); !login.empty()) filtro.Texto("usuario", login, "Login");
   filtro.Condicao(record["Filtro"].AsString());
   const auto registros =
       Pesquisar(GetRepositorio(), kTkmrXML, {.filtro = filtro, .campos = "xml", .falha = "Erro ao listar xml: %s"});

@@ -1,5 +1,6 @@
 #include "service/workers/rules/Dono.h"
 
+#include "platform/runtime/Text.h"
 #include "service/kmrKestrumNFeException.h"
 #include "service/utils/kmrKestrumNFeUtils.h"
 #include "service/workers/rules/Pesquisa.h"
@@ -8,9 +9,9 @@
 namespace kmr::service {
 
 void VerificarUsuario(const TkmrKestrumNFeRepositorio& repositorio, std::string_view login) {
-  const TFiltro filtro =
-      TkmrKestrumNFeUtils::IsInteger(login) ? TFiltro().Handle("handle", login) : TFiltro().Texto("usuario", login);
-  TkmrKestrumNFeUtils::Log(platform::Format("Pesquisando usuário. %s ", filtro.Sql()), kLogDetails);
+  const TFiltro filtro = TkmrKestrumNFeUtils::IsInteger(login) ? TFiltro().Handle("handle", login)
+                                                               : TFiltro().Texto("usuario", login, "Login");
+  TkmrKestrumNFeUtils::Log(platform::Format("Pesquisando usuário. %s ", platform::Excerpt(filtro.Sql())), kLogDetails);
   if (Pesquisar(repositorio, kTkmrUsuario, {.filtro = filtro, .falha = "Erro ao verificar usuário"})->Count() == 0) {
     throw EkmrKestrumNFeUsuarioInexistenteBDException("Não existe um usuário com o Login informado.");
   }
@@ -26,7 +27,7 @@ void ExigirDono(const TkmrKestrumNFeRepositorio& repositorio, const TPosse& poss
 
 std::string HandleDoLogin(const TkmrKestrumNFeRepositorio& repositorio, const TqbProduct& record) {
   ExigirElemento<EkmrKestrumNFeGrupoBDCheckParamsException>(record, "Login", kUsuarioVazio);
-  const TPesquisa pesquisa = {.filtro = TFiltro().Texto("usuario", record["Login"].AsString()),
+  const TPesquisa pesquisa = {.filtro = TFiltro().Texto("usuario", record["Login"].AsString(), "Login"),
                               .campos = "handle",
                               .falha = "Erro ao procurar handle do usuário."};
   const auto usuarios = Pesquisar(repositorio, kTkmrUsuario, pesquisa);

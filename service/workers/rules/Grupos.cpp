@@ -26,7 +26,7 @@ void TkmrBaseCrudGrupoBDWorker::CheckParams(TqbProduct& record) {
 
 platform::FileLock TkmrBaseCrudGrupoBDWorker::CheckDuplicidadeNome(const TqbProduct& record) const {
   platform::FileLock exclusivo = TkmrKestrumNFeRepositorio::Exclusivo(kTkmrGrupo);
-  TFiltro filtro = DoUsuario(record).TextoSemCaixa("nome", record["NomeGrupo"].AsString());
+  TFiltro filtro = DoUsuario(record).TextoSemCaixa("nome", record["NomeGrupo"].AsString(), "NomeGrupo");
   const std::string handle = record["HandleGrupo"].AsString();
   if (!handle.empty()) filtro.OutroHandle("handle", handle);
   if (Pesquisar(GetRepositorio(), kTkmrGrupo, {.filtro = filtro, .falha = kFalhaDaPesquisa})->Count() > 0) {
@@ -92,7 +92,8 @@ void TkmrListarGruposWorker::CheckParams(TqbProduct& record) {
 void TkmrListarGruposWorker::ExecuteWorker(TqbProduct& record) {
   // Finding no group would be said of a user who does not exist.
   HandleDoLogin(GetRepositorio(), record);
-  const TFiltro filtro = TFiltro().Texto("usuario", record["Login"].AsString()).Condicao(record["Filtro"].AsString());
+  const TFiltro filtro =
+      TFiltro().Texto("usuario", record["Login"].AsString(), "Login").Condicao(record["Filtro"].AsString());
   const auto grupos = Pesquisar(GetRepositorio(), kTkmrVWConsultaGrupoUsuario,
                                 {.filtro = filtro, .campos = "*", .falha = "Erro ao listar grupos: %s"});
   if (grupos->Count() == 0) {

@@ -42,13 +42,14 @@ TFiltro& TFiltro::Handles(std::string_view coluna, std::string_view lista) {
   return *this;
 }
 
-TFiltro& TFiltro::Texto(std::string_view coluna, std::string_view texto) {
-  condicoes_.push_back(Concat(coluna, " = ", QuotedStr(texto)));
+TFiltro& TFiltro::Texto(std::string_view coluna, std::string_view texto, std::string_view campo) {
+  condicoes_.push_back(Concat(coluna, " = ", QuotedStr(TextoVerificado(texto, campo.empty() ? coluna : campo))));
   return *this;
 }
 
-TFiltro& TFiltro::TextoSemCaixa(std::string_view coluna, std::string_view texto) {
-  condicoes_.push_back(Format("lower(%s) = lower(%s)", coluna, QuotedStr(texto)));
+TFiltro& TFiltro::TextoSemCaixa(std::string_view coluna, std::string_view texto, std::string_view campo) {
+  condicoes_.push_back(
+      Format("lower(%s) = lower(%s)", coluna, QuotedStr(TextoVerificado(texto, campo.empty() ? coluna : campo))));
   return *this;
 }
 
@@ -70,6 +71,13 @@ void TFiltro::Verificar(const TqbProduct& registro) const {
   }
 }
 
+std::string_view TFiltro::TextoVerificado(std::string_view texto, std::string_view campo) {
+  const std::size_t tamanho = Length(texto);
+  if (tamanho > kLongestComparedText && longo_demais_.empty())
+    longo_demais_ = ValorLongoDemaisPara(campo, kLongestComparedText, tamanho);
+  return texto;
+}
+
 std::string_view TFiltro::HandleVerificado(std::string_view handle) {
   if (!IsDigits(TrimView(handle))) handles_recusados_.emplace_back(handle);
   return TrimView(handle);
@@ -77,6 +85,7 @@ std::string_view TFiltro::HandleVerificado(std::string_view handle) {
 
 std::unique_ptr<TqbProductList> Pesquisar(const TkmrKestrumNFeRepositorio& repositorio, const TTipoDeRegistro& tipo,
                                           const TPesquisa& pesquisa) {
+  if (!pesquisa.filtro.LongoDemais().empty()) tipo.falha_do_load(pesquisa.filtro.LongoDemais());
   try {
     const auto registro = repositorio.CreateProduct(tipo);
     pesquisa.filtro.Verificar(*registro);

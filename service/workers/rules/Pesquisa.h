@@ -19,8 +19,9 @@ class TFiltro {
   TFiltro& OutroHandle(std::string_view coluna, std::string_view handle);
   TFiltro& Handles(std::string_view coluna, std::string_view lista);
 
-  TFiltro& Texto(std::string_view coluna, std::string_view texto);
-  TFiltro& TextoSemCaixa(std::string_view coluna, std::string_view texto);
+  // `campo` names, in a refusal of a text longer than the database compares, the request's field that gave it.
+  TFiltro& Texto(std::string_view coluna, std::string_view texto, std::string_view campo = {});
+  TFiltro& TextoSemCaixa(std::string_view coluna, std::string_view texto, std::string_view campo = {});
 
   // A caller's own condition: one whole expression of comparisons over the record's columns. A blank one adds nothing.
   TFiltro& Condicao(std::string_view condicao);
@@ -30,12 +31,18 @@ class TFiltro {
   // Throws when something was refused. `registro` is of the type that is searched.
   void Verificar(const TqbProduct& registro) const;
 
+  // The refusal of the first text longer than the database compares, naming its field and the bound; empty when none
+  // is.
+  const std::string& LongoDemais() const { return longo_demais_; }
+
  private:
   std::string_view HandleVerificado(std::string_view handle);
+  std::string_view TextoVerificado(std::string_view texto, std::string_view campo);
 
   std::vector<std::string> condicoes_;
   std::vector<std::string> condicoes_do_chamador_;
   std::vector<std::string> handles_recusados_;
+  std::string longo_demais_;
 };
 
 struct TPesquisa {

@@ -54,7 +54,8 @@ void TkmrBaseCrudProdutoBDWorker::CheckParams(TqbProduct& record) {
 
 platform::FileLock TkmrBaseCrudProdutoBDWorker::CheckDuplicidadeDescricao(const TqbProduct& record) const {
   platform::FileLock exclusivo = TkmrKestrumNFeRepositorio::Exclusivo(kTkmrProduto);
-  const TFiltro filtro = TFiltro().TextoSemCaixa("descricao", record["DescricaoProduto"].AsString());
+  const TFiltro filtro =
+      TFiltro().TextoSemCaixa("descricao", record["DescricaoProduto"].AsString(), "DescricaoProduto");
   if (UsuarioTemProduto(GetRepositorio(), record, filtro)) {
     throw EkmrKestrumNFeDuplicidadeProdutoBDCheckParamsException(
         "Já existe um produto com a mesma descrição para este usuário.");
@@ -125,7 +126,7 @@ void TkmrListarProdutosUsuarioJSONWorker::ExecuteWorker(TqbProduct& record) {
   // An empty list would be said of a user who does not exist.
   HandleDoLogin(GetRepositorio(), record);
   const std::string login = record["Login"].AsString();
-  const TFiltro filtro = TFiltro().Texto("usuario", login).Condicao(record["Filtro"].AsString());
+  const TFiltro filtro = TFiltro().Texto("usuario", login, "Login").Condicao(record["Filtro"].AsString());
   LogDetail(Format("Consultando os produtos do usuário %s. SQL%s", login, filtro.Sql()));
   const auto produtos = Pesquisar(GetRepositorio(), kTkmrVWConsultaHandleProduto,
                                   {.filtro = filtro,

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "platform/runtime/Format.h"
 #include "platform/runtime/Text.h"
 #include "platform/xml/Schema.h"
 #include "platform/xml/Xml.h"
@@ -39,10 +40,26 @@ TEST(Xml, RefusesWhatIsIllFormedOrHasADoctype) {
   EXPECT_THAT(test::Thrown([] { XmlDocument::Parse("<a>\n<b></a>"); }), HasSubstr("(linha 2)"));
 }
 
+// Quoted values are counted, so that a ">" or a quote inside one, a namespace declaration or a comment is told right.
+std::string WithAttributes(std::string_view element, int count) {
+  std::string attributes = " xmlns:p=\"urn:p\" p:b='>\"'";
+  for (int i = 2; i < count; ++i) attributes += Format(" a%d=\"%d\"", i, i);
+  return Concat("<", element, attributes, "/>");
+}
+
+TEST(Xml, ReadsAnElementWithAsManyAttributesAsItMayHave) {
+  const std::string comment = Concat("<!--", WithAttributes("c", 2 * kMaxAttributesPerElement), "-->");
+  const XmlDocument document =
+      XmlDocument::Parse(Concat("<a>", comment, WithAttributes("b", kMaxAttributesPerElement), "</a>"));
+  EXPECT_EQ(document.Root().Child("b").Attributes().size(), kMaxAttributesPerElement - 1);
+}
+
 TEST(Xml, NamesInItsOwnWordsWhatItRefusesForALimitOrADoctype) {
   std::string deep;
   for (int level = 0; level < 300; ++level) deep = Concat("<a>", deep, "</a>");
   const std::pair<std::string, std::string_view> cases[] = {
+      {Concat("<a>\n", WithAttributes("p:ide", kMaxAttributesPerElement + 1), "</a>"),
+       "O elemento ide tem mais de 64 atributos, além do que um leiaute permite"},
       {"<!DOCTYPE a [<!ENTITY e 'x'>]><a>&e;</a>", "O XML não pode ter DOCTYPE"},
       {"<lote><!DOCTYPE a SYSTEM 'http://example.com/a.dtd'><a/></lote>", "O XML não pode ter DOCTYPE"},
       {deep, "O XML tem elementos aninhados em mais de 256 níveis, além do que um leiaute permite"},

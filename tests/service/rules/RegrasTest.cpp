@@ -263,6 +263,16 @@ TEST_F(Rules, AValueTooLongForTheDatabaseIsNamedWithItsLimit) {
   EXPECT_EQ(Refused("kmrinserirprodutousuario", {{"Login", "ana"}, {"DescricaoProduto", std::string(501, 'p')}}),
             "O campo descricao aceita até 500 caracteres, e o valor informado tem 501.");
   EXPECT_EQ(database.Query("SELECT COUNT(*) FROM TkmrRegra").Scalar(), "3");
+
+  // A searched value longer than the database compares.
+  const std::string login(100'000, 'a');
+  const std::pair<std::string, host::TFields> searches[] = {
+      {"kmrlistarregras", {{"Login", login}}},
+      {"deletarregra", {{"Login", login}, {"handleregra", "1"}}},
+  };
+  for (const auto& [key, fields] : searches) {
+    EXPECT_EQ(Refused(key, fields), "O campo Login aceita até 8191 caracteres, e o valor informado tem 100000.") << key;
+  }
 }
 
 TEST_F(Rules, ANameMayRepeatOnlyForAnotherPeriodOrInAnEdit) {

@@ -3,6 +3,7 @@
 #include "nfe/src/common/kmrNFeException.h"
 #include "nfe/src/model/converters/Arquivos.h"
 #include "platform/runtime/Encoding.h"
+#include "platform/runtime/Text.h"
 
 namespace kmr::nfe {
 
@@ -54,9 +55,10 @@ TkmrNFeDataSets& TkmrNFeConvTXTDataSet::ConverterParaDataSets() {
     try {
       Atribuir(datasets_.Campo(igual == kNotFound ? "" : nome), TrimView(valor));
     } catch (const Exception& erro) {
-      throw EkmrNFeConvTX2(
-          Fmt("Não foi possível converter a Linha: [%s] %s\rErro: %s", std::to_string(numero), linha, erro.Message()),
-          DiretorioLogErro);
+      // The failure may quote the name or the value again, so both it and the line are quoted in part.
+      throw EkmrNFeConvTX2(Fmt("Não foi possível converter a Linha: [%s] %s\rErro: %s", std::to_string(numero),
+                               Excerpt(linha), Excerpt(erro.Message(), 10 * kLongestExcerpt)),
+                           DiretorioLogErro);
     }
   }
   ExigirNotaSalva();

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "nfe/src/common/kmrNFeException.h"
 #include "nfe/src/model/converters/Arquivos.h"
 #include "platform/runtime/Encoding.h"
+#include "platform/runtime/Text.h"
 
 namespace kmr::nfe {
 
@@ -113,11 +115,18 @@ void TkmrRecParser::Execute() const {
 
 void TkmrNFeRecToDs::Converter(TkmrNFeDataSets& datasets) {
   ErrorList.clear();
+  SemCampo sem_campo;
   parser_.OnGroupSelected = [&](std::string_view id, std::span<const TRecElements> valores) {
-    LerRegistro(datasets, id, valores);
+    LerRegistro(datasets, id, valores, sem_campo);
   };
-  parser_.Execute();
-  SalvarNotaAberta(datasets);
+  try {
+    parser_.Execute();
+    SalvarNotaAberta(datasets);
+  } catch (...) {
+    Relatar(sem_campo, datasets.DiretorioLogErro());
+    throw;
+  }
+  Relatar(sem_campo, datasets.DiretorioLogErro());
 }
 
 std::string TkmrNFeRecToDs::ConverterXML() {
@@ -127,14 +136,19 @@ std::string TkmrNFeRecToDs::ConverterXML() {
   return datasets.TextoDoLote();
 }
 
-void TkmrNFeRecToDs::LerRegistro(TkmrNFeDataSets& datasets, std::string_view id,
-                                 std::span<const TRecElements> valores) {
+void TkmrNFeRecToDs::LerRegistro(TkmrNFeDataSets& datasets, std::string_view id, std::span<const TRecElements> valores,
+                                 SemCampo& sem_campo) {
   if (std::ranges::any_of(IgnoreList, [id](const std::string& ignorado) { return SameText(ignorado, id); })) return;
 
   AbrirRegistro(datasets, id);
   for (const TRecElements& valor : valores) {
+    TXmlFieldNFe* const achado = datasets.CampoRec(id, valor.Index);
+    if (achado == nullptr) {
+      if (sem_campo.quantos++ == 0) sem_campo = {.quantos = 1, .grupo = std::string(id), .posicao = valor.Index};
+      continue;
+    }
     try {
-      TXmlFieldNFe& campo = datasets.Campo(id, valor.Index);
+      TXmlFieldNFe& campo = *achado;
       if (campo.PermiteEscapar) {
         campo.SetAsString(valor.Value);
       } else {
@@ -144,6 +158,17 @@ void TkmrNFeRecToDs::LerRegistro(TkmrNFeDataSets& datasets, std::string_view id,
       ErrorList.push_back(Format("EXCEPTION, %s, %s", erro.ClassName(), erro.Message()));
     }
   }
+}
+
+// One line for all, however many: a text may hold millions of values.
+void TkmrNFeRecToDs::Relatar(const SemCampo& sem_campo, std::string_view diretorio_log_erro) {
+  if (sem_campo.quantos == 0) return;
+  const std::string primeiro = SemCampoRec(sem_campo.grupo, sem_campo.posicao);
+  const EkmrDataSetFieldNotFoundException erro(sem_campo.quantos == 1 ? primeiro
+                                                                      : Format("%s, e para outros %d valores", primeiro,
+                                                                               static_cast<int>(sem_campo.quantos - 1)),
+                                               diretorio_log_erro);
+  ErrorList.push_back(Format("EXCEPTION, %s, %s", erro.ClassName(), erro.Message()));
 }
 
 }  // namespace kmr::nfe

@@ -61,11 +61,22 @@ class TkmrNFeRecToDs {
   std::string DiretorioLogErro;
   // The ids of the records to skip, in any case.
   std::vector<std::string> IgnoreList = {"NOTA FISCAL", "NOTAFISCAL"};
-  // Of the last run: "EXCEPTION, <class>, <message>" for each value that was not stored.
+  // Of the last run: "EXCEPTION, <class>, <message>" for each value that its field refused, and one such line for all
+  // the values that no field takes, which tells how many there were and where the first was. That line is also the
+  // only one that they add to the error log.
   std::vector<std::string> ErrorList;
 
  private:
-  void LerRegistro(TkmrNFeDataSets& datasets, std::string_view id, std::span<const TRecElements> valores);
+  // The values of the run that no field takes.
+  struct SemCampo {
+    std::size_t quantos = 0;
+    std::string grupo;  // of the first
+    int posicao = 0;
+  };
+
+  void LerRegistro(TkmrNFeDataSets& datasets, std::string_view id, std::span<const TRecElements> valores,
+                   SemCampo& sem_campo);
+  void Relatar(const SemCampo& sem_campo, std::string_view diretorio_log_erro);
 
   TkmrRecParser parser_;
 };

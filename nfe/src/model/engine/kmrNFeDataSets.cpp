@@ -50,19 +50,26 @@ TkmrNFeXMLField& TkmrNFeDataSets::Campo(std::string_view grupo, int posicao) {
   if (grupo.empty()) {
     throw EkmrNFeCheckParams("O Grupo deve ser informado para encontrar o campo desejado.", diretorio_log_erro_);
   }
+  TkmrNFeXMLField* const campo = CampoRec(grupo, posicao);
+  if (campo == nullptr) {
+    throw EkmrDataSetFieldNotFoundException(SemCampoRec(grupo, posicao), diretorio_log_erro_);
+  }
+  return *campo;
+}
+
+TkmrNFeXMLField* TkmrNFeDataSets::CampoRec(std::string_view grupo, int posicao) {
   if (ListDataSets().empty()) {
     throw EkmrNFeCheckParams("Não existem DataSets carregados. Verifique se o XMLDicionário foi informado.",
                              diretorio_log_erro_);
   }
+  if (grupo.empty()) return nullptr;
   if (campos_rec_.empty()) IndexarCamposRec();
+  const auto achado = campos_rec_.find(Concat(grupo, "=", std::to_string(posicao)));
+  return achado == campos_rec_.end() ? nullptr : achado->second;
+}
 
-  const std::string numero = std::to_string(posicao);
-  const auto achado = campos_rec_.find(Concat(grupo, "=", numero));
-  if (achado == campos_rec_.end()) {
-    throw EkmrDataSetFieldNotFoundException(
-        Fmt("Não foi encontrado campo configurado para o Grupo %s na posição %s", grupo, numero), diretorio_log_erro_);
-  }
-  return *achado->second;
+std::string SemCampoRec(std::string_view grupo, int posicao) {
+  return Format("Não foi encontrado campo configurado para o Grupo %s na posição %d", Excerpt(grupo), posicao);
 }
 
 void TkmrNFeDataSets::IndexarCamposRec() {

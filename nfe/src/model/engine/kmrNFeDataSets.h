@@ -52,6 +52,8 @@ class TkmrNFeDataSets {
   // The first field that the dictionary puts at that position of that REC record, whose id is position 1. Throws
   // EkmrDataSetFieldNotFoundException when there is none, and EkmrNFeCheckParams without an id or a dictionary.
   TkmrNFeXMLField& Campo(std::string_view grupo, int posicao);
+  // The same, or null when there is none or no id; it throws only without a dictionary.
+  TkmrNFeXMLField* CampoRec(std::string_view grupo, int posicao);
 
   void Incluir() { escritor_->Incluir(); }
   void IncluirItem() { escritor_->IncluirItem(); }
@@ -113,5 +115,8 @@ class TkmrNFeDataSets {
   // By "record=position"; built at the first use.
   std::unordered_map<std::string_view, TkmrNFeXMLField*, platform::TextHash, platform::TextEqual> campos_rec_;
 };
+
+// What tells of a REC value that no field takes, as "Não foi encontrado campo configurado para o Grupo H na posição 3".
+std::string SemCampoRec(std::string_view grupo, int posicao);
 
 }  // namespace kmr::nfe

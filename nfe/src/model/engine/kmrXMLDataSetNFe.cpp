@@ -5,6 +5,7 @@
 #include "backends/vornalt/kmrVornaltUtils.h"
 #include "nfe/src/common/kmrNFeException.h"
 #include "nfe/src/common/utils/Texto.h"
+#include "platform/runtime/Text.h"
 
 namespace kmr::nfe {
 
@@ -18,7 +19,7 @@ constexpr std::size_t kFolgaParaEntidades = 20;
 bool TemValorVisivel(const TXmlFieldNFe* campo) { return campo->Visible && !campo->IsNull(); }
 
 [[noreturn]] void FalharSemCampo(std::string_view nome, std::string_view diretorio_log_erro) {
-  throw EkmrDataSetFieldNotFoundException(Fmt("Campo %s não encontrado", nome), diretorio_log_erro);
+  throw EkmrDataSetFieldNotFoundException(Fmt("Campo %s não encontrado", Excerpt(nome)), diretorio_log_erro);
 }
 
 std::string HandleDoCampo(const TXmlFieldNFe& campo) {

@@ -5,6 +5,7 @@
 #include "nfe/src/common/kmrNFeException.h"
 #include "nfe/src/common/utils/Texto.h"
 #include "platform/runtime/Encoding.h"
+#include "platform/runtime/Text.h"
 
 namespace kmr::nfe {
 
@@ -148,7 +149,7 @@ void TXmlFieldNFe::ValidarConteudo() const {
   const auto igual_ao_valor = [this](const std::string& item) { return AnsiSameText(item, AsString()); };
   if (enum_.empty() || IsNull() || std::ranges::any_of(enum_, igual_ao_valor)) return;
   throw EkmrDataSetException(
-      Fmt("Conteúdo %s é inválido para o campo %s [%s].%s", AsString(), FieldName(), Rotulo(), TextoDaDica()),
+      Fmt("Conteúdo %s é inválido para o campo %s [%s].%s", Excerpt(AsString()), FieldName(), Rotulo(), TextoDaDica()),
       DiretorioLogErro);
 }
 

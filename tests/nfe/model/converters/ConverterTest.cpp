@@ -117,6 +117,14 @@ TEST_F(Converter, Tx2FaultsAreReportedWithTheirLine) {
                 StartsWith(std::string(message)));
   }
   EXPECT_EQ(Convert(lkTXTDataSet, "INCLUIR\n Cancelar =x"), "");
+
+  // The line and its failure, which quotes the name again, are quoted in part.
+  const std::string name(1'000'000, 'x');
+  const std::string long_name =
+      Thrown<EkmrNFeDataSetException>([&] { Convert(lkTXTDataSet, "INCLUIR\n" + name + "=1"); });
+  EXPECT_THAT(long_name, StartsWith("Não foi possível converter a Linha: [1] xxx"));
+  EXPECT_LT(long_name.size(), 1000U);
+  EXPECT_LT(host.Read("nfe_exception.log").size(), 2000U);
 }
 
 TEST_F(Converter, ALineBreakInJsonInjectsNoCommand) {
@@ -201,13 +209,22 @@ std::string Dictionary(std::string_view manual) {
   return StagePath(Concat("Templates/", manual, "/Conversor/NFeDataSets.xml"));
 }
 
-TEST_F(Converter, ARecValueWithoutAFieldGoesOnlyToTheErrorList) {
+// However many there are, the values without a field make one line of the error list and of the log.
+TEST_F(Converter, RecValuesWithoutAFieldGoOnlyToOneLineOfTheErrorList) {
   TkmrNFeRecToDs reader;
   reader.XMLDicionario = Dictionary("vm60");
-  reader.SetTXT(ReplaceFirst(Example("rec"), "X|0|", " x| 0 |sobra"));
-  EXPECT_EQ(reader.ConverterXML(), Convert(lkTXTRec, Example("rec")));
-  EXPECT_THAT(reader.ErrorList, testing::ElementsAre("EXCEPTION, EkmrDataSetFieldNotFoundException, Não foi encontrado "
-                                                     "campo configurado para o Grupo X na posição 3"));
+  const std::pair<std::string, std::string> cases[] = {
+      {"sobra", ""},
+      {"sobra|sobra|\nZZ9|" + Join(std::vector<std::string>(10'000, "1"), "|"), ", e para outros 10001 valores"},
+  };
+  for (const auto& [extra, others] : cases) {
+    const std::string log_before = FileExists(host.Path("nfe_exception.log")) ? host.Read("nfe_exception.log") : "";
+    reader.SetTXT(ReplaceFirst(Example("rec"), "X|0|", " x| 0 |" + extra));
+    EXPECT_EQ(reader.ConverterXML(), Convert(lkTXTRec, Example("rec")));
+    const std::string line = "Não foi encontrado campo configurado para o Grupo X na posição 3" + others;
+    EXPECT_THAT(reader.ErrorList, testing::ElementsAre("EXCEPTION, EkmrDataSetFieldNotFoundException, " + line));
+    EXPECT_EQ(CountOccurrences(host.Read("nfe_exception.log").substr(log_before.size()), "\n"), 1U) << others;
+  }
 }
 
 // The published layouts name the element of each position, so they judge the dictionaries.
