@@ -13,6 +13,7 @@
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "platform/runtime/Finally.h"
@@ -217,12 +218,18 @@ void SqlConnection::Open(const DatabaseAddress& address, const std::string& name
 }
 
 SqlConnection::~SqlConnection() {
-  Bounded(attachment_, [&] {
+  const auto detach = [&] {
     prepared_.clear();
     FirebirdStatus ignored;
     if (reading_) isc_commit_transaction(ignored, &reading_);
     isc_detach_database(ignored, &attachment_);
-  });
+  };
+  try {
+    Bounded(attachment_, detach);
+  } catch (const std::system_error&) {
+    // The watch's thread could not be had: detached without it, as a destructor may not throw.
+    detach();
+  }
 }
 
 void ShutDownDatabaseEngine() noexcept {
