@@ -36,7 +36,7 @@ void PrintFailure(std::string_view program, std::string_view message) {
 
 int RunMain(std::string_view program, const std::function<int()>& body) {
   FillClosedStandardStreams();
-  UseOneHeap();
+  UseOneHeapUnderMemoryLimit();
   try {
     return body();
   } catch (const std::exception& error) {

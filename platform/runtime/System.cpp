@@ -95,8 +95,6 @@ void KeepFreedMemory() {
   mallopt(M_TRIM_THRESHOLD, kKept);
 }
 
-void UseOneHeap() { mallopt(M_ARENA_MAX, 1); }
-
 std::size_t AddressSpaceLeft() {
   rlimit limit{};
   if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
@@ -112,6 +110,10 @@ std::size_t AddressSpaceLeft() {
   // What the heap holds free is mapped already, and is had without a new mapping.
   const std::size_t free_in_heap = mallinfo2().fordblks;
   return (used < limit.rlim_cur ? limit.rlim_cur - used : 0) + free_in_heap;
+}
+
+void UseOneHeapUnderMemoryLimit() {
+  if (AddressSpaceLeft() != std::numeric_limits<std::size_t>::max()) mallopt(M_ARENA_MAX, 1);
 }
 
 void RequireAddressSpace(std::size_t need, std::string_view task) {

@@ -36,10 +36,12 @@ std::size_t AddressSpaceLeft();
 // Any thread.
 void RequireAddressSpace(std::size_t need, std::string_view task);
 
-// Has every thread take its memory from the one heap of the process. A thread's heap of its own reserves 64 MB of
-// address space at once, so that under a memory limit (RLIMIT_AS) it runs out where the main heap still has room, and
-// the libraries that then get no memory do not all survive it. For a program, before it starts a thread.
-void UseOneHeap();
+// Under a limit of address space (RLIMIT_AS), has every thread take its memory from the one heap of the process. A
+// thread's heap of its own reserves 64 MB of address space at once, so that under the limit it runs out where the main
+// heap still has room, and the libraries that then get no memory do not all survive it. Without a limit nothing
+// changes, since threads that allocate at once are faster with heaps of their own. For a program, before it starts a
+// thread.
+void UseOneHeapUnderMemoryLimit();
 
 // Unpredictable bytes, fit for keys.
 std::string RandomBytes(std::size_t count);
