@@ -89,10 +89,12 @@ double PeakOver100Megabytes() {
 
 double PeakOfBatchOverFloor() {
   const InstalledCommand installed;
-  const std::string batch = installed.Write("lote.xml", TypicalNotes(2000));
+  const std::string notes = TypicalNotes(2000);
+  const std::string batch = installed.Write("lote.xml", notes);
+  const std::string wrapped = installed.Write("lote-envolto.xml", WrappedBatch(notes));
   const std::string bench = std::filesystem::read_symlink("/proc/self/exe");
   return PeakOf(installed, {installed.program, "validar", batch}) /
-         PeakOf(installed, {bench, std::string(kCheckBatchAtOnce), batch});
+         PeakOf(installed, {bench, std::string(kCheckBatchAtOnce), wrapped});
 }
 
 const Ratio kColdNewest{{.name = "command-cold-newest-period/xmllint",

@@ -11,12 +11,14 @@
 #include <xmlsec/crypto.h>
 #include <xmlsec/openssl/evp.h>
 
+#include <fstream>
 #include <memory>
 #include <stdexcept>
 
 #include "bench/Ratio.h"
 #include "platform/crypto/XmlSignature.h"
 #include "platform/runtime/Files.h"
+#include "platform/runtime/Text.h"
 #include "tests/support/EngineData.h"
 
 namespace kmr::bench {
@@ -32,9 +34,10 @@ Owned<xmlSchema> CompileXsd() {
 }
 
 // A batch may be larger than the parser takes by default.
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_HUGE;
+
 Owned<xmlDoc> Parse(const std::string& text) {
-  return {xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, "UTF-8", XML_PARSE_NONET | XML_PARSE_HUGE),
-          xmlFreeDoc};
+  return {xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, "UTF-8", kParseOptions), xmlFreeDoc};
 }
 
 Owned<xmlDoc> ParseAndValidate(const std::string& note, xmlSchema* schema) {
@@ -46,10 +49,10 @@ Owned<xmlDoc> ParseAndValidate(const std::string& note, xmlSchema* schema) {
 }
 
 // The signer's public key, read once from the certificate of `note`, as a validator keeps the keys of its issuers.
-Owned<EVP_PKEY> SignersKey(const std::string& note) {
+Owned<EVP_PKEY> SignersKey(std::string_view note) {
   constexpr std::string_view kStart = "<X509Certificate>";
   const std::size_t start = note.find(kStart) + kStart.size();
-  std::string base64 = note.substr(start, note.find("</X509Certificate>") - start);
+  std::string base64(note.substr(start, note.find("</X509Certificate>") - start));
   std::erase_if(base64, [](char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; });
   std::string der(base64.size(), '\0');
   const int length =
@@ -77,14 +80,12 @@ void Verify(xmlDoc* document, xmlNode* note, EVP_PKEY* key) {
 // signature and frees it.
 class BatchFloor {
  public:
-  explicit BatchFloor(std::string text)
-      : text_(std::move(text)),
-        key_(SignersKey(text_)),
-        validator_(xmlSchemaNewValidCtxt(schema_.get()), xmlSchemaFreeValidCtxt) {}
+  // `note` is one of the batch, whose signer signed them all.
+  explicit BatchFloor(std::string_view note)
+      : key_(SignersKey(note)), validator_(xmlSchemaNewValidCtxt(schema_.get()), xmlSchemaFreeValidCtxt) {}
 
-  // Throws when the batch cannot be parsed, holds no note, or a note fails.
-  void JudgeEachNote() const {
-    const Owned<xmlDoc> batch = Parse(text_);
+  // Throws when the batch could not be parsed, holds no note, or a note fails.
+  void JudgeEachNote(const Owned<xmlDoc>& batch) const {
     if (!batch) {
       const xmlError* error = xmlGetLastError();
       throw std::runtime_error(std::string("the batch cannot be parsed: ") + (error ? error->message : "?"));
@@ -102,7 +103,6 @@ class BatchFloor {
   }
 
  private:
-  const std::string text_;
   const Owned<xmlSchema> schema_ = CompileXsd();
   const Owned<EVP_PKEY> key_;
   const Owned<xmlSchemaValidCtxt> validator_;
@@ -128,21 +128,40 @@ void Floor(benchmark::State& state) {
   }
 }
 
+std::string WrappedBatch(std::string_view notes) { return platform::Concat("<root>", notes, "</root>"); }
+
 int CheckBatchAtOnce(const std::string& file) {
   platform::InitializeXmlSecurity();
-  const BatchFloor floor("<root>" + platform::ReadFile(file) + "</root>");
-  floor.JudgeEachNote();
+  // The parser reads the file itself, so that the batch is held once, as its tree. A note is a small part of it.
+  constexpr std::size_t kNoteAtMost = 64 << 10;
+  std::ifstream stream(file, std::ios::binary);
+  std::string first_note(kNoteAtMost, '\0');
+  stream.read(first_note.data(), kNoteAtMost);
+  first_note.resize(stream.gcount());
+  const BatchFloor floor(first_note);
+  floor.JudgeEachNote(Owned<xmlDoc>(xmlReadFile(file.c_str(), nullptr, kParseOptions), xmlFreeDoc));
   return 0;
 }
+
+namespace {
+
+struct KeptBatch {
+  explicit KeptBatch(std::string batch) : text(std::move(batch)), floor(text) {}
+
+  const std::string text;
+  const BatchFloor floor;
+};
+
+}  // namespace
 
 std::function<void(benchmark::State&)> FloorOfBatch(int notes) {
   return WithFixture(
       Fixture::kKept,
       [notes] {
         platform::InitializeXmlSecurity();
-        return std::make_unique<const BatchFloor>("<root>" + TypicalNotes(notes) + "</root>");
+        return std::make_unique<const KeptBatch>(WrappedBatch(TypicalNotes(notes)));
       },
-      [](const BatchFloor& floor) { floor.JudgeEachNote(); });
+      [](const KeptBatch& batch) { batch.floor.JudgeEachNote(Parse(batch.text)); });
 }
 
 void CompileXsdAndValidate(benchmark::State& state) {

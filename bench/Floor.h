@@ -26,8 +26,12 @@ void Floor(benchmark::State& state);
 // when it cannot parse the batch, finds no note, or a note fails.
 std::function<void(benchmark::State&)> FloorOfBatch(int notes);
 
-// In a process of its own, as a baseline of peak memory: the notes of `file` judged as in FloorOfBatch. Returns 0.
-// The bench runs it when called with this argument and the file.
+// The notes of a batch, in a root element of their own.
+std::string WrappedBatch(std::string_view notes);
+
+// In a process of its own, as a baseline of peak memory: the notes of `file`, a WrappedBatch, judged as in
+// FloorOfBatch, with the file read by the parser itself, so that the batch is held once. Returns 0. The bench runs it
+// when called with this argument and the file.
 int CheckBatchAtOnce(const std::string& file);
 inline constexpr std::string_view kCheckBatchAtOnce = "--check-batch-at-once";
 

@@ -20,6 +20,11 @@ static _Noreturn void Fail(const char* what, const char* detail) {
   exit(2);
 }
 
+static _Noreturn void FailForMemory(void) {
+  fputs("cliente: Não há memória suficiente.\n", stderr);
+  exit(2);
+}
+
 // A closed standard stream gets /dev/null, where a write fails: else the next file opened would take its descriptor
 // and the answer.
 static void FillClosedStandardStreams(void) {
@@ -35,7 +40,7 @@ static void FillClosedStandardStreams(void) {
 static VARIANT TextOfSize(const char* text, size_t size, int cut) {
   size_t left = size;
   char16_t* units = calloc(size + 1, sizeof *units);
-  if (!units) Fail("memória", "esgotada");
+  if (!units) FailForMemory();
   mbstate_t state = {0};
   uint32_t length = 0;
   while (left > 0) {
@@ -53,6 +58,8 @@ static VARIANT TextOfSize(const char* text, size_t size, int cut) {
   }
   const VARIANT result = {.vt = VT_BSTR, .bstrVal = SysAllocStringLen(units, length)};
   free(units);  // NOLINT(clang-analyzer-unix.Malloc): the BSTR is kept, by a pointer past its length prefix
+  // A null text would reach the control as none at all.
+  if (!result.bstrVal) FailForMemory();
   return result;
 }
 
@@ -72,7 +79,7 @@ static VARIANT FileText(const char* path) {
   if (!file) Fail(path, "não foi possível abrir");
   const size_t most = InputLimit() + 1;
   char* content = malloc(most);
-  if (!content) Fail("memória", "esgotada");
+  if (!content) FailForMemory();
   const size_t size = fread(content, 1, most, file);
   if (ferror(file)) Fail(path, "não foi possível ler");
   fclose(file);
@@ -150,6 +157,7 @@ int main(int argc, char** argv) {
 
   PrintAndFree(Call(control, "ValidarXml", DISPATCH_METHOD, (VARIANT[]){Text("|"), FileText(argv[2])}, 2), stdout);
   BSTR total = Call(control, "TotalRejeicao", DISPATCH_PROPERTYGET, NULL, 0);
+  if (!total) Fail("TotalRejeicao", "não deu um texto");
   const int rejected = total[0] != u'0';
   fputs("Rejeições: ", stdout);
   PrintAndFree(total, stdout);

@@ -19,7 +19,7 @@ std::string LogAndNameFile(const ExceptionMessage& message) {
 }  // namespace
 
 void LogCause(const std::exception& cause) {
-  TkmrKestrumNFeUtils::Log(Concat("EXCEPTION: ", cause.what()), kLogExceptions);
+  TkmrKestrumNFeUtils::Log(Concat("EXCEPTION: ", UserMessage(cause)), kLogExceptions);
 }
 
 EkmrKestrumNFeException::EkmrKestrumNFeException(ExceptionClass thrown, const ExceptionMessage& message)

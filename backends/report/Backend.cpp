@@ -6,9 +6,16 @@
 
 namespace kmr::report {
 
+// The address space that loading the graphics libraries and setting up their fonts takes, with their threads and room
+// to spare: a DANFE takes 35 MB more than the program had before it.
+constexpr std::size_t kPrintingNeed = 48 << 20;
+
 const PrintBackend& LoadPrintBackend() {
-  static const PrintBackend& backend =
-      *platform::CompanionFunction<const PrintBackend*()>(kPrintBackendFile, kPrintBackendEntry)();
+  static const PrintBackend& backend = []() -> const PrintBackend& {
+    // The font library does not survive every allocation that fails while it reads its settings.
+    platform::RequireAddressSpace(kPrintingNeed, "imprimir");
+    return *platform::CompanionFunction<const PrintBackend*()>(kPrintBackendFile, kPrintBackendEntry)();
+  }();
   return backend;
 }
 

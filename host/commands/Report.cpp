@@ -18,11 +18,11 @@ TReport ValidateWithControl(std::string_view document) {
   client.LoadConfig("");
   client.SetModoOperacao(control::TModoOperacao::moLocal);
   client.TipoResposta = control::TResposta::trJSON;
-  TReport report{.json = client.ValidarXml(document, ""), .packages = client.PacotesLocais()};
-
-  const Json answer = Json::ParseLenient(report.json);
+  const Json answer = Json::ParseLenient(client.ValidarXml(document, ""));
+  // Known once the validation ran.
+  TReport report{.packages = client.PacotesLocais()};
   if (!answer.Find("notas")) throw Exception(answer["mensagem"].Text());
-  report.json = WithPackage(report.json, report.packages);
+  report.json = WithPackage(answer, report.packages);
 
   // The control's own text answer is delimited for programs; people get the same lines as from the plug-in.
   for (const Json& note : answer["notas"].Items()) {
@@ -35,7 +35,7 @@ TReport ValidateWithControl(std::string_view document) {
   return report;
 }
 
-std::string WithPackage(std::string_view json, const service::TPacotesDoLote& packages) {
+Json WithPackage(const Json& answer, const service::TPacotesDoLote& packages) {
   std::unordered_map<std::string_view, std::string_view> of_note;
   for (const service::TPacoteDaNota& note : packages.notas) of_note.try_emplace(note.id, note.pacotes.julgador);
   const auto package = [&](const Json& note) {
@@ -45,7 +45,6 @@ std::string WithPackage(std::string_view json, const service::TPacotesDoLote& pa
     return std::string(found == of_note.end() ? std::string_view(packages.lote.julgador) : found->second);
   };
 
-  const Json answer = Json::ParseLenient(json);
   Json with_package = Json::Object();
   for (std::size_t i = 0; i < answer.Names().size(); ++i) {
     Json value = answer.Items()[i];
@@ -55,12 +54,11 @@ std::string WithPackage(std::string_view json, const service::TPacotesDoLote& pa
     }
     with_package.Add(answer.Names()[i], std::move(value));
   }
-  return with_package.Dump();
+  return with_package;
 }
 
 void TReportPage::Add(const TReport& report) {
-  const Json answer = Json::ParseLenient(report.json);
-  for (const Json& note : answer["notas"].Items()) notes_.Add(note);
+  for (const Json& note : report.json["notas"].Items()) notes_.Add(note);
 }
 
 void TReportPage::AddFailure(std::string_view file, std::string_view message) {

@@ -12,20 +12,21 @@ namespace kmr::host {
 
 struct TReport {
   std::string text;
-  std::string json;  // each note with its "pacote"
+  platform::Json json;  // each note with its "pacote"; null when it was not asked for
   bool all_valid = true;
   service::TPacotesDoLote packages;
 };
 
 // Gives each note of a JSON report the package that judged it: its own, found by its Id, or else the batch's.
-std::string WithPackage(std::string_view json, const service::TPacotesDoLote& packages);
+platform::Json WithPackage(const platform::Json& answer, const service::TPacotesDoLote& packages);
 
-// In local mode, with the settings of NfeConfig.ini. Throws the control's failures.
+// In local mode, with the settings of NfeConfig.ini, with its JSON. Throws the control's failures.
 TReport ValidateWithControl(std::string_view document);
 
 // The notes of several files, as one page.
 class TReportPage {
  public:
+  // The notes of the report's JSON.
   void Add(const TReport& report);
 
   // A file that got no verdict is shown as a rejected note, so that the page cannot look better than the run.

@@ -47,8 +47,8 @@ std::string FailureMessage(const TqbProduct& record) {
   return TkmrKestrumGUIUtils::FormatKestrumGUIResponse(record, false);
 }
 
-// Throws the message of a failure.
-TReport ValidateWithPlugin(const TkmrHost& host, std::string document) {
+// With its JSON only when `with_json`, for a large batch's answer is large too. Throws the message of a failure.
+TReport ValidateWithPlugin(const TkmrHost& host, std::string document, bool with_json) {
   const auto record = host.Validate(std::move(document));
   if (Failed(*record)) throw Exception(FailureMessage(*record));
   const std::size_t notes = (*record)["qtdeNotas"].AsInteger();
@@ -61,7 +61,10 @@ TReport ValidateWithPlugin(const TkmrHost& host, std::string document) {
                                              ? LerPacotesDoLote((*record)[kPacotesDasNotas].AsString())
                                              : TPacotesPorNota()};
   return {.text = TkmrKestrumGUIUtils::FormatKestrumGUIResponse(*record, false),
-          .json = WithPackage(TkmrKestrumGUIUtils::FormatKestrumGUIResponse(*record, true), packages),
+          .json = with_json
+                      ? WithPackage(Json::ParseLenient(TkmrKestrumGUIUtils::FormatKestrumGUIResponse(*record, true)),
+                                    packages)
+                      : Json(),
           .all_valid = valid == notes,
           .packages = packages};
 }
@@ -114,9 +117,10 @@ ExitCode Validar(const TkmrHost& host, const TValidarOptions& options) {
     const TFailureReport failures;
     try {
       std::string document = ReadInput(file);
-      const TReport report =
-          options.local ? ValidateWithControl(document) : ValidateWithPlugin(host, std::move(document));
-      PrintAnswer(options.json ? report.json : report.text);
+      const TReport report = options.local
+                                 ? ValidateWithControl(document)
+                                 : ValidateWithPlugin(host, std::move(document), options.json || !options.html.empty());
+      PrintAnswer(options.json ? report.json.Dump() : report.text);
       packages.Add(report.packages);
       if (!options.html.empty()) page.Add(report);
       if (!report.all_valid) gravest = std::max(gravest, ExitCode::kRejected);

@@ -18,9 +18,9 @@ using namespace platform;
 namespace {
 
 // An XML document says that it is UTF-8 by its declaration, or by having none.
-bool XmlForaDoUtf8QueDeclara(std::string_view bytes) {
+bool XmlQueDeclaraUtf8(std::string_view bytes) {
   static const Regex kDeclaracao(R"(^\s*<\?xml[^>]*?encoding\s*=\s*["']([^"']*))");
-  if (IsValidUtf8(bytes) || !TrimView(WithoutBom(bytes)).starts_with('<')) return false;
+  if (!TrimView(WithoutBom(bytes)).starts_with('<')) return false;
   const std::string codificacao = kDeclaracao.Extract(WithoutBom(bytes));
   return codificacao.empty() || SameText(codificacao, "UTF-8");
 }
@@ -29,9 +29,14 @@ bool XmlForaDoUtf8QueDeclara(std::string_view bytes) {
 
 std::string ReadInput(std::string_view file) {
   std::string bytes = platform::ReadInput(file);
+  // UTF-8, as nearly every input is, goes on as it was read, checked once and not copied. UTF-16 is not valid UTF-8.
+  if (IsValidUtf8(bytes)) {
+    if (bytes.starts_with(kUtf8Bom)) bytes.erase(0, kUtf8Bom.size());
+    return bytes;
+  }
   // Given as it is, so that the validator says that its bytes are not what it declares rather than judge a text that
   // was read in another code page.
-  if (XmlForaDoUtf8QueDeclara(bytes)) return bytes;
+  if (XmlQueDeclaraUtf8(bytes)) return bytes;
   return DecodeText(bytes);
 }
 

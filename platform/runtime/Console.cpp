@@ -9,6 +9,7 @@
 #include <new>
 
 #include "platform/runtime/Exception.h"
+#include "platform/runtime/System.h"
 
 namespace kmr::platform {
 
@@ -35,6 +36,7 @@ void PrintFailure(std::string_view program, std::string_view message) {
 
 int RunMain(std::string_view program, const std::function<int()>& body) {
   FillClosedStandardStreams();
+  UseOneHeapUnderMemoryLimit();
   try {
     return body();
   } catch (const std::exception& error) {

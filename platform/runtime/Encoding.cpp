@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "platform/runtime/Exception.h"
@@ -76,7 +78,16 @@ std::optional<char32_t> ResolveReference(std::string_view name) {
 }  // namespace
 
 bool IsValidUtf8(std::string_view bytes) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
   for (std::size_t offset = 0; offset < bytes.size();) {
+    // Eight ASCII bytes at a time, as most of a note is.
+    if (std::uint64_t word = 0; offset + sizeof word <= bytes.size()) {
+      std::memcpy(&word, bytes.data() + offset, sizeof word);
+      if ((word & kHighBits) == 0) {
+        offset += sizeof word;
+        continue;
+      }
+    }
     if (IsAscii(bytes[offset])) {
       ++offset;
     } else if (!ReadSequence(bytes, offset)) {

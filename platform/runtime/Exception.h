@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <typeinfo>
 #include <utility>
 
@@ -54,10 +55,16 @@ class Exception : public std::runtime_error {
 
 inline constexpr const char* kNoMemory = "Não há memória suficiente.";
 
-// What a failure tells its user: its message, or for a lack of memory the words above in place of the library's.
-inline const char* UserMessage(const std::exception& error) {
-  return dynamic_cast<const std::bad_alloc*>(&error) != nullptr ? kNoMemory : error.what();
+// Whether `error` says that memory ran out: std::bad_alloc, or a thread that the system could not start.
+inline bool IsLackOfMemory(const std::exception& error) {
+  if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) return true;
+  const auto* system = dynamic_cast<const std::system_error*>(&error);
+  return system != nullptr && (system->code() == std::errc::resource_unavailable_try_again ||
+                               system->code() == std::errc::not_enough_memory);
 }
+
+// What a failure tells its user: its message, or for a lack of memory the words above in place of the library's.
+inline const char* UserMessage(const std::exception& error) { return IsLackOfMemory(error) ? kNoMemory : error.what(); }
 
 // Whether `error` is of class E itself and not of a descendant.
 template <class E>
@@ -87,5 +94,6 @@ KMR_EXCEPTION(EInOutError, Exception);    // a file operation failed; the messag
 KMR_EXCEPTION(ERegexError, Exception);
 KMR_EXCEPTION(EJsonError, Exception);
 KMR_EXCEPTION(EProcessError, Exception);
+KMR_EXCEPTION(ENoMemory, Exception);  // refused ahead, as a library would not survive the failed allocation
 
 }  // namespace kmr::platform

@@ -136,7 +136,11 @@ void LaunchProgram(const std::vector<std::string>& arguments, std::chrono::milli
   if (const std::optional<int> exit_code = WaitForExit(child, arguments.front(), patience)) {
     RequireSuccess(arguments.front(), *exit_code, streams[STDERR_FILENO].Content());
   } else {
-    std::thread(Reap, child).detach();
+    try {
+      std::thread(Reap, child).detach();
+    } catch (const std::system_error&) {
+      // No thread to be had: the child stays a zombie until this process ends, and is then reaped by the system.
+    }
   }
 }
 

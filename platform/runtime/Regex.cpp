@@ -3,6 +3,8 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <new>
+
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Exception.h"
 #include "platform/runtime/Text.h"
@@ -13,21 +15,36 @@ namespace {
 template <class T>
 using Owned = std::unique_ptr<T, void (*)(T*)>;
 
-// A repeated group keeps a frame per repetition, and patterns run over whole batches. Only touched pages are real.
+// A repeated group keeps a frame per repetition, and patterns run over whole batches. Only touched pages are real, but
+// the largest size is address space taken at once, which a memory limit counts: so a thread takes such a stack only
+// once a match has found the 32 KB that the library keeps on the thread's own stack too small.
 constexpr std::size_t kFirstStackSize = 32 * 1024;
 constexpr std::size_t kLargestStackSize = 64 * 1024 * 1024;
 
-pcre2_match_context* ThreadContext() {
-  struct Context {
-    Context() { pcre2_jit_stack_assign(context.get(), nullptr, stack.get()); }
+class ThreadMatching {
+ public:
+  static ThreadMatching& Instance() {
+    thread_local ThreadMatching matching;
+    return matching;
+  }
 
-    Owned<pcre2_jit_stack> stack{pcre2_jit_stack_create(kFirstStackSize, kLargestStackSize, nullptr),
-                                 pcre2_jit_stack_free};
-    Owned<pcre2_match_context> context{pcre2_match_context_create(nullptr), pcre2_match_context_free};
-  };
-  thread_local const Context kContext;
-  return kContext.context.get();
-}
+  pcre2_match_context* Context() const { return context_.get(); }
+
+  // Whether the stack grew, so that a match that ran out of it may be tried again. Throws std::bad_alloc.
+  bool GrowStack() {
+    if (stack_) return false;
+    stack_.reset(pcre2_jit_stack_create(kFirstStackSize, kLargestStackSize, nullptr));
+    if (!stack_) throw std::bad_alloc();
+    pcre2_jit_stack_assign(context_.get(), nullptr, stack_.get());
+    return true;
+  }
+
+ private:
+  ThreadMatching() = default;
+
+  Owned<pcre2_match_context> context_{pcre2_match_context_create(nullptr), pcre2_match_context_free};
+  Owned<pcre2_jit_stack> stack_{nullptr, pcre2_jit_stack_free};
+};
 
 std::string ErrorText(int error) {
   PCRE2_UCHAR text[256] = {};
@@ -72,7 +89,12 @@ std::optional<RegexMatch> Regex::Find(std::string_view text, std::size_t from) c
   if (from > text.size()) return std::nullopt;
   const pcre2_code* code = code_->compiled.get();
   const Owned<pcre2_match_data> data(pcre2_match_data_create_from_pattern(code, nullptr), pcre2_match_data_free);
-  const int groups = pcre2_match(code, Units(text), text.size(), from, 0, data.get(), ThreadContext());
+  ThreadMatching& matching = ThreadMatching::Instance();
+  const auto match_here = [&] {
+    return pcre2_match(code, Units(text), text.size(), from, 0, data.get(), matching.Context());
+  };
+  int groups = match_here();
+  if (groups == PCRE2_ERROR_JIT_STACKLIMIT && matching.GrowStack()) groups = match_here();
   if (groups == PCRE2_ERROR_NOMATCH) return std::nullopt;
   if (groups < 0) throw ERegexError("Falha ao aplicar uma expressão regular: " + ErrorText(groups));
 

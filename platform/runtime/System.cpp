@@ -4,12 +4,15 @@
 #include <malloc.h>
 #include <pwd.h>
 #include <sys/random.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -90,6 +93,36 @@ void KeepFreedMemory() {
   constexpr int kKept = 256 << 20;
   mallopt(M_MMAP_THRESHOLD, kLargestFromTheHeap);
   mallopt(M_TRIM_THRESHOLD, kKept);
+}
+
+std::size_t AddressSpaceLeft() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    return std::numeric_limits<std::size_t>::max();
+  // The first field of statm is the size of the address space, in pages.
+  unsigned long pages = 0;
+  std::FILE* statm = std::fopen("/proc/self/statm", "re");
+  if (statm == nullptr) return std::numeric_limits<std::size_t>::max();
+  const bool read = std::fscanf(statm, "%lu", &pages) == 1;
+  std::fclose(statm);
+  if (!read) return std::numeric_limits<std::size_t>::max();
+  const std::size_t used = pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  // What the heap holds free is mapped already, and is had without a new mapping.
+  const std::size_t free_in_heap = mallinfo2().fordblks;
+  return (used < limit.rlim_cur ? limit.rlim_cur - used : 0) + free_in_heap;
+}
+
+void UseOneHeapUnderMemoryLimit() {
+  if (AddressSpaceLeft() != std::numeric_limits<std::size_t>::max()) mallopt(M_ARENA_MAX, 1);
+}
+
+void RequireAddressSpace(std::size_t need, std::string_view task) {
+  const std::size_t left = AddressSpaceLeft();
+  if (left >= need) return;
+  constexpr std::size_t kMegabyte = 1 << 20;
+  throw ENoMemory(
+      Fmt("Não há memória suficiente para %s: são precisos %d MB, e o limite de memória do processo deixa %d MB.", task,
+          static_cast<int>((need + kMegabyte - 1) / kMegabyte), static_cast<int>(left / kMegabyte)));
 }
 
 std::string RandomBytes(std::size_t count) {

@@ -26,6 +26,23 @@ std::string UserSettingsFolder();
 // clears every page again when it is taken anew. For a process that validates batch after batch.
 void KeepFreedMemory();
 
+// The bytes that the process may still allocate under its limit of address space (RLIMIT_AS): what the limit leaves
+// unmapped, with the free part of the heap. SIZE_MAX without a limit. Thread stacks and the C library's reserved heaps
+// count against the limit as well.
+std::size_t AddressSpaceLeft();
+
+// For a library that cannot survive a failed allocation, called for `task` ("compilar o esquema"): throws ENoMemory,
+// "Não há memória suficiente para TASK: ...", naming `need` and what is left, when fewer than `need` bytes are left.
+// Any thread.
+void RequireAddressSpace(std::size_t need, std::string_view task);
+
+// Under a limit of address space (RLIMIT_AS), has every thread take its memory from the one heap of the process. A
+// thread's heap of its own reserves 64 MB of address space at once, so that under the limit it runs out where the main
+// heap still has room, and the libraries that then get no memory do not all survive it. Without a limit nothing
+// changes, since threads that allocate at once are faster with heaps of their own. For a program, before it starts a
+// thread.
+void UseOneHeapUnderMemoryLimit();
+
 // Unpredictable bytes, fit for keys.
 std::string RandomBytes(std::size_t count);
 

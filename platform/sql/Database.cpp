@@ -1,5 +1,7 @@
 #include "platform/sql/Database.h"
 
+#include <system_error>
+
 #include "platform/runtime/Finally.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/Regex.h"
@@ -113,16 +115,20 @@ void Database::OpenAhead() {
   PrepareDatabaseClient();
   const std::lock_guard lock(mutex_);
   if (opening_.valid()) return;
-  opening_ = std::async(std::launch::async, [this] {
-    try {
-      Release(std::make_unique<SqlConnection>(address_, SqlConnection::kAttach));
-    } catch (const ESqlUnanswered&) {
-      // The first call meets this failure: opening another would wait as long again.
-      throw;
-    } catch (const Exception&) {
-      // The first call opens one itself, and says why it cannot.
-    }
-  });
+  try {
+    opening_ = std::async(std::launch::async, [this] {
+      try {
+        Release(std::make_unique<SqlConnection>(address_, SqlConnection::kAttach));
+      } catch (const ESqlUnanswered&) {
+        // The first call meets this failure: opening another would wait as long again.
+        throw;
+      } catch (const std::exception&) {
+        // The first call opens one itself, and says why it cannot.
+      }
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had: likewise.
+  }
 }
 
 std::unique_ptr<SqlConnection> Database::TakeIdle() {

@@ -5,6 +5,7 @@
 #include <libxml/xmlschemas.h>
 
 #include <chrono>
+#include <exception>
 #include <future>
 #include <map>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include "platform/runtime/Files.h"
 #include "platform/runtime/Finally.h"
 #include "platform/runtime/Paths.h"
+#include "platform/runtime/System.h"
 #include "platform/runtime/Text.h"
 #include "platform/xml/Libxml.h"
 #include "platform/xml/SchemaText.h"
@@ -26,6 +28,7 @@ namespace {
 struct Compilation {
   std::vector<std::string>& files_read;
   Schema::PatternsAsWritten patterns;
+  std::exception_ptr failure;  // the first of our loader, which may not throw into the library
 };
 thread_local Compilation* compilation = nullptr;
 
@@ -60,11 +63,17 @@ xmlParserInput* LoadSchemaFile(const char* uri, const char* id, xmlParserCtxt* p
   if (compilation == nullptr) return other_loader(uri, id, parser);
   // A document's parser is between inputs; one that is inside a document is asking for a DTD or an entity.
   if (uri == nullptr || parser->inputNr > 0 || Contains(uri, "://")) return nullptr;
-  const std::string path = ResolvePath(libxml::Take(reinterpret_cast<xmlChar*>(xmlURIUnescapeString(uri, 0, nullptr))));
-  compilation->files_read.push_back(path);
-  if (!FileExists(path)) return nullptr;
-  if (const auto text = SchemaFileForLibrary(path, compilation->patterns)) return InputFromText(parser, path, *text);
-  return xmlNewInputFromFile(parser, path.c_str());
+  try {
+    const std::string path =
+        ResolvePath(libxml::Take(reinterpret_cast<xmlChar*>(xmlURIUnescapeString(uri, 0, nullptr))));
+    compilation->files_read.push_back(path);
+    if (!FileExists(path)) return nullptr;
+    if (const auto text = SchemaFileForLibrary(path, compilation->patterns)) return InputFromText(parser, path, *text);
+    return xmlNewInputFromFile(parser, path.c_str());
+  } catch (...) {
+    if (!compilation->failure) compilation->failure = std::current_exception();
+    return nullptr;
+  }
 }
 
 void KeepFirstError(void* first, xmlError* error) noexcept {
@@ -100,6 +109,9 @@ void LogOwnFaults(std::string_view lines) {
   }
 }
 
+// The heap that compiling a schema takes, with room to spare: that of layout 4.00 grows it by 5 MB.
+constexpr std::size_t kCompilationNeed = 16 << 20;
+
 std::shared_ptr<const Schema> Compile(SourceFile& file) {
   InitializeXml();
   const std::shared_lock lock(libxml::LoaderMutex());
@@ -121,7 +133,13 @@ std::shared_ptr<const Schema> Compile(SourceFile& file) {
   const std::string uri = libxml::Take(xmlURIEscapeStr(libxml::Chars(file.path), libxml::Chars("/")));
   const libxml::Owned<xmlSchemaParserCtxt> parser(xmlSchemaNewParserCtxt(uri.c_str()), xmlSchemaFreeParserCtxt);
   xmlSchemaSetParserStructuredErrors(parser.get(), KeepFirstError, &first_error);
+  // The library does not survive every allocation that fails while it compiles.
+  RequireAddressSpace(kCompilationNeed, "compilar o esquema");
   xmlSchema* schema = xmlSchemaParse(parser.get());
+  if (gathered.failure) {
+    xmlSchemaFree(schema);
+    std::rethrow_exception(gathered.failure);
+  }
   if (schema == nullptr)
     throw SchemaError(Fmt("Não foi possível compilar o esquema \"%s\": %s", file.path, first_error));
   return std::make_shared<Schema>(schema, std::move(gathered.patterns));
@@ -144,7 +162,8 @@ std::vector<SchemaViolation> Schema::Violations(const Run& run) const {
   const int result = run(validator.get());
   if (!heard.own_faults.empty()) LogOwnFaults(heard.own_faults);
   std::vector<SchemaViolation>& violations = heard.violations;
-  if (result != 0 && violations.empty()) violations.push_back({.message = "The document could not be validated."});
+  if (result != 0 && violations.empty())
+    violations.push_back({.message = "Não foi possível validar o documento pelo esquema."});
   for (SchemaViolation& violation : violations) NameThePatternAsWritten(violation.message);
   return std::move(violations);
 }
@@ -191,13 +210,17 @@ class SchemasAhead {
     // One that nobody waited for, because its schema was not the one asked for after all.
     std::erase_if(running_, [](const auto& entry) { return IsDone(entry.second); });
     if (running_.contains(path)) return;
-    running_.emplace(path, std::async(std::launch::async, [file = std::string(path)] {
-                             try {
-                               CompiledSchema(file);
-                             } catch (const std::exception&) {
-                               // LoadSchema meets it again, and reports it.
-                             }
-                           }).share());
+    try {
+      running_.emplace(path, std::async(std::launch::async, [file = std::string(path)] {
+                               try {
+                                 CompiledSchema(file);
+                               } catch (const std::exception&) {
+                                 // LoadSchema meets it again, and reports it.
+                               }
+                             }).share());
+    } catch (const std::system_error&) {
+      // No thread to be had: LoadSchema compiles it on its caller's.
+    }
   }
 
   // Every load that comes while it runs waits for it.

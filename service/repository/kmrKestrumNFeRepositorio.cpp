@@ -54,7 +54,7 @@ void Guarded(void (*raise)(std::string_view), const Action& action, const TqbPro
     if (raise) raise(mensagem);
     throw EkmrKestrumNFeException(mensagem);
   } catch (const std::exception& error) {
-    if (raise) raise(error.what());
+    if (raise) raise(platform::UserMessage(error));
     throw;
   }
 }

@@ -15,6 +15,7 @@
 #include "platform/runtime/Finally.h"
 #include "platform/runtime/Json.h"
 #include "platform/runtime/Process.h"
+#include "platform/runtime/Regex.h"
 #include "platform/runtime/Text.h"
 #include "platform/sql/LocalServer.h"
 #include "tests/support/Archives.h"
@@ -397,6 +398,41 @@ TEST_F(CommandTest, ALackOfMemoryWhileParsingIsAFailureInOurWords) {
         << format;
     // The memory is given back, and the next file is judged.
     EXPECT_THAT(result.output, HasSubstr("XML Válido")) << format;
+  }
+}
+
+// Below the lowest limit, the dynamic loader cannot map the program's libraries, and says so in its own words.
+TEST_F(CommandTest, UnderEveryMemoryLimitEachCommandAnswersInPortuguese) {
+  const struct {
+    std::string name;
+    std::vector<std::string> command;
+  } commands[] = {
+      {"validar", {folder_.Path("kestrum"), "validar", "nota.xml"}},
+      {"kmrlistarregras", {folder_.Path("kestrum"), "requisicao", "kmrlistarregras", "Login=demo"}},
+      {"danfe", {folder_.Install("danfe"), "nota-autorizada.xml", folder_.Path("danfe.pdf")}},
+  };
+  const RunOptions options = {.folder = test::SourcePath("examples"),
+                              .environment = {"KESTRUM_KEY_FILE=" + SecretKeyFile()}};
+  // Started here without a limit, so that none of the runs below starts the database server.
+  ASSERT_EQ(Run({"requisicao", "kmrlistarregras", "Login=demo"}).exit_code, 0);
+
+  std::vector<int> limits;
+  for (int megabytes = 20; megabytes < 300; megabytes += 10) limits.push_back(megabytes);
+  for (int megabytes = 300; megabytes <= 1000; megabytes += 100) limits.push_back(megabytes);
+  static const Regex kEnglish(R"(\b(terminate|what\(\)|error|failed|cannot|unable|memory|Resource|unavailable)\b)");
+  for (const auto& [name, command] : commands) {
+    bool loaded = false;
+    for (const int megabytes : limits) {
+      std::vector<std::string> capped = {"sh", "-c", R"(ulimit -v "$0" && exec "$@")", std::to_string(megabytes << 10)};
+      capped.insert(capped.end(), command.begin(), command.end());
+      const ProgramResult result = CaptureProgram(capped, options);
+      if (!loaded && result.exit_code == 127) continue;
+      loaded = true;
+      const std::string said = result.output + result.errors;
+      EXPECT_THAT(result.exit_code, testing::AnyOf(0, 1, 2)) << name << " at " << megabytes << " MB: " << said;
+      EXPECT_FALSE(kEnglish.IsMatch(said)) << name << " at " << megabytes << " MB: " << said;
+    }
+    EXPECT_TRUE(loaded) << name;
   }
 }
 

@@ -104,8 +104,7 @@ class CallWatch {
       try {
         std::thread([watch = watch.get()] { watch->Run(); }).detach();
       } catch (const std::system_error& error) {
-        throw ESqlError(Format("Não foi possível iniciar a vigia das chamadas ao banco de dados: %s",
-                               std::generic_category().message(error.code().value())));
+        throw ESqlError(Format("Não foi possível iniciar a vigia das chamadas ao banco de dados: %s", UserMessage(error)));
       }
       // Never destroyed, as its thread may still wait while the program exits.
       instance_ = watch.release();
@@ -256,12 +255,18 @@ void SqlConnection::Open(const DatabaseAddress& address, const std::string& name
 }
 
 SqlConnection::~SqlConnection() {
-  Bounded(attachment_, local_, [&] {
+  const auto detach = [&] {
     prepared_.clear();
     FirebirdStatus ignored;
     if (reading_) isc_commit_transaction(ignored, &reading_);
     isc_detach_database(ignored, &attachment_);
-  });
+  };
+  try {
+    Bounded(attachment_, local_, detach);
+  } catch (const std::bad_alloc&) {
+    // The watch had no room to note the call, so it was not made: detached unwatched, as a destructor may not throw.
+    detach();
+  }
 }
 
 void ShutDownDatabaseEngine() noexcept {

@@ -3,8 +3,10 @@
 #include <ibase.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/runtime/Encoding.h"
+#include "platform/runtime/Exception.h"
 #include "platform/runtime/Text.h"
 #include "platform/sql/Database.h"
 
@@ -24,10 +26,21 @@ constexpr ISC_STATUS kUnreachable[] = {isc_network_error,      isc_net_connect_e
 constexpr ISC_STATUS kConflicts[] = {isc_unique_key_violation, isc_no_dup, isc_deadlock, isc_lock_conflict,
                                      isc_update_conflict};
 
+// Whether the client ran out of memory, or of threads, which the system gives as the same lack.
+bool IsLackOfMemory(const ISC_STATUS* codes) {
+  for (const ISC_STATUS* next = codes; *next != isc_arg_end; next += *next == isc_arg_cstring ? 3 : 2) {
+    if (next[0] == isc_arg_gds && next[1] == isc_virmemexh) return true;
+    if (next[0] == isc_arg_unix && (next[1] == ENOMEM || next[1] == EAGAIN)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void FirebirdStatus::Check(std::string_view context) const {
   if (codes_[1] == 0) return;
+  // The client's own words would be English.
+  if (IsLackOfMemory(codes_)) throw ESqlRefused(Concat(context, ": ", kNoMemory));
   std::vector<std::string> lines;
   char line[1024];
   for (const ISC_STATUS* next = codes_; fb_interpret(line, sizeof line, &next) > 0;) lines.push_back(DecodeText(line));

@@ -94,7 +94,7 @@ std::unique_ptr<TqbProductList> Pesquisar(const TkmrKestrumNFeRepositorio& repos
   } catch (const EkmrKestrumNFeBancoInacessivelException&) {
     throw;
   } catch (const std::exception& erro) {
-    tipo.falha_do_load(Format(pesquisa.falha, erro.what()));
+    tipo.falha_do_load(Format(pesquisa.falha, platform::UserMessage(erro)));
     throw;
   }
 }
