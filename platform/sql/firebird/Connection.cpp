@@ -104,7 +104,8 @@ class CallWatch {
       try {
         std::thread([watch = watch.get()] { watch->Run(); }).detach();
       } catch (const std::system_error& error) {
-        throw ESqlError(Format("Não foi possível iniciar a vigia das chamadas ao banco de dados: %s", UserMessage(error)));
+        throw ESqlError(
+            Format("Não foi possível iniciar a vigia das chamadas ao banco de dados: %s", UserMessage(error)));
       }
       // Never destroyed, as its thread may still wait while the program exits.
       instance_ = watch.release();
