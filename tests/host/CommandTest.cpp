@@ -403,6 +403,9 @@ TEST_F(CommandTest, ALackOfMemoryWhileParsingIsAFailureInOurWords) {
 
 // Below the lowest limit, the dynamic loader cannot map the program's libraries, and says so in its own words.
 TEST_F(CommandTest, UnderEveryMemoryLimitEachCommandAnswersInPortuguese) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer reserves more address space than the cap";
+#endif
   const struct {
     std::string name;
     std::vector<std::string> command;
