@@ -18,8 +18,9 @@ void TkmrLogPlugin::Log(std::string_view message, int, int level, std::string_vi
   if (level > Level) return;
   ForceDirectories(ExtractFilePath(file_name));
   // Messages quote the documents, which must not be able to forge a line.
-  AppendFile(file_name, Format("[%s] %d %d %s\n", FormatDateTime("dd/mm/yyyy hh:nn:ss:zzz", Now()), CurrentThreadId(),
-                               level, ReplaceEach(message, {{kCrLf, " "}, {"\r", " "}, {"\n", " "}})));
+  AppendLogEntry(file_name,
+                 Format("[%s] %d %d %s\n", FormatDateTime("dd/mm/yyyy hh:nn:ss:zzz", Now()), CurrentThreadId(), level,
+                        ReplaceEach(message, {{kCrLf, " "}, {"\r", " "}, {"\n", " "}})));
 }
 
 }  // namespace kmr::host

@@ -20,9 +20,7 @@ EkmrBaseException::EkmrBaseException(ExceptionClass thrown, const ExceptionMessa
 
 void AppendToExceptionLog(std::string_view line, std::string_view file_name) {
   try {
-    AppendFile(file_name, Utf8ToAnsi(line) + "\r\n");
-  } catch (const EFileCloseError&) {
-    throw EkmrLogException(Fmt("Não foi possível fechar o arquivo %s.", file_name));
+    AppendLogEntry(file_name, Utf8ToAnsi(line) + "\r\n");
   } catch (const EInOutError&) {
     throw EkmrLogException(Fmt("Não foi possível gravar o log no arquivo %s.", file_name));
   }

@@ -26,7 +26,8 @@ KMR_EXCEPTION(EkmrCheckParams, EkmrBaseException);
 KMR_EXCEPTION(EkmrDirNotFoundException, EkmrBaseException);
 KMR_EXCEPTION(EkmrLogException, EkmrBaseException);
 
-// Appends the line and CR LF as ANSI, creating the file but no folder. Lines of several threads do not interleave.
+// Appends the line and CR LF as ANSI, creating the file but no folder. Lines of several threads do not interleave, and
+// the file stays open for the next line (AppendLogEntry).
 // Throws EkmrLogException.
 void AppendToExceptionLog(std::string_view line, std::string_view file_name);
 

@@ -8,6 +8,7 @@
 #include <climits>
 #include <ctime>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <tuple>
@@ -163,6 +164,55 @@ bool WriteThroughDraft(const std::string& target, std::string_view bytes, WriteO
   return published;
 }
 
+Descriptor OpenForAppending(const std::string& path) {
+  return Descriptor(open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, kEveryone));
+}
+
+// The logs of this process that stay open for appending, most recently used first.
+class OpenLogs {
+ public:
+  // One lock for all: a write of one entry is short, and entries of one log must not interleave.
+  void Append(const std::string& path, std::string_view bytes) {
+    const std::lock_guard lock(mutex_);
+    if (owner_ != getpid()) {
+      // The parent's descriptors serve the parent; the child's copies are its own to close.
+      kept_.clear();
+      owner_ = getpid();
+    }
+    if (!WriteAll(Find(path), bytes)) Fail("gravar o arquivo", path);
+  }
+
+ private:
+  struct Log {
+    std::string path;
+    Descriptor file;
+    Status opened;
+  };
+
+  // The open file that the path names now.
+  const Descriptor& Find(const std::string& path) {
+    if (const auto found = std::ranges::find(kept_, path, &Log::path); found != kept_.end()) {
+      std::rotate(kept_.begin(), found, found + 1);
+      // A look at the name, which costs far less than an open.
+      Status named{};
+      if (stat(path.c_str(), &named) == 0 && named.st_dev == kept_.front().opened.st_dev &&
+          named.st_ino == kept_.front().opened.st_ino) {
+        return kept_.front().file;
+      }
+      kept_.erase(kept_.begin());
+    }
+    Log log{path, OpenForAppending(path), {}};
+    if (!log.file || fstat(log.file.Number(), &log.opened) != 0) Fail("gravar o arquivo", path);
+    if (kept_.size() >= kLogsKeptOpen) kept_.pop_back();
+    kept_.insert(kept_.begin(), std::move(log));
+    return kept_.front().file;
+  }
+
+  std::mutex mutex_;
+  pid_t owner_ = getpid();
+  std::vector<Log> kept_;
+};
+
 template <class Iterator, class Choose>
 std::vector<std::string> Collect(std::string_view folder, Choose choose) {
   std::vector<std::string> found;
@@ -256,9 +306,15 @@ bool WriteNewFile(std::string_view path, std::string_view bytes, WriteOptions op
 
 void AppendFile(std::string_view path, std::string_view bytes) {
   const std::string resolved = Resolved(path);
-  Descriptor file(open(resolved.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, kEveryone));
+  Descriptor file = OpenForAppending(resolved);
   if (!file || !WriteAll(file, bytes)) Fail("gravar o arquivo", resolved);
   if (!file.Close()) throw EFileCloseError(Fmt("Não foi possível fechar o arquivo %s", resolved));
+}
+
+void AppendLogEntry(std::string_view path, std::string_view bytes) {
+  // Never destroyed, so that an exception that logs itself while the process ends still can.
+  static auto* const logs = new OpenLogs;
+  logs->Append(Resolved(path), bytes);
 }
 
 void CopyFile(std::string_view from, std::string_view to) { WriteFile(to, ReadFile(from)); }

@@ -54,6 +54,12 @@ bool WriteNewFile(std::string_view path, std::string_view bytes, WriteOptions op
 // Creates a missing file, but no folder. Appends of several threads or processes do not interleave.
 void AppendFile(std::string_view path, std::string_view bytes);
 
+// The same for an entry of a log, in one write. A log stays open from its first entry until the process ends, so an
+// entry costs no open; of the logs kept open (at most kLogsKeptOpen) the least recently used is closed first. A log
+// that was removed or renamed meanwhile is created anew, and a forked child opens its logs for itself.
+inline constexpr std::size_t kLogsKeptOpen = 32;
+void AppendLogEntry(std::string_view path, std::string_view bytes);
+
 // Both replace an existing target.
 void CopyFile(std::string_view from, std::string_view to);
 void RenameFile(std::string_view from, std::string_view to);

@@ -103,7 +103,7 @@ void LogOwnFaults(std::string_view lines) {
   const std::string folder = HostFolder() + "Log/";
   try {
     ForceDirectories(folder);
-    AppendFile(Concat(folder, kLibraryLog), lines);
+    AppendLogEntry(Concat(folder, kLibraryLog), lines);
   } catch (const Exception&) {
     // A log that cannot be written changes no verdict.
   }

@@ -5,8 +5,11 @@
 
 #include <atomic>
 #include <climits>
+#include <filesystem>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/runtime/Cache.h"
 #include "platform/runtime/Descriptor.h"
@@ -174,6 +177,61 @@ TEST_F(Files, IniFilesKeepWhatTheyDoNotKnow) {
   ini.Save(path);
   EXPECT_EQ(ReadFile(path), "; top\r\n[Other]\r\nx = 1\r\n[NFE]\r\n;note\r\nNome=Jo\xE3o\r\nSenha=\" a [b]\"\r\n\r\n");
   EXPECT_EQ(IniFile::Load(path)->ReadString("NFE", "Senha"), " a [b]");
+}
+
+// How many descriptors of this process lead to files under the folder, removed ones included.
+int DescriptorsUnder(const std::string& folder) {
+  int count = 0;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+    if (std::filesystem::read_symlink(entry.path(), error).native().starts_with(folder)) ++count;
+  }
+  return count;
+}
+
+TEST_F(Files, ALogStaysOpenAndIsCreatedAnewWhenRemovedOrRenamed) {
+  const std::string log = host_.Write("Log/kmr.log", "");
+  for (int i = 0; i < 100; ++i) AppendLogEntry(log, "entrada\r\n");
+  EXPECT_EQ(DescriptorsUnder(host_.Path()), 1);
+  EXPECT_EQ(host_.Read("Log/kmr.log").size(), 100 * std::string_view("entrada\r\n").size());
+
+  ASSERT_TRUE(DeleteFile(log));
+  AppendLogEntry(log, "depois de apagado\r\n");
+  EXPECT_EQ(host_.Read("Log/kmr.log"), "depois de apagado\r\n");
+  RenameFile(log, host_.Path("Log/antigo.log"));
+  AppendLogEntry(log, "depois de renomeado\r\n");
+  EXPECT_EQ(host_.Read("Log/kmr.log"), "depois de renomeado\r\n");
+  EXPECT_EQ(host_.Read("Log/antigo.log"), "depois de apagado\r\n");
+  EXPECT_EQ(DescriptorsUnder(host_.Path()), 1);
+
+  // Beyond the bound the least recently used is closed, and reopened at its next entry.
+  for (std::size_t i = 0; i < kLogsKeptOpen + 8; ++i)
+    AppendLogEntry(host_.Path("Log/" + std::to_string(i) + ".log"), "x\r\n");
+  AppendLogEntry(log, "depois de fechado\r\n");
+  EXPECT_EQ(DescriptorsUnder(host_.Path()), static_cast<int>(kLogsKeptOpen));
+  EXPECT_EQ(host_.Read("Log/0.log"), "x\r\n");
+  EXPECT_EQ(host_.Read("Log/kmr.log"), "depois de renomeado\r\ndepois de fechado\r\n");
+
+  EXPECT_THAT(test::Thrown<EInOutError>([&] { AppendLogEntry(host_.Path("no/folder.log"), "x"); }),
+              HasSubstr("no/folder.log"));
+  EXPECT_THROW(AppendLogEntry("/dev/full", "x"), EInOutError);
+}
+
+TEST_F(Files, ConcurrentLogEntriesStayWhole) {
+  constexpr int kEntries = 300;
+  const std::string log = host_.Path("shared.log");
+  std::vector<std::jthread> writers;
+  for (const char mark : {'a', 'b'}) {
+    writers.emplace_back([&, entry = std::string(5000, mark) + "\r\n"] {
+      for (int i = 0; i < kEntries; ++i) AppendLogEntry(log, entry);
+    });
+  }
+  writers.clear();
+  const std::string written = ReadFile(log);
+  ASSERT_EQ(written.size(), 2 * kEntries * 5002U);
+  for (std::size_t at = 0; at < written.size(); at += 5002) {
+    ASSERT_EQ(written.find_first_not_of(written[at], at), at + 5000) << "entrada partida em " << at;
+  }
 }
 
 std::shared_ptr<const std::string> CachedContent(const std::string& path) {
