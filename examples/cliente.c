@@ -144,7 +144,14 @@ int main(int argc, char** argv) {
   if (argc < 3) Fail("uso", "cliente BIBLIOTECA ARQUIVO [Propriedade=valor]...");
   setlocale(LC_CTYPE, "C.UTF-8");
   void* library = dlopen(argv[1], RTLD_NOW);
-  if (!library) Fail("dlopen", dlerror());
+  if (!library) {
+    // The loader's words when no address space was left for a library, with no cause of the system's after them.
+    static const char kNoRoom[] = ": failed to map segment from shared object";
+    const char* reason = dlerror();
+    const size_t length = strlen(reason);
+    if (length >= sizeof kNoRoom - 1 && strcmp(reason + length - (sizeof kNoRoom - 1), kNoRoom) == 0) FailForMemory();
+    Fail("dlopen", reason);
+  }
   IDispatch* control = CreateControl(library);
 
   Call(control, "LoadConfig", DISPATCH_METHOD, (VARIANT[]){Text("")}, 1);

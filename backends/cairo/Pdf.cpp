@@ -38,6 +38,7 @@ Surface DecodePng(std::string_view png) {
 
 void Check(cairo_status_t status) {
   if (status == CAIRO_STATUS_SUCCESS) return;
+  if (status == CAIRO_STATUS_NO_MEMORY) throw std::bad_alloc();
   throw EReportError(platform::Fmt("Não foi possível gerar o PDF: %s", cairo_status_to_string(status)));
 }
 

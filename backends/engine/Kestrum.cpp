@@ -294,6 +294,8 @@ std::string Guarded(std::string_view script_name, const Action& action) {
   } catch (const EXmlParseError& error) {
     throw EngineError(Fmt("Não foi possível ler o XML: %s", error.Message()));
   } catch (const std::exception& error) {
+    // Kept as such, so that the caller tells it in its own words.
+    if (IsLackOfMemory(error)) throw;
     throw EngineError(error.what());
   }
 }

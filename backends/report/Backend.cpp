@@ -7,8 +7,9 @@
 namespace kmr::report {
 
 // The address space that loading the graphics libraries and setting up their fonts takes, with their threads and room
-// to spare: a DANFE takes 35 MB more than the program had before it.
-constexpr std::size_t kPrintingNeed = 48 << 20;
+// to spare: a DANFE takes 35 MB more than the program had before it, and the font library ends the process when it
+// cannot start a thread, as it could not with 55 MB left.
+constexpr std::size_t kPrintingNeed = 64 << 20;
 
 const PrintBackend& LoadPrintBackend() {
   static const PrintBackend& backend = []() -> const PrintBackend& {

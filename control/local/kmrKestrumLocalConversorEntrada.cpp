@@ -154,6 +154,8 @@ std::string Converter(TConversor& conversor, std::string_view entrada) {
                                            tx2 ? nfe::TLayoutConvKind::lkTXTDataSet : nfe::TLayoutConvKind::lkTXTRec,
                                            pacote, exportacao, nfe::TEntradaDoLote::kSomenteTexto, &conversor.Cortes);
   } catch (const std::exception& erro) {
+    // The lack is no fault of the text.
+    if (IsLackOfMemory(erro)) throw;
     throw Exception(
         Fmt("%s inválido: %s", FormatoDe(conversor).nome, Trim(ReplaceEach(erro.what(), {{"\r", " "}, {"\n", " "}}))));
   }

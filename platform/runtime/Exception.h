@@ -53,19 +53,6 @@ class Exception : public std::runtime_error {
   const char* class_name_;
 };
 
-inline constexpr const char* kNoMemory = "Não há memória suficiente.";
-
-// Whether `error` says that memory ran out: std::bad_alloc, or a thread that the system could not start.
-inline bool IsLackOfMemory(const std::exception& error) {
-  if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr) return true;
-  const auto* system = dynamic_cast<const std::system_error*>(&error);
-  return system != nullptr && (system->code() == std::errc::resource_unavailable_try_again ||
-                               system->code() == std::errc::not_enough_memory);
-}
-
-// What a failure tells its user: its message, or for a lack of memory the words above in place of the library's.
-inline const char* UserMessage(const std::exception& error) { return IsLackOfMemory(error) ? kNoMemory : error.what(); }
-
 // Whether `error` is of class E itself and not of a descendant.
 template <class E>
 bool IsExactly(const std::exception& error) {
@@ -95,5 +82,21 @@ KMR_EXCEPTION(ERegexError, Exception);
 KMR_EXCEPTION(EJsonError, Exception);
 KMR_EXCEPTION(EProcessError, Exception);
 KMR_EXCEPTION(ENoMemory, Exception);  // refused ahead, as a library would not survive the failed allocation
+
+inline constexpr const char* kNoMemory = "Não há memória suficiente.";
+
+// Whether `error` says that memory ran out: std::bad_alloc, ENoMemory, or a thread that the system could not start.
+inline bool IsLackOfMemory(const std::exception& error) {
+  if (dynamic_cast<const std::bad_alloc*>(&error) != nullptr || dynamic_cast<const ENoMemory*>(&error) != nullptr)
+    return true;
+  const auto* system = dynamic_cast<const std::system_error*>(&error);
+  return system != nullptr && (system->code() == std::errc::resource_unavailable_try_again ||
+                               system->code() == std::errc::not_enough_memory);
+}
+
+// What a failure tells its user: its message, or for a lack of memory the words above in place of the library's.
+inline const char* UserMessage(const std::exception& error) {
+  return IsLackOfMemory(error) && dynamic_cast<const ENoMemory*>(&error) == nullptr ? kNoMemory : error.what();
+}
 
 }  // namespace kmr::platform

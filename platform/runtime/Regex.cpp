@@ -62,6 +62,7 @@ struct Regex::Code {
 
 Regex::Regex(std::string_view pattern) {
   const Owned<pcre2_compile_context> context(pcre2_compile_context_create(nullptr), pcre2_compile_context_free);
+  if (!context) throw std::bad_alloc();
   pcre2_set_newline(context.get(), PCRE2_NEWLINE_LF);
   int error = 0;
   PCRE2_SIZE offset = 0;
@@ -69,7 +70,8 @@ Regex::Regex(std::string_view pattern) {
   Owned<pcre2_code> compiled(pcre2_compile(Units(pattern), pattern.size(), PCRE2_UTF | PCRE2_MATCH_INVALID_UTF, &error,
                                            &offset, context.get()),
                              pcre2_code_free);
-  if (!compiled) throw ERegexError(Fmt("Expressão regular inválida '%s': %s", pattern, ErrorText(error)));
+  if (!compiled && error == PCRE2_ERROR_HEAP_FAILED) throw std::bad_alloc();
+  if (!compiled) throw ERegexError(Fmt("Expressão regular inválida '%s': %s", Excerpt(pattern), ErrorText(error)));
   pcre2_jit_compile(compiled.get(), PCRE2_JIT_COMPLETE);
   code_ = std::make_shared<Code>(Code{std::move(compiled)});
 }
@@ -89,6 +91,7 @@ std::optional<RegexMatch> Regex::Find(std::string_view text, std::size_t from) c
   if (from > text.size()) return std::nullopt;
   const pcre2_code* code = code_->compiled.get();
   const Owned<pcre2_match_data> data(pcre2_match_data_create_from_pattern(code, nullptr), pcre2_match_data_free);
+  if (!data) throw std::bad_alloc();
   ThreadMatching& matching = ThreadMatching::Instance();
   const auto match_here = [&] {
     return pcre2_match(code, Units(text), text.size(), from, 0, data.get(), matching.Context());
@@ -96,6 +99,7 @@ std::optional<RegexMatch> Regex::Find(std::string_view text, std::size_t from) c
   int groups = match_here();
   if (groups == PCRE2_ERROR_JIT_STACKLIMIT && matching.GrowStack()) groups = match_here();
   if (groups == PCRE2_ERROR_NOMATCH) return std::nullopt;
+  if (groups == PCRE2_ERROR_NOMEMORY) throw std::bad_alloc();
   if (groups < 0) throw ERegexError("Falha ao aplicar uma expressão regular: " + ErrorText(groups));
 
   const PCRE2_SIZE* bounds = pcre2_get_ovector_pointer(data.get());

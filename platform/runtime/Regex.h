@@ -22,7 +22,7 @@ struct RegexMatch {
 
 // A compiled Perl-style pattern, to be kept in a `static const` and shared by all threads. It matches characters, and
 // only LF is a newline, so "." takes a CR. Options are written inline: "(?i)", "(?s)", "(?m)".
-// A bad pattern, or a match that exhausts the engine's limits, throws ERegexError.
+// A bad pattern, or a match that exhausts the engine's limits, throws ERegexError; a lack of memory std::bad_alloc.
 class Regex {
  public:
   explicit Regex(std::string_view pattern);

@@ -146,7 +146,11 @@ std::string NewGuid() {
 
 DynamicLibrary::DynamicLibrary(std::string_view path)
     : handle_(dlopen(ExpandFileName(path).c_str(), RTLD_NOW | RTLD_LOCAL)) {
-  if (handle_ == nullptr) throw EInOutError(Fmt("Não foi possível carregar \"%s\": %s", path, dlerror()));
+  if (handle_ != nullptr) return;
+  const std::string_view reason = dlerror();
+  // The loader's words when it could not reserve the library's address space, with no cause of the system's after them.
+  if (reason.ends_with(": failed to map segment from shared object")) throw std::bad_alloc();
+  throw EInOutError(Fmt("Não foi possível carregar \"%s\": %s", path, reason));
 }
 
 DynamicLibrary::~DynamicLibrary() { dlclose(handle_); }

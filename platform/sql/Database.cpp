@@ -146,6 +146,7 @@ std::unique_ptr<SqlConnection> Database::TakeIdle() {
 }
 
 void Database::Release(std::unique_ptr<SqlConnection> connection) {
+  if (connection->Spent()) return;
   const std::lock_guard lock(mutex_);
   if (idle_.size() < kMaxIdleConnections) idle_.push_back(std::move(connection));
 }

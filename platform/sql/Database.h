@@ -4,7 +4,7 @@
 // bound, never written into the SQL. Numbers are exact and have a decimal point ("17.70"). Dates and times are read in
 // the regional form, and may be written in that form or as yyyy-mm-dd. A failure throws ESqlError: ESqlUnreachable when
 // the database could not be reached (ESqlUnanswered when its server stopped answering), ESqlRefused when it refused a
-// statement, and a value that is no date EConvertError.
+// statement, and a value that is no date EConvertError. A lack of memory in the client throws std::bad_alloc.
 
 #include <functional>
 #include <future>

@@ -28,17 +28,18 @@ inline std::string Take(xmlChar* text) {
 // The error's message, on one line.
 std::string MessageOf(const xmlError& error);
 
+// A handler of the faults that bypass every other one, which prints nothing.
+inline void IgnoreGenericError(void* /*data*/, const char* /*pattern*/, ...) noexcept {}
+
 // While it lives, this thread's faults that bypass every other handler are not printed on the standard error.
 class Silence {
  public:
-  Silence() { xmlSetGenericErrorFunc(nullptr, Ignore); }
+  Silence() { xmlSetGenericErrorFunc(nullptr, IgnoreGenericError); }
   ~Silence() { xmlSetGenericErrorFunc(data_, handler_); }
   Silence(const Silence&) = delete;
   Silence& operator=(const Silence&) = delete;
 
  private:
-  static void Ignore(void* /*data*/, const char* /*pattern*/, ...) noexcept {}
-
   void* data_ = xmlGenericErrorContext;
   xmlGenericErrorFunc handler_ = xmlGenericError;
 };

@@ -76,27 +76,54 @@ xmlParserInput* LoadSchemaFile(const char* uri, const char* id, xmlParserCtxt* p
   }
 }
 
+// The first error of a compilation, and whether memory ran out while it was being kept.
+struct FirstError {
+  std::string message;
+  bool out_of_memory = false;
+};
+
+// The library calls this and Hear from C, so nothing may be thrown: a lack of memory is marked, and thrown once the
+// library returns.
 void KeepFirstError(void* first, xmlError* error) noexcept {
-  auto& message = *static_cast<std::string*>(first);
-  if (message.empty() && error->level >= XML_ERR_ERROR) message = libxml::MessageOf(*error);
+  auto& kept = *static_cast<FirstError*>(first);
+  if (!kept.message.empty() || error->level < XML_ERR_ERROR) return;
+  if (error->code == XML_ERR_NO_MEMORY) {
+    kept.out_of_memory = true;
+    return;
+  }
+  try {
+    kept.message = libxml::MessageOf(*error);
+  } catch (const std::bad_alloc&) {
+    kept.out_of_memory = true;
+  }
 }
 
 // What one validation hears from the library.
 struct Heard {
   std::vector<SchemaViolation> violations;
   std::string own_faults;  // what the library says of itself, which tells nothing of the document; one line each
+  bool out_of_memory = false;
 };
 
 void Hear(void* heard, xmlError* error) noexcept {
   if (error->level < XML_ERR_ERROR) return;
   auto& into = *static_cast<Heard*>(heard);
-  if (error->code == XML_SCHEMAV_INTERNAL) {
-    into.own_faults += Concat(FormatDateTime("yyyy-mm-dd hh:nn:ss", Now()), " ", libxml::MessageOf(*error), "\n");
+  // The library's own lack of memory tells nothing of the document either.
+  if (error->code == XML_ERR_NO_MEMORY) {
+    into.out_of_memory = true;
     return;
   }
-  XmlNode where(static_cast<xmlNode*>(error->node));
-  if (!where.IsElement()) where = where.Parent();
-  into.violations.push_back({where, libxml::MessageOf(*error)});
+  try {
+    if (error->code == XML_SCHEMAV_INTERNAL) {
+      into.own_faults += Concat(FormatDateTime("yyyy-mm-dd hh:nn:ss", Now()), " ", libxml::MessageOf(*error), "\n");
+      return;
+    }
+    XmlNode where(static_cast<xmlNode*>(error->node));
+    if (!where.IsElement()) where = where.Parent();
+    into.violations.push_back({where, libxml::MessageOf(*error)});
+  } catch (const std::bad_alloc&) {
+    into.out_of_memory = true;
+  }
 }
 
 void LogOwnFaults(std::string_view lines) {
@@ -121,7 +148,7 @@ std::shared_ptr<const Schema> Compile(SourceFile& file) {
     xmlSetExternalEntityLoader(LoadSchemaFile);
   });
 
-  std::string first_error;
+  FirstError first_error;
   Compilation gathered{.files_read = file.includes, .patterns = {}};
   const Finally restore([data = xmlStructuredErrorContext, handler = xmlStructuredError] {
     compilation = nullptr;
@@ -140,8 +167,12 @@ std::shared_ptr<const Schema> Compile(SourceFile& file) {
     xmlSchemaFree(schema);
     std::rethrow_exception(gathered.failure);
   }
+  if (first_error.out_of_memory) {
+    xmlSchemaFree(schema);
+    throw std::bad_alloc();
+  }
   if (schema == nullptr)
-    throw SchemaError(Fmt("Não foi possível compilar o esquema \"%s\": %s", file.path, first_error));
+    throw SchemaError(Fmt("Não foi possível compilar o esquema \"%s\": %s", file.path, first_error.message));
   return std::make_shared<Schema>(schema, std::move(gathered.patterns));
 }
 
@@ -160,6 +191,7 @@ std::vector<SchemaViolation> Schema::Violations(const Run& run) const {
   const libxml::Owned<xmlSchemaValidCtxt> validator(xmlSchemaNewValidCtxt(schema_), xmlSchemaFreeValidCtxt);
   xmlSchemaSetValidStructuredErrors(validator.get(), Hear, &heard);
   const int result = run(validator.get());
+  if (heard.out_of_memory) throw std::bad_alloc();
   if (!heard.own_faults.empty()) LogOwnFaults(heard.own_faults);
   std::vector<SchemaViolation>& violations = heard.violations;
   if (result != 0 && violations.empty())

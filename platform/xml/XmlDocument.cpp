@@ -128,7 +128,11 @@ void OnStartElement(void* parser, const xmlChar* local_name, const xmlChar* pref
 }
 
 void OnDoctype(void* parser, const xmlChar* /*name*/, const xmlChar* /*id*/, const xmlChar* /*uri*/) noexcept {
-  Record(parser, std::string(kNoDoctype), xmlSAX2GetLineNumber(parser));
+  try {
+    Record(parser, std::string(kNoDoctype), xmlSAX2GetLineNumber(parser));
+  } catch (const std::bad_alloc&) {
+    ProblemOf(parser).out_of_memory = true;
+  }
   xmlStopParser(static_cast<xmlParserCtxt*>(parser));
 }
 
@@ -275,6 +279,10 @@ void InitializeXml() {
   std::call_once(once, [] {
     xmlInitParser();
     xmlSchemaInitTypes();
+    // What the library would print of its own faults, as of an allocation that failed while it copied or wrote a tree,
+    // is English; each such fault is thrown in our words where it matters. Threads that start later take this too.
+    xmlThrDefSetGenericErrorFunc(nullptr, libxml::IgnoreGenericError);
+    xmlSetGenericErrorFunc(nullptr, libxml::IgnoreGenericError);
   });
 }
 

@@ -1,5 +1,7 @@
 #include <libxml/xmlsave.h>
 
+#include <new>
+
 #include "platform/runtime/Text.h"
 #include "platform/xml/Libxml.h"
 #include "platform/xml/Xml.h"
@@ -46,17 +48,32 @@ XmlNode NextNamed(xmlNode* node, const xmlNode* top, std::string_view name) {
   return XmlNode(node);
 }
 
-int AppendTo(void* text, const char* bytes, int count) noexcept {
-  static_cast<std::string*>(text)->append(bytes, count);
-  return count;
+// What the writer gives, and whether there was room for all of it.
+struct Written {
+  std::string text;
+  bool out_of_memory = false;
+};
+
+// The library calls this from C, so nothing may be thrown: a failure stops the writer, and is thrown once it is done.
+int AppendTo(void* written, const char* bytes, int count) noexcept {
+  auto& into = *static_cast<Written*>(written);
+  try {
+    into.text.append(bytes, count);
+    return count;
+  } catch (const std::bad_alloc&) {
+    into.out_of_memory = true;
+    return -1;
+  }
 }
 
 std::string Serialised(xmlNode* node) {
-  std::string text;
-  xmlSaveCtxt* writer = xmlSaveToIO(AppendTo, nullptr, &text, "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_AS_XML);
+  Written written;
+  xmlSaveCtxt* writer = xmlSaveToIO(AppendTo, nullptr, &written, "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_AS_XML);
+  if (writer == nullptr) throw std::bad_alloc();
   xmlSaveTree(writer, node);
-  xmlSaveClose(writer);
-  return text;
+  // The writer also fails, and says nothing, when it lacks memory of its own.
+  if (xmlSaveClose(writer) < 0 || written.out_of_memory) throw std::bad_alloc();
+  return std::move(written.text);
 }
 
 // Unless its document names an encoding, the library writes the accents of attributes as numeric references.

@@ -45,6 +45,8 @@ class Evaluator {
       globals_[Program::kManualVersion] = Text(surroundings_.manual_version);
       Execute(*program_.body);
     } catch (const std::exception& error) {
+      // A lack of memory is no fault of the script, and its callers tell it in their words.
+      if (platform::IsLackOfMemory(error)) throw;
       throw ScriptError(statement_->position, error.what());
     }
     const List& rejections = AsList(globals_[Program::kRejections]);
@@ -126,6 +128,7 @@ class Evaluator {
     try {
       Execute(*node.children[0]);
     } catch (const std::exception& error) {
+      if (platform::IsLackOfMemory(error)) throw;
       fail((callers_.size() > callers ? callers_[callers] : statement_)->position.line, error.what());
       if (rejections.size() > rejected) rejections.resize(rejected);
       stack_.resize(stack);

@@ -1,6 +1,7 @@
 #include "platform/sql/firebird/Connection.h"
 
 #include <ibase.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -197,6 +198,15 @@ auto Bounded(FirebirdHandle& attachment, bool local, const Call& call) {
   }
 }
 
+// Whether the installation's server runs under a cap on its memory, as it does when the process that started it had one
+// that could not be lifted. One that is gone is taken to have been started by this process.
+bool LocalServerIsCapped() {
+  rlimit limit{};
+  if (const std::optional<int> server = LocalServerProcess())
+    return prlimit(*server, RLIMIT_AS, nullptr, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+  return getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_max != RLIM_INFINITY;
+}
+
 }  // namespace
 
 SqlConnection::SqlConnection(const DatabaseAddress& address, Mode mode) {
@@ -243,6 +253,8 @@ void SqlConnection::Open(const DatabaseAddress& address, const std::string& name
   } else {
     isc_attach_database(status, 0, address.database.c_str(), &attachment_, size, options.data());
   }
+  // Its words would then suggest a damaged database, or a login refused.
+  if (local_ && status.MayBeTheServersLackOfMemory() && LocalServerIsCapped()) throw std::bad_alloc();
   try {
     status.Check(
         (mode == kCreate ? "Não foi possível criar o banco de dados " : "Não foi possível abrir o banco de dados ") +
@@ -255,7 +267,23 @@ void SqlConnection::Open(const DatabaseAddress& address, const std::string& name
   }
 }
 
+// Runs `call` within the bound, and notes a lack of memory on the way.
+template <class Call>
+auto SqlConnection::Watched(const Call& call) {
+  try {
+    return Bounded(attachment_, local_, call);
+  } catch (const std::bad_alloc&) {
+    spent_ = true;
+    throw;
+  }
+}
+
 SqlConnection::~SqlConnection() {
+  if (spent_) {
+    // Left to the server, which undoes what a connection left when its process ends.
+    for (auto& statement : prepared_) static_cast<void>(statement.second.release());
+    return;
+  }
   const auto detach = [&] {
     prepared_.clear();
     FirebirdStatus ignored;
@@ -289,11 +317,12 @@ void ExitProgram(int code) {
 }
 
 bool SqlConnection::IsAlive() {
-  return Bounded(attachment_, local_, [&] { return fb_ping(FirebirdStatus(), &attachment_) == 0; });
+  if (spent_) return false;
+  return Watched([&] { return fb_ping(FirebirdStatus(), &attachment_) == 0; });
 }
 
 SqlResult SqlConnection::Query(std::string_view sql, const SqlParameters& parameters) {
-  return Bounded(attachment_, local_, [&] {
+  return Watched([&] {
     if (reading_ && ++queries_while_reading_ >= kQueriesPerTransaction) {
       FirebirdStatus status;
       isc_commit_transaction(status, &reading_);
@@ -322,15 +351,15 @@ SqlResult SqlConnection::QueryBlobs(SqlStatement& statement, const SqlParameters
 }
 
 void SqlConnection::Begin() {
-  Bounded(attachment_, local_, [&] { Start(writing_, {kWriteOptions, sizeof kWriteOptions}); });
+  Watched([&] { Start(writing_, {kWriteOptions, sizeof kWriteOptions}); });
 }
 
 SqlResult SqlConnection::Execute(std::string_view sql, const SqlParameters& parameters) {
-  return Bounded(attachment_, local_, [&] { return Prepared(writing_, sql).Run(writing_, parameters); });
+  return Watched([&] { return Prepared(writing_, sql).Run(writing_, parameters); });
 }
 
 void SqlConnection::Commit() {
-  Bounded(attachment_, local_, [&] {
+  Watched([&] {
     FirebirdStatus status;
     isc_commit_transaction(status, &writing_);
     status.Check();
@@ -338,10 +367,17 @@ void SqlConnection::Commit() {
 }
 
 void SqlConnection::Rollback() noexcept {
-  Bounded(attachment_, local_, [&] {
+  if (spent_) return;
+  const auto rollback = [&] {
     FirebirdStatus ignored;
     if (writing_) isc_rollback_transaction(ignored, &writing_);
-  });
+  };
+  try {
+    Bounded(attachment_, local_, rollback);
+  } catch (const std::bad_alloc&) {
+    // As in the destructor: the watch had no room to note the call.
+    rollback();
+  }
   writing_ = {};
 }
 

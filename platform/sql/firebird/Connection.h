@@ -23,6 +23,9 @@ class SqlConnection {
   SqlConnection& operator=(const SqlConnection&) = delete;
 
   bool IsAlive();
+  // Whether the client ran out of memory in a call of this connection, after which it makes no call of the client
+  // again, not even to detach: the client's state can no longer be trusted, and its next call may crash.
+  bool Spent() const noexcept { return spent_; }
 
   // Reads outside the transaction below.
   SqlResult Query(std::string_view sql, const SqlParameters& parameters);
@@ -37,8 +40,11 @@ class SqlConnection {
   void Start(FirebirdHandle& transaction, std::string_view options);
   SqlResult QueryBlobs(SqlStatement& statement, const SqlParameters& parameters);
   SqlStatement& Prepared(FirebirdHandle transaction, std::string_view sql);
+  template <class Call>
+  auto Watched(const Call& call);
 
   bool local_ = false;  // served by the installation's own server
+  bool spent_ = false;
   FirebirdHandle attachment_{};
   FirebirdHandle reading_{};
   FirebirdHandle writing_{};

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Exception.h"
@@ -26,6 +27,9 @@ constexpr ISC_STATUS kUnreachable[] = {isc_network_error,      isc_net_connect_e
 constexpr ISC_STATUS kConflicts[] = {isc_unique_key_violation, isc_no_dup, isc_deadlock, isc_lock_conflict,
                                      isc_update_conflict};
 
+constexpr ISC_STATUS kServerShortages[] = {isc_bug_check, isc_sys_request, isc_connect_reject, isc_login_error,
+                                           isc_net_read_err};
+
 // Whether the client ran out of memory, or of threads, which the system gives as the same lack.
 bool IsLackOfMemory(const ISC_STATUS* codes) {
   for (const ISC_STATUS* next = codes; *next != isc_arg_end; next += *next == isc_arg_cstring ? 3 : 2) {
@@ -37,10 +41,14 @@ bool IsLackOfMemory(const ISC_STATUS* codes) {
 
 }  // namespace
 
+bool FirebirdStatus::MayBeTheServersLackOfMemory() const {
+  return std::ranges::find(kServerShortages, codes_[1]) != std::end(kServerShortages);
+}
+
 void FirebirdStatus::Check(std::string_view context) const {
   if (codes_[1] == 0) return;
-  // The client's own words would be English.
-  if (IsLackOfMemory(codes_)) throw ESqlRefused(Concat(context, ": ", kNoMemory));
+  // Kept as such, so that no caller takes it for a refusal and calls the client again to find out.
+  if (IsLackOfMemory(codes_)) throw std::bad_alloc();
   std::vector<std::string> lines;
   char line[1024];
   for (const ISC_STATUS* next = codes_; fb_interpret(line, sizeof line, &next) > 0;) lines.push_back(DecodeText(line));

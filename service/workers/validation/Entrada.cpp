@@ -299,6 +299,8 @@ void TkmrIdentificaFormatoDeEntradaWorker::Converter(TqbProduct& record, std::st
     record.EnsureElement("PT_Boolean", kNotasDeUmPacote).SetAsBoolean(true);
   } catch (const std::exception& error) {
     LogDetail(Format("Não foi possível transformar o arquivo %s para XML.", formato.nome));
+    // The lack is no fault of the text.
+    if (platform::IsLackOfMemory(error)) throw;
     throw EkmrKestrumNFeConverterTX2ouRECException(Fmt(
         "%s inválido: %s", formato.nome, Trim(ReplaceEach(platform::UserMessage(error), {{"\r", " "}, {"\n", " "}}))));
   }
