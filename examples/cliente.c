@@ -10,6 +10,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <locale.h>
+#include <signal.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -141,6 +142,8 @@ static BSTR Call(IDispatch* control, const char* member, uint16_t kind, VARIANT*
 
 int main(int argc, char** argv) {
   FillClosedStandardStreams();
+  // A write past a limit of file size fails, and is told, instead of ending the program.
+  signal(SIGXFSZ, SIG_IGN);
   if (argc < 3) Fail("uso", "cliente BIBLIOTECA ARQUIVO [Propriedade=valor]...");
   setlocale(LC_CTYPE, "C.UTF-8");
   void* library = dlopen(argv[1], RTLD_NOW);

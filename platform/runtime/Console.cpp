@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <exception>
 #include <iostream>
 #include <new>
@@ -37,6 +38,7 @@ void PrintFailure(std::string_view program, std::string_view message) {
 int RunMain(std::string_view program, const std::function<int()>& body) {
   FillClosedStandardStreams();
   UseOneHeapUnderMemoryLimit();
+  std::signal(SIGXFSZ, SIG_IGN);
   try {
     return body();
   } catch (const std::exception& error) {

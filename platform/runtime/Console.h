@@ -23,7 +23,8 @@ void PrintFailure(std::string_view program, std::string_view message);
 
 // What main returns: what `body` does, or kFailureExitCode once a failure that it throws is printed. A lack of memory
 // is named as such. It first fills the closed standard streams, as above, and under a memory limit has the program's
-// threads share one heap (UseOneHeapUnderMemoryLimit).
+// threads share one heap (UseOneHeapUnderMemoryLimit). A write past a limit of file size then fails, as any other
+// write that the disk refuses, instead of ending the process by SIGXFSZ.
 int RunMain(std::string_view program, const std::function<int()>& body);
 
 }  // namespace kmr::platform
