@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <mutex>
@@ -34,7 +36,7 @@ constexpr mode_t kEveryone = 0666;
 [[noreturn]] void Fail(std::string_view action, std::string_view path,
                        std::error_code cause = {errno, std::generic_category()}) {
   throw EInOutError(
-      Fmt("Não foi possível %s \"%s\": %s", action, LeftStr(path, 300),
+      Fmt("Não foi possível %s \"%s\": %s", action, Excerpt(path, kLongestQuotedPath),
           cause.category() == std::generic_category() ? SystemErrorText(cause.value()) : cause.message()));
 }
 
@@ -179,7 +181,15 @@ class OpenLogs {
       kept_.clear();
       owner_ = getpid();
     }
-    if (!WriteAll(Find(path), bytes)) Fail("gravar o arquivo", path);
+    const std::size_t bound = std::min(kLogBytes, FileSizeLimit());
+    if (bytes.size() > bound) Fail("gravar o arquivo", path, std::make_error_code(std::errc::file_too_large));
+    const Descriptor* file = &Find(path);
+    Status written{};
+    if (fstat(file->Number(), &written) == 0 && static_cast<std::size_t>(written.st_size) + bytes.size() > bound) {
+      Rotate(path, written);
+      file = &Find(path);
+    }
+    if (!WriteAll(*file, bytes)) Fail("gravar o arquivo", path);
   }
 
  private:
@@ -188,6 +198,23 @@ class OpenLogs {
     Descriptor file;
     Status opened;
   };
+
+  static std::size_t FileSizeLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
+    return limit.rlim_cur;
+  }
+
+  // Renames the log that `written` describes, at the front of those kept, unless another process renamed it first: its
+  // name must still be that of the file written. Whatever came in between goes on in the log renamed.
+  void Rotate(const std::string& path, const Status& written) {
+    Status named{};
+    if (stat(path.c_str(), &named) == 0 && named.st_dev == written.st_dev && named.st_ino == written.st_ino &&
+        rename(path.c_str(), (path + ".1").c_str()) != 0) {
+      Fail("renomear o arquivo", path);
+    }
+    kept_.erase(kept_.begin());
+  }
 
   // The open file that the path names now.
   const Descriptor& Find(const std::string& path) {

@@ -57,7 +57,12 @@ void AppendFile(std::string_view path, std::string_view bytes);
 // The same for an entry of a log, in one write. A log stays open from its first entry until the process ends, so an
 // entry costs no open; of the logs kept open (at most kLogsKeptOpen) the least recently used is closed first. A log
 // that was removed or renamed meanwhile is created anew, and a forked child opens its logs for itself.
+//
+// A log is bounded: an entry that would take it past kLogBytes, or past the process's limit of file size, first renames
+// it to its name with ".1" (replacing the one renamed before) and begins it anew, so that a log and the one before it
+// take at most twice the bound. An entry larger than the limit itself fails, unwritten, as would any write past it.
 inline constexpr std::size_t kLogsKeptOpen = 32;
+inline constexpr std::size_t kLogBytes = 16 << 20;
 void AppendLogEntry(std::string_view path, std::string_view bytes);
 
 // Both replace an existing target.

@@ -44,6 +44,7 @@ std::string RightStr(std::string_view text, std::ptrdiff_t count);
 // What a message or a log quotes of a value that may be of any length: its first `longest` characters, followed by
 // "..." when there were more.
 inline constexpr std::size_t kLongestExcerpt = 100;
+inline constexpr std::size_t kLongestQuotedPath = 300;  // for a path, which names its file only when whole
 std::string Excerpt(std::string_view text, std::size_t longest = kLongestExcerpt);
 
 // The 1-based position of the first `part`; 0 when it is absent or empty.
