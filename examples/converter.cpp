@@ -12,7 +12,6 @@
 #include "nfe/src/component/kmrNFe.h"
 #include "nfe/src/model/engine/kmrNFeDataSets.h"
 #include "platform/runtime/Console.h"
-#include "platform/runtime/Encoding.h"
 #include "platform/runtime/Input.h"
 
 using namespace kmr::nfe;
@@ -29,7 +28,7 @@ int Convert(int argc, char** argv) {
     return kFailureExitCode;
   }
   const TVersaoEsquema package = StrToVersaoEsquema(argv[2]);
-  const std::string text = DecodeText(ReadInput(argv[3]));
+  const std::string text = ReadDocument(argv[3]);
 
   TkmrNFe nfe;
   nfe.NomeCertificado().SetText("Kestrum");  // the self-signed one of scripts/setup

@@ -11,7 +11,6 @@
 
 #include "nfe/src/danfe/kmrNFeDanfe.h"
 #include "platform/runtime/Console.h"
-#include "platform/runtime/Encoding.h"
 #include "platform/runtime/Input.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/Text.h"
@@ -72,7 +71,7 @@ int main(int argc, char* argv[]) {
       std::cerr << "Uso: danfe ARQUIVO SAIDA.pdf|SAIDA.html\n";
       return kFailureExitCode;
     }
-    const std::string document = DecodeText(ReadInput(argv[1]));
+    const std::string document = ReadDocument(argv[1]);
     kmr::nfe::TkmrNFeDanfe danfe;
     danfe.SetParams(Parameters(document, argv[2]));
     danfe.SetXML(document);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/runtime/Encoding.h"
 #include "platform/runtime/Files.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/Numbers.h"
@@ -22,7 +23,7 @@ std::size_t InputLimitMb() {
   if (!IsDigits(setting) || setting.size() > 6 || StrToInt(setting) < 1 ||
       StrToInt(setting) > static_cast<int>(kLargestInputLimitMb)) {
     throw EConvertError(Fmt("%s deve ser um número inteiro de megabytes, de 1 a %d: \"%s\".", kInputLimitVariable,
-                            kLargestInputLimitMb, setting));
+                            kLargestInputLimitMb, Excerpt(setting)));
   }
   return static_cast<std::size_t>(StrToInt(setting));
 }
@@ -57,6 +58,12 @@ std::string ReadInput(std::string_view file) {
     RefuseInput(Concat("O arquivo ", file), size > limit ? std::optional(size) : std::nullopt);
   }
   return std::move(*bytes);
+}
+
+std::string ReadDocument(std::string_view file) {
+  std::string text = DecodeText(ReadInput(file));
+  CheckInputSize(kDecodedDocument, text.size());
+  return text;
 }
 
 }  // namespace kmr::platform

@@ -34,4 +34,8 @@ void CheckInputSize(std::string_view what, std::size_t size);
 // a file before it is read, saying its size, a pipe or a device as soon as it gives more.
 std::string ReadInput(std::string_view file);
 
+// The text of a file or of the standard input, read as ReadInput does and decoded to UTF-8 as DecodeText does; one
+// that decoding takes past the bound is refused as kDecodedDocument, saying its decoded size.
+std::string ReadDocument(std::string_view file);
+
 }  // namespace kmr::platform
