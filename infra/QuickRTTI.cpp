@@ -65,7 +65,7 @@ int EnumFromText(TEnumNames names, std::string_view text) {
   for (std::size_t value = 0; value < names.size(); ++value) {
     if (SameText(names[value], text)) return static_cast<int>(value);
   }
-  throw EConvertError(Fmt("'%s' não é um de %s", text, Join(names, ", ")));
+  throw EConvertError(Fmt("'%s' não é um de %s", Excerpt(text), Join(names, ", ")));
 }
 
 std::string SetToText(TEnumNames names, std::uint32_t members) {

@@ -1,4 +1,5 @@
 #include "infra/kmrParts.h"
+#include "platform/runtime/Text.h"
 
 #include <cmath>
 
@@ -45,7 +46,7 @@ void TqbStringPart::SetAsString(std::string_view value) {
 
 int TqbFloatPart::AsInteger() const {
   const std::int64_t whole = Round(std::trunc(Value));
-  if (!std::in_range<int>(whole)) throw EConvertError(Fmt("'%s' não cabe em um número inteiro", AsString()));
+  if (!std::in_range<int>(whole)) throw EConvertError(Fmt("'%s' não cabe em um número inteiro", Excerpt(AsString())));
   return static_cast<int>(whole);
 }
 std::string TqbFloatPart::AsString() const { return FloatToStr(Value); }

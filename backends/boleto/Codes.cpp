@@ -14,7 +14,8 @@ constexpr std::string_view kReal = "9";  // the currency
 std::string Field(std::string_view name, std::string_view value, std::size_t size) {
   const std::string_view digits = TrimView(value.substr(0, value.find('-')));
   if (!IsDigits(digits) || digits.size() > size) {
-    throw BoletoError(Fmt("O campo %s do boleto deve ser um número de até %d dígitos: \"%s\".", name, size, value));
+    throw BoletoError(
+        Fmt("O campo %s do boleto deve ser um número de até %d dígitos: \"%s\".", name, size, Excerpt(value)));
   }
   return PadLeft(digits, size, '0');
 }

@@ -17,7 +17,8 @@ using namespace platform;
 void CheckObjectPath(std::string_view path) {
   static const Regex kSegment(R"(^[A-Za-z0-9_-][A-Za-z0-9._-]*\z)");
   for (const std::string_view segment : Split(path, "/")) {
-    if (!kSegment.IsMatch(segment)) throw Exception(Fmt("Nome de objeto inválido: \"%s\".", path));
+    if (!kSegment.IsMatch(segment))
+      throw Exception(Fmt("Nome de objeto inválido: \"%s\".", Excerpt(path, kLongestQuotedPath)));
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/barcode/Backend.h"
+#include "platform/runtime/Text.h"
 
 namespace kmr::platform {
 namespace {
@@ -19,7 +20,7 @@ Barcode Encode(Symbology symbology, std::string_view text) {
 
   std::basic_string<unsigned char> bytes(text.begin(), text.end());
   if (ZBarcode_Encode_and_Buffer_Vector(symbol.get(), bytes.data(), static_cast<int>(bytes.size()), 0) >= ZINT_ERROR) {
-    throw EBarcodeError(Fmt("Não foi possível gerar o código de barras de \"%s\": %s", text, symbol->errtxt));
+    throw EBarcodeError(Fmt("Não foi possível gerar o código de barras de \"%s\": %s", Excerpt(text), symbol->errtxt));
   }
 
   Barcode barcode{.width = symbol->width};

@@ -90,7 +90,7 @@ std::string BuscarPacoteEmVigor(std::string_view arquivo, TDateTime emissao, std
 
 TDateTime LerData(std::string_view texto) {
   const auto data = TryParseIsoDateTime(texto);
-  if (!data) throw EConvertError(Fmt("\"%s\" não é uma data válida.", texto));
+  if (!data) throw EConvertError(Fmt("\"%s\" não é uma data válida.", Excerpt(texto)));
   return DateOf(data->wall_clock);
 }
 

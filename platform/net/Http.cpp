@@ -53,7 +53,8 @@ std::vector<std::string> HeadersOf(const HttpRequest& request) {
 }
 
 void SetMethod(Transfer& transfer, const HttpRequest& request) {
-  if (!IsLettersAndDigits(request.method)) throw ENetError(Fmt("Método HTTP inválido: \"%s\".", request.method));
+  if (!IsLettersAndDigits(request.method))
+    throw ENetError(Fmt("Método HTTP inválido: \"%s\".", Excerpt(request.method)));
   if (!HasBody(request)) return transfer.SetNumber(CURLOPT_NOBODY, request.method == "HEAD");
   transfer.SetBody(request.body);
   transfer.SetText(CURLOPT_CUSTOMREQUEST, request.method);

@@ -13,7 +13,7 @@ Mailbox ParseMailbox(std::string_view text) {
   static const Regex kAddress(R"(^[A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9.-]+$)");
   Mailbox mailbox{.address = std::string(text)};
   if (const auto named = kNamed.Find(text)) mailbox = {Concat((*named)[1], (*named)[2]), Trim((*named)[3])};
-  if (!kAddress.IsMatch(mailbox.address)) throw ENetError(Fmt("Endereço de e-mail inválido: %s", text));
+  if (!kAddress.IsMatch(mailbox.address)) throw ENetError(Fmt("Endereço de e-mail inválido: %s", Excerpt(text)));
   return mailbox;
 }
 

@@ -17,7 +17,7 @@ constexpr std::chrono::milliseconds kPauseBetweenAttempts(250);
 std::string ServerUrl(const SmtpAccount& account) {
   const std::string host = Trim(account.host);
   if (host.empty() || host.find_first_of("/@?#") != kNotFound) {
-    throw ENetError(Fmt("Servidor SMTP inválido: \"%s\".", host));
+    throw ENetError(Fmt("Servidor SMTP inválido: \"%s\".", Excerpt(host)));
   }
   const std::string url = Concat(account.security == SmtpSecurity::kImplicitTls ? "smtps://" : "smtp://", host);
   return account.port > 0 ? Format("%s:%d", url, account.port) : url;

@@ -158,7 +158,7 @@ std::optional<TDateTime> TryStrToDateTime(std::string_view text) {
 
 TDateTime StrToDateTime(std::string_view text) {
   if (const auto value = TryStrToDateTime(text)) return *value;
-  throw EConvertError(Fmt("'%s' não é uma data e hora válida", text));
+  throw EConvertError(Fmt("'%s' não é uma data e hora válida", Excerpt(text)));
 }
 
 std::optional<IsoDateTime> TryParseIsoDateTime(std::string_view text) {

@@ -24,7 +24,7 @@ std::optional<Number> Parse(std::string_view text) {
 
 template <class Number>
 Number Required(std::optional<Number> number, std::string_view text, std::string_view kind) {
-  if (!number) throw EConvertError(Fmt("'%s' não é um valor %s válido", text, kind));
+  if (!number) throw EConvertError(Fmt("'%s' não é um valor %s válido", Excerpt(text), kind));
   return *number;
 }
 

@@ -18,7 +18,7 @@ constexpr std::size_t kTextSizeStep = 256;
 
 const SqlColumn& FindColumn(std::string_view name, std::span<const SqlColumn> columns) {
   const auto found = std::ranges::find_if(columns, [&](const SqlColumn& known) { return SameText(known.name, name); });
-  if (found == columns.end()) throw ESqlError(Fmt("Coluna desconhecida: \"%s\".", name));
+  if (found == columns.end()) throw ESqlError(Fmt("Coluna desconhecida: \"%s\".", Excerpt(name)));
   return *found;
 }
 
@@ -183,7 +183,7 @@ class FilterParser {
 
   [[noreturn]] void Refuse() const {
     if (next_ == tokens_.size()) throw ESqlError("Filtro inválido: a expressão está incompleta.");
-    throw ESqlError(Fmt("Filtro inválido: \"%s\" não era esperado.", tokens_[next_]));
+    throw ESqlError(Fmt("Filtro inválido: \"%s\" não era esperado.", Excerpt(tokens_[next_])));
   }
 
   const std::vector<std::string_view> tokens_;

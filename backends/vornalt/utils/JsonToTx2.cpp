@@ -30,7 +30,7 @@ void CheckKey(std::string_view key) {
   const bool plain = !key.empty() && std::ranges::none_of(key, [](char c) { return IsBlank(c) || c == '='; });
   const bool command = IsOneOf(UpperCase(key), {"INCLUIR", "SALVAR", "CANCELAR", "INCLUIRITEM", "SALVARITEM",
                                                 "INCLUIRCOBRANCA", "SALVARCOBRANCA", "INCLUIRPARTE", "SALVARPARTE"});
-  if (!plain || command) throw EVornaltError(Fmt("\"%s\" não é um nome de campo ou de grupo.", key));
+  if (!plain || command) throw EVornaltError(Fmt("\"%s\" não é um nome de campo ou de grupo.", Excerpt(key)));
 }
 
 void WriteRecords(const Json& group, const Frame& frame, std::string& tx2);

@@ -97,7 +97,7 @@ bool TkmrVornaltUtils::ValidateCNPJ(std::string_view cnpj) {
 
 TDateTime TkmrVornaltUtils::XsdDateTimeToDateTime(std::string_view text) {
   if (const auto parsed = TryParseIsoDateTime(TrimView(text))) return parsed->wall_clock;
-  throw EConvertError(Fmt("\"%s\" não é uma data e hora válida no formato XML.", text));
+  throw EConvertError(Fmt("\"%s\" não é uma data e hora válida no formato XML.", Excerpt(text)));
 }
 
 }  // namespace kmr::vornalt

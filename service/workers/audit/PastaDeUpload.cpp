@@ -35,7 +35,7 @@ void ExigirUpload(std::string_view caminho) {
   // The system would cut the path at a NUL.
   if (caminho.empty() || caminho.find('\0') != kNotFound || !IsInsideFolder(caminho, upload) ||
       IsInsideFolder(upload, caminho)) {
-    throw Exception(Fmt("O caminho não está na pasta de arquivos enviados: %s", caminho));
+    throw Exception(Fmt("O caminho não está na pasta de arquivos enviados: %s", Excerpt(caminho, kLongestQuotedPath)));
   }
 }
 

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "platform/runtime/Json.h"
+#include "platform/runtime/Text.h"
 
 namespace kmr::service {
 
@@ -25,7 +26,7 @@ std::vector<Json> LerClausulas(std::string_view texto) {
 const std::string& Membro(const Json& clausula, std::string_view nome) {
   const Json* membro = clausula.Find(nome);
   if (membro != nullptr && !membro->IsString()) {
-    throw EJsonError(Format("O membro \"%s\" de uma cláusula da expressão deve ser um texto.", nome));
+    throw EJsonError(Format("O membro \"%s\" de uma cláusula da expressão deve ser um texto.", Excerpt(nome)));
   }
   return clausula[nome].Text();
 }
@@ -38,7 +39,7 @@ void ExigirOperadores(std::string_view operador, std::string_view ligacao, bool 
     throw EJsonError(
         Fmt("O operador relacional \"%s\" de uma cláusula da expressão não é =, <>, <, <=, >, >=, "
             "ExisteEm nem NaoExisteEm.",
-            operador));
+            Excerpt(operador)));
   }
   if (primeira && !ligacao.empty() && ligacao != "undefined") {
     throw EJsonError(
@@ -47,7 +48,7 @@ void ExigirOperadores(std::string_view operador, std::string_view ligacao, bool 
             ligacao));
   }
   if (!primeira && !SameText(ligacao, "and") && !SameText(ligacao, "or")) {
-    throw EJsonError(Fmt("O operador lógico \"%s\" de uma cláusula da expressão não é and nem or.", ligacao));
+    throw EJsonError(Fmt("O operador lógico \"%s\" de uma cláusula da expressão não é and nem or.", Excerpt(ligacao)));
   }
 }
 

@@ -64,7 +64,7 @@ std::string TFiltro::Sql() const { return Join(condicoes_, " AND "); }
 
 void TFiltro::Verificar(const TqbProduct& registro) const {
   if (!handles_recusados_.empty())
-    throw EConvertError(Fmt("\"%s\" não é um identificador.", handles_recusados_.front()));
+    throw EConvertError(Fmt("\"%s\" não é um identificador.", Excerpt(handles_recusados_.front())));
   // Each is parsed alone: inside its parentheses, "1=1) OR (1=1" would pass.
   for (const std::string& condicao : condicoes_do_chamador_) {
     ParseFilter(condicao, ColunasDe(registro), FilterGrammar::kComparisons);

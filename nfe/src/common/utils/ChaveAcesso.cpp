@@ -33,12 +33,13 @@ int ComplementoDeDez(int soma) { return (10 - soma % 10) % 10; }
 
 void ConferirTamanhos(const PartesDaChave& partes, std::string_view path_log) {
   if (Length(partes.cnf) > 8) {
-    throw EkmrCheckParams(Fmt("O Código da nota(cNF) \"%s\", excede o máximo de 8 dígitos (Manual 4.01)", partes.cnf),
-                          path_log);
+    throw EkmrCheckParams(
+        Fmt("O Código da nota(cNF) \"%s\", excede o máximo de 8 dígitos (Manual 4.01)", Excerpt(partes.cnf)), path_log);
   }
   if (Length(partes.serie) > 3) throw EkmrCheckParams("A série não pode ser maior que 999", path_log);
   if (Length(partes.tp_emis) != 1) {
-    throw EkmrCheckParams(Fmt("O valor do tipo de emissão(tpEmis) \"%s\" é inesperado.", partes.tp_emis), path_log);
+    throw EkmrCheckParams(Fmt("O valor do tipo de emissão(tpEmis) \"%s\" é inesperado.", Excerpt(partes.tp_emis)),
+                          path_log);
   }
   if (const std::size_t tamanho = Length(partes.data_emissao); tamanho != 10 && tamanho != 25) {
     throw EkmrNFeCheckParams(Fmt("%s Data de Emissão no Formato inválido.Utilizar YYYY-MM-DD para NF-e 2.0 ou "
@@ -62,7 +63,7 @@ void ConferirTamanhos(const PartesDaChave& partes, std::string_view path_log) {
 void ConferirNumeros(const PartesDaChave& partes, std::string_view path_log) {
   const auto exigir_inteiro = [path_log](std::string_view campo, std::string_view valor) {
     if (valor.empty() || TryStrToInt64(valor)) return;
-    throw EkmrNFeCheckParams(Fmt("%s \"%s\" deve ser um número Inteiro.", campo, valor), path_log);
+    throw EkmrNFeCheckParams(Fmt("%s \"%s\" deve ser um número Inteiro.", campo, Excerpt(valor)), path_log);
   };
   exigir_inteiro("O Código da UF Emitente", partes.cuf);
   if (!TryStrToInt64(partes.documento) && !TemFormatoDeCNPJ(partes.documento)) {
@@ -143,7 +144,8 @@ bool TemFormatoDeRecibo(std::string_view texto) { return texto.size() == 15 && I
 
 std::string_view ExigirChaveDeArquivo(std::string_view chave, std::string_view path_log) {
   if (!TemFormatoDeChave(chave)) {
-    throw EkmrChaveNFeException(Fmt("A chave \"%s\" não tem o formato de uma chave de acesso.", chave), path_log);
+    throw EkmrChaveNFeException(Fmt("A chave \"%s\" não tem o formato de uma chave de acesso.", Excerpt(chave)),
+                                path_log);
   }
   return chave;
 }
@@ -154,7 +156,7 @@ int ValorCaractereDV(char32_t caractere) {
   }
   std::string texto;
   AppendCharacter(texto, caractere);
-  throw EConvertError(Fmt("Caractere inválido para cálculo de DV: \"%s\".", texto));
+  throw EConvertError(Fmt("Caractere inválido para cálculo de DV: \"%s\".", Excerpt(texto)));
 }
 
 std::string CalcularDVModulo11(std::string_view texto, int peso_maximo, bool retornar_resto) {
@@ -172,7 +174,7 @@ bool TemFormatoDeCNPJ(std::string_view cnpj) {
 }
 
 ExceptionMessage MensagemDeDocumentoInvalido(std::string_view documento) {
-  return Fmt("O CNPJ/CPF do Emitente \"%s\" deve ser numérico ou alfanumerico valido.", documento);
+  return Fmt("O CNPJ/CPF do Emitente \"%s\" deve ser numérico ou alfanumerico valido.", Excerpt(documento));
 }
 
 bool ValidarGTIN(std::string_view gtin) {

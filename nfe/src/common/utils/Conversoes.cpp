@@ -77,7 +77,7 @@ std::string VersaoEsquemaToStr(TVersaoEsquema versao) { return Nome(kEsquemas, v
 TVersaoEsquema StrToVersaoEsquema(std::string_view versao, std::string_view path_log) {
   if (const auto esquema = Valor<TVersaoEsquema>(kEsquemas, versao)) return *esquema;
   throw EkmrNFeVersaoManualException(
-      Fmt("Versão de Esquema informado: %s não é suportada. \rUtilize as seguintes versões: %s", versao,
+      Fmt("Versão de Esquema informado: %s não é suportada. \rUtilize as seguintes versões: %s", Excerpt(versao),
           Join(kEsquemas, ", ")),
       path_log);
 }

@@ -6,6 +6,7 @@
 #include "nfe/src/component/kmrNFeInterface.h"
 #include "platform/runtime/Finally.h"
 #include "platform/runtime/Numbers.h"
+#include "platform/runtime/Text.h"
 
 namespace kmr::nfe {
 
@@ -131,7 +132,7 @@ std::string TkmrNFe::EnviarNFSincrono(Texto num_lote, Texto lote_nota, bool comp
 std::string TkmrNFe::ConsultarRecibo(Texto num_recibo) {
   PrepararOperacao();
   if (Length(num_recibo) != 15) {
-    throw EkmrNFeCheckParams(Fmt("Número do Recibo deve ter exatamente 15 dígitos: %s", num_recibo),
+    throw EkmrNFeCheckParams(Fmt("Número do Recibo deve ter exatamente 15 dígitos: %s", Excerpt(num_recibo)),
                              DiretorioLogErro());
   }
   ExigirSemAcentos(num_recibo, "Número do Recibo não pode conter acentos: %s");
@@ -153,7 +154,7 @@ std::string TkmrNFe::ConsultarGTIN(Texto gtin) {
 
 void TkmrNFe::ValidarInutilizacao(Texto nf_ini, Texto nf_fin, Texto justificativa) {
   if (Length(justificativa) < 15) {
-    throw EkmrNFeCheckParams(Fmt("Justificativa deve conter no mínimo 15 caracteres: %s", justificativa),
+    throw EkmrNFeCheckParams(Fmt("Justificativa deve conter no mínimo 15 caracteres: %s", Excerpt(justificativa)),
                              DiretorioLogErro());
   }
   // As doubles, since the difference of two 64-bit numbers may not be one.

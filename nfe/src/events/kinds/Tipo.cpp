@@ -31,7 +31,7 @@ const Tipo& TipoDoEvento(std::string_view codigo) {
   for (const std::vector<Tipo>& tabela : tabelas) {
     if (const auto tipo = std::ranges::find(tabela, codigo, &Tipo::codigo); tipo != tabela.end()) return *tipo;
   }
-  throw Exception(Fmt("Tipo de evento desconhecido: %s", codigo));
+  throw Exception(Fmt("Tipo de evento desconhecido: %s", Excerpt(codigo)));
 }
 
 std::string AutorParaModelo(std::string_view modelo, std::string_view documento) {

@@ -6,6 +6,7 @@
 #include "nfe/src/common/utils/Datas.h"
 #include "platform/runtime/DateTime.h"
 #include "platform/runtime/Numbers.h"
+#include "platform/runtime/Text.h"
 
 namespace kmr::nfe::regras {
 
@@ -52,7 +53,7 @@ bool InstanteNoFuturo(const TkmrNFeRule& regra, std::string_view campo) {
   DataHoraXmlToHoraStr(texto, regra.DiretorioLogErro);
   DataXmlToDateTime(texto);
   const auto instante = TryParseIsoDateTime(texto);
-  if (!instante) throw EConvertError(Fmt("'%s' não é uma data e hora válida", texto));
+  if (!instante) throw EConvertError(Fmt("'%s' não é uma data e hora válida", Excerpt(texto)));
 
   const ClockReading agora = ReadClock();
   const std::int64_t adianto =
