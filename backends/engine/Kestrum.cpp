@@ -208,8 +208,10 @@ class Validation {
   void CheckSchema(XmlNode note, const std::string& layout, const NotePackage* own, Verdict& verdict) {
     if (const Schema* schema = own ? SchemaOf(layout, *own) : SchemaOf(layout)) {
       SchemaMessages messages;
-      for (const SchemaViolation& violation : schema->Validate(note))
+      for (const SchemaViolation& violation : schema->Validate(note)) {
         verdict.AddSchemaFailure(messages.Describe(violation));
+        if (violation.more > 0) verdict.AddSchemaFailure(MoreOfTheKind(violation.more));
+      }
     } else {
       verdict.AddSchemaFailure(Format("NFe/infNFe/@versao: não há esquema para o leiaute %s", Quoted(layout)));
     }

@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 
 #include "platform/runtime/Cache.h"
 #include "platform/runtime/DateTime.h"
@@ -101,6 +102,8 @@ void KeepFirstError(void* first, xmlError* error) noexcept {
 // What one validation hears from the library.
 struct Heard {
   std::vector<SchemaViolation> violations;
+  std::unordered_map<int, std::pair<std::size_t, std::size_t>>
+      kinds;               // by code: how many kept, and the last one's index
   std::string own_faults;  // what the library says of itself, which tells nothing of the document; one line each
   bool out_of_memory = false;
 };
@@ -118,9 +121,16 @@ void Hear(void* heard, xmlError* error) noexcept {
       into.own_faults += Concat(FormatDateTime("yyyy-mm-dd hh:nn:ss", Now()), " ", libxml::MessageOf(*error), "\n");
       return;
     }
+    auto& [kept, last] = into.kinds[error->code];
+    if (kept == kMostViolationsOfOneKind) {
+      ++into.violations[last].more;
+      return;
+    }
     XmlNode where(static_cast<xmlNode*>(error->node));
     if (!where.IsElement()) where = where.Parent();
     into.violations.push_back({where, libxml::MessageOf(*error)});
+    ++kept;
+    last = into.violations.size() - 1;
   } catch (const std::bad_alloc&) {
     into.out_of_memory = true;
   }
@@ -177,6 +187,8 @@ std::shared_ptr<const Schema> Compile(SourceFile& file) {
 }
 
 }  // namespace
+
+std::string MoreOfTheKind(std::size_t more) { return Format("… e mais %d do mesmo tipo", static_cast<int>(more)); }
 
 std::shared_mutex& libxml::LoaderMutex() {
   static std::shared_mutex mutex;

@@ -18,9 +18,17 @@ KMR_EXCEPTION(SchemaError, EXmlError);
 inline constexpr std::string_view kLibraryLog = "libxml2.log";
 
 struct SchemaViolation {
-  XmlNode element;      // where it was found; may be null
-  std::string message;  // libxml2's, in English, on one line
+  XmlNode element;       // where it was found; may be null
+  std::string message;   // libxml2's, in English, on one line
+  std::size_t more = 0;  // the violations of the same kind after this one, left out
 };
+
+// Of each kind of violation (the library's code for it), a document's first ones are kept, and the last of them counts
+// the rest: a document of any size then costs a constant number of messages, and its answer a constant size.
+inline constexpr std::size_t kMostViolationsOfOneKind = 100;
+
+// How a list of violations tells that `more` of the kind of the one before were left out: "… e mais 5 do mesmo tipo".
+std::string MoreOfTheKind(std::size_t more);
 
 // A compiled XSD. Any number of threads may validate with it at once.
 class Schema {

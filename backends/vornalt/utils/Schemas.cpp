@@ -28,6 +28,7 @@ std::vector<std::string> Violations(const XmlDocument& document, std::string_vie
   std::vector<std::string> messages;
   for (SchemaViolation& violation : LoadSchema(xsd_file_name)->Validate(document)) {
     messages.push_back(std::move(violation.message));
+    if (violation.more > 0) messages.push_back(MoreOfTheKind(violation.more));
   }
   return messages;
 }

@@ -94,6 +94,19 @@ TEST_F(Engine, ASchemaFailureNamesThePathAndTheConstraint) {
   }
 }
 
+// Of each kind of finding a note gets the first hundred, and then how many more there were: its answer stays small
+// whatever the number of its faults, and a finding of another kind is still told.
+TEST_F(Engine, FindingsOfOneKindStopAtAHundredAndTellHowManyMore) {
+  const std::string input =
+      SignNote(ReplaceAll(Edited(UnsignedNote({.items = 150}), "<tpNF>1", "<tpNF>x"), "<prod>", "<prod a=\"1\">"));
+  const std::vector<std::string> lines = Lines(Validate(input));
+  ASSERT_EQ(lines.size(), 102);
+  EXPECT_EQ(lines[0], "Falha de Esquema: NFe/infNFe/ide/tpNF: o valor 'x' não está entre os permitidos: '0', '1'");
+  EXPECT_EQ(lines[1], "Falha de Esquema: NFe/infNFe/det[1]/prod/@a: atributo não permitido");
+  EXPECT_EQ(lines[100], "Falha de Esquema: NFe/infNFe/det[100]/prod/@a: atributo não permitido");
+  EXPECT_EQ(lines[101], "Falha de Esquema: … e mais 50 do mesmo tipo");
+}
+
 // On a value of millions of characters the library's matcher gives up, says so of itself and stops the check: the
 // note gets the finding of its own fault alone, and the log what the library said.
 TEST_F(Engine, TheLibrarysFaultOfItsOwnGoesToTheLogAndNotToTheNote) {
