@@ -1,6 +1,10 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
+#include <cstring>
+#include <new>
+
+#include "platform/runtime/Finally.h"
 #include "platform/runtime/Regex.h"
 #include "platform/runtime/Text.h"
 #include "platform/xml/Libxml.h"
@@ -10,6 +14,24 @@ namespace kmr::platform {
 namespace {
 
 void IgnoreError(void* /*data*/, xmlError* /*error*/) noexcept {}
+
+// The most nodes that the library lets one step of an expression select.
+constexpr int kMostNodesSelected = 10'000'000;
+
+// What the library said of memory while it evaluated an expression: the bound above, or a real lack. It says both
+// outside the expression's context, to the thread's handler.
+struct Shortage {
+  bool out_of_memory = false;
+  bool past_the_bound = false;
+};
+
+void NoteShortage(void* shortage, xmlError* error) noexcept {
+  if (error->code != XML_ERR_NO_MEMORY) return;
+  auto& noted = *static_cast<Shortage*>(shortage);
+  noted.out_of_memory = true;
+  if (error->message != nullptr && std::strstr(error->message, "nodeset hit limit") != nullptr)
+    noted.past_the_bound = true;
+}
 
 }  // namespace
 
@@ -23,7 +45,7 @@ std::vector<XmlNamespace> ParseNamespaceDeclarations(std::string_view declaratio
     done = match.end;
   }
   if (!TrimView(declarations.substr(done)).empty()) {
-    throw EXmlError(Fmt("Declaração de namespace inválida: %s", declarations));
+    throw EXmlError(Fmt("Declaração de namespace inválida: %s", Excerpt(declarations)));
   }
   return namespaces;
 }
@@ -37,9 +59,18 @@ std::vector<XmlNode> XmlNode::Select(std::string_view xpath, std::span<const Xml
     xmlXPathRegisterNs(context.get(), libxml::Chars(prefix), libxml::Chars(uri));
   }
   const libxml::Silence silence;
+  Shortage shortage;
+  const Finally restore(
+      [data = xmlStructuredErrorContext, handler = xmlStructuredError] { xmlSetStructuredErrorFunc(data, handler); });
+  xmlSetStructuredErrorFunc(&shortage, NoteShortage);
   const libxml::Owned<xmlXPathObject> result(xmlXPathEval(libxml::Chars(std::string(xpath)), context.get()),
                                              xmlXPathFreeObject);
-  if (!result || result->type != XPATH_NODESET) throw EXmlError(Fmt("Expressão XPath inválida: %s", xpath));
+  if (shortage.past_the_bound) {
+    throw EXmlError(Fmt("A expressão XPath %s seleciona mais de %d nós, o limite da biblioteca de XML.", Excerpt(xpath),
+                        kMostNodesSelected));
+  }
+  if (shortage.out_of_memory) throw std::bad_alloc();
+  if (!result || result->type != XPATH_NODESET) throw EXmlError(Fmt("Expressão XPath inválida: %s", Excerpt(xpath)));
   std::vector<XmlNode> nodes;
   if (result->nodesetval == nullptr) return nodes;
   for (xmlNode* node : std::span(result->nodesetval->nodeTab, result->nodesetval->nodeNr)) {

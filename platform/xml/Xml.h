@@ -105,7 +105,8 @@ class XmlNode {
   // The next of Descendants(name) after `after`, which must lie below this node.
   XmlNode DescendantAfter(XmlNode after, std::string_view name) const;
 
-  // XPath 1.0 with this node as the context. Throws EXmlError on an expression that is bad or selects no node set.
+  // XPath 1.0 with this node as the context. Throws EXmlError on an expression that is bad or selects no node set, or
+  // that passes the library's bound of ten million nodes at a step, saying so; std::bad_alloc when memory runs out.
   std::vector<XmlNode> Select(std::string_view xpath, std::span<const XmlNamespace> namespaces = {}) const;
   XmlNode SelectFirst(std::string_view xpath, std::span<const XmlNamespace> namespaces = {}) const;
 

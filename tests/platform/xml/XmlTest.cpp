@@ -97,6 +97,21 @@ TEST(Xml, SelectsByXPathWithPrefixes) {
   }
 }
 
+// One step may select some ten million nodes at most (the library's list of them stops doubling there), and one that
+// would select more is told as that limit, not as a bad expression.
+TEST(Xml, AnExpressionThatPassesTheLibrarysLimitOfNodesIsToldSo) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "ten million nodes under the sanitizer's shadow memory would take gigabytes";
+#endif
+  std::string elements;
+  for (int i = 0; i < 10'500'000; ++i) elements += "<a/>";
+  const XmlDocument document = XmlDocument::Parse(Concat("<r>", elements, "</r>"));
+  elements = {};
+  EXPECT_THAT(test::Thrown<EXmlError>([&] { document.Node().Select("//@Id"); }),
+              HasSubstr("A expressão XPath //@Id seleciona mais de 10000000 nós, o limite da biblioteca de XML"));
+  EXPECT_THAT(test::Thrown<EXmlError>([&] { document.Node().Select("//a["); }), HasSubstr("Expressão XPath inválida"));
+}
+
 class Schemas : public testing::Test {
  protected:
   static std::string Xsd(std::string_view body) {
