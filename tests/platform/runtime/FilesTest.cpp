@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -15,6 +16,7 @@
 #include "platform/runtime/Descriptor.h"
 #include "platform/runtime/Exception.h"
 #include "platform/runtime/Files.h"
+#include "platform/runtime/Finally.h"
 #include "platform/runtime/FolderTree.h"
 #include "platform/runtime/IniFile.h"
 #include "platform/runtime/Paths.h"
@@ -215,6 +217,33 @@ TEST_F(Files, ALogStaysOpenAndIsCreatedAnewWhenRemovedOrRenamed) {
   EXPECT_THAT(test::Thrown<EInOutError>([&] { AppendLogEntry(host_.Path("no/folder.log"), "x"); }),
               HasSubstr("no/folder.log"));
   EXPECT_THROW(AppendLogEntry("/dev/full", "x"), EInOutError);
+}
+
+// Under a limit of file size an entry that passes it would end the process by SIGXFSZ, which this one leaves fatal.
+TEST_F(Files, ALogIsRenamedBeforeAnEntryTakesItPastItsBoundOrTheLimitOfFileSize) {
+  const std::string log = host_.Write("Log/kmr.log", "");
+  const std::string megabyte(1 << 20, 'a');
+  for (int i = 0; i < 20; ++i) AppendLogEntry(log, megabyte);
+  EXPECT_EQ(FileSize(log + ".1"), static_cast<std::int64_t>(kLogBytes));
+  EXPECT_EQ(FileSize(log), 4 * std::ssize(megabyte));
+  for (int i = 0; i < 17; ++i) AppendLogEntry(log, megabyte);
+  EXPECT_EQ(FileSize(log + ".1"), static_cast<std::int64_t>(kLogBytes)) << "the older one is replaced";
+  EXPECT_EQ(FileSize(log), 5 * std::ssize(megabyte));
+
+  constexpr rlim_t kLimit = 64 << 10;
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit capped = before;
+  capped.rlim_cur = std::min(kLimit, before.rlim_max);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &capped), 0);
+  const Finally restore([&] { setrlimit(RLIMIT_FSIZE, &before); });
+  const std::string entry(10 << 10, 'b');
+  for (int i = 0; i < 20; ++i) AppendLogEntry(log, entry);
+  EXPECT_EQ(FileSize(log + ".1"), 6 * std::ssize(entry));
+  EXPECT_EQ(FileSize(log), 2 * std::ssize(entry));
+  EXPECT_THAT(test::Thrown<EInOutError>([&] { AppendLogEntry(log, std::string(kLimit + 1, 'c')); }),
+              HasSubstr("o arquivo passa do tamanho permitido"));
+  EXPECT_EQ(FileSize(log), 2 * std::ssize(entry));
 }
 
 TEST_F(Files, ConcurrentLogEntriesStayWhole) {
