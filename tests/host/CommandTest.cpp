@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <future>
@@ -401,42 +402,204 @@ TEST_F(CommandTest, ALackOfMemoryWhileParsingIsAFailureInOurWords) {
   }
 }
 
-// Below the lowest limit, the dynamic loader cannot map the program's libraries, and says so in its own words.
+// Below the lowest limit, the dynamic loader cannot map the program's libraries, and says so in its own words. Every
+// limit up to 300 MB is tried (every third for a note of 990 items), since a library may need memory at one step that a
+// cap a megabyte away leaves; the runs go four at a time, each in a process of its own. The database server is first
+// warm, started here without a limit, then cold before each run, which then starts it under the same cap.
 TEST_F(CommandTest, UnderEveryMemoryLimitEachCommandAnswersInPortuguese) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer reserves more address space than the cap";
 #endif
+  folder_.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
+  InstallLocalMode();
+  const std::string large = folder_.Write("itens.xml", test::SignedNote({.items = 990}));
+  // The printer takes only an authorised note: the example's, with its first item repeated up to 990.
+  const std::string authorised = ReadFile(test::SourcePath("examples/nota-autorizada.xml"));
+  const std::string item = Concat("<det nItem=\"1\">", Between(authorised, "<det nItem=\"1\">", "</det>"), "</det>");
+  const int others = static_cast<int>(Split(authorised, "<det ").size()) - 2;
+  std::string items;
+  for (int number = 1; number <= 990 - others; ++number)
+    items += ReplaceFirst(item, "nItem=\"1\"", Format("nItem=\"%d\"", number));
+  const std::string large_authorised = folder_.Write("itens-autorizada.xml", ReplaceFirst(authorised, item, items));
+  // Each run audits a file of its own, as two audits of one file at once refuse each other.
+  const std::string note = ReadFile(test::SourcePath("examples/nota.xml"));
+  for (int megabytes = 0; megabytes <= 1000; ++megabytes)
+    folder_.Write(Format("arquivosbinario/%d.zip", megabytes), test::Zip({{"nota.xml", note}}));
+  const std::string audit =
+      "\"$0\" requisicao kmrdescompactararquivo path=\"$1\" >/dev/null && \"$0\" requisicao kmrgerarrelatorio "
+      "filename=\"$1\" email=f@example.com hostgui=https://example.com";
+  const std::string kestrum = folder_.Path("kestrum");
   const struct {
     std::string name;
     std::vector<std::string> command;
+    int from = 20;  // MB
+    int step = 1;   // MB, below 300
   } commands[] = {
-      {"validar", {folder_.Path("kestrum"), "validar", "nota.xml"}},
-      {"kmrlistarregras", {folder_.Path("kestrum"), "requisicao", "kmrlistarregras", "Login=demo"}},
+      {"validar", {kestrum, "validar", "nota.xml"}},
+      {"validar --local", {kestrum, "validar", "--local", "nota.tx2"}},
+      {"validar de 990 itens", {kestrum, "validar", large}, 60, 3},
+      {"kmrlistarregras", {kestrum, "requisicao", "kmrlistarregras", "Login=demo"}},
+      {"auditoria", {"sh", "-c", audit, kestrum, folder_.Path("arquivosbinario/%d.zip")}},
+      {"converter", {folder_.Install("converter"), "tx2", "pl_010c", "nota.tx2"}},
       {"danfe", {folder_.Install("danfe"), "nota-autorizada.xml", folder_.Path("danfe.pdf")}},
+      {"danfe de 990 itens", {folder_.Path("danfe"), large_authorised, folder_.Path("itens.pdf")}, 60, 3},
+      {"cliente", {folder_.Install("cliente"), folder_.Path("libkmrKestrumClientX.so"), "nota.xml", "ModoOperacao=0"}},
   };
   const RunOptions options = {.folder = test::SourcePath("examples"),
                               .environment = {"KESTRUM_KEY_FILE=" + SecretKeyFile()}};
-  // Started here without a limit, so that none of the runs below starts the database server.
-  ASSERT_EQ(Run({"requisicao", "kmrlistarregras", "Login=demo"}).exit_code, 0);
+  // Run here without a limit, which also starts the database server; the highest limit must give the same.
+  std::vector<int> unlimited;
+  for (const auto& command : commands) {
+    std::vector<std::string> arguments;
+    for (const std::string& argument : command.command) arguments.push_back(ReplaceAll(argument, "%d", "0"));
+    unlimited.push_back(CaptureProgram(arguments, options).exit_code);
+  }
+  ASSERT_THAT(unlimited, testing::Each(testing::Lt(3)));
 
   std::vector<int> limits;
-  for (int megabytes = 20; megabytes < 300; megabytes += 10) limits.push_back(megabytes);
+  for (int megabytes = 20; megabytes < 300; ++megabytes) limits.push_back(megabytes);
   for (int megabytes = 300; megabytes <= 1000; megabytes += 100) limits.push_back(megabytes);
-  static const Regex kEnglish(R"(\b(terminate|what\(\)|error|failed|cannot|unable|memory|Resource|unavailable)\b)");
-  for (const auto& [name, command] : commands) {
-    bool loaded = false;
-    for (const int megabytes : limits) {
-      std::vector<std::string> capped = {"sh", "-c", R"(ulimit -v "$0" && exec "$@")", std::to_string(megabytes << 10)};
-      capped.insert(capped.end(), command.begin(), command.end());
-      const ProgramResult result = CaptureProgram(capped, options);
-      if (!loaded && result.exit_code == 127) continue;
-      loaded = true;
-      const std::string said = result.output + result.errors;
-      EXPECT_THAT(result.exit_code, testing::AnyOf(0, 1, 2)) << name << " at " << megabytes << " MB: " << said;
-      EXPECT_FALSE(kEnglish.IsMatch(said)) << name << " at " << megabytes << " MB: " << said;
-    }
-    EXPECT_TRUE(loaded) << name;
+  struct Run {
+    std::size_t command;
+    int megabytes;
+    bool cold;
+    ProgramResult result;
+  };
+  std::vector<Run> runs;
+  for (std::size_t command = 0; command < std::size(commands); ++command) {
+    for (const int megabytes : limits)
+      if (megabytes >= commands[command].from && (megabytes >= 300 || megabytes % commands[command].step == 0))
+        runs.push_back({command, megabytes, false, {}});
+    // Those of a server that starts under the cap lie between these.
+    for (int megabytes = 90; megabytes <= 280; megabytes += 10)
+      if (command == 0 || commands[command].name == "kmrlistarregras") runs.push_back({command, megabytes, true, {}});
   }
+  const auto capped = [&](const Run& run) {
+    std::vector<std::string> command = {"sh", "-c", R"(ulimit -v "$0" && exec "$@")",
+                                        std::to_string(run.megabytes << 10)};
+    for (const std::string& argument : commands[run.command].command)
+      command.push_back(ReplaceAll(argument, "%d", std::to_string(run.megabytes)));
+    return CaptureProgram(command, options);
+  };
+  std::atomic<std::size_t> next = 0;
+  std::vector<std::thread> workers;
+  for (int worker = 0; worker < 4; ++worker) {
+    workers.emplace_back([&] {
+      for (std::size_t at; (at = next++) < runs.size();)
+        if (!runs[at].cold) runs[at].result = capped(runs[at]);
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+  for (Run& run : runs) {
+    if (!run.cold) continue;
+    StopLocalServer();
+    run.result = capped(run);
+  }
+
+  static const Regex kEnglish(
+      R"((?i)\b(terminate|what\(\)|error|failed|cannot|unable|memory|resource|unavailable|consistency|rejected)\b)");
+  std::vector<bool> loaded(std::size(commands), false);
+  for (const Run& run : runs) {
+    const std::string where =
+        Concat(commands[run.command].name, " at ", std::to_string(run.megabytes), run.cold ? " MB, cold: " : " MB: ");
+    if (!loaded[run.command] && run.result.exit_code == 127) continue;
+    loaded[run.command] = true;
+    const std::string said = run.result.output + run.result.errors;
+    EXPECT_THAT(run.result.exit_code, testing::AnyOf(0, 1, 2)) << where << said;
+    EXPECT_FALSE(kEnglish.IsMatch(said)) << where << said;
+    EXPECT_THAT(said, Not(HasSubstr("bad_alloc"))) << where << said;
+    if (run.megabytes == limits.back()) {
+      EXPECT_EQ(run.result.exit_code, unlimited[run.command]) << where << said;
+    }
+  }
+  for (std::size_t command = 0; command < std::size(commands); ++command)
+    EXPECT_TRUE(loaded[command]) << commands[command].name;
+}
+
+// A write past a limit of file size fails as any refused write does, is told, and ends the command with 2; its logs
+// are renamed before an entry takes them past the limit.
+TEST_F(CommandTest, AWritePastTheLimitOfFileSizeIsAFailureThatEachCommandTells) {
+  folder_.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
+  InstallLocalMode();
+  // Started here without the limit, which a server that a command starts would keep.
+  ASSERT_EQ(Run({"requisicao", "kmrlistarregras", "Login=demo"}).exit_code, 0);
+  const std::string kestrum = folder_.Path("kestrum");
+  const std::string to_file = R"(ulimit -f 1 && exec "$@" > "$0")";
+  const std::string answer = folder_.Path("resposta.txt");
+  const std::vector<std::vector<std::string>> commands = {
+      {"sh", "-c", to_file, answer, kestrum, "validar", "nota-rejeitada.xml"},
+      {"sh", "-c", to_file, answer, kestrum, "validar", "--local", "nota-rejeitada.xml"},
+      {"sh", "-c", to_file, answer, kestrum, "requisicao", "kmrlistarregras", "Login=demo"},
+      {"sh", "-c", to_file, answer, folder_.Install("converter"), "tx2", "pl_010c", "nota.tx2"},
+      {"sh", "-c", to_file, answer, folder_.Install("danfe"), "nota-autorizada.xml", folder_.Path("danfe.pdf")},
+      {"sh", "-c", to_file, answer, folder_.Install("cliente"), folder_.Path("libkmrKestrumClientX.so"),
+       "nota-rejeitada.xml", "ModoOperacao=0"},
+  };
+  for (const std::vector<std::string>& command : commands) {
+    const ProgramResult result = CaptureProgram(
+        command, {.folder = test::SourcePath("examples"), .environment = {"KESTRUM_KEY_FILE=" + SecretKeyFile()}});
+    EXPECT_EQ(result.exit_code, 2) << command[5] << ": " << result.errors;
+    EXPECT_THAT(result.errors, testing::ContainsRegex("(?i)não foi possível (escrever|gravar)")) << command[5];
+  }
+  for (const std::string& log : test::WalkFiles(folder_.Path(""), "*.log")) EXPECT_LE(FileSize(log), 1024) << log;
+}
+
+// A value of any size is quoted in part, so that neither the answer nor the logs grow with it, at the most detailed log
+// level too.
+TEST_F(CommandTest, AValueOfAnySizeIsQuotedInPartInTheAnswerAndTheLogs) {
+  folder_.Write("Plugins/log/config.ini", "[Log]\nNivel=3\n");
+  const std::string filter = folder_.Write("filtro.txt", std::string(16 << 20, 'a'));
+  const std::string path = folder_.Write("caminho.txt", "/tmp/" + std::string(1 << 20, 'b'));
+  const auto logs = [&] {
+    std::int64_t size = 0;
+    for (const std::string& file : test::WalkFiles(folder_.Path(""), "*.log")) size += FileSize(file);
+    return size;
+  };
+  constexpr std::size_t kMost = 64 << 10;
+  for (const std::vector<std::string>& request :
+       {std::vector<std::string>{"requisicao", "kmrlistarregras", "Login=demo", "Filtro=@" + filter},
+        {"requisicao", "kmrdescompactararquivo", "path=@" + path}}) {
+    const std::int64_t before = logs();
+    const ProgramResult result = Run(request);
+    EXPECT_EQ(result.exit_code, 2) << request[1];
+    EXPECT_LT(result.output.size(), kMost) << request[1];
+    EXPECT_LT(result.errors.size(), kMost) << request[1];
+    EXPECT_THAT(result.errors, HasSubstr("...")) << request[1];
+    EXPECT_LT(logs() - before, static_cast<std::int64_t>(kMost)) << request[1];
+  }
+}
+
+// Whatever a note holds, judging it takes no more than the operations guide gives, 40 times its size, and its answer
+// less than its size: here 990 items whose every element carries 60 attributes that the schema refuses, some two
+// million findings of one kind.
+TEST_F(CommandTest, ANoteOfMillionsOfFindingsIsJudgedWithinItsMemoryAndAnswersInLessThanItsSize) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer reserves more address space than the cap";
+#endif
+  std::string attributes;
+  for (int i = 0; i < 60; ++i) attributes += Format(" a%d=\"1\"", i);
+  const std::string plain = test::SignedNote({.items = 990});
+  std::string note;
+  for (std::size_t at = 0; at < plain.size(); ++at) {
+    const bool tag_ends = plain[at] == '>' && plain[at - 1] != '?';
+    if (tag_ends) {
+      const std::size_t open = plain.rfind('<', at);
+      const bool closing = plain[open + 1] == '/';
+      if (!closing) note.insert(plain[at - 1] == '/' ? note.size() - 1 : note.size(), attributes);
+    }
+    note += plain[at];
+  }
+  const std::string file = folder_.Write("atributos.xml", note);
+  ASSERT_EQ(Run({"requisicao", "kmrlistarregras", "Login=demo"}).exit_code, 0);  // starts the server without the cap
+  constexpr std::size_t kProgram = 128 << 20;  // what the command holds before it reads a note, with room to spare
+  const std::size_t cap = 40 * note.size() + kProgram;
+  const ProgramResult result =
+      CaptureProgram({"sh", "-c", R"(ulimit -v "$0" && exec "$@")", std::to_string(cap >> 10), folder_.Path("kestrum"),
+                      "validar", file},
+                     {.folder = test::SourcePath("examples"), .environment = {"KESTRUM_KEY_FILE=" + SecretKeyFile()}});
+  EXPECT_EQ(result.exit_code, 1) << note.size() << " bytes: " << result.errors;
+  EXPECT_LT(result.output.size() + result.errors.size(), note.size() / 100);
+  EXPECT_THAT(result.output, testing::ContainsRegex("\nFalha de Esquema: … e mais [0-9]+ do mesmo tipo\n"));
 }
 
 // A small bound stands for the default one, which only /dev/zero passes here.
@@ -481,21 +644,26 @@ TEST_F(CommandTest, AnInputPastTheBoundIsRefusedAtEveryDoorBeforeItIsRead) {
   }
 }
 
-// A file in Windows-1252 grows as it is decoded: both modes apply the bound to what it decodes to.
-TEST_F(CommandTest, ADocumentThatPassesTheBoundOnlyUntilItIsDecodedIsRefusedInBothModes) {
+// A file in Windows-1252 grows as it is decoded: both modes, the converter and the printer apply the bound to what it
+// decodes to.
+TEST_F(CommandTest, ADocumentThatPassesTheBoundOnlyUntilItIsDecodedIsRefusedWhereverItIsDecoded) {
   InstallLocalMode();
   const std::string note = Utf8ToAnsi(ReadFile(test::SourcePath("examples/nota.xml")));
   const std::string file = folder_.Write("ansi.xml", Concat(note, "<!--", std::string(600'000, '\xE9'), "-->"));
-  for (const bool local : {false, true}) {
-    std::vector<std::string> command = {folder_.Path("kestrum"), "validar", file};
-    if (local) command.emplace_back("--local");
+  const std::vector<std::vector<std::string>> doors = {
+      {folder_.Path("kestrum"), "validar", file},
+      {folder_.Path("kestrum"), "validar", "--local", file},
+      {folder_.Install("converter"), "xml", "pl_010c", file},
+      {folder_.Install("danfe"), file, folder_.Path("danfe.pdf")},
+  };
+  for (const std::vector<std::string>& command : doors) {
     const ProgramResult result =
         CaptureProgram(command, {.folder = test::SourcePath("examples"),
                                  .environment = {"KESTRUM_KEY_FILE=" + SecretKeyFile(), "KESTRUM_MAX_INPUT_MB=1"}});
-    EXPECT_EQ(result.exit_code, 2) << local << result.output;
+    EXPECT_EQ(result.exit_code, 2) << Join(command, " ") << result.output;
     EXPECT_THAT(result.errors, AllOf(HasSubstr("O XML em UTF-8, com 1,2 MB, passa do limite de 1 MB da entrada"),
                                      Not(HasSubstr("could not"))))
-        << local;
+        << Join(command, " ");
   }
 }
 
