@@ -126,7 +126,7 @@ void TkmrAuditarArquivosWorker::ExecuteWorker(TqbProduct& record) {
     // audit, so the audit fails, naming it.
     std::optional<std::string> documento;
     try {
-      documento = DecodeText(arvore.Read(relativo));
+      documento = DecodeDocument(arvore.Read(relativo));
     } catch (const EInOutError& erro) {
       TkmrKestrumNFeUtils::Log(Format("AUDITORIA: O arquivo %s não pôde ser lido: %s", arquivo_da_pasta, erro.what()),
                                kLogExceptions);
