@@ -31,7 +31,7 @@ inline constexpr std::string_view kDataDeEmissaoInvalida = "Data de emissão vaz
 
 // What fails a TX2 or REC whose first note's day cannot be read: that day chooses the package that writes them all.
 inline constexpr std::string_view kDataDaPrimeiraNotaInvalida =
-    "Data de emissão vazia ou inválida na nota 1 do arquivo, cujo dia escolhe o pacote que escreve todas as suas "
+    "Data de emissão vazia ou inválida. É a da nota 1 do arquivo, cujo dia escolhe o pacote que escreve todas as suas "
     "notas.";
 
 // Of one note, its NFe element: the Id and layout of its infNFe, and its day of issue, dEmi where it has one and else

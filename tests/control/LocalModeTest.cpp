@@ -191,7 +191,7 @@ TEST_F(LocalMode, TheLayoutOfTextInputChoosesItsPackage) {
       {"INCLUIR\r\nversao_A02=4.00 \r\ndEmi_B09=2023-05-10\r\n", "2023-05-10 4.00 pl_010c"},
       {"INCLUIR\r\ndEmi_B09=2023-05-10\r\n", "2023-05-10  pl_009"},
       {"INCLUIR\nversao_A02=2.00\ndEmi_B09=2012-01-01\n", "2012-01-01 2.00 pl_006s"},
-      {"INCLUIR\nversao_A02=1.10\ndEmi_B09=2012-01-01\n", "  "},
+      {"INCLUIR\nversao_A02=1.10\ndEmi_B09=2012-01-01\n", "2012-01-01 1.10 pl_009"},
       {"formato=rec\r\nA|2.00|\r\n", "2014-01-01 2.00 pl_006s"},
       {"formato=rec\r\nA|3.10|\r\nB|41|1|V|0|55|1|7|2016-01-15T10:00:00-03:00|\r\n", "2016-01-15 3.10 pl_008i2"},
       {"formato=rec\r\nA|4.00|\r\nB|41|1|V|55|1|7|2023-05-10T10:00:00-03:00|\r\n", "2023-05-10 4.00 pl_010c"},

@@ -142,8 +142,8 @@ void TkmrAuditarArquivosWorker::ExecuteWorker(TqbProduct& record) {
       TkmrKestrumNFeUtils::Log(
           Format("AUDITORIA: O arquivo %s não pôde ser validado: %s", arquivo_da_pasta, Trim(resposta)),
           kLogExceptions);
-      throw EkmrKestrumNFeAuditoriaValidarXMLException(
-          Concat("Não foi possível validar o XML: ", Trim(TkmrKestrumNFeUtils::MensagemDoStatus(resposta))));
+      throw EkmrKestrumNFeAuditoriaValidarXMLException(Fmt("Não foi possível validar o XML %s: %s", relativo,
+                                                           Trim(TkmrKestrumNFeUtils::MensagemDoStatus(resposta))));
     }
     julgou = julgou || !falhou;
     if (falhou && !primeira_falha) primeira_falha = TkmrKestrumNFeUtils::MensagemDoStatus(resposta);

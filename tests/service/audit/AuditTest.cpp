@@ -347,7 +347,7 @@ TEST_F(AuditTest, WithoutItsRulesDatabaseAnAuditFailsBillsNothingAndKeepsItsArch
   const std::string note = Upload("lote/nota.xml", test::SignedNote());
   host::TkmrPersistencePlugin::Config().WriteString("Database", "127.0.0.1/1:kestrum");
   EXPECT_THAT(Audit(UploadPath("lote.zip")),
-              Fails("Não foi possível validar o XML: Não foi possível conectar ao banco de dados de regras."));
+              Fails("Não foi possível validar o XML nota.xml: Não foi possível conectar ao banco de dados de regras."));
   EXPECT_EQ(Billed("HANDLE"), "");
   EXPECT_THAT(ListFiles(folder.Path("outbox")), IsEmpty());
   EXPECT_TRUE(FileExists(note));
