@@ -1,6 +1,7 @@
 #include "service/utils/ResultadoDoLote.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "backends/engine/Verdict.h"
 #include "platform/runtime/Numbers.h"
@@ -39,11 +40,14 @@ bool NotaValida(std::string_view mensagens) {
 std::string SepararRegrasDeValidacao(std::string_view mensagens) {
   std::string corpo;
   std::string regras;
+  // A line is left out only when the same line came before: one that an earlier line holds in part is another rule's
+  // or says more, and a set keeps the cost of a note in proportion to its lines.
+  std::unordered_set<std::string_view> vistas;
   for (const std::string_view linha : SplitLines(mensagens)) {
     const bool regra = LinhaDeRegra(linha);
     // The first line keeps its place even when it is a rule.
     if (!regra || corpo.empty()) corpo.append(linha).append(kCrLf);
-    if (regra && !Contains(regras, linha)) regras.append(linha).append(kCrLf);
+    if (regra && vistas.insert(linha).second) regras.append(linha).append(kCrLf);
   }
   return Trim(Concat(TrimView(corpo), kCrLf, TrimView(regras)));
 }
