@@ -386,9 +386,17 @@ TEST_F(CommandTest, AServerThatStopsAtAConnectionEndsEveryCommandWithinItsBoundS
   };
   const test::StopAtTheNextConnection stop(*server, test::LocalServerPort(), true);
   const auto start = std::chrono::steady_clock::now();
-  std::vector<std::future<ProgramResult>> saves;
-  for (int save = 0; save < 20; ++save) saves.push_back(std::async(std::launch::async, save_rule, save));
-  for (auto& save : saves) within_its_bound(save.get(), std::chrono::steady_clock::now() - start);
+  std::vector<std::future<std::pair<ProgramResult, std::chrono::steady_clock::duration>>> saves;
+  for (int save = 0; save < 20; ++save) {
+    saves.push_back(std::async(std::launch::async, [&, save] {
+      ProgramResult result = save_rule(save);
+      return std::pair(std::move(result), std::chrono::steady_clock::now() - start);
+    }));
+  }
+  for (auto& save : saves) {
+    const auto [result, took] = save.get();
+    within_its_bound(result, took);
+  }
   EXPECT_TRUE(stop.Stopped());
 }
 
