@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "backends/engine/Verdict.h"
+#include "platform/runtime/DateTime.h"
 #include "platform/runtime/Numbers.h"
 #include "platform/runtime/Regex.h"
 #include "platform/runtime/Text.h"
@@ -104,7 +105,7 @@ std::string FalhasDosCortes(std::span<const nfe::TCorte> cortes) {
 std::string FalhasDasDatas(std::span<const TNotaParaPacote> notas) {
   std::vector<nfe::TFalhaDaNota> falhas;
   for (std::size_t k = 0; k < notas.size(); ++k)
-    if (!DiaLegivel(notas[k].dia)) falhas.push_back({k, "", std::string(kDataDeEmissaoInvalida)});
+    if (!IsCalendarDay(notas[k].dia)) falhas.push_back({k, "", std::string(kDataDeEmissaoInvalida)});
   return FalhasDasNotas(falhas);
 }
 
