@@ -21,6 +21,7 @@
 #include "platform/runtime/Process.h"
 #include "service/utils/DataDeEmissao.h"
 #include "tests/support/EngineData.h"
+#include "tests/support/EveryDoor.h"
 #include "tests/support/Judges.h"
 #include "tests/support/Notes.h"
 #include "tests/support/Thrown.h"
@@ -708,6 +709,53 @@ TEST_F(LocalCommand, ANoteOfATextWhoseDayCannotBeReadFailsAloneUnlessItIsTheFirs
         }
       }
     }
+  }
+}
+
+// The notes of a JSON answer by their labels: the verdict and the package that judged each.
+std::map<std::string, std::string> Verdicts(std::string_view answer, bool with_package = true) {
+  std::map<std::string, std::string> verdicts;
+  const Json parsed = Json::ParseLenient(answer);
+  for (const Json& note : parsed["notas"].Items()) {
+    std::string verdict = note["valido"].Text();
+    for (const Json& error : note["erros"].Items()) verdict += Concat("\n", error.Text());
+    if (with_package) verdict += Concat("\npacote ", note["pacote"].Text());
+    verdicts[note["ID"].Text()] = verdict;
+  }
+  return verdicts;
+}
+
+// Each file gets one answer, note by note, from the plug-in, local mode and the C example in local mode; and a note
+// whose day is no day of the calendar is judged by the same package alone and after a note of another period.
+TEST_F(LocalCommand, EveryDoorGivesAFileTheSameAnswerNoteByNote) {
+  folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
+  const std::string cliente = folder.Install("cliente");
+  const std::string library = test::StagePath("libkmrKestrumClientX.so");
+  std::map<std::string, std::map<std::string, std::string>> answers[2];
+  for (const auto& [name, bytes, through_control] : test::FilesForEveryDoor()) {
+    SCOPED_TRACE(name);
+    const std::string path = folder.Write(name, bytes);
+    const ProgramResult plugin = Validate({"--json", path}, false);
+    const ProgramResult local = Validate({"--json", path}, true);
+    EXPECT_EQ(local.exit_code, plugin.exit_code) << plugin.errors << local.errors;
+    const bool failed = plugin.exit_code == 2;
+    if (!failed) {
+      answers[0][name] = Verdicts(plugin.output);
+      answers[1][name] = Verdicts(local.output);
+      EXPECT_EQ(answers[1][name], answers[0][name]);
+    }
+    if (!through_control) continue;
+    const ProgramResult example = CaptureProgram({cliente, library, path, "ModoOperacao=0", "TipoResposta=1"}, options);
+    EXPECT_EQ(example.exit_code, plugin.exit_code) << example.errors;
+    if (!failed) {
+      std::map<std::string, std::string> without_package = Verdicts(plugin.output, false);
+      EXPECT_EQ(Verdicts(example.output.substr(0, example.output.rfind("\nRejeições:")), false), without_package);
+    }
+  }
+  for (const auto& door : answers) {
+    const std::string id = Concat("Nota ", test::NoteId({.number = 2}));
+    ASSERT_TRUE(door.at("dia-impossivel.xml").contains(id));
+    EXPECT_EQ(door.at("dia-impossivel-depois.xml").at(id), door.at("dia-impossivel.xml").at(id));
   }
 }
 

@@ -16,6 +16,7 @@
 #include "tests/support/Archives.h"
 #include "tests/support/AuditHost.h"
 #include "tests/support/Browser.h"
+#include "tests/support/EveryDoor.h"
 #include "tests/support/Folders.h"
 #include "tests/support/Notes.h"
 #include "tests/support/Pdf.h"
@@ -136,6 +137,33 @@ TEST_F(AuditTest, AMemberIsReadAsTheCommandReadsAFile) {
       EXPECT_THAT(mail.back().body, AllOf(HasSubstr("Rejeição[402]"), Not(HasSubstr("Todas as notas"))));
     }
   }
+}
+
+// An audit counts what the validation of each member alone answers, read as the command reads a file: its notes, its
+// rejections and its schema failures; a member that the validation refuses as a whole is left out.
+TEST_F(AuditTest, AnAuditCountsWhatEachMemberAloneIsAnswered) {
+  InstallSigningCertificate();
+  const test::SmtpServer smtp;
+  folder.Write("Plugins/Email/config.ini",
+               Format("[DEFAULT]\nServidor=127.0.0.1\nPorta=%d\nSeguranca=nenhuma", smtp.Port()));
+  std::vector<test::Member> members;
+  int notes = 0, rejections = 0, schema_failures = 0;
+  for (const auto& [name, bytes, through_control] : test::FilesForEveryDoor()) {
+    members.push_back({name, bytes});
+    const Json answer = Json::ParseLenient(Report(DecodeDocument(bytes), true));
+    for (const Json& note : answer["notas"].Items()) {
+      ++notes;
+      for (const Json& error : note["erros"].Items())
+        ++(error.Text().starts_with("Rejeição[") ? rejections : schema_failures);
+    }
+  }
+  ASSERT_THAT(Unpack(Upload("lote.bin", test::Zip(members))), HasSubstr(R"("result":"true")"));
+  const std::string summary = Audit(UploadPath("lote.zip"));
+  EXPECT_EQ(Count(summary, "notas"), std::to_string(notes)) << summary;
+  EXPECT_EQ(Count(summary, "rejeicao"), std::to_string(rejections)) << summary;
+  EXPECT_EQ(Count(summary, "falhaesquema"), std::to_string(schema_failures)) << summary;
+  ASSERT_THAT(smtp.Messages(), SizeIs(1));
+  EXPECT_THAT(smtp.Messages().back().body, Not(HasSubstr("Todas as notas")));
 }
 
 TEST_F(AuditTest, AHostileOrBrokenArchiveFailsAndLeavesNothing) {
