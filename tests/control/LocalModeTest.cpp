@@ -731,8 +731,9 @@ std::map<std::string, std::string> Verdicts(std::string_view answer, bool with_p
   return verdicts;
 }
 
-// Each file gets one answer, note by note, from the plug-in, local mode and the C example in local mode; and a note
-// whose day is no day of the calendar is judged by the same package alone and after a note of another period.
+// Each file gets one answer, note by note, from the plug-in, local mode and the C example in local mode; a note whose
+// day is no day of the calendar is judged by the same package alone and after a note of another period, and one of a
+// layout that no package has is judged by none.
 TEST_F(LocalCommand, EveryDoorGivesAFileTheSameAnswerNoteByNote) {
   folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
   const std::string cliente = folder.Install("cliente");
@@ -759,9 +760,13 @@ TEST_F(LocalCommand, EveryDoorGivesAFileTheSameAnswerNoteByNote) {
     }
   }
   for (const auto& door : answers) {
-    const std::string id = Concat("Nota ", test::NoteId({.number = 2}));
-    ASSERT_TRUE(door.at("dia-impossivel.xml").contains(id));
-    EXPECT_EQ(door.at("dia-impossivel-depois.xml").at(id), door.at("dia-impossivel.xml").at(id));
+    for (const auto& [file, number] : {std::pair{"dia-impossivel", 2}, {"leiaute-999", 4}}) {
+      const std::map<std::string, std::string>& alone = door.at(Concat(file, ".xml"));
+      const std::string id = Concat("Nota ", test::NoteId({.number = number}));
+      ASSERT_TRUE(alone.contains(id)) << file;
+      EXPECT_EQ(door.at(Concat(file, "-depois.xml")).at(id), alone.at(id));
+    }
+    EXPECT_THAT(door.at("leiaute-999.xml").begin()->second, testing::EndsWith("\npacote "));
   }
 }
 

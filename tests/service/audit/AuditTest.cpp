@@ -16,6 +16,7 @@
 #include "tests/support/Archives.h"
 #include "tests/support/AuditHost.h"
 #include "tests/support/Browser.h"
+#include "tests/support/EngineData.h"
 #include "tests/support/EveryDoor.h"
 #include "tests/support/Folders.h"
 #include "tests/support/Notes.h"
@@ -164,6 +165,23 @@ TEST_F(AuditTest, AnAuditCountsWhatEachMemberAloneIsAnswered) {
   EXPECT_EQ(Count(summary, "falhaesquema"), std::to_string(schema_failures)) << summary;
   ASSERT_THAT(smtp.Messages(), SizeIs(1));
   EXPECT_THAT(smtp.Messages().back().body, Not(HasSubstr("Todas as notas")));
+}
+
+// With only the package that set-up installs, which has no XSD of a 3.10 note, an audit of such a note fails naming
+// the file, the package that it needs and how to install it.
+TEST_F(AuditTest, ANoteWhosePackageIsMissingFailsTheAuditNamingItsFileAndHowToInstallIt) {
+  InstallSigningCertificate();
+  for (const std::string_view link : {"Esquemas/vm60/PLS/pl_010c", "Esquemas/vm50a/PLS/pl_008i2"})
+    ASSERT_TRUE(DeleteFile(folder.Path(link))) << link;
+  folder.Link("Esquemas/vm60/PLS/pl_010b", test::SchemaPackage("pl_010b"));
+  const std::string old = test::SignedNote({.layout = "3.10"});
+  ASSERT_THAT(Unpack(Upload("lote.bin", test::Zip({{"nova.xml", test::SignedNote()}, {"antiga.xml", old}}))),
+              HasSubstr(R"("result":"true")"));
+  EXPECT_THAT(Audit(UploadPath("lote.zip")),
+              AllOf(Fails("Não foi possível validar o XML antiga.xml: "),
+                    HasSubstr("O esquema nfe_v3.10.xsd do pacote pl_008"), HasSubstr("instalado em vm50a/PLS/pl_008"),
+                    HasSubstr("Instale o pacote com KESTRUM_SCHEMAS=<o zip ou a pasta do pacote> scripts/setup.")));
+  EXPECT_THAT(Report(test::SignedNote(), true), HasSubstr(R"("valido":"XML Válido")"));
 }
 
 TEST_F(AuditTest, AHostileOrBrokenArchiveFailsAndLeavesNothing) {
