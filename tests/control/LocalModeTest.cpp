@@ -914,7 +914,7 @@ TEST_F(LocalCommand, EachNoteIsJudgedAsItWasWrittenWhoeverSignedIt) {
        "Rejeição[557]: A Justificativa de entrada em contingência deve ser informada"},
       {"556 signed by its issuer", with_ide("1", contingency), "Rejeição[556]: Justificativa de entrada"},
       {"model 55 in offline contingency", with_ide("9", contingency),
-       "Falha de Esquema: Tipo de Emissão 9 é válido. Utilize (1,2,3,4 ou 5)"},
+       "Falha de Esquema: Tipo de Emissão 9 é inválido. Utilize (1,2,3,4,5,6 ou 7)"},
       {"signed without the lot's declarations", test::SignedNote(), "Assinatura inválida", lot_xsi, "</enviNFe>", true},
   };
   const std::string neighbours[] = {test::UnsignedNote({.number = 2}), test::UnsignedNote({.number = 3})};
