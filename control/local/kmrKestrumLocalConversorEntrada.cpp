@@ -8,6 +8,7 @@
 #include "nfe/src/common/utils/Conversoes.h"
 #include "nfe/src/component/kmrNFe.h"
 #include "platform/crypto/Secrets.h"
+#include "platform/runtime/DateTime.h"
 #include "platform/runtime/Regex.h"
 #include "platform/runtime/Text.h"
 #include "platform/xml/Xml.h"
@@ -28,8 +29,7 @@ using enum enumTipoEntrada;
 // The normaliser tells the format by IsTX2, then IsXML, else REC; leaves a TX2 whose version is other than 2.00, 3.10
 // or 4.00 undated (one without a version is dated as 4.00 is); refuses the date unless it is a day of the calendar;
 // takes the export templates by "UF_E12=EX" or an E05 record to "EX"; reports a conversion's failure as "<format>
-// inválido: <message>" on one line; puts "<root>" around the notes; and signs when the first Signature element is
-// missing or empty.
+// inválido: <message>" on one line; and puts "<root>" around the notes.
 //
 // It reads more closely where a looser reading would give a wrong answer:
 // - A TX2's version is the whole value of its line, without its CR and blanks. Read up to the next "c", a 4.00 note
@@ -43,11 +43,12 @@ using enum enumTipoEntrada;
 // - An XML's layout is its first note's versao, not a wrapper's, which may name another.
 // - The converter takes the manual of the package chosen, so that a note is written for the schema that judges it.
 // - Text is never taken for the name of a file to read, and what a conversion cut to fit is kept (Cortes) and reported.
-// - In a signed document, each unsigned note is signed (see Processa).
+// - Each note is judged as it was written, whoever signed it: an unsigned one is signed inside its own NFe element, and
+//   every note's identification is checked (service::NotasComoEscritas).
 // - An XML's day of issue is read from its tree, not from its text, which misses a tag with a blank, an attribute or a
 //   line break; a note whose day cannot be read fails alone, and the first that can be read chooses the package.
-// - XML is read as the plug-in reads it, and refused in its words when it is not XML: escaping mended a stray "&" or an
-//   entity that nothing defines, and a note that the plug-in refuses was judged valid.
+// - XML is read as the plug-in reads it, and refused in its words when it is not XML: escaping it first would mend a
+//   stray "&" or an entity that nothing defines, and judge valid a note that the plug-in refuses.
 
 namespace {
 
@@ -101,20 +102,9 @@ std::string LeiauteDoRec(std::string_view rec) {
 
 // --- TX2
 
-std::string LeiauteDoTx2(std::string_view tx2) {
-  static const Regex kVersao(R"((?i)versao_a02=([^\r\n]*))");
-  return Trim(kVersao.Extract(tx2));
-}
+std::string LeiauteDoTx2(std::string_view tx2) { return service::EmissaoDoTx2(tx2).versao; }
 
-std::string EmissaoDoTx2(std::string_view tx2) {
-  static const Regex kDataHora(R"((?i)dh?emi_b09=(\d{4}-\d\d-\d\d)t\d\d:\d\d:\d\d[-+]\d\d:\d\d)");
-  static const Regex kQualquerData(R"((?i)dh?emi_b09=([^\r\n]+))");
-  const std::string versao = LeiauteDoTx2(tx2);
-  if (versao == "2.00") return service::DiaLegivelOuFixo(kQualquerData.Extract(tx2), "2013-08-06");
-  if (!IsOneOf(versao, {"", "3.10", "4.00"})) return "";
-  const std::string data = kDataHora.Extract(tx2);
-  return data.empty() ? kQualquerData.Extract(tx2) : data;
-}
+std::string EmissaoDoTx2(std::string_view tx2) { return service::EmissaoDoTx2(tx2).data; }
 
 // --- Conversion and signing
 
@@ -161,21 +151,9 @@ std::string Converter(TConversor& conversor, std::string_view entrada) {
   }
 }
 
-// The notes of `xml`, signed, one after the other, each with its infNFeSupl; what is wrong with their identification
-// goes to `falhas`, each with its note's place in `xml` plus `primeira`.
-std::string Assinar(const TConversor& conversor, std::string_view xml, std::vector<nfe::TFalhaDaNota>& falhas,
-                    std::size_t primeira = 0) {
-  nfe::TkmrNFe componente;
-  Configurar(componente, conversor);
+void DarCertificado(nfe::TkmrNFe& componente, const TConversor& conversor) {
   componente.CaminhoCertificado = conversor.CaminhoCertificado;
   componente.SenhaCertificado = DecryptSecret(conversor.SenhaCertificado);
-  std::vector<nfe::TFalhaDaNota> das_notas;
-  std::string assinadas = service::ComSuplementos(xml, componente.AssinarNota(xml, das_notas));
-  for (nfe::TFalhaDaNota& falha : das_notas) {
-    falha.nota += primeira;
-    falhas.push_back(std::move(falha));
-  }
-  return assinadas;
 }
 
 }  // namespace
@@ -197,7 +175,8 @@ void TkmrKestrumLocalConversorEntrada::Processa(std::string_view entrada) {
     DataEmissao = LeftStr(service::DiaDoXml(Arvore), 10);
   } else {
     DataEmissao = LeftStr(FormatoDe(*this).emissao(entrada), 10);
-    if (!TryParseIsoDateTime(DataEmissao)) throw Exception(service::kDataDeEmissaoInvalida);
+    // The first note's day chooses the package that writes them all; each other note's fails it alone.
+    if (!IsCalendarDay(DataEmissao)) throw Exception(service::kDataDaPrimeiraNotaInvalida);
     VersaoManual = FormatoDe(*this).leiaute(entrada);
   }
   // With no day, no period holds, and the package is the first installed of the layout.
@@ -210,16 +189,19 @@ void TkmrKestrumLocalConversorEntrada::Processa(std::string_view entrada) {
     Arvore = Carregar(Xml);
   }
 
-  if (Arvore.Node().Descendant("Signature").Text().empty()) {
+  nfe::TkmrNFe componente;
+  Configurar(componente, *this);
+  std::optional<std::string> lote;
+  if (Arvore.Node().Descendant("NFe")) {
+    lote = service::NotasComoEscritas(Arvore, componente, Falhas, [&] { DarCertificado(componente, *this); });
+  } else if (Arvore.Node().Descendant("Signature").Text().empty()) {
+    // Bare infNFe elements, which the component's signing wraps in an NFe of its own.
+    DarCertificado(componente, *this);
+    lote = service::ComSuplementos(Xml, service::AssinarEmLotes(componente, Xml, Falhas));
+  }
+  if (lote) {
     Arvore = {};
-    Xml = ComRaiz(Assinar(*this, Xml, Falhas));
-  } else if (const auto notas = service::NotasSemAssinatura(Xml, &Arvore); notas && !notas->empty()) {
-    // Each note gets the verdict that it would get alone, so one that comes unsigned beside signed ones is signed.
-    Arvore = {};
-    std::string lote;
-    for (std::size_t k = 0; k < notas->size(); ++k)
-      lote += (*notas)[k].assinada ? (*notas)[k].xml : Assinar(*this, (*notas)[k].xml, Falhas, k);
-    Xml = ComRaiz(lote);
+    Xml = ComRaiz(*lote);
   }
 }
 

@@ -1,7 +1,10 @@
 #include <gmock/gmock.h>
 #include <stdlib.h>
 
+#include <functional>
 #include <future>
+#include <map>
+#include <span>
 #include <vector>
 
 #include "control/kmrKestrumClientException.h"
@@ -16,7 +19,9 @@
 #include "platform/runtime/Finally.h"
 #include "platform/runtime/Json.h"
 #include "platform/runtime/Process.h"
+#include "service/utils/DataDeEmissao.h"
 #include "tests/support/EngineData.h"
+#include "tests/support/EveryDoor.h"
 #include "tests/support/Judges.h"
 #include "tests/support/Notes.h"
 #include "tests/support/Thrown.h"
@@ -189,7 +194,7 @@ TEST_F(LocalMode, TheLayoutOfTextInputChoosesItsPackage) {
       {"INCLUIR\r\nversao_A02=4.00 \r\ndEmi_B09=2023-05-10\r\n", "2023-05-10 4.00 pl_010c"},
       {"INCLUIR\r\ndEmi_B09=2023-05-10\r\n", "2023-05-10  pl_009"},
       {"INCLUIR\nversao_A02=2.00\ndEmi_B09=2012-01-01\n", "2012-01-01 2.00 pl_006s"},
-      {"INCLUIR\nversao_A02=1.10\ndEmi_B09=2012-01-01\n", "  "},
+      {"INCLUIR\nversao_A02=1.10\ndEmi_B09=2012-01-01\n", "2012-01-01 1.10 pl_009"},
       {"formato=rec\r\nA|2.00|\r\n", "2014-01-01 2.00 pl_006s"},
       {"formato=rec\r\nA|3.10|\r\nB|41|1|V|0|55|1|7|2016-01-15T10:00:00-03:00|\r\n", "2016-01-15 3.10 pl_008i2"},
       {"formato=rec\r\nA|4.00|\r\nB|41|1|V|55|1|7|2023-05-10T10:00:00-03:00|\r\n", "2023-05-10 4.00 pl_010c"},
@@ -293,29 +298,19 @@ TEST_F(LocalCommand, ValidatesAfterSetUpWithNoDatabaseAndWritesThePage) {
               AllOf(HasSubstr("Rejeição[483]"), HasSubstr("falta.xml"), Not(HasSubstr("file://"))));
 }
 
-// No installed package of this note's date has its layout, or the note is in no namespace: neither mode may judge
-// them, and both name the same cause.
+// No installed package of this note's date has its layout: neither mode may judge it, and both name the same cause.
 TEST_F(LocalCommand, ANoteThatCannotBeJudgedFailsInBothModesForTheSameCause) {
+  REQUIRE_CORPUS();
   folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
-
-  const std::string nfe_namespace = R"( xmlns="http://www.portalfiscal.inf.br/nfe")";
-  struct Case {
-    std::string file;
-    std::string_view cause;
-  };
-  std::vector<Case> cases = {{folder.Write("sem-namespace.xml", ReplaceAll(Example("nota.xml"), nfe_namespace, "")),
-                              "Não foi encontrada nenhuma NF-e no arquivo."}};
-  if (test::HasCorpus())
-    cases.push_back({test::CorpusPath("notes/2.00-signed.xml"), "O esquema nfe_v2.00.xsd do pacote pl_006g "});
-  for (const auto& [file, cause] : cases) {
-    const ProgramResult plugin = CaptureProgram({kestrum, "validar", file}, options);
-    const ProgramResult local = CaptureProgram({kestrum, "validar", "--local", file}, options);
-    for (const ProgramResult* result : {&plugin, &local}) {
-      EXPECT_EQ(result->exit_code, 2) << file << "\n" << result->output;
-      ASSERT_THAT(result->errors, HasSubstr(cause)) << file;
-    }
-    EXPECT_EQ(local.errors.substr(local.errors.find(cause)), plugin.errors.substr(plugin.errors.find(cause)));
+  const std::string file = test::CorpusPath("notes/2.00-signed.xml");
+  const std::string_view cause = "O esquema nfe_v2.00.xsd do pacote pl_006g ";
+  const ProgramResult plugin = CaptureProgram({kestrum, "validar", file}, options);
+  const ProgramResult local = CaptureProgram({kestrum, "validar", "--local", file}, options);
+  for (const ProgramResult* result : {&plugin, &local}) {
+    EXPECT_EQ(result->exit_code, 2) << result->output;
+    ASSERT_THAT(result->errors, HasSubstr(cause));
   }
+  EXPECT_EQ(local.errors.substr(local.errors.find(cause)), plugin.errors.substr(plugin.errors.find(cause)));
 }
 
 // A note is judged by the package in force on its day: a 3.10 note of 2017 whose recipient has no country by pl_008i2,
@@ -486,10 +481,12 @@ TEST_F(LocalCommand, ANoteWithMoreNamespacesThanALayoutNeedsIsRefusedInBothModes
   std::string declarations;
   for (int i = 0; i < 40; ++i) declarations += Format(" xmlns:p%d=\"urn:p%d\"", i, i);
   const std::string instance = R"( xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance")";
-  for (const std::string& note : {test::UnsignedNote(), test::SignedNote()}) {
+  const std::string lot = Concat("<lote", instance, " xmlns:a=\"urn:a\">", test::UnsignedNote(), "</lote>");
+  for (const bool signs : {false, true}) {
+    const std::string note = signs ? test::SignedNote() : test::UnsignedNote();
     const std::string refused = folder.Write("muitos.xml", Edited(note, "<NFe ", Concat("<NFe", declarations, " ")));
-    const std::string passed =
-        folder.Write("lote.xml", Concat("<lote", instance, " xmlns:a=\"urn:a\">", note, "</lote>"));
+    // Signed in its lot, whose declarations its signature then covers.
+    const std::string passed = folder.Write("lote.xml", signs ? test::SignNote(lot) : lot);
     for (const bool local : {false, true}) {
       const ProgramResult result = Validate({refused, passed}, local);
       EXPECT_EQ(result.exit_code, 2) << local << result.output;
@@ -586,8 +583,8 @@ TEST_F(LocalCommand, EachNoteOfAFileGetsItsOwnVerdictWhateverIsWrongWithAnother)
       {Edited(other, "2026-01-15", "2026-02-30"), "Falha de Esquema: Data de emissão vazia ou inválida.", other_id},
       {Edited(other, "<dhEmi>2026-01-15T10:30:00-03:00</dhEmi>", ""),
        "Falha de Esquema: Data de emissão vazia ou inválida.", other_id},
-      {Edited(other, "<tpEmis>1", "<tpEmis>8"), "Falha de Esquema: Tipo de Emissão 8 é válido. Utilize (1,2,3,4 ou 5)",
-       other_id},
+      {Edited(other, "<tpEmis>1", "<tpEmis>8"),
+       "Falha de Esquema: Tipo de Emissão 8 é inválido. Utilize (1,2,3,4,5,6 ou 7)", other_id},
       {Edited(Edited(other, "<tpEmis>1", "<tpEmis>5"), "</ide>",
               "<dhCont>2026-01-15T10:00:00-03:00</dhCont><xJust>curta</xJust></ide>"),
        "Falha de Esquema: A justificativa para entrada em contingência deve ter no mínimo 15 dígitos.", other_id},
@@ -627,6 +624,143 @@ TEST_F(LocalCommand, EachNoteOfAFileGetsItsOwnVerdictWhateverIsWrongWithAnother)
         }
       }
     }
+  }
+}
+
+// The verdicts of a report by their labels, "Nota NFe…" with what follows up to the next.
+std::map<std::string, std::string> Blocks(std::string_view report) {
+  std::map<std::string, std::string> blocks;
+  for (const std::string_view block : Split(report, "\n\n")) {
+    const std::string_view text = TrimView(block);
+    if (!text.empty()) blocks[std::string(text.substr(0, text.find('\n')))] = std::string(text);
+  }
+  return blocks;
+}
+
+// A note of a TX2 or REC whose day cannot be read fails alone, wherever it stands and whatever is wrong with its day,
+// and the notes beside it get the verdicts that they get alone; the first note's day chooses the package that writes
+// them all, so without it the whole file fails, saying so.
+TEST_F(LocalCommand, ANoteOfATextWhoseDayCannotBeReadFailsAloneUnlessItIsTheFirst) {
+  folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
+  const std::string day = "2025-11-10T09:30:00-03:00";
+  const std::string tx2 = Example("nota.tx2");
+  const std::string rec = Example("nota.rec");
+  const std::string rec_header = rec.substr(0, rec.find("A|"));
+  const struct {
+    std::string_view format;
+    std::string (*note)(std::string_view text, int number);
+    std::string (*file)(std::string_view header, const std::vector<std::string>& notes);
+    std::vector<std::pair<std::string, std::string>> bad_days;  // what the day becomes
+  } formats[] = {
+      {"tx2",
+       [](std::string_view text, int number) { return Edited(text, "nNF_B08=1042", Format("nNF_B08=%d", number)); },
+       [](std::string_view, const std::vector<std::string>& notes) { return Join(notes, ""); },
+       {{Concat("dhEmi_B09=", day), "dhEmi_B09="},
+        {Concat("dhEmi_B09=", day), "dhEmi_B09=ontem"},
+        {Concat("dhEmi_B09=", day, "\n"), ""},
+        {Concat("dhEmi_B09=", day), "dhEmi_B09=2025-02-30"}}},
+      {"rec",
+       [](std::string_view text, int number) {
+         return Edited(std::string(text.substr(text.find("A|"))), "|1042|", Format("|%d|", number));
+       },
+       [](std::string_view header, const std::vector<std::string>& notes) {
+         return Concat(Edited(header, "NOTAFISCAL|1|", Format("NOTAFISCAL|%d|", notes.size())), Join(notes, ""));
+       },
+       {{day, ""}, {day, "ontem"}, {day, "2025-02-30"}}},
+  };
+  for (const auto& [format, note, file, bad_days] : formats) {
+    const std::string& example = format == "tx2" ? tx2 : rec;
+    const std::string header = format == "tx2" ? "" : rec_header;
+    const std::vector<std::string> notes = {note(example, 1042), note(example, 1043), note(example, 1044)};
+    std::map<std::string, std::string> alone[2];
+    for (const std::string& one : notes) {
+      for (const bool local : {false, true}) {
+        const ProgramResult result = Validate({folder.Write(Concat("so.", format), file(header, {one}))}, local);
+        ASSERT_EQ(result.exit_code, 0) << result.output << result.errors;
+        alone[local].merge(Blocks(result.output));
+      }
+    }
+    for (const auto& [from, to] : bad_days) {
+      for (std::size_t bad = 0; bad < notes.size(); ++bad) {
+        std::vector<std::string> edited = notes;
+        edited[bad] = Edited(edited[bad], from, to);
+        const std::string path = folder.Write(Concat("lote.", format), file(header, edited));
+        for (const bool local : {false, true}) {
+          SCOPED_TRACE(Concat(format, " ", to, " in note ", std::to_string(bad + 1), local ? " local" : ""));
+          const ProgramResult result = Validate({path}, local);
+          if (bad == 0) {
+            EXPECT_EQ(result.exit_code, 2);
+            EXPECT_THAT(result.errors, HasSubstr(service::kDataDaPrimeiraNotaInvalida));
+            continue;
+          }
+          EXPECT_EQ(result.exit_code, 1) << result.errors;
+          const std::map<std::string, std::string> blocks = Blocks(result.output);
+          ASSERT_EQ(blocks.size(), 3U) << result.output;
+          std::size_t failed = 0;
+          for (const auto& [label, block] : blocks) {
+            if (alone[local].contains(label)) {
+              EXPECT_EQ(block, alone[local].at(label));
+            } else {
+              ++failed;
+              EXPECT_THAT(block, HasSubstr("\nFalha de Esquema: Data de emissão vazia ou inválida.\n"));
+            }
+          }
+          EXPECT_EQ(failed, 1U) << result.output;
+        }
+      }
+    }
+  }
+}
+
+// The notes of a JSON answer by their labels: the verdict and the package that judged each.
+std::map<std::string, std::string> Verdicts(std::string_view answer, bool with_package = true) {
+  std::map<std::string, std::string> verdicts;
+  const Json parsed = Json::ParseLenient(answer);
+  for (const Json& note : parsed["notas"].Items()) {
+    std::string verdict = note["valido"].Text();
+    for (const Json& error : note["erros"].Items()) verdict += Concat("\n", error.Text());
+    if (with_package) verdict += Concat("\npacote ", note["pacote"].Text());
+    verdicts[note["ID"].Text()] = verdict;
+  }
+  return verdicts;
+}
+
+// Each file gets one answer, note by note, from the plug-in, local mode and the C example in local mode; a note whose
+// day is no day of the calendar is judged by the same package alone and after a note of another period, and one of a
+// layout that no package has is judged by none.
+TEST_F(LocalCommand, EveryDoorGivesAFileTheSameAnswerNoteByNote) {
+  folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
+  const std::string cliente = folder.Install("cliente");
+  const std::string library = test::StagePath("libkmrKestrumClientX.so");
+  std::map<std::string, std::map<std::string, std::string>> answers[2];
+  for (const auto& [name, bytes, through_control] : test::FilesForEveryDoor()) {
+    SCOPED_TRACE(name);
+    const std::string path = folder.Write(name, bytes);
+    const ProgramResult plugin = Validate({"--json", path}, false);
+    const ProgramResult local = Validate({"--json", path}, true);
+    EXPECT_EQ(local.exit_code, plugin.exit_code) << plugin.errors << local.errors;
+    const bool failed = plugin.exit_code == 2;
+    if (!failed) {
+      answers[0][name] = Verdicts(plugin.output);
+      answers[1][name] = Verdicts(local.output);
+      EXPECT_EQ(answers[1][name], answers[0][name]);
+    }
+    if (!through_control) continue;
+    const ProgramResult example = CaptureProgram({cliente, library, path, "ModoOperacao=0", "TipoResposta=1"}, options);
+    EXPECT_EQ(example.exit_code, plugin.exit_code) << example.errors;
+    if (!failed) {
+      std::map<std::string, std::string> without_package = Verdicts(plugin.output, false);
+      EXPECT_EQ(Verdicts(example.output.substr(0, example.output.rfind("\nRejeições:")), false), without_package);
+    }
+  }
+  for (const auto& door : answers) {
+    for (const auto& [file, number] : {std::pair{"dia-impossivel", 2}, {"leiaute-999", 4}}) {
+      const std::map<std::string, std::string>& alone = door.at(Concat(file, ".xml"));
+      const std::string id = Concat("Nota ", test::NoteId({.number = number}));
+      ASSERT_TRUE(alone.contains(id)) << file;
+      EXPECT_EQ(door.at(Concat(file, "-depois.xml")).at(id), alone.at(id));
+    }
+    EXPECT_THAT(door.at("leiaute-999.xml").begin()->second, testing::EndsWith("\npacote "));
   }
 }
 
@@ -674,7 +808,7 @@ TEST_F(LocalCommand, AnNfceInOfflineContingencyGetsAVerdictInBothModes) {
       } else {
         EXPECT_EQ(result->exit_code, 1) << result->output << result->errors;
         EXPECT_THAT(result->output,
-                    HasSubstr("\nFalha de Esquema: Tipo de Emissão 9 é válido. Utilize (1,2,3,4 ou 5)\n"));
+                    HasSubstr("\nFalha de Esquema: Tipo de Emissão 9 é inválido. Utilize (1,2,3,4,5,6 ou 7)\n"));
       }
     }
   }
@@ -711,6 +845,159 @@ TEST_F(LocalCommand, AValueThatItsPatternRefusesFailsTheNoteInBothModes) {
     EXPECT_EQ(local.output, plugin.output);
     // Should this fail, the library has mended its counted repetitions itself.
     EXPECT_TRUE(test::XmllintValidates(test::SignNote(input), xsd)) << failure;
+  }
+}
+
+// The notes' lines in an answer of the command (a blank line between notes) or of the C example (each line between
+// "|" with its note's label in front, and the totals after the last), in the order of the notes.
+std::vector<std::string> Blocks(std::string_view answer, bool example) {
+  std::vector<std::string> blocks;
+  if (!example) {
+    for (const std::string_view block : Split(answer, "\n\n"))
+      if (!TrimView(block).empty()) blocks.emplace_back(TrimView(block));
+    return blocks;
+  }
+  std::string label;
+  for (const std::string_view line : SplitLines(answer.substr(0, answer.rfind('|') + 1))) {
+    const std::string_view own = line.substr(0, line.find('|', 1));
+    if (!own.starts_with("|Nota")) continue;
+    if (own == label)
+      blocks.back() += line.substr(own.size());
+    else
+      blocks.emplace_back(line);
+    label = own;
+  }
+  return blocks;
+}
+
+// Each note is judged as it was written, whoever signed it: what the validator adds to sign a note takes nothing from
+// its verdict, and a fault of one note is its own finding, beside neighbours that keep theirs, at every door. The
+// audit's side is AuditTest.EachNoteCountsAsItWasWritten.
+TEST_F(LocalCommand, EachNoteIsJudgedAsItWasWrittenWhoeverSignedIt) {
+  folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
+  const std::string cliente = folder.Install("cliente");
+  const std::string library = test::StagePath("libkmrKestrumClientX.so");
+  const std::string nfe_namespace = R"( xmlns="http://www.portalfiscal.inf.br/nfe")";
+  const std::string note = test::UnsignedNote();
+  const std::string id = test::NoteId();
+  const std::string key = id.substr(3);
+  const auto with_ide = [&](std::string_view tp_emis, std::string_view more) {
+    return test::SignNote(
+        Edited(Edited(note, "<tpEmis>1<", Concat("<tpEmis>", tp_emis, "<")), "</verProc>", Concat("</verProc>", more)));
+  };
+  const std::string contingency = "<dhCont>2026-01-15T09:00:00-03:00</dhCont><xJust>Sem acesso ao servidor</xJust>";
+  const std::string lot = R"(<enviNFe xmlns="http://www.portalfiscal.inf.br/nfe" versao="4.00"><idLote>1</idLote>)";
+  const std::string lot_xsi =
+      R"(<enviNFe xmlns="http://www.portalfiscal.inf.br/nfe" )"
+      R"(xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" versao="4.00"><idLote>1</idLote>)";
+  struct Case {
+    std::string name, note, finding;
+    std::string start = "<lote>", end = "</lote>";  // what holds the note and its neighbours
+    bool checks_signature = false;                  // local mode checks none
+  };
+  const Case cases[] = {
+      {"no namespace", Edited(note, nfe_namespace, ""), "Falha de Esquema: NFe: o esquema não declara este elemento"},
+      {"empty namespace", Edited(note, nfe_namespace, " xmlns=\"\""),
+       "Falha de Esquema: NFe: o esquema não declara este elemento", lot, "</enviNFe>"},
+      {"another namespace", Edited(note, nfe_namespace, " xmlns=\"urn:outro\""),
+       "Falha de Esquema: NFe: o esquema não declara este elemento", lot, "</enviNFe>"},
+      {"element beside infNFe", Edited(note, "</infNFe>", "</infNFe><extra/>"),
+       "Falha de Esquema: NFe/extra: elemento inesperado"},
+      {"attribute of NFe", Edited(note, nfe_namespace, nfe_namespace + " foo=\"1\""),
+       "Falha de Esquema: NFe/@foo: atributo não permitido"},
+      {"Id without NFe", Edited(note, id, key),
+       Concat("Falha de Esquema: NFe/infNFe/@Id: o valor '", key, "' não é do tipo exigido")},
+      {"empty Id", Edited(note, id, ""), "Falha de Esquema: NFe/infNFe/@Id: o valor '' não é do tipo exigido"},
+      {"Id of another length", Edited(note, id, "NFe1"),
+       "Falha de Esquema: NFe/infNFe/@Id: o valor 'NFe1' não segue o padrão"},
+      {"557 signed by its issuer", with_ide("5", ""),
+       "Rejeição[557]: A Justificativa de entrada em contingência deve ser informada"},
+      {"556 signed by its issuer", with_ide("1", contingency), "Rejeição[556]: Justificativa de entrada"},
+      {"model 55 in offline contingency", with_ide("9", contingency),
+       "Falha de Esquema: Tipo de Emissão 9 é inválido. Utilize (1,2,3,4,5,6 ou 7)"},
+      {"signed without the lot's declarations", test::SignedNote(), "Assinatura inválida", lot_xsi, "</enviNFe>", true},
+  };
+  const std::string neighbours[] = {test::UnsignedNote({.number = 2}), test::UnsignedNote({.number = 3})};
+
+  struct Door {
+    std::string name;
+    bool example;
+    std::function<ProgramResult(const std::string& file)> validate;
+  };
+  const std::vector<Door> doors = {
+      {"plug-in", false, [&](const std::string& file) { return Validate({file}, false); }},
+      {"local", false, [&](const std::string& file) { return Validate({file}, true); }},
+      {"C example", true,
+       [&](const std::string& file) {
+         return CaptureProgram({cliente, library, file, "ModoOperacao=0"}, options);
+       }},
+  };
+
+  for (const Case& row : cases) {
+    const auto file_of = [&](std::span<const std::string> notes) {
+      return Concat(row.start, Join(notes, ""), row.end);
+    };
+    // Each note alone, at each door.
+    std::map<std::string, std::vector<std::string>> alone;  // by door: the faulty note's block, then its neighbours'
+    for (const std::string& each : {row.note, neighbours[0], neighbours[1]}) {
+      const std::string file = folder.Write("nota.xml", file_of({&each, 1}));
+      for (const Door& door : doors) {
+        const ProgramResult result = door.validate(file);
+        const std::vector<std::string> blocks = Blocks(result.output, door.example);
+        ASSERT_EQ(blocks.size(), 1u) << row.name << " " << door.name << result.output << result.errors;
+        alone[door.name].push_back(blocks[0]);
+      }
+    }
+    for (const Door& door : doors) {
+      const std::string& faulty = alone[door.name][0];
+      if (door.name != "plug-in" && row.checks_signature) continue;
+      EXPECT_THAT(faulty, AllOf(HasSubstr(row.finding), Not(HasSubstr("XML Válido")))) << row.name << door.name;
+    }
+
+    // First, middle and last of three, with the neighbours' blocks as they are alone.
+    for (std::size_t place = 0; place < 3; ++place) {
+      std::vector<std::string> notes(neighbours, neighbours + 2);
+      notes.insert(notes.begin() + static_cast<std::ptrdiff_t>(place), row.note);
+      const std::string file = folder.Write("lote.xml", file_of(notes));
+      for (const Door& door : doors) {
+        const ProgramResult result = door.validate(file);
+        std::vector<std::string> blocks = Blocks(result.output, door.example);
+        ASSERT_EQ(blocks.size(), 3u) << row.name << place << door.name << result.output << result.errors;
+        const std::string faulty = blocks[place];
+        blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(place));
+        EXPECT_EQ(faulty, alone[door.name][0]) << row.name << place << door.name;
+        EXPECT_EQ(blocks, std::vector(alone[door.name].begin() + 1, alone[door.name].end()))
+            << row.name << place << door.name;
+      }
+    }
+  }
+}
+
+// A file holds as many notes as its bound lets it, and each gets its verdict in both modes: the validator signs any
+// number, where a lot that the tax authority takes holds 50 at most.
+TEST_F(LocalCommand, AFileOfAnyNumberOfUnsignedNotesGetsAVerdictForEach) {
+  folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
+  const std::string tx2 = Example("nota.tx2");
+  const std::string tx2_note = tx2.substr(tx2.find("INCLUIR"));
+  for (const int count : {51, 120, 500}) {
+    std::string xml, text = tx2.substr(0, tx2.find("INCLUIR"));
+    for (int k = 1; k <= count; ++k) {
+      xml += test::UnsignedNote({.number = k});
+      text += Edited(tx2_note, "nNF_B08=1042", Format("nNF_B08=%d", k));
+    }
+    const std::string files[] = {
+        folder.Write("lote.xml", Concat(R"(<enviNFe xmlns="http://www.portalfiscal.inf.br/nfe" versao="4.00">)",
+                                        "<idLote>1</idLote>", xml, "</enviNFe>")),
+        folder.Write("lote.tx2", text)};
+    for (const std::string& file : files) {
+      if (count == 500 && file.ends_with(".tx2")) continue;  // 120 show it, and a converted note costs more
+      for (const bool local : {false, true}) {
+        const ProgramResult result = Validate({file}, local);
+        EXPECT_EQ(result.exit_code, 0) << file << local << result.errors;
+        EXPECT_EQ(CountOccurrences(result.output, "\nXML Válido\n"), static_cast<std::size_t>(count))
+            << file << local << result.errors;
+      }
+    }
   }
 }
 

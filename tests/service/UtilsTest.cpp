@@ -48,6 +48,10 @@ TEST(BatchResult, LabelsEachNoteAndMovesItsRuleLinesToTheEndOnce) {
             "Nota 1&kmrLoteDlmt;\r\nA|x\r\nB\r\nRegra de Validação[1]: r\r\n"
             "&kmrLoteDlmt;Nota 2&kmrLoteDlmt;\r\nxml VÁLIDO\r\nVALID&kmrDlmt;XML Válido\r\n");
   EXPECT_EQ(SepararRegrasDeValidacao("regra de validação\r\nA"), "regra de validação\r\nA\r\nregra de validação");
+  // Only the same line is a repeat: a shorter one that an earlier line holds says something else, and stays.
+  EXPECT_EQ(
+      SepararRegrasDeValidacao("A\r\nRegra de Validação[1]: O limite é 100\r\nRegra de Validação[1]: O limite é 10"),
+      "A\r\nRegra de Validação[1]: O limite é 100\r\nRegra de Validação[1]: O limite é 10");
 }
 
 TEST_F(ServiceUtilsTest, WordsInsideAMessageNeverChangeTheVerdictOrTheKindOfLine) {
@@ -128,17 +132,11 @@ TEST_F(ServiceUtilsTest, TheTreeGivesTheIdsAndSignaturesThatTheTextGives) {
     if (const auto ids = Notes::GetIDsNotas(tree, text)) {
       EXPECT_EQ(*ids, Notes::GetIDsNotasXPath(lote)) << text;
     }
-    const auto by_text = NotasSemAssinatura(text);
-    const auto by_tree = NotasSemAssinatura(text, &tree);
-    ASSERT_EQ(by_tree.has_value(), by_text.has_value()) << text;
-    if (!by_text) continue;
-    ASSERT_EQ(by_tree->size(), by_text->size()) << text;
-    for (std::size_t i = 0; i < by_text->size(); ++i) {
-      EXPECT_EQ((*by_tree)[i].assinada, (*by_text)[i].assinada) << text;
-      EXPECT_EQ((*by_tree)[i].xml, (*by_text)[i].xml) << text;
-    }
+    for (const XmlNode nota : NotasDaArvore(tree))
+      EXPECT_EQ(NotaAssinada(nota), TkmrKestrumUtils::IsSignedXML(nota.Xml())) << text;
   }
-  EXPECT_EQ(Notes::GetIDsNotas(XmlDocument::Parse("<root><NFe/></root>"), "<NFe/>"), std::nullopt);
+  // A note outside the NF-e namespace is one, for the schema to refuse.
+  EXPECT_EQ(Notes::GetIDsNotas(XmlDocument::Parse("<root><NFe/></root>"), "<NFe/>"), std::vector<std::string>{""});
 }
 
 TEST_F(ServiceUtilsTest, AVersionIsDigitsAPointAndDigits) {

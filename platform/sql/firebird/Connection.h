@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,6 +27,9 @@ class SqlConnection {
   // Whether the client ran out of memory in a call of this connection, after which it makes no call of the client
   // again, not even to detach: the client's state can no longer be trusted, and its next call may crash.
   bool Spent() const noexcept { return spent_; }
+
+  // Detaches, leaving to the server what it does not answer by `deadline`. The destructor closes within a second.
+  void Close(std::chrono::steady_clock::time_point deadline) noexcept;
 
   // Reads outside the transaction below.
   SqlResult Query(std::string_view sql, const SqlParameters& parameters);
