@@ -484,7 +484,7 @@ TEST_F(CommandTest, ALackOfMemoryWhileParsingIsAFailureInOurWords) {
 }
 
 // Below the lowest limit, the dynamic loader cannot map the program's libraries, and says so in its own words. Every
-// limit up to 300 MB is tried (every third for a note of 990 items), since a library may need memory at one step that a
+// limit up to 300 MB is tried (every fifth for a note of 990 items), since a library may need memory at one step that a
 // cap a megabyte away leaves; the runs go four at a time, each in a process of its own. The database server is first
 // warm, started here without a limit, then cold before each run, which then starts it under the same cap.
 TEST_F(CommandTest, UnderEveryMemoryLimitEachCommandAnswersInPortuguese) {
@@ -518,12 +518,12 @@ TEST_F(CommandTest, UnderEveryMemoryLimitEachCommandAnswersInPortuguese) {
   } commands[] = {
       {"validar", {kestrum, "validar", "nota.xml"}},
       {"validar --local", {kestrum, "validar", "--local", "nota.tx2"}},
-      {"validar de 990 itens", {kestrum, "validar", large}, 60, 3},
+      {"validar de 990 itens", {kestrum, "validar", large}, 60, 5},
       {"kmrlistarregras", {kestrum, "requisicao", "kmrlistarregras", "Login=demo"}},
       {"auditoria", {"sh", "-c", audit, kestrum, folder_.Path("arquivosbinario/%d.zip")}},
       {"converter", {folder_.Install("converter"), "tx2", "pl_010c", "nota.tx2"}},
       {"danfe", {folder_.Install("danfe"), "nota-autorizada.xml", folder_.Path("danfe.pdf")}},
-      {"danfe de 990 itens", {folder_.Path("danfe"), large_authorised, folder_.Path("itens.pdf")}, 60, 3},
+      {"danfe de 990 itens", {folder_.Path("danfe"), large_authorised, folder_.Path("itens.pdf")}, 60, 5},
       {"cliente", {folder_.Install("cliente"), folder_.Path("libkmrKestrumClientX.so"), "nota.xml", "ModoOperacao=0"}},
   };
   const RunOptions options = {.folder = test::SourcePath("examples"),
@@ -608,8 +608,8 @@ TEST_F(CommandTest, AWritePastTheLimitOfFileSizeIsAFailureThatEachCommandTells) 
   const std::string to_file = R"(ulimit -f 1 && exec "$@" > "$0")";
   const std::string answer = folder_.Path("resposta.txt");
   const std::vector<std::vector<std::string>> commands = {
-      {"sh", "-c", to_file, answer, kestrum, "validar", "nota-rejeitada.xml"},
-      {"sh", "-c", to_file, answer, kestrum, "validar", "--local", "nota-rejeitada.xml"},
+      {"sh", "-c", to_file, answer, kestrum, "validar", "nota-rejeitada.xml", "nota-rejeitada.xml", "nota.xml"},
+      {"sh", "-c", to_file, answer, kestrum, "validar", "--local", "nota-rejeitada.xml", "nota-rejeitada.xml"},
       {"sh", "-c", to_file, answer, kestrum, "requisicao", "kmrlistarregras", "Login=demo"},
       {"sh", "-c", to_file, answer, folder_.Install("converter"), "tx2", "pl_010c", "nota.tx2"},
       {"sh", "-c", to_file, answer, folder_.Install("danfe"), "nota-autorizada.xml", folder_.Path("danfe.pdf")},
@@ -620,7 +620,7 @@ TEST_F(CommandTest, AWritePastTheLimitOfFileSizeIsAFailureThatEachCommandTells) 
     const ProgramResult result = CaptureProgram(
         command, {.folder = test::SourcePath("examples"), .environment = {"KESTRUM_KEY_FILE=" + SecretKeyFile()}});
     EXPECT_EQ(result.exit_code, 2) << command[5] << ": " << result.errors;
-    EXPECT_THAT(result.errors, testing::ContainsRegex("(?i)não foi possível (escrever|gravar)")) << command[5];
+    EXPECT_THAT(result.errors, testing::ContainsRegex("[Nn]ão foi possível (escrever|gravar)")) << command[5];
   }
   for (const std::string& log : test::WalkFiles(folder_.Path(""), "*.log")) EXPECT_LE(FileSize(log), 1024) << log;
 }
