@@ -101,9 +101,10 @@ void KeepFirstError(void* first, xmlError* error) noexcept {
 
 // What one validation hears from the library.
 struct Heard {
+  std::size_t most_of_one_kind;
   std::vector<SchemaViolation> violations;
-  std::unordered_map<int, std::pair<std::size_t, std::size_t>>
-      kinds;               // by code: how many kept, and the last one's index
+  // By the library's code: how many were kept, and the index of the last one.
+  std::unordered_map<int, std::pair<std::size_t, std::size_t>> kinds;
   std::string own_faults;  // what the library says of itself, which tells nothing of the document; one line each
   bool out_of_memory = false;
 };
@@ -122,7 +123,7 @@ void Hear(void* heard, xmlError* error) noexcept {
       return;
     }
     auto& [kept, last] = into.kinds[error->code];
-    if (kept == kMostViolationsOfOneKind) {
+    if (kept == into.most_of_one_kind) {
       ++into.violations[last].more;
       return;
     }
@@ -198,8 +199,8 @@ std::shared_mutex& libxml::LoaderMutex() {
 Schema::~Schema() { xmlSchemaFree(schema_); }
 
 template <class Run>
-std::vector<SchemaViolation> Schema::Violations(const Run& run) const {
-  Heard heard;
+std::vector<SchemaViolation> Schema::Violations(std::size_t most, const Run& run) const {
+  Heard heard{.most_of_one_kind = most};
   const libxml::Owned<xmlSchemaValidCtxt> validator(xmlSchemaNewValidCtxt(schema_), xmlSchemaFreeValidCtxt);
   xmlSchemaSetValidStructuredErrors(validator.get(), Hear, &heard);
   const int result = run(validator.get());
@@ -222,13 +223,14 @@ void Schema::NameThePatternAsWritten(std::string& message) const {
     message.replace(from, end - from, found->second);
 }
 
-std::vector<SchemaViolation> Schema::Validate(const XmlDocument& document) const {
-  return Violations([&](xmlSchemaValidCtxt* validator) { return xmlSchemaValidateDoc(validator, document.Native()); });
+std::vector<SchemaViolation> Schema::Validate(const XmlDocument& document, std::size_t most) const {
+  return Violations(most,
+                    [&](xmlSchemaValidCtxt* validator) { return xmlSchemaValidateDoc(validator, document.Native()); });
 }
 
-std::vector<SchemaViolation> Schema::Validate(XmlNode element) const {
+std::vector<SchemaViolation> Schema::Validate(XmlNode element, std::size_t most) const {
   return Violations(
-      [&](xmlSchemaValidCtxt* validator) { return xmlSchemaValidateOneElement(validator, element.Native()); });
+      most, [&](xmlSchemaValidCtxt* validator) { return xmlSchemaValidateOneElement(validator, element.Native()); });
 }
 
 namespace {

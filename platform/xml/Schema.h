@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,6 +27,7 @@ struct SchemaViolation {
 // Of each kind of violation (the library's code for it), a document's first ones are kept, and the last of them counts
 // the rest: a document of any size then costs a constant number of messages, and its answer a constant size.
 inline constexpr std::size_t kMostViolationsOfOneKind = 100;
+inline constexpr std::size_t kEveryViolation = SIZE_MAX;
 
 // How a list of violations tells that `more` of the kind of the one before were left out: "… e mais 5 do mesmo tipo".
 std::string MoreOfTheKind(std::size_t more);
@@ -46,14 +48,14 @@ class Schema {
   // What is wrong with the document, in document order; nothing when it is valid. A pattern is named as the schema
   // writes it. What the library says of its own faults tells nothing of the document: it goes to kLibraryLog under
   // the host program's "Log/" folder. Such a fault stops the check, and one that stops it before any violation was
-  // found is itself the one violation, that the document could not be validated.
-  std::vector<SchemaViolation> Validate(const XmlDocument& document) const;
+  // found is itself the one violation, that the document could not be validated. Of each kind, `most` are kept.
+  std::vector<SchemaViolation> Validate(const XmlDocument& document, std::size_t most = kMostViolationsOfOneKind) const;
   // As the document whose root it is, wherever the element stands.
-  std::vector<SchemaViolation> Validate(XmlNode element) const;
+  std::vector<SchemaViolation> Validate(XmlNode element, std::size_t most = kMostViolationsOfOneKind) const;
 
  private:
   template <class Run>
-  std::vector<SchemaViolation> Violations(const Run& run) const;
+  std::vector<SchemaViolation> Violations(std::size_t most, const Run& run) const;
   void NameThePatternAsWritten(std::string& message) const;
 
   _xmlSchema* schema_;

@@ -54,7 +54,7 @@ std::vector<Sample> Misjudged(const std::string& xsd, const std::vector<Sample>&
     instance += Format("<p%d>%s</p%d>", sample.pattern, EscapeMarkup(sample.value), sample.pattern);
   const XmlDocument document = XmlDocument::Parse(instance + "</t>");
   std::set<const void*> refused;
-  for (const SchemaViolation& violation : LoadSchema(xsd)->Validate(document))
+  for (const SchemaViolation& violation : LoadSchema(xsd)->Validate(document, kEveryViolation))
     refused.insert(violation.element.Native());
   std::vector<Sample> misjudged;
   auto sample = samples.begin();
