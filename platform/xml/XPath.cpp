@@ -13,13 +13,11 @@
 namespace kmr::platform {
 namespace {
 
-void IgnoreError(void* /*data*/, xmlError* /*error*/) noexcept {}
-
 // The most nodes that the library lets one step of an expression select.
 constexpr int kMostNodesSelected = 10'000'000;
 
-// What the library said of memory while it evaluated an expression: the bound above, or a real lack. It says both
-// outside the expression's context, to the thread's handler.
+// What the library said of memory while it evaluated an expression: the bound above, or a real lack. It says the
+// bound, and a lack in growing a list of nodes, outside the expression's context, to the thread's handler.
 struct Shortage {
   bool out_of_memory = false;
   bool past_the_bound = false;
@@ -53,13 +51,15 @@ std::vector<XmlNamespace> ParseNamespaceDeclarations(std::string_view declaratio
 std::vector<XmlNode> XmlNode::Select(std::string_view xpath, std::span<const XmlNamespace> namespaces) const {
   if (node_ == nullptr) return {};
   const libxml::Owned<xmlXPathContext> context(xmlXPathNewContext(node_->doc), xmlXPathFreeContext);
+  if (!context) throw std::bad_alloc();
   context->node = node_;
-  context->error = IgnoreError;
+  Shortage shortage;
+  context->error = NoteShortage;
+  context->userData = &shortage;
   for (const auto& [prefix, uri] : namespaces) {
     xmlXPathRegisterNs(context.get(), libxml::Chars(prefix), libxml::Chars(uri));
   }
   const libxml::Silence silence;
-  Shortage shortage;
   const Finally restore(
       [data = xmlStructuredErrorContext, handler = xmlStructuredError] { xmlSetStructuredErrorFunc(data, handler); });
   xmlSetStructuredErrorFunc(&shortage, NoteShortage);
