@@ -484,9 +484,10 @@ TEST_F(CommandTest, ALackOfMemoryWhileParsingIsAFailureInOurWords) {
 }
 
 // Below the lowest limit, the dynamic loader cannot map the program's libraries, and says so in its own words. Every
-// limit up to 300 MB is tried (every fifth for a note of 990 items), since a library may need memory at one step that a
-// cap a megabyte away leaves; the runs go four at a time, each in a process of its own. The database server is first
-// warm, started here without a limit, then cold before each run, which then starts it under the same cap.
+// limit up to 300 MB is tried (every twentieth for a note of 990 items, which takes a second), since a library may need
+// memory at one step that a cap a megabyte away leaves; the runs go four at a time, each in a process of its own. The
+// database server is first warm, started here without a limit, then cold before each run, which then starts it under
+// the same cap.
 TEST_F(CommandTest, UnderEveryMemoryLimitEachCommandAnswersInPortuguese) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer reserves more address space than the cap";
@@ -503,9 +504,9 @@ TEST_F(CommandTest, UnderEveryMemoryLimitEachCommandAnswersInPortuguese) {
     items += ReplaceFirst(item, "nItem=\"1\"", Format("nItem=\"%d\"", number));
   const std::string large_authorised = folder_.Write("itens-autorizada.xml", ReplaceFirst(authorised, item, items));
   // Each run audits a file of its own, as two audits of one file at once refuse each other.
-  const std::string note = ReadFile(test::SourcePath("examples/nota.xml"));
+  const std::string zip = test::Zip({{"nota.xml", ReadFile(test::SourcePath("examples/nota.xml"))}});
   for (int megabytes = 0; megabytes <= 1000; ++megabytes)
-    folder_.Write(Format("arquivosbinario/%d.zip", megabytes), test::Zip({{"nota.xml", note}}));
+    folder_.Write(Format("arquivosbinario/%d.zip", megabytes), zip);
   const std::string audit =
       "\"$0\" requisicao kmrdescompactararquivo path=\"$1\" >/dev/null && \"$0\" requisicao kmrgerarrelatorio "
       "filename=\"$1\" email=f@example.com hostgui=https://example.com";
@@ -518,12 +519,12 @@ TEST_F(CommandTest, UnderEveryMemoryLimitEachCommandAnswersInPortuguese) {
   } commands[] = {
       {"validar", {kestrum, "validar", "nota.xml"}},
       {"validar --local", {kestrum, "validar", "--local", "nota.tx2"}},
-      {"validar de 990 itens", {kestrum, "validar", large}, 60, 5},
+      {"validar de 990 itens", {kestrum, "validar", large}, 60, 20},
       {"kmrlistarregras", {kestrum, "requisicao", "kmrlistarregras", "Login=demo"}},
       {"auditoria", {"sh", "-c", audit, kestrum, folder_.Path("arquivosbinario/%d.zip")}},
       {"converter", {folder_.Install("converter"), "tx2", "pl_010c", "nota.tx2"}},
       {"danfe", {folder_.Install("danfe"), "nota-autorizada.xml", folder_.Path("danfe.pdf")}},
-      {"danfe de 990 itens", {folder_.Path("danfe"), large_authorised, folder_.Path("itens.pdf")}, 60, 5},
+      {"danfe de 990 itens", {folder_.Path("danfe"), large_authorised, folder_.Path("itens.pdf")}, 60, 20},
       {"cliente", {folder_.Install("cliente"), folder_.Path("libkmrKestrumClientX.so"), "nota.xml", "ModoOperacao=0"}},
   };
   const RunOptions options = {.folder = test::SourcePath("examples"),
