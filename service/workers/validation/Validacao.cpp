@@ -11,6 +11,7 @@
 #include "service/utils/ArvoreDoXml.h"
 #include "service/utils/DataDeEmissao.h"
 #include "service/utils/PacoteDaNota.h"
+#include "service/utils/PreparoDaAuditoria.h"
 #include "service/utils/ResultadoDoLote.h"
 #include "service/workers/validation/ScriptPersonalizado.h"
 
@@ -27,7 +28,7 @@ StringList ParametrosDoMotor(const TqbProduct& record) {
   params.Add(
       Concat("XsdFile=\\", engine::XsdNameOfLayout(TkmrKestrumNFeUtils::CheckVersao(record["Versao"].AsString()))));
   params.Add("TabelaAliquotaPorEstado=" + record["TabelaAliquotaPorEstado"].AsString());
-  params.Add("PathDicionarioPattern=" + GetKestrumNFeConfig().ReadString("PathDicionarioPattern"));
+  params.Add("PathDicionarioPattern=" + Configuracao(record, "PathDicionarioPattern"));
   if (record.Has("Identificador") && !record["Identificador"].AsString().empty()) params.Add("ValidarAssinatura=false");
   if (record.Has(kPacotesDasNotas)) {
     const std::string pacotes =
@@ -72,12 +73,15 @@ std::vector<std::string> EnvelopeEIds(TqbProduct& record, std::unique_ptr<TArvor
 void EscolherPacotesDasNotas(TqbProduct& record, std::span<const TNotaParaPacote> notas,
                              const TkmrKestrumNFeRepositorio& repositorio) {
   if (notas.size() < 2 || (record.Has(kNotasDeUmPacote) && record[kNotasDeUmPacote].AsBoolean())) return;
-  const auto linhas = ReplaceFailure<EkmrKestrumNFeLoadTkmrVersaoBDException>(
-      "Erro ao identificar versão de esquema, verifique a data de emissão do xml",
-      [&] { return repositorio.LoadTkmrVersao({.campos = "versao,versaomanual,datavigor,datavigenciafinal"}); });
-  std::vector<TVigenciaDoPacote> tabela;
-  for (int i = 0; i < linhas->Count(); ++i) tabela.push_back(LerVigencia(linhas->Items(i)));
-  const std::string esquemas = nfe::ResolverCaminho(GetKestrumNFeConfig().ReadString("PathXsd"));
+  const std::vector<TVigenciaDoPacote> tabela = Lembrado(record, "pacotes", [&] {
+    const auto linhas = ReplaceFailure<EkmrKestrumNFeLoadTkmrVersaoBDException>(
+        "Erro ao identificar versão de esquema, verifique a data de emissão do xml",
+        [&] { return repositorio.LoadTkmrVersao({.campos = "versao,versaomanual,datavigor,datavigenciafinal"}); });
+    std::vector<TVigenciaDoPacote> lidas;
+    for (int i = 0; i < linhas->Count(); ++i) lidas.push_back(LerVigencia(linhas->Items(i)));
+    return lidas;
+  });
+  const std::string esquemas = nfe::ResolverCaminho(Configuracao(record, "PathXsd"));
   const TPacoteDaNota lote{
       .manual = record["VersaoManual"].AsString(),
       .pacotes = {.julgador = record["VersaoEsquema"].AsString(),
