@@ -1,5 +1,7 @@
 #include "service/utils/ArvoreDoXml.h"
 
+#include <algorithm>
+
 #include "platform/runtime/Format.h"
 #include "platform/runtime/Text.h"
 #include "service/utils/kmrKestrumNFeUtils.h"
@@ -15,7 +17,18 @@ constexpr std::string_view kElemento = "ArvoreDoXml";
 }  // namespace
 
 XmlDocument LerArvoreDaEntrada(std::string_view xml) {
-  return XmlDocument::Parse(Concat("<root>", TXmlSemVersao(xml).Texto(), "</root>"));
+  const TXmlSemVersao sem_versao(xml);
+  const std::string_view texto = sem_versao.Texto();
+  XmlDocument arvore = XmlDocument::Parse(Concat("<root>", texto, "</root>"));
+  // The root that holds the notes is ours: text beside them, before or after, would be no XML on its own.
+  for (XmlNode filho = arvore.Root().FirstChild(); filho; filho = filho.NextSibling()) {
+    if (!filho.IsText() || TrimView(filho.Text()).empty()) continue;
+    const std::string fora = Excerpt(TrimView(filho.Text()));
+    const auto onde = static_cast<std::ptrdiff_t>(std::min(texto.find(fora.substr(0, 20)), texto.size()));
+    const auto linha = 1 + static_cast<int>(std::count(texto.begin(), texto.begin() + onde, '\n'));
+    throw EXmlParseError(Format("Há texto fora dos elementos do documento: \"%s\"", fora), linha, "");
+  }
+  return arvore;
 }
 
 ExceptionMessage XmlInvalido(const EXmlParseError& erro) {

@@ -85,7 +85,9 @@ TPacotesPorNota EscolherPacotesDasNotas(std::span<const TVigenciaDoPacote> tabel
   // The notes of a batch are mostly of a few days, and each choice sorts the rows.
   std::map<std::pair<std::string, std::string>, TPacoteDaNota> escolhidos;
   for (const TNotaParaPacote& nota : notas) {
-    const auto [escolhido, novo] = escolhidos.try_emplace({nota.leiaute, LeftStr(nota.dia, 10)}, lote);
+    // A day that cannot be read is none, as for a note alone: else "2021-02-30" would fall inside a period.
+    const std::string dia_da_nota = IsCalendarDay(nota.dia) ? LeftStr(nota.dia, 10) : "";
+    const auto [escolhido, novo] = escolhidos.try_emplace({nota.leiaute, dia_da_nota}, lote);
     if (novo) {
       const std::string& dia = escolhido->first.second;
       if (const TVigenciaDoPacote* julgador = EscolherPacote(tabela, nota.leiaute, dia, instalado)) {

@@ -297,6 +297,20 @@ TEST_F(CommandTest, TheDanfeRefusesAnOutputWhoseNameSaysNoFormatOfItsOwn) {
   }
 }
 
+// The DANFE NFC-e is not printed, and the NF-e's form is no stand-in for it: an authorised NFC-e gets no file.
+TEST_F(CommandTest, TheDanfeRefusesAnNfce) {
+  const std::string note = ReadFile(test::SourcePath("examples/nota-autorizada.xml"));
+  const std::string nfce =
+      folder_.Write("nfce.xml", ReplaceAll(ReplaceAll(note, "<mod>55</mod>", "<mod>65</mod>"), "</infNFe>",
+                                           "</infNFe><infNFeSupl><qrCode>https://example.com/qr?p=1</qrCode>"
+                                           "<urlChave>https://example.com</urlChave></infNFeSupl>"));
+  const ProgramResult result =
+      CaptureProgram({folder_.Install("danfe"), nfce, "danfe.pdf"}, {.folder = folder_.Path("")});
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_THAT(result.errors, HasSubstr("é uma NFC-e (modelo 65), e o DANFE NFC-e não é impresso."));
+  EXPECT_FALSE(FileExists(folder_.Path("danfe.pdf")));
+}
+
 // The server that a command starts owes it nothing: not its streams or environment, nor a cap that it ran under, which
 // no server keeps serving the installation under once the command is gone. The installation then serves as before.
 TEST_F(CommandTest, TheDatabaseServerHoldsNothingOfTheCommandThatStartedIt) {

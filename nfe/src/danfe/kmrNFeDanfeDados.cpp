@@ -56,6 +56,17 @@ void RecusarItensDemais(std::span<const XmlNode> notas, const TkmrNFeDanfeDados&
   }
 }
 
+// The DANFE NFC-e is a receipt of its own, with the note's QR code for the consumer; printed on the forms of the NF-e,
+// a note of model 65 would give a document that no consumer may be handed.
+void RecusarNFCe(std::span<const XmlNode> notas, const TkmrNFeDanfeDados& danfe) {
+  for (const XmlNode inf_nfe : notas) {
+    if (inf_nfe.Child("ide").Child("mod").Text() != "65") continue;
+    throw EkmrNFeReportException(
+        Format("A nota %s é uma NFC-e (modelo 65), e o DANFE NFC-e não é impresso.", danfe::ChaveDaNota(inf_nfe)),
+        danfe.DiretorioLogErro);
+  }
+}
+
 void ValidarNotas(std::span<const XmlNode> notas, const TkmrNFeDanfeDados& danfe) {
   if (danfe.NivelLayout() != TVersaoManual::vm202a) {
     for (const XmlNode inf_nfe : notas) ValidarNota(inf_nfe, danfe);
@@ -131,6 +142,7 @@ void TkmrNFeDanfeDados::PopulaDataSet() {
   }
 
   const std::vector<XmlNode> notas = lote->Root().Descendants("infNFe");
+  RecusarNFCe(notas, *this);
   RecusarItensDemais(notas, *this);
   if (ValidarRegrasNegocio) ValidarNotas(notas, *this);
 

@@ -99,6 +99,8 @@ TEST_F(DanfeDados, RefusesANoteThatIsNotAuthorised) {
       {Nota{.status = "110"}.Xml(), "Danfe não autorizada para Impressão."},
       {Nota{.emissao = "3", .protocolo = ""}.Xml(), "Número de Protocolo não encontrado."},
       {Nota{.emissao = "5", .status = ""}.Xml() + Nota{.status = "110"}.Xml(), "Danfe não autorizada para Impressão."},
+      {Nota{}.Xml() + Nota{.chave = "222", .ide = "<mod>65</mod>"}.Xml(),
+       "A nota 222 é uma NFC-e (modelo 65), e o DANFE NFC-e não é impresso."},
   };
   for (const auto& caso : casos) {
     CarregarLote(Nota{.status = "150"}.Xml());
