@@ -146,6 +146,10 @@ class XmlDocument {
   static XmlDocument Parse(std::string_view text);
   static std::optional<XmlDocument> TryParse(std::string_view text);
 
+  // Parse of `content` inside an element named `wrapper`, on its first line, as a batch of documents is read as one.
+  // A reason never names the wrapper: a text that ends inside an element says so, with the line where it opened.
+  static XmlDocument ParseWithin(std::string_view wrapper, std::string_view content);
+
   // A document of its own with a copy of `element` as the root, as if its Xml() had been parsed.
   static XmlDocument CopyOf(XmlNode element);
 
@@ -167,6 +171,7 @@ class XmlDocument {
   };
 
   explicit XmlDocument(_xmlDoc* document) : document_(document) {}
+  static XmlDocument Parse(std::string_view text, std::string_view wrapper);
 
   std::unique_ptr<_xmlDoc, Free> document_;
 };

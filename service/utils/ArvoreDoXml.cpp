@@ -15,7 +15,11 @@ constexpr std::string_view kElemento = "ArvoreDoXml";
 }  // namespace
 
 XmlDocument LerArvoreDaEntrada(std::string_view xml) {
-  return XmlDocument::Parse(Concat("<root>", TXmlSemVersao(xml).Texto(), "</root>"));
+  // Without the blanks that end it, as some callers hand it trimmed: a text that ends early is then refused at the
+  // same line by every door.
+  const TXmlSemVersao sem_versao(xml);
+  const std::string_view texto = sem_versao.Texto();
+  return XmlDocument::ParseWithin("root", texto.substr(0, texto.find_last_not_of(" \t\r\n") + 1));
 }
 
 ExceptionMessage XmlInvalido(const EXmlParseError& erro) {
