@@ -630,23 +630,6 @@ TEST_F(LocalCommand, EachNoteOfAFileGetsItsOwnVerdictWhateverIsWrongWithAnother)
   }
 }
 
-// The words of the parser's English that a reason could carry.
-bool HasEnglish(std::string_view text) {
-  static const std::vector<std::string_view> kEnglish = {
-      "and",  "attribute", "data", "defined", "end",     "ending",    "entity", "expected", "found", "in",
-      "line", "mismatch",  "not",  "of",      "opening", "premature", "root",   "tag",      "the",   "value"};
-  std::string word;
-  for (const char c : Concat(LowerCase(text), " ")) {
-    if (c >= 'a' && c <= 'z') {
-      word += c;
-    } else if (!std::exchange(word, "").empty() &&
-               std::ranges::find(kEnglish, std::string_view(word)) != kEnglish.end()) {
-      return true;
-    }
-  }
-  return false;
-}
-
 // A note that is not XML is valid at no door, also one that escaping would mend, and a text of any length within the
 // input's bound is parsed as the rest: the parser's own 10 MB bound of a text was told as a lack of memory. Every door
 // gives the same reason, in our words, with the line of the file as the user wrote it.
@@ -684,7 +667,7 @@ TEST_F(LocalCommand, ANoteThatIsNotXmlIsValidAtNoDoor) {
     for (const ProgramResult* result : {&plugin, &local, &example}) {
       EXPECT_EQ(result->exit_code, 2) << reason << result->output;
       EXPECT_THAT(result->errors, HasSubstr(Concat("O XML é inválido. Erro: \"", reason))) << reason;
-      EXPECT_FALSE(HasEnglish(result->errors)) << result->errors;
+      EXPECT_TRUE(test::InOurWords(result->errors));
     }
   }
 }
