@@ -96,6 +96,45 @@ TEST_F(CommandTest, TheExamplesGetTheirVerdictsFromTwoProcessesAtOnce) {
               AllOf(HasSubstr("\nFalha de Esquema: "), HasSubstr("\nRejeição[483]: "), Not(HasSubstr("Assinatura"))));
 }
 
+// Several files end with a count of what became of them, and show their progress while they last, on the standard error
+// alone and only when it is a terminal: the answers do not change.
+TEST_F(CommandTest, SeveralFilesEndWithACountAndShowTheirProgressOnATerminal) {
+  const std::vector<std::string> files = {"nota.xml", "nota-rejeitada.xml", "missing.xml"};
+  const char* const count = "kestrum: 3 arquivos: 1 válido, 1 rejeitado, 1 com falha.\n";
+  for (const bool json : {false, true}) {
+    std::vector<std::string> arguments = {"validar"};
+    if (json) arguments.emplace_back("--json");
+    arguments.insert(arguments.end(), files.begin(), files.end());
+    const ProgramResult piped = Run(arguments);
+    EXPECT_EQ(piped.exit_code, 2);
+    EXPECT_THAT(piped.errors, testing::EndsWith(count)) << json;
+    EXPECT_THAT(piped.errors, Not(HasSubstr("\r"))) << json;
+    EXPECT_THAT(piped.output, Not(HasSubstr("arquivos"))) << json;
+
+    // script(1) gives the command a terminal, and keeps what it shows; the answers go to a file.
+    const std::string answers = folder_.Path("respostas.txt");
+    const ProgramResult shown = CaptureProgram(
+        {"script", "-qec", Concat(folder_.Path("kestrum"), " ", Join(arguments, " "), " >", answers), "/dev/null"},
+        {.folder = test::SourcePath("examples"), .environment = {"KESTRUM_KEY_FILE=" + SecretKeyFile()}});
+    EXPECT_EQ(shown.exit_code, 2) << shown.output;
+    EXPECT_THAT(shown.output, AllOf(HasSubstr("\rkestrum: 1 de 3 arquivos"), HasSubstr("kestrum: 3 arquivos: ")));
+    EXPECT_EQ(ReadFile(answers), piped.output) << json;
+  }
+
+  // So does an audit.
+  const std::string zip = folder_.Write(
+      "arquivosbinario/lote.zip", test::Zip({{"a.xml", ReadFile(test::SourcePath("examples/nota.xml"))},
+                                             {"b.xml", ReadFile(test::SourcePath("examples/nota-rejeitada.xml"))}}));
+  ASSERT_EQ(Run({"requisicao", "kmrdescompactararquivo", "path=" + zip}).exit_code, 0);
+  const ProgramResult audit =
+      CaptureProgram({"script", "-qec",
+                      Concat(folder_.Path("kestrum"), " requisicao kmrgerarrelatorio filename=", zip,
+                             " email=f@example.com hostgui=https://example.com"),
+                      "/dev/null"},
+                     {.folder = test::SourcePath("examples"), .environment = {"KESTRUM_KEY_FILE=" + SecretKeyFile()}});
+  EXPECT_THAT(audit.output, HasSubstr("\rkestrum: 0 de 2 arquivos auditados"));
+}
+
 TEST_F(CommandTest, TextAndUnsignedXmlAreConvertedSignedAndFoundValid) {
   folder_.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
   const std::string note = ReadFile(test::SourcePath("examples/nota.xml"));
