@@ -6,14 +6,10 @@
 
 #include "bench/Floor.h"
 #include "bench/Ratio.h"
-#include "tests/support/ServiceHost.h"
 
 namespace kmr::bench {
 
-namespace {
-
-// The one started host of every workload of requests that is alive, for a process loads its plug-ins once.
-std::shared_ptr<const test::ServiceHost> Service() {
+std::shared_ptr<const test::ServiceHost> SharedService() {
   static std::weak_ptr<const test::ServiceHost> shared;
   if (std::shared_ptr<const test::ServiceHost> service = shared.lock()) return service;
   auto service = std::make_shared<const test::ServiceHost>();
@@ -21,8 +17,10 @@ std::shared_ptr<const test::ServiceHost> Service() {
   return service;
 }
 
+namespace {
+
 struct Requests {
-  const std::shared_ptr<const test::ServiceHost> service = Service();
+  const std::shared_ptr<const test::ServiceHost> service = SharedService();
   const std::string batch;
 };
 

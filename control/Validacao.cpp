@@ -29,9 +29,18 @@ std::string EnderecoDasRegras(std::string_view servidor) {
   return url.Origin() + "/kestrumgui/downloadscripts";
 }
 
+// Only the blanks of XML are trimmed: any other code, such as a NUL, stays for the reading to refuse, as the plug-in's
+// does.
+std::string_view SemEspacosEmVolta(std::string_view documento) {
+  constexpr std::string_view kEspacos = " \t\r\n";
+  const std::size_t inicio = documento.find_first_not_of(kEspacos);
+  if (inicio == kNotFound) return {};
+  return documento.substr(inicio, documento.find_last_not_of(kEspacos) - inicio + 1);
+}
+
 // A form field has "?" for what the ANSI code page lacks, and the schema, which refuses such characters, accepts "?".
 std::string ComReferencias(std::string_view documento) {
-  const std::string_view xml = TrimView(WithoutBom(documento));
+  const std::string_view xml = SemEspacosEmVolta(WithoutBom(documento));
   if (!xml.starts_with('<')) return std::string(documento);
   static const Regex kForaDoLatin1(R"([^\x00-\xFF])");
   return kForaDoLatin1.Replace(xml, [](const RegexMatch& caractere) {
@@ -54,7 +63,7 @@ void RecusarAcimaDoLimite(std::size_t tamanho_em_utf8) {
 std::string TkmrKestrumClientX::ValidarXml(std::string_view xml, std::string_view delimitador) {
   if (xml.empty()) throw EkmrKestrumClientXMLVazioException("Deve ser informado um XML para validação");
   RecusarAcimaDoLimite(xml.size());
-  const std::string_view documento = TrimView(xml);
+  const std::string_view documento = SemEspacosEmVolta(xml);
   std::string resposta =
       modo_operacao_ == TModoOperacao::moLocal ? ValidarLocalmente(documento) : ValidarNoServidor(documento);
 

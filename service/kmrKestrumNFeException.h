@@ -50,6 +50,14 @@ inline constexpr std::string_view kBancoInacessivel =
     "Não foi possível conectar ao banco de dados de regras. Tente novamente em instantes.";
 // Followed by the cause, when the server took the call and left it unanswered: trying again at once would not help.
 inline constexpr std::string_view kBancoSemResposta = "O banco de dados de regras não pôde ser usado. ";
+// Follows the cause when the server was cut off or silent while it committed a change, which may then stand: made again
+// at once, it could be made twice.
+inline constexpr std::string_view kAlteracaoIncerta = "A alteração pode ter sido gravada; confira antes de repetir.";
+// Follows the cause when a save waited for another one of its kind, which the server left unanswered.
+inline constexpr std::string_view kGravacaoSemResposta =
+    "Outra gravação do mesmo tipo espera há mais de 30 s pelo servidor de banco de dados, que não responde. Se ele "
+    "continuar sem responder, pare-o com \"kestrum-database --parar\" (ou verifique o servidor indicado nas "
+    "configurações) e tente de novo.";
 
 // The rules database refused a change, since another one made at the same time stood in its way; made again, it may
 // succeed.

@@ -85,6 +85,14 @@ bool IsSigned(XmlNode note) {
   return note.Descendants("infNFe").size() == 1 && VerifySignature(note.Child("infNFe")) == SignatureVerdict::kValid;
 }
 
+// Saying how to install it: set-up takes the tax authority's zip of the package, or its folder.
+EngineError SchemaNotInstalled(std::string_view name, std::string_view package, std::string_view folder) {
+  return EngineError(
+      Fmt("O esquema %s do pacote %s não está instalado em %s. Instale o pacote com "
+          "KESTRUM_SCHEMAS=<o zip ou a pasta do pacote> scripts/setup.",
+          name, package, folder));
+}
+
 // The service and the control name the folder of one package, and a caller may name the root of the schema tree.
 // The package's folder is tried first, since a name that is missing costs a listing of its folder.
 std::string SchemaFile(std::string_view xsd_folder, std::string_view manual_version, std::string_view package_name,
@@ -96,8 +104,7 @@ std::string SchemaFile(std::string_view xsd_folder, std::string_view manual_vers
   for (const std::string& path : {JoinPath(folder, name), in_tree})
     if (FileExists(path)) return path;
   // The answer reaches users, who are not to learn where the server keeps its files.
-  throw EngineError(Fmt("O esquema %s do pacote %s não está instalado em %s", name, package,
-                        manual.empty() ? package : Concat(manual, "/PLS/", package)));
+  throw SchemaNotInstalled(name, package, manual.empty() ? package : Concat(manual, "/PLS/", package));
 }
 
 // The root of the schema tree that holds `folder`, which may be the folder of one package,
@@ -232,8 +239,7 @@ class Validation {
     const auto [entry, is_new] = own_schemas_.try_emplace(path);
     if (is_new) {
       if (!FileExists(path))
-        throw EngineError(Fmt("O esquema %s do pacote %s não está instalado em %s", name, own.package,
-                              Concat(own.manual_version, "/PLS/", own.package)));
+        throw SchemaNotInstalled(name, own.package, Concat(own.manual_version, "/PLS/", own.package));
       entry->second = LoadSchema(path);
     }
     return entry->second.get();
@@ -381,7 +387,7 @@ EngineScriptError::EngineScriptError(std::string_view shown, std::string_view fi
 
 std::string RuleFault::Describe() const {
   const std::string stored = handle == "0" ? "" : Concat(" (handle ", handle, ")");
-  return Concat("Erro na regra \"", name, "\"", stored, ", linha ", std::to_string(line), ": ", cause);
+  return Concat("Erro na regra '", name, "'", stored, ", linha ", std::to_string(line), ": ", cause);
 }
 
 HeldScript::HeldScript(std::string_view folder, std::string_view name, std::string text)

@@ -8,6 +8,7 @@
 #include "nfe/src/common/utils/Conversoes.h"
 #include "nfe/src/component/kmrNFe.h"
 #include "platform/crypto/Secrets.h"
+#include "platform/runtime/DateTime.h"
 #include "platform/runtime/Regex.h"
 #include "platform/runtime/Text.h"
 #include "platform/xml/Xml.h"
@@ -101,20 +102,9 @@ std::string LeiauteDoRec(std::string_view rec) {
 
 // --- TX2
 
-std::string LeiauteDoTx2(std::string_view tx2) {
-  static const Regex kVersao(R"((?i)versao_a02=([^\r\n]*))");
-  return Trim(kVersao.Extract(tx2));
-}
+std::string LeiauteDoTx2(std::string_view tx2) { return service::EmissaoDoTx2(tx2).versao; }
 
-std::string EmissaoDoTx2(std::string_view tx2) {
-  static const Regex kDataHora(R"((?i)dh?emi_b09=(\d{4}-\d\d-\d\d)t\d\d:\d\d:\d\d[-+]\d\d:\d\d)");
-  static const Regex kQualquerData(R"((?i)dh?emi_b09=([^\r\n]+))");
-  const std::string versao = LeiauteDoTx2(tx2);
-  if (versao == "2.00") return service::DiaLegivelOuFixo(kQualquerData.Extract(tx2), "2013-08-06");
-  if (!IsOneOf(versao, {"", "3.10", "4.00"})) return "";
-  const std::string data = kDataHora.Extract(tx2);
-  return data.empty() ? kQualquerData.Extract(tx2) : data;
-}
+std::string EmissaoDoTx2(std::string_view tx2) { return service::EmissaoDoTx2(tx2).data; }
 
 // --- Conversion and signing
 
@@ -195,7 +185,8 @@ void TkmrKestrumLocalConversorEntrada::Processa(std::string_view entrada) {
     DataEmissao = LeftStr(service::DiaDoXml(Arvore), 10);
   } else {
     DataEmissao = LeftStr(FormatoDe(*this).emissao(entrada), 10);
-    if (!TryParseIsoDateTime(DataEmissao)) throw Exception(service::kDataDeEmissaoInvalida);
+    // The first note's day chooses the package that writes them all; each other note's fails it alone.
+    if (!IsCalendarDay(DataEmissao)) throw Exception(service::kDataDaPrimeiraNotaInvalida);
     VersaoManual = FormatoDe(*this).leiaute(entrada);
   }
   // With no day, no period holds, and the package is the first installed of the layout.

@@ -8,9 +8,8 @@ namespace kmr::host {
 
 inline constexpr std::string_view kProgram = "kestrum";
 
-// The text of a file, or of the standard input for "-": UTF-8 or Windows-1252, with or without a byte-order mark. One
-// that passes the input's bound is refused (platform/runtime/Input.h). An XML document that declares UTF-8, or no
-// encoding, and is not UTF-8 comes as its bytes, which the validator judges as Windows-1252 and rejects.
+// The text of a file, or of the standard input for "-", as DecodeDocument reads it (platform/runtime/Encoding.h). One
+// that passes the input's bound is refused (platform/runtime/Input.h).
 std::string ReadInput(std::string_view file);
 
 // Writes the text with Unix line ends, and a final one. Throws when the output does not take it.

@@ -161,6 +161,12 @@ TDateTime StrToDateTime(std::string_view text) {
   throw EConvertError(Fmt("'%s' não é uma data e hora válida", text));
 }
 
+bool IsCalendarDay(std::string_view text) {
+  const auto number = [&](int start, int digits) { return TryStrToInt(Copy(text, start, digits)).value_or(0); };
+  return Length(text) >= 10 && Copy(text, 5, 1) == "-" && Copy(text, 8, 1) == "-" &&
+         TryEncodeDateTime({.year = number(1, 4), .month = number(6, 2), .day = number(9, 2)}).has_value();
+}
+
 std::optional<IsoDateTime> TryParseIsoDateTime(std::string_view text) {
   static const Regex kForm(
       R"(^(\d{4})-(\d\d)-(\d\d)(?:T(\d\d):(\d\d):(\d\d)(?:\.(\d+))?)?(Z|[+-](\d\d):([0-5]\d))?\z)");

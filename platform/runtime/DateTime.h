@@ -52,6 +52,9 @@ struct IsoDateTime {
   std::optional<int> offset_minutes;  // east of UTC, when the text has a zone
 };
 
+// Whether the first ten characters of `text` are a day of the calendar as yyyy-mm-dd.
+bool IsCalendarDay(std::string_view text);
+
 // Reads "yyyy-mm-dd[Thh:nn:ss[.z]][Z|±hh:nn]".
 std::optional<IsoDateTime> TryParseIsoDateTime(std::string_view text);
 

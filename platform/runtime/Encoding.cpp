@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/runtime/Exception.h"
+#include "platform/runtime/Regex.h"
 #include "platform/runtime/Text.h"
 
 namespace kmr::platform {
@@ -179,12 +180,37 @@ std::string Utf8ToUtf16Le(std::string_view text) {
 
 std::string Utf16LeToUtf8(std::string_view bytes) { return Utf16BytesToUtf8(bytes, false); }
 
+namespace {
+
+// An XML document says that it is UTF-8 by its declaration, or by having none.
+bool DeclaresUtf8(std::string_view bytes) {
+  static const Regex kDeclaration(R"(^\s*<\?xml[^>]*?encoding\s*=\s*["']([^"']*))");
+  bytes = WithoutBom(bytes);
+  if (!TrimView(bytes).starts_with('<')) return false;
+  const std::string encoding = kDeclaration.Extract(bytes);
+  return encoding.empty() || SameText(encoding, "UTF-8");
+}
+
+}  // namespace
+
 std::string DecodeText(std::string_view bytes) {
   if (bytes.starts_with(kUtf16LeBom) || bytes.starts_with(kUtf16BeBom)) {
     return Utf16BytesToUtf8(bytes.substr(2), bytes.starts_with(kUtf16BeBom));
   }
   bytes = WithoutBom(bytes);
   return IsValidUtf8(bytes) ? std::string(bytes) : AnsiToUtf8(bytes);
+}
+
+std::string DecodeDocument(std::string bytes) {
+  // UTF-8, as nearly every input is, goes on as it was read, checked once and not copied. UTF-16 is not valid UTF-8.
+  if (IsValidUtf8(bytes)) {
+    if (bytes.starts_with(kUtf8Bom)) bytes.erase(0, kUtf8Bom.size());
+    return bytes;
+  }
+  // Given as it is, so that the validator says that its bytes are not what it declares rather than judge a text that
+  // was read in another code page.
+  if (DeclaresUtf8(bytes)) return bytes;
+  return DecodeText(bytes);
 }
 
 std::string EncodeText(std::string_view text) {

@@ -35,6 +35,11 @@ std::string Utf16LeToUtf8(std::string_view bytes);
 // ANSI.
 std::string DecodeText(std::string_view bytes);
 
+// The text of a document as every door reads it from its file: UTF-8 as it is, without its mark; XML that declares
+// UTF-8, or no encoding, and is not UTF-8 as its bytes, which the validator judges as Windows-1252 and rejects for
+// them; anything else as DecodeText reads it.
+std::string DecodeDocument(std::string bytes);
+
 // The bytes that DecodeText reads back as `text`: ANSI, or UTF-8 when that would lose a character.
 std::string EncodeText(std::string_view text);
 

@@ -63,7 +63,12 @@ void SqlTransaction::RunScript(std::string_view script) {
 
 Database::Database(DatabaseAddress address) : address_(std::move(address)) {}
 
-Database::~Database() = default;
+Database::~Database() {
+  // One bound for them all, as each is closed only when the server answers at once.
+  if (opening_.valid()) opening_.wait();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  for (const auto& connection : idle_) connection->Close(deadline);
+}
 
 void Database::Create(const DatabaseAddress& address) { const SqlConnection created(address, SqlConnection::kCreate); }
 
@@ -119,8 +124,8 @@ void Database::OpenAhead() {
     opening_ = std::async(std::launch::async, [this] {
       try {
         Release(std::make_unique<SqlConnection>(address_, SqlConnection::kAttach));
-      } catch (const ESqlUnanswered&) {
-        // The first call meets this failure: opening another would wait as long again.
+      } catch (const ESqlUnreachable&) {
+        // The first call meets this failure: the look for the server, or the connection, would wait as long again.
         throw;
       } catch (const std::exception&) {
         // The first call opens one itself, and says why it cannot.

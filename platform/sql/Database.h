@@ -24,6 +24,9 @@ KMR_EXCEPTION(ESqlUnreachable, ESqlError);  // the server is down, or the connec
 // The server took the connection or the call and left it unanswered past its bound: it was stopped, or it hangs. The
 // message says so, and what to do; calling again does not help until the server answers again.
 KMR_EXCEPTION(ESqlUnanswered, ESqlUnreachable);
+// The connection was lost, or left unanswered, while the server committed: what the transaction wrote may or may not
+// have been stored, and the message says so.
+KMR_EXCEPTION(ESqlUnconfirmed, ESqlUnreachable);
 KMR_EXCEPTION(ESqlRefused, ESqlError);     // in Firebird's own words, which are meant for a log
 KMR_EXCEPTION(ESqlConflict, ESqlRefused);  // with a unique key, or with a change that another transaction made
 
@@ -92,10 +95,12 @@ class Database {
   SqlResult Query(std::string_view sql, const SqlParameters& parameters = {});
 
   // Opens a connection on a thread of its own while the caller goes on; the first call that needs one waits for it
-  // and takes it. A failure there is left for that call to meet again, and to report.
+  // and takes it. When the database could not be reached, that call fails as the opening did, without looking again;
+  // any other failure it meets again, and reports.
   void OpenAhead();
 
   // Commits what `work` did, durably, or undoes all of it when `work` throws. Waits up to 30 s for another writer.
+  // Throws ESqlUnconfirmed when the commit's outcome cannot be known.
   void Transact(const std::function<void(SqlTransaction&)>& work);
 
   // A script as one transaction. A table that it creates can be filled only by a later one.

@@ -1,5 +1,6 @@
 #include "service/repository/kmrKestrumNFeRepositorio.h"
 
+#include "platform/runtime/Files.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/Regex.h"
 #include "platform/runtime/Text.h"
@@ -34,9 +35,14 @@ std::string ValorLongoDemais(std::string_view causa, const TqbProduct& gravado) 
 // What the database itself says goes to the log alone: the client learns that it failed, and not its tables, but
 // which of the fields of `gravado`, if given, was too long for it.
 template <class Action>
-void Guarded(void (*raise)(std::string_view), const Action& action, const TqbProduct* gravado = nullptr) {
+void Guarded(void (*raise)(std::string_view), const Action& action, const TqbProduct* gravado = nullptr,
+             std::string_view se_incerta = {}) {
   try {
     action();
+  } catch (const platform::ESqlUnconfirmed& error) {
+    LogCause(error);
+    throw EkmrKestrumNFeBancoInacessivelException(
+        platform::Concat(kBancoSemResposta, error.what(), " ", se_incerta.empty() ? kAlteracaoIncerta : se_incerta));
   } catch (const platform::ESqlUnanswered& error) {
     // Its words name no table, and say what to do.
     LogCause(error);
@@ -78,7 +84,8 @@ std::string ValorLongoDemaisPara(std::string_view campo, std::size_t limite, std
 }
 
 constexpr TTipoDeRegistro kTkmrRegra = {"TkmrRegra", Raise<EkmrKestrumNFeLoadTkmrRegraBDException>,
-                                        Raise<EkmrKestrumNFeSaveTkmrRegraBDException>};
+                                        Raise<EkmrKestrumNFeSaveTkmrRegraBDException>,
+                                        "A regra pode ter sido gravada; confira com kmrlistarregras antes de repetir."};
 constexpr TTipoDeRegistro kTkmrGrupo = {"TkmrGrupo", Raise<EkmrKestrumNFeLoadTkmrGrupoBDException>,
                                         Raise<EkmrKestrumNFeSaveTkmrGrupoBDException>};
 constexpr TTipoDeRegistro kTkmrProduto = {"TkmrProduto", Raise<EkmrKestrumNFeLoadTkmrProdutoBDException>,
@@ -130,7 +137,8 @@ std::unique_ptr<TqbProductList> TkmrKestrumNFeRepositorio::Load(const TTipoDeReg
 
 void TkmrKestrumNFeRepositorio::Save(const TTipoDeRegistro& tipo, TqbProduct& product) const {
   Guarded(
-      tipo.falha_do_save, [&] { TkmrBaseBDWorker::Save(product, ListName(tipo), tipo.nome); }, &product);
+      tipo.falha_do_save, [&] { TkmrBaseBDWorker::Save(product, ListName(tipo), tipo.nome); }, &product,
+      tipo.se_incerta);
 }
 
 void TkmrKestrumNFeRepositorio::Save(const TTipoDeRegistro& tipo, TqbProduct& product, bool execute_update) const {
@@ -147,7 +155,7 @@ void TkmrKestrumNFeRepositorio::SaveComVinculos(const TTipoDeRegistro& tipo, Tqb
         product.CreateElement("PT_Boolean", "ExecuteUpdate").SetAsBoolean(false);
         TkmrBaseBDWorker::SaveWithLinks(product, ListName(tipo), tipo.nome, vinculos, coluna);
       },
-      &product);
+      &product, tipo.se_incerta);
 }
 
 void TkmrKestrumNFeRepositorio::Delete(TqbProduct& list) {
@@ -155,15 +163,24 @@ void TkmrKestrumNFeRepositorio::Delete(TqbProduct& list) {
 }
 
 void TkmrKestrumNFeRepositorio::SaveList(const TTipoDeRegistro& tipo, TqbProductList& list) {
-  Guarded(tipo.falha_do_save, [&] { SaveProductList(list); });
+  Guarded(
+      tipo.falha_do_save, [&] { SaveProductList(list); }, nullptr, tipo.se_incerta);
 }
 
 platform::FileLock TkmrKestrumNFeRepositorio::Exclusivo(const TTipoDeRegistro& tipo) {
   const std::string pasta = platform::HostFolder() + "Banco/";
-  return HideFailure<EkmrKestrumNFeConflitoBDException, platform::EInOutError>(kConflitoNoBanco, [&] {
-    platform::ForceDirectories(pasta);
-    return platform::FileLock::Lock(platform::Concat(pasta, ".", tipo.nome, ".exclusivo"));
-  });
+  const std::string caminho = platform::Concat(pasta, ".", tipo.nome, ".exclusivo");
+  try {
+    return HideFailure<EkmrKestrumNFeConflitoBDException, platform::EInOutError>(kConflitoNoBanco, [&] {
+      platform::ForceDirectories(pasta);
+      return platform::FileLock::Lock(caminho);
+    });
+  } catch (const EkmrKestrumNFeConflitoBDException&) {
+    // A sound save holds it for milliseconds: one that holds it for the whole wait waits for a server that is silent.
+    if (platform::IsFileLocked(caminho))
+      throw EkmrKestrumNFeBancoInacessivelException(platform::Concat(kBancoSemResposta, kGravacaoSemResposta));
+    throw;
+  }
 }
 
 void TkmrKestrumNFeRepositorio::ReservarExclusivo(TqbProduct& record, const TTipoDeRegistro& tipo) {

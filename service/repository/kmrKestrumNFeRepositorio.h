@@ -14,6 +14,8 @@ struct TTipoDeRegistro {
   std::string_view nome;
   void (*falha_do_load)(std::string_view message) = nullptr;
   void (*falha_do_save)(std::string_view message) = nullptr;
+  // What a save whose outcome is unknown tells the user to do; empty for the general words.
+  std::string_view se_incerta = {};
 };
 
 extern const TTipoDeRegistro kTkmrRegra, kTkmrGrupo, kTkmrProduto, kTkmrUsuario, kTkmrFuncoesUsuario, kTkmrXML,

@@ -1,5 +1,7 @@
 #include "service/utils/ArvoreDoXml.h"
 
+#include <algorithm>
+
 #include "platform/runtime/Format.h"
 #include "platform/runtime/Text.h"
 #include "service/utils/kmrKestrumNFeUtils.h"
@@ -18,8 +20,18 @@ XmlDocument LerArvoreDaEntrada(std::string_view xml) {
   // Without the blanks that end it, as some callers hand it trimmed: a text that ends early is then refused at the
   // same line by every door.
   const TXmlSemVersao sem_versao(xml);
-  const std::string_view texto = sem_versao.Texto();
-  return XmlDocument::ParseWithin("root", texto.substr(0, texto.find_last_not_of(" \t\r\n") + 1));
+  const std::string_view inteiro = sem_versao.Texto();
+  const std::string_view texto = inteiro.substr(0, inteiro.find_last_not_of(" \t\r\n") + 1);
+  XmlDocument arvore = XmlDocument::ParseWithin("root", texto);
+  // The root that holds the notes is ours: text beside them, before or after, would be no XML on its own.
+  for (XmlNode filho = arvore.Root().FirstChild(); filho; filho = filho.NextSibling()) {
+    if (!filho.IsText() || TrimView(filho.Text()).empty()) continue;
+    const std::string fora = Excerpt(TrimView(filho.Text()));
+    const auto onde = static_cast<std::ptrdiff_t>(std::min(texto.find(fora.substr(0, 20)), texto.size()));
+    const auto linha = 1 + static_cast<int>(std::count(texto.begin(), texto.begin() + onde, '\n'));
+    throw EXmlParseError(Format("Há texto fora dos elementos do documento: \"%s\"", fora), linha, "");
+  }
+  return arvore;
 }
 
 ExceptionMessage XmlInvalido(const EXmlParseError& erro) {

@@ -4,12 +4,17 @@
 #include "platform/runtime/Numbers.h"
 #include "platform/runtime/Regex.h"
 #include "platform/runtime/Text.h"
+#include "service/utils/Tx2.h"
 
 namespace kmr::service {
 
 using namespace platform;
 
 TEmissao EmissaoDoRec(std::string_view rec) {
+  // The first note's records end where the second note's record A starts.
+  static const Regex kRegistroA(R"((?m)^A\|)");
+  if (const auto primeiro = kRegistroA.Find(rec))
+    if (const auto segundo = kRegistroA.Find(rec, primeiro->end)) rec = rec.substr(0, segundo->begin);
   static const Regex kVersao(R"((?m)^A\|(\d\.\d\d)\|)");
   // Layout 4.00 has one field less before the date of issue, and the date of departure right after it, so six fields
   // are tried before seven (the lazy {6,7}?), lest that be taken for the day of issue. The zone may be ahead of UTC as
@@ -21,6 +26,15 @@ TEmissao EmissaoDoRec(std::string_view rec) {
   if (emissao.data.empty()) emissao.data = kData.Extract(rec);
   if (emissao.versao == "2.00") emissao.data = DiaLegivelOuFixo(emissao.data, "2014-01-01");
   return emissao;
+}
+
+TEmissao EmissaoDoTx2(std::string_view tx2) {
+  // A value ends before its line's CR, which would otherwise keep a 2.00 note of CR LF lines from its fixed date.
+  static const Regex kVersao(R"((?i)versao_a02=([^\r\n]*))");
+  static const Regex kData(R"((?i)dh?emi_b09=([^\r\n]*))");
+  tx2 = AteASegundaNota(tx2);
+  const std::string versao = Trim(kVersao.Extract(tx2));
+  return {versao, versao == "2.00" ? DiaLegivelOuFixo(kData.Extract(tx2), "2013-08-06") : kData.Extract(tx2)};
 }
 
 namespace {
@@ -40,18 +54,12 @@ TNotaParaPacote NotaParaPacote(XmlNode nfe) {
 
 std::string DiaDoXml(const XmlDocument& arvore) {
   for (const XmlNode inf_nfe : arvore.Node().Descendants("infNFe"))
-    if (std::string dia = DiaDaNota(inf_nfe); DiaLegivel(dia)) return dia;
+    if (std::string dia = DiaDaNota(inf_nfe); IsCalendarDay(dia)) return dia;
   return {};
 }
 
-bool DiaLegivel(std::string_view data) {
-  const auto numero = [&](int inicio, int digitos) { return TryStrToInt(Copy(data, inicio, digitos)).value_or(0); };
-  return Length(data) >= 10 && Copy(data, 5, 1) == "-" && Copy(data, 8, 1) == "-" &&
-         TryEncodeDateTime({.year = numero(1, 4), .month = numero(6, 2), .day = numero(9, 2)}).has_value();
-}
-
 std::string DiaLegivelOuFixo(std::string dia, std::string_view fixo) {
-  return DiaLegivel(dia) ? std::move(dia) : std::string(fixo);
+  return IsCalendarDay(dia) ? std::move(dia) : std::string(fixo);
 }
 
 }  // namespace kmr::service

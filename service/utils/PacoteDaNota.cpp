@@ -49,6 +49,10 @@ std::vector<std::string_view> ManuaisDoLeiaute(std::string_view leiaute) {
   return manuais;
 }
 
+std::string JulgadorDoLeiaute(std::string_view leiaute, std::string pacote) {
+  return ManuaisDoLeiaute(leiaute).empty() ? std::string() : std::move(pacote);
+}
+
 const TVigenciaDoPacote* EscolherPacote(std::span<const TVigenciaDoPacote> tabela, std::string_view leiaute,
                                         std::string_view emissao,
                                         const std::function<bool(const TVigenciaDoPacote&)>& instalado) {
@@ -85,13 +89,17 @@ TPacotesPorNota EscolherPacotesDasNotas(std::span<const TVigenciaDoPacote> tabel
   // The notes of a batch are mostly of a few days, and each choice sorts the rows.
   std::map<std::pair<std::string, std::string>, TPacoteDaNota> escolhidos;
   for (const TNotaParaPacote& nota : notas) {
-    const auto [escolhido, novo] = escolhidos.try_emplace({nota.leiaute, LeftStr(nota.dia, 10)}, lote);
+    // A day that cannot be read is none, as for a note alone: else "2021-02-30" would fall inside a period.
+    const std::string dia_da_nota = IsCalendarDay(nota.dia) ? LeftStr(nota.dia, 10) : "";
+    const auto [escolhido, novo] = escolhidos.try_emplace({nota.leiaute, dia_da_nota}, lote);
     if (novo) {
       const std::string& dia = escolhido->first.second;
       if (const TVigenciaDoPacote* julgador = EscolherPacote(tabela, nota.leiaute, dia, instalado)) {
         const TVigenciaDoPacote* em_vigor = PacoteEmVigor(tabela, nota.leiaute, dia);
         escolhido->second.manual = julgador->manual;
         escolhido->second.pacotes = {.julgador = julgador->pacote, .em_vigor = em_vigor ? em_vigor->pacote : ""};
+      } else {
+        escolhido->second.pacotes.julgador = JulgadorDoLeiaute(nota.leiaute, escolhido->second.pacotes.julgador);
       }
     }
     pacotes.push_back(escolhido->second);
@@ -120,11 +128,13 @@ TPacotesPorNota LerPacotesDoLote(std::string_view texto) {
 }
 
 std::string PacotesParaOMotor(const TPacotesPorNota& pacotes, std::string_view pacote) {
-  if (std::ranges::all_of(pacotes, [&](const TPacoteDaNota& nota) { return nota.pacotes.julgador == pacote; }))
-    return "";
+  const auto da_chamada = [&](const TPacoteDaNota& nota) {
+    return nota.pacotes.julgador == pacote || nota.pacotes.julgador.empty();
+  };
+  if (std::ranges::all_of(pacotes, da_chamada)) return "";
   std::vector<std::string> entradas;
   for (const TPacoteDaNota& nota : pacotes)
-    entradas.push_back(nota.pacotes.julgador == pacote ? "" : Concat(nota.manual, "/", nota.pacotes.julgador));
+    entradas.push_back(da_chamada(nota) ? "" : Concat(nota.manual, "/", nota.pacotes.julgador));
   return Join(entradas, ",");
 }
 

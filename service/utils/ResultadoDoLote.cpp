@@ -1,8 +1,10 @@
 #include "service/utils/ResultadoDoLote.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "backends/engine/Verdict.h"
+#include "platform/runtime/DateTime.h"
 #include "platform/runtime/Numbers.h"
 #include "platform/runtime/Regex.h"
 #include "platform/runtime/Text.h"
@@ -39,11 +41,14 @@ bool NotaValida(std::string_view mensagens) {
 std::string SepararRegrasDeValidacao(std::string_view mensagens) {
   std::string corpo;
   std::string regras;
+  // A line is left out only when the same line came before: one that an earlier line holds in part is another rule's
+  // or says more, and a set keeps the cost of a note in proportion to its lines.
+  std::unordered_set<std::string_view> vistas;
   for (const std::string_view linha : SplitLines(mensagens)) {
     const bool regra = LinhaDeRegra(linha);
     // The first line keeps its place even when it is a rule.
     if (!regra || corpo.empty()) corpo.append(linha).append(kCrLf);
-    if (regra && !Contains(regras, linha)) regras.append(linha).append(kCrLf);
+    if (regra && vistas.insert(linha).second) regras.append(linha).append(kCrLf);
   }
   return Trim(Concat(TrimView(corpo), kCrLf, TrimView(regras)));
 }
@@ -100,7 +105,7 @@ std::string FalhasDosCortes(std::span<const nfe::TCorte> cortes) {
 std::string FalhasDasDatas(std::span<const TNotaParaPacote> notas) {
   std::vector<nfe::TFalhaDaNota> falhas;
   for (std::size_t k = 0; k < notas.size(); ++k)
-    if (!DiaLegivel(notas[k].dia)) falhas.push_back({k, "", std::string(kDataDeEmissaoInvalida)});
+    if (!IsCalendarDay(notas[k].dia)) falhas.push_back({k, "", std::string(kDataDeEmissaoInvalida)});
   return FalhasDasNotas(falhas);
 }
 

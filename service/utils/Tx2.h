@@ -14,4 +14,12 @@ inline std::string_view DaPrimeiraNotaEmDiante(std::string_view tx2) {
   return tx2.substr(incluir ? incluir->begin : 0);
 }
 
+// A TX2 up to the start of its second note, so that what is read there is its first note's alone.
+inline std::string_view AteASegundaNota(std::string_view tx2) {
+  static const platform::Regex kIncluir(R"((?im)^\h*incluir\b)");
+  const auto primeira = kIncluir.Find(tx2);
+  const auto segunda = primeira ? kIncluir.Find(tx2, primeira->end) : std::nullopt;
+  return tx2.substr(0, segunda ? segunda->begin : tx2.size());
+}
+
 }  // namespace kmr::service

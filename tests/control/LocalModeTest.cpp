@@ -2,6 +2,7 @@
 #include <stdlib.h>
 
 #include <future>
+#include <map>
 #include <vector>
 
 #include "control/kmrKestrumClientException.h"
@@ -16,7 +17,9 @@
 #include "platform/runtime/Finally.h"
 #include "platform/runtime/Json.h"
 #include "platform/runtime/Process.h"
+#include "service/utils/DataDeEmissao.h"
 #include "tests/support/EngineData.h"
+#include "tests/support/EveryDoor.h"
 #include "tests/support/Judges.h"
 #include "tests/support/Notes.h"
 #include "tests/support/Thrown.h"
@@ -189,7 +192,7 @@ TEST_F(LocalMode, TheLayoutOfTextInputChoosesItsPackage) {
       {"INCLUIR\r\nversao_A02=4.00 \r\ndEmi_B09=2023-05-10\r\n", "2023-05-10 4.00 pl_010c"},
       {"INCLUIR\r\ndEmi_B09=2023-05-10\r\n", "2023-05-10  pl_009"},
       {"INCLUIR\nversao_A02=2.00\ndEmi_B09=2012-01-01\n", "2012-01-01 2.00 pl_006s"},
-      {"INCLUIR\nversao_A02=1.10\ndEmi_B09=2012-01-01\n", "  "},
+      {"INCLUIR\nversao_A02=1.10\ndEmi_B09=2012-01-01\n", "2012-01-01 1.10 pl_009"},
       {"formato=rec\r\nA|2.00|\r\n", "2014-01-01 2.00 pl_006s"},
       {"formato=rec\r\nA|3.10|\r\nB|41|1|V|0|55|1|7|2016-01-15T10:00:00-03:00|\r\n", "2016-01-15 3.10 pl_008i2"},
       {"formato=rec\r\nA|4.00|\r\nB|41|1|V|55|1|7|2023-05-10T10:00:00-03:00|\r\n", "2023-05-10 4.00 pl_010c"},
@@ -627,6 +630,143 @@ TEST_F(LocalCommand, EachNoteOfAFileGetsItsOwnVerdictWhateverIsWrongWithAnother)
         }
       }
     }
+  }
+}
+
+// The verdicts of a report by their labels, "Nota NFe…" with what follows up to the next.
+std::map<std::string, std::string> Blocks(std::string_view report) {
+  std::map<std::string, std::string> blocks;
+  for (const std::string_view block : Split(report, "\n\n")) {
+    const std::string_view text = TrimView(block);
+    if (!text.empty()) blocks[std::string(text.substr(0, text.find('\n')))] = std::string(text);
+  }
+  return blocks;
+}
+
+// A note of a TX2 or REC whose day cannot be read fails alone, wherever it stands and whatever is wrong with its day,
+// and the notes beside it get the verdicts that they get alone; the first note's day chooses the package that writes
+// them all, so without it the whole file fails, saying so.
+TEST_F(LocalCommand, ANoteOfATextWhoseDayCannotBeReadFailsAloneUnlessItIsTheFirst) {
+  folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
+  const std::string day = "2025-11-10T09:30:00-03:00";
+  const std::string tx2 = Example("nota.tx2");
+  const std::string rec = Example("nota.rec");
+  const std::string rec_header = rec.substr(0, rec.find("A|"));
+  const struct {
+    std::string_view format;
+    std::string (*note)(std::string_view text, int number);
+    std::string (*file)(std::string_view header, const std::vector<std::string>& notes);
+    std::vector<std::pair<std::string, std::string>> bad_days;  // what the day becomes
+  } formats[] = {
+      {"tx2",
+       [](std::string_view text, int number) { return Edited(text, "nNF_B08=1042", Format("nNF_B08=%d", number)); },
+       [](std::string_view, const std::vector<std::string>& notes) { return Join(notes, ""); },
+       {{Concat("dhEmi_B09=", day), "dhEmi_B09="},
+        {Concat("dhEmi_B09=", day), "dhEmi_B09=ontem"},
+        {Concat("dhEmi_B09=", day, "\n"), ""},
+        {Concat("dhEmi_B09=", day), "dhEmi_B09=2025-02-30"}}},
+      {"rec",
+       [](std::string_view text, int number) {
+         return Edited(std::string(text.substr(text.find("A|"))), "|1042|", Format("|%d|", number));
+       },
+       [](std::string_view header, const std::vector<std::string>& notes) {
+         return Concat(Edited(header, "NOTAFISCAL|1|", Format("NOTAFISCAL|%d|", notes.size())), Join(notes, ""));
+       },
+       {{day, ""}, {day, "ontem"}, {day, "2025-02-30"}}},
+  };
+  for (const auto& [format, note, file, bad_days] : formats) {
+    const std::string& example = format == "tx2" ? tx2 : rec;
+    const std::string header = format == "tx2" ? "" : rec_header;
+    const std::vector<std::string> notes = {note(example, 1042), note(example, 1043), note(example, 1044)};
+    std::map<std::string, std::string> alone[2];
+    for (const std::string& one : notes) {
+      for (const bool local : {false, true}) {
+        const ProgramResult result = Validate({folder.Write(Concat("so.", format), file(header, {one}))}, local);
+        ASSERT_EQ(result.exit_code, 0) << result.output << result.errors;
+        alone[local].merge(Blocks(result.output));
+      }
+    }
+    for (const auto& [from, to] : bad_days) {
+      for (std::size_t bad = 0; bad < notes.size(); ++bad) {
+        std::vector<std::string> edited = notes;
+        edited[bad] = Edited(edited[bad], from, to);
+        const std::string path = folder.Write(Concat("lote.", format), file(header, edited));
+        for (const bool local : {false, true}) {
+          SCOPED_TRACE(Concat(format, " ", to, " in note ", std::to_string(bad + 1), local ? " local" : ""));
+          const ProgramResult result = Validate({path}, local);
+          if (bad == 0) {
+            EXPECT_EQ(result.exit_code, 2);
+            EXPECT_THAT(result.errors, HasSubstr(service::kDataDaPrimeiraNotaInvalida));
+            continue;
+          }
+          EXPECT_EQ(result.exit_code, 1) << result.errors;
+          const std::map<std::string, std::string> blocks = Blocks(result.output);
+          ASSERT_EQ(blocks.size(), 3U) << result.output;
+          std::size_t failed = 0;
+          for (const auto& [label, block] : blocks) {
+            if (alone[local].contains(label)) {
+              EXPECT_EQ(block, alone[local].at(label));
+            } else {
+              ++failed;
+              EXPECT_THAT(block, HasSubstr("\nFalha de Esquema: Data de emissão vazia ou inválida.\n"));
+            }
+          }
+          EXPECT_EQ(failed, 1U) << result.output;
+        }
+      }
+    }
+  }
+}
+
+// The notes of a JSON answer by their labels: the verdict and the package that judged each.
+std::map<std::string, std::string> Verdicts(std::string_view answer, bool with_package = true) {
+  std::map<std::string, std::string> verdicts;
+  const Json parsed = Json::ParseLenient(answer);
+  for (const Json& note : parsed["notas"].Items()) {
+    std::string verdict = note["valido"].Text();
+    for (const Json& error : note["erros"].Items()) verdict += Concat("\n", error.Text());
+    if (with_package) verdict += Concat("\npacote ", note["pacote"].Text());
+    verdicts[note["ID"].Text()] = verdict;
+  }
+  return verdicts;
+}
+
+// Each file gets one answer, note by note, from the plug-in, local mode and the C example in local mode; a note whose
+// day is no day of the calendar is judged by the same package alone and after a note of another period, and one of a
+// layout that no package has is judged by none.
+TEST_F(LocalCommand, EveryDoorGivesAFileTheSameAnswerNoteByNote) {
+  folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
+  const std::string cliente = folder.Install("cliente");
+  const std::string library = test::StagePath("libkmrKestrumClientX.so");
+  std::map<std::string, std::map<std::string, std::string>> answers[2];
+  for (const auto& [name, bytes, through_control] : test::FilesForEveryDoor()) {
+    SCOPED_TRACE(name);
+    const std::string path = folder.Write(name, bytes);
+    const ProgramResult plugin = Validate({"--json", path}, false);
+    const ProgramResult local = Validate({"--json", path}, true);
+    EXPECT_EQ(local.exit_code, plugin.exit_code) << plugin.errors << local.errors;
+    const bool failed = plugin.exit_code == 2;
+    if (!failed) {
+      answers[0][name] = Verdicts(plugin.output);
+      answers[1][name] = Verdicts(local.output);
+      EXPECT_EQ(answers[1][name], answers[0][name]);
+    }
+    if (!through_control) continue;
+    const ProgramResult example = CaptureProgram({cliente, library, path, "ModoOperacao=0", "TipoResposta=1"}, options);
+    EXPECT_EQ(example.exit_code, plugin.exit_code) << example.errors;
+    if (!failed) {
+      std::map<std::string, std::string> without_package = Verdicts(plugin.output, false);
+      EXPECT_EQ(Verdicts(example.output.substr(0, example.output.rfind("\nRejeições:")), false), without_package);
+    }
+  }
+  for (const auto& door : answers) {
+    for (const auto& [file, number] : {std::pair{"dia-impossivel", 2}, {"leiaute-999", 4}}) {
+      const std::map<std::string, std::string>& alone = door.at(Concat(file, ".xml"));
+      const std::string id = Concat("Nota ", test::NoteId({.number = number}));
+      ASSERT_TRUE(alone.contains(id)) << file;
+      EXPECT_EQ(door.at(Concat(file, "-depois.xml")).at(id), alone.at(id));
+    }
+    EXPECT_THAT(door.at("leiaute-999.xml").begin()->second, testing::EndsWith("\npacote "));
   }
 }
 

@@ -19,6 +19,7 @@
 #include "platform/runtime/Text.h"
 #include "platform/sql/LocalServer.h"
 #include "tests/support/Archives.h"
+#include "tests/support/Firebird.h"
 #include "tests/support/Folders.h"
 #include "tests/support/Judges.h"
 #include "tests/support/Notes.h"
@@ -389,29 +390,95 @@ TEST_F(CommandTest, TheDatabaseServerHoldsNothingOfTheCommandThatStartedIt) {
   }
 }
 
-// A batch and a rule save that meet a server that has stopped answering: each fails within the bound of a connection,
-// with none opened again after it, and says what is wrong and what to do.
-TEST_F(CommandTest, AServerThatStopsAnsweringFailsABatchAndARuleSaveWithinTheBoundSayingWhatToDo) {
+// A query, a batch and 20 rule saves at once whose server stops as it answers their first connection, in the midst of
+// the attach: each ends within the bound of its wait (a connection's 10 s, a writer's 30 s or a call's 60 s), and says
+// what is wrong and what to do.
+TEST_F(CommandTest, AServerThatStopsAtAConnectionEndsEveryCommandWithinItsBoundSayingWhatToDo) {
   const std::string batch = folder_.Write("lote.xml", Batch(2000));
   ASSERT_EQ(Run({"validar", "nota.xml"}).exit_code, 0);
   const std::optional<int> server = LocalServerProcess();
   ASSERT_TRUE(server);
+  const std::vector<std::string> commands[] = {{"requisicao", "kmrlistarregras", "Login=demo"}, {"validar", batch}};
+  // The stop lands in the attach, or in the call right after it.
+  const auto within_its_bound = [](const ProgramResult& result, std::chrono::steady_clock::duration took) {
+    const std::string said = result.output + result.errors;
+    EXPECT_EQ(result.exit_code, 2) << said;
+    EXPECT_THAT(said, HasSubstr("pare-o com \"kestrum-database --parar\""));
+    EXPECT_THAT(said, Not(HasSubstr("outra feita ao mesmo tempo")));
+    EXPECT_LT(took, ContainsText(said, "à conexão em 10 s") ? 13s : 65s) << said;
+  };
+  for (const std::vector<std::string>& command : commands) {
+    const test::StopAtTheNextConnection stop(*server, test::LocalServerPort(), true);
+    const auto start = std::chrono::steady_clock::now();
+    const ProgramResult result = Run(command);
+    EXPECT_TRUE(stop.Stopped()) << command[1];
+    within_its_bound(result, std::chrono::steady_clock::now() - start);
+  }
+
+  const auto save_rule = [&](int number) {
+    return Run({"requisicao", "kmradicionarregrabd", "Login=demo", "CodProduto=1",
+                "identificador=Total acima de " + std::to_string(number), "mensagemregra=Cara",
+                "regradevalidacao=O limite é 100", "iniciovigencia=01/02/2020", "handletipo=1", "handlestatus=1",
+                "handleestagio=1",
+                R"(expressao={"expressao":[{"funcao":"fu_NFe_total","operadorrelacional":">","valor":"100",)"
+                R"("operadorlogico":"undefined"}]})"});
+  };
+  const test::StopAtTheNextConnection stop(*server, test::LocalServerPort(), true);
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<std::future<std::pair<ProgramResult, std::chrono::steady_clock::duration>>> saves;
+  for (int save = 0; save < 20; ++save) {
+    saves.push_back(std::async(std::launch::async, [&, save] {
+      ProgramResult result = save_rule(save);
+      return std::pair(std::move(result), std::chrono::steady_clock::now() - start);
+    }));
+  }
+  for (auto& save : saves) {
+    const auto [result, took] = save.get();
+    within_its_bound(result, took);
+  }
+  EXPECT_TRUE(stop.Stopped());
+}
+
+// Whatever keeps the server busy or stopped once a command has written its answers costs that command no wait.
+TEST_F(CommandTest, ACommandWhoseWorkIsDoneEndsAtOnceThoughItsServerStopped) {
+  constexpr int kNotes = 2000;
+  const std::string batch = folder_.Write("lote.xml", Batch(kNotes));
+  const std::string answers = folder_.Path("respostas.txt");
+  ASSERT_EQ(Run({"validar", "nota.xml"}).exit_code, 0);
+  const std::optional<int> server = LocalServerProcess();
+  ASSERT_TRUE(server);
   const Finally resume([&] { kill(*server, SIGCONT); });
+  auto judged = std::async(std::launch::async, [&] {
+    return CaptureProgram(
+        {"sh", "-c", R"(exec "$0" validar "$1" > "$2")", folder_.Path("kestrum"), batch, answers},
+        {.folder = test::SourcePath("examples"), .environment = {"KESTRUM_KEY_FILE=" + SecretKeyFile()}});
+  });
+  const auto all_written = [&] {
+    return FileExists(answers) && Split(ReadFile(answers), "XML Válido\n").size() == kNotes + 1;
+  };
+  for (int tries = 0; !all_written() && tries < 6000; ++tries) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(all_written());
   kill(*server, SIGSTOP);
   const auto stopped = std::chrono::steady_clock::now();
-  auto judged = std::async(std::launch::async, [&] { return Run({"validar", batch}); });
-  const ProgramResult saved =
-      Run({"requisicao", "kmradicionarregrabd", "Login=demo", "CodProduto=1", "identificador=Total acima de 100",
-           "mensagemregra=Cara", "regradevalidacao=O limite é 100", "iniciovigencia=01/02/2020", "handletipo=1",
-           "handlestatus=1", "handleestagio=1",
-           R"(expressao={"expressao":[{"funcao":"fu_NFe_total","operadorrelacional":">","valor":"100",)"
-           R"("operadorlogico":"undefined"}]})"});
-  for (const ProgramResult& result : {judged.get(), saved}) {
+  const ProgramResult result = judged.get();
+  EXPECT_LT(std::chrono::steady_clock::now() - stopped, 2s);
+  EXPECT_EQ(result.exit_code, 0) << result.errors;
+}
+
+// Another process that holds the start past its bound: each command fails once the bound has passed, not twice that.
+TEST_F(CommandTest, AStartHeldElsewhereEndsEachCommandWithinItsBound) {
+  ASSERT_EQ(Run({"validar", "nota.xml"}).exit_code, 0);
+  ASSERT_TRUE(StopLocalServer());
+  const std::string lock = folder_.Path("firebird/server/starting.lock");
+  const BackgroundProgram holder({"flock", "--exclusive", "--no-fork", lock, "sleep", "120"});
+  for (int tries = 0; !IsFileLocked(lock) && tries < 500; ++tries) std::this_thread::sleep_for(10ms);
+  const auto start = std::chrono::steady_clock::now();
+  auto listed = std::async(std::launch::async, [&] { return Run({"requisicao", "kmrlistarregras", "Login=demo"}); });
+  for (const ProgramResult& result : {Run({"validar", "nota.xml"}), listed.get()}) {
     EXPECT_EQ(result.exit_code, 2) << result.output << result.errors;
-    EXPECT_THAT(result.output + result.errors, AllOf(HasSubstr("não respondeu à conexão em 10 s"),
-                                                     HasSubstr("pare-o com \"kestrum-database --parar\"")));
+    EXPECT_THAT(result.output + result.errors, HasSubstr("kestrum-database --parar"));
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - stopped, 20s);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 24s);
 }
 
 // Under a tight cap the threads of a database call may not start: the command then fails in our words, and never

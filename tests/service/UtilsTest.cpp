@@ -48,6 +48,10 @@ TEST(BatchResult, LabelsEachNoteAndMovesItsRuleLinesToTheEndOnce) {
             "Nota 1&kmrLoteDlmt;\r\nA|x\r\nB\r\nRegra de Validação[1]: r\r\n"
             "&kmrLoteDlmt;Nota 2&kmrLoteDlmt;\r\nxml VÁLIDO\r\nVALID&kmrDlmt;XML Válido\r\n");
   EXPECT_EQ(SepararRegrasDeValidacao("regra de validação\r\nA"), "regra de validação\r\nA\r\nregra de validação");
+  // Only the same line is a repeat: a shorter one that an earlier line holds says something else, and stays.
+  EXPECT_EQ(
+      SepararRegrasDeValidacao("A\r\nRegra de Validação[1]: O limite é 100\r\nRegra de Validação[1]: O limite é 10"),
+      "A\r\nRegra de Validação[1]: O limite é 100\r\nRegra de Validação[1]: O limite é 10");
 }
 
 TEST_F(ServiceUtilsTest, WordsInsideAMessageNeverChangeTheVerdictOrTheKindOfLine) {

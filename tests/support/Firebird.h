@@ -1,8 +1,11 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "platform/runtime/Files.h"
 #include "platform/runtime/Process.h"
@@ -37,5 +40,31 @@ class FirebirdServer {
   int port_ = 0;
   std::unique_ptr<platform::BackgroundProgram> process_;
 };
+
+// Stops the server `process` (SIGSTOP) the moment that the kernel accepts a connection to `port` on loopback that was
+// not open when this was made, as its table of TCP connections shows: the server then holds a connection that it has
+// not read. With `answered`, once the server has answered the first message on it instead: the client then goes on
+// to log in and attach. It resumes the server when destroyed, and looks for no longer than `limit`.
+class StopAtTheNextConnection {
+ public:
+  StopAtTheNextConnection(int process, int port, bool answered = false,
+                          std::chrono::milliseconds limit = std::chrono::seconds(60));
+  ~StopAtTheNextConnection();
+  StopAtTheNextConnection(const StopAtTheNextConnection&) = delete;
+  StopAtTheNextConnection& operator=(const StopAtTheNextConnection&) = delete;
+
+  // Whether it stopped the server, and when.
+  bool Stopped() const { return stopped_; }
+  std::chrono::steady_clock::time_point When() const { return when_; }
+
+ private:
+  int process_;
+  std::atomic<bool> stopped_ = false;
+  std::chrono::steady_clock::time_point when_;
+  std::jthread watch_;
+};
+
+// The port that the installation's server of the host folder serves on, once a command found it.
+int LocalServerPort();
 
 }  // namespace kmr::test

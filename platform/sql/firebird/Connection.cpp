@@ -1,8 +1,14 @@
 #include "platform/sql/firebird/Connection.h"
 
+#include <dirent.h>
 #include <ibase.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <clocale>
@@ -16,13 +22,17 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "platform/runtime/Finally.h"
 #include "platform/runtime/Format.h"
+#include "platform/runtime/Text.h"
 #include "platform/sql/LocalServer.h"
 
 namespace kmr::platform {
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kMaxPreparedStatements = 64;
 constexpr char kConnectTimeOutSeconds = 10;
@@ -36,6 +46,11 @@ constexpr int kQueriesPerTransaction = 1000;
 
 // The longest that a sound server keeps a call waiting is a writer's wait for a row that another one holds.
 constexpr auto kCallBound = std::chrono::seconds(2 * kLockTimeOutSeconds);
+// The whole attach, its handshake and login included.
+constexpr auto kConnectBound = std::chrono::seconds(kConnectTimeOutSeconds);
+// What ends a connection that is no longer needed: it holds nothing uncommitted, so a server that does not answer at
+// once is left to undo the rest, as for a process that ended.
+constexpr auto kCloseBound = std::chrono::seconds(1);
 
 constexpr char kSnapshotOptions[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency};
 
@@ -62,6 +77,19 @@ std::string AttachOptions(const DatabaseAddress& address, SqlConnection::Mode mo
   add(isc_dpb_connect_timeout, std::string{kConnectTimeOutSeconds});
   if (mode == SqlConnection::kCreate) add(isc_dpb_set_db_charset, "UTF8");
   return options;
+}
+
+// The port of the server that `database` ("host/port:path", "host:path", "[address]/port:path") names.
+int ServerPort(std::string_view database) {
+  constexpr int kDefaultPort = 3050;
+  const std::size_t host_end = database.starts_with('[') ? database.find(']') : database.find_first_of("/:");
+  if (host_end == std::string_view::npos) return kDefaultPort;
+  const std::size_t slash = database.find_first_of("/:", host_end);
+  if (slash == std::string_view::npos || database[slash] != '/') return kDefaultPort;
+  const std::string service(database.substr(slash + 1, database.find(':', slash) - slash - 1));
+  if (!service.empty() && service.find_first_not_of("0123456789") == std::string::npos) return std::stoi(service);
+  const servent* entry = getservbyname(service.c_str(), "tcp");
+  return entry ? ntohs(static_cast<std::uint16_t>(entry->s_port)) : kDefaultPort;
 }
 
 // At its first attachment, even a refused one, the client library takes SIGINT and SIGTERM for itself. They would then
@@ -115,12 +143,13 @@ class CallWatch {
   // The watch that Start started.
   static CallWatch& Instance() noexcept { return *instance_; }
 
-  void Begin(FirebirdHandle& attachment) {
-    const std::lock_guard lock(mutex_);
-    calls_[&attachment] = {.deadline = Clock::now() + kCallBound};
-    // Each call's deadline comes after those of the calls before it, so a watch that waits for one of those already
-    // wakes in time.
-    if (idle_) changed_.notify_one();
+  void Begin(FirebirdHandle& attachment, Clock::time_point deadline) { Add(attachment, {.deadline = deadline}); }
+
+  // An attach to the server that listens on `port`, which has no handle to cancel yet: past its deadline, the sockets
+  // that this process opened to that port since the attach began are shut, and the client fails it at once. One
+  // attach at a time (see Open), so those sockets are its own.
+  void BeginAttach(FirebirdHandle& attachment, int port, Clock::time_point deadline) {
+    Add(attachment, {.deadline = deadline, .port = port, .sockets_before = Sockets()});
   }
 
   // Whether the call was ended for its server's silence. A call may end more than once.
@@ -134,14 +163,60 @@ class CallWatch {
   }
 
  private:
-  using Clock = std::chrono::steady_clock;
-
   struct Call {
     Clock::time_point deadline;
     bool ended = false;
+    int port = 0;  // of an attach
+    std::vector<ino_t> sockets_before;
   };
 
   CallWatch() = default;
+
+  void Add(FirebirdHandle& attachment, Call call) {
+    const std::lock_guard lock(mutex_);
+    const Clock::time_point deadline = call.deadline;
+    calls_.insert_or_assign(&attachment, std::move(call));
+    if (idle_ || deadline < waiting_until_) changed_.notify_one();
+  }
+
+  // The descriptors of this process that are sockets, with their inodes.
+  static std::vector<std::pair<int, ino_t>> SocketDescriptors() {
+    std::vector<std::pair<int, ino_t>> sockets;
+    DIR* folder = opendir("/proc/self/fd");
+    if (!folder) return sockets;
+    const Finally close([&] { closedir(folder); });
+    for (const dirent* entry; (entry = readdir(folder)) != nullptr;) {
+      struct stat file {};
+      const int number = std::atoi(entry->d_name);
+      if (entry->d_name[0] != '.' && fstat(number, &file) == 0 && S_ISSOCK(file.st_mode))
+        sockets.emplace_back(number, file.st_ino);
+    }
+    return sockets;
+  }
+
+  static std::vector<ino_t> Sockets() {
+    std::vector<ino_t> inodes;
+    for (const auto& [number, inode] : SocketDescriptors()) inodes.push_back(inode);
+    return inodes;
+  }
+
+  // Shuts the sockets that `call`, an attach, opened to its server's port.
+  static void ShutAttach(const Call& call) noexcept {
+    try {
+      for (const auto& [number, inode] : SocketDescriptors()) {
+        if (std::ranges::find(call.sockets_before, inode) != call.sockets_before.end()) continue;
+        sockaddr_storage peer{};
+        socklen_t size = sizeof peer;
+        if (getpeername(number, reinterpret_cast<sockaddr*>(&peer), &size) != 0) continue;
+        const int port = peer.ss_family == AF_INET    ? ntohs(reinterpret_cast<const sockaddr_in&>(peer).sin_port)
+                         : peer.ss_family == AF_INET6 ? ntohs(reinterpret_cast<const sockaddr_in6&>(peer).sin6_port)
+                                                      : 0;
+        if (port == call.port) shutdown(number, SHUT_RDWR);
+      }
+    } catch (const std::bad_alloc&) {
+      // The attach keeps the client's own time-out of its handshake.
+    }
+  }
 
   static inline CallWatch* instance_ = nullptr;
 
@@ -158,10 +233,16 @@ class CallWatch {
         idle_ = false;
       } else if (const Clock::time_point deadline = next->second.deadline; Clock::now() < deadline) {
         // By value: the call may end, and its entry go, while this waits.
+        waiting_until_ = deadline;
         changed_.wait_until(lock, deadline);
+        waiting_until_ = Clock::time_point::max();
       } else {
         // Under the lock, so that the call cannot end and its connection be detached meanwhile.
-        fb_cancel_operation(FirebirdStatus(), next->first, fb_cancel_abort);
+        if (next->second.port != 0) {
+          ShutAttach(next->second);
+        } else {
+          fb_cancel_operation(FirebirdStatus(), next->first, fb_cancel_abort);
+        }
         next->second.ended = true;
       }
     }
@@ -171,6 +252,7 @@ class CallWatch {
   std::condition_variable changed_;
   std::map<FirebirdHandle*, Call> calls_;
   bool idle_ = false;  // waiting for a call, with none under way
+  Clock::time_point waiting_until_ = Clock::time_point::max();
 };
 
 // What to do depends on whose server it is: the installation's own is ended with its command, and the next call starts
@@ -184,9 +266,10 @@ ESqlUnanswered Unanswered(std::string_view what, bool local) {
 
 // Runs `call`, a call into the client on `attachment`, within the bound.
 template <class Call>
-auto Bounded(FirebirdHandle& attachment, bool local, const Call& call) {
+auto Bounded(FirebirdHandle& attachment, bool local, const Call& call,
+             Clock::time_point deadline = Clock::now() + kCallBound) {
   CallWatch& watch = CallWatch::Instance();
-  watch.Begin(attachment);
+  watch.Begin(attachment, deadline);
   const Finally end([&] { watch.End(attachment); });
   try {
     return call();
@@ -236,34 +319,51 @@ void SqlConnection::Open(const DatabaseAddress& address, const std::string& name
   static std::once_flag started;
   std::call_once(started, StartClientKeepingSignals);
 
+  const auto unanswered = [&] {
+    return Unanswered(Format("não respondeu à conexão em %d s", static_cast<int>(kConnectTimeOutSeconds)), local_);
+  };
+  // The client's time-out covers the handshake alone, and a server that stops after it would hold the attach for
+  // ever; so the watch shuts its socket. Attaches wait for one another, within the same bound, so that the watch knows
+  // which socket is whose.
+  static std::timed_mutex attaching;
+  const auto deadline = Clock::now() + kConnectBound;
+  const std::unique_lock one_at_a_time(attaching, deadline);
+  if (!one_at_a_time) throw unanswered();
+  CallWatch& watch = CallWatch::Instance();
+  watch.BeginAttach(attachment_, ServerPort(address.database), deadline);
   FirebirdStatus status;
-  const auto began = std::chrono::steady_clock::now();
   if (mode == kCreate) {
     isc_create_database(status, 0, address.database.c_str(), &attachment_, size, options.data(), 0);
   } else {
     isc_attach_database(status, 0, address.database.c_str(), &attachment_, size, options.data());
   }
+  const bool ended = watch.End(attachment_);
   try {
     status.Check(
         (mode == kCreate ? "Não foi possível criar o banco de dados " : "Não foi possível abrir o banco de dados ") +
         name);
   } catch (const ESqlUnreachable&) {
-    // A server that took the connection and then said nothing held it for the whole time-out.
-    constexpr auto kConnectBound = std::chrono::seconds(kConnectTimeOutSeconds);
-    if (std::chrono::steady_clock::now() - began < kConnectBound) throw;
-    throw Unanswered(Format("não respondeu à conexão em %d s", static_cast<int>(kConnectTimeOutSeconds)), local_);
+    // A server that took the connection and then said nothing held it for the whole bound.
+    if (ended || Clock::now() >= deadline) throw unanswered();
+    throw;
   }
 }
 
-SqlConnection::~SqlConnection() {
+SqlConnection::~SqlConnection() { Close(Clock::now() + kCloseBound); }
+
+void SqlConnection::Close(std::chrono::steady_clock::time_point deadline) noexcept {
+  if (!attachment_) return;
   const auto detach = [&] {
     prepared_.clear();
     FirebirdStatus ignored;
     if (reading_) isc_commit_transaction(ignored, &reading_);
     isc_detach_database(ignored, &attachment_);
+    attachment_ = {};
   };
   try {
-    Bounded(attachment_, local_, detach);
+    Bounded(attachment_, local_, detach, deadline);
+  } catch (const ESqlError&) {
+    // Nothing of it throws but the watch; and what the server did not hear, it undoes.
   } catch (const std::bad_alloc&) {
     // The watch had no room to note the call, so it was not made: detached unwatched, as a destructor may not throw.
     detach();
@@ -330,11 +430,16 @@ SqlResult SqlConnection::Execute(std::string_view sql, const SqlParameters& para
 }
 
 void SqlConnection::Commit() {
-  Bounded(attachment_, local_, [&] {
-    FirebirdStatus status;
-    isc_commit_transaction(status, &writing_);
-    status.Check();
-  });
+  try {
+    Bounded(attachment_, local_, [&] {
+      FirebirdStatus status;
+      isc_commit_transaction(status, &writing_);
+      status.Check();
+    });
+  } catch (const ESqlUnreachable& error) {
+    // The server may have committed before it stopped answering, or have been cut off.
+    throw ESqlUnconfirmed(Concat(error.what(), " O que a transação gravava pode ter sido gravado ou não."));
+  }
 }
 
 void SqlConnection::Rollback() noexcept {

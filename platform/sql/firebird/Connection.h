@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,6 +24,9 @@ class SqlConnection {
   SqlConnection& operator=(const SqlConnection&) = delete;
 
   bool IsAlive();
+
+  // Detaches, leaving to the server what it does not answer by `deadline`. The destructor closes within a second.
+  void Close(std::chrono::steady_clock::time_point deadline) noexcept;
 
   // Reads outside the transaction below.
   SqlResult Query(std::string_view sql, const SqlParameters& parameters);

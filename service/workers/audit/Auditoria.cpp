@@ -130,7 +130,7 @@ void TkmrAuditarArquivosWorker::ExecuteWorker(TqbProduct& record) {
     // audit, so the audit fails, naming it.
     std::optional<std::string> documento;
     try {
-      documento = DecodeText(arvore.Read(relativo));
+      documento = DecodeDocument(arvore.Read(relativo));
     } catch (const EInOutError& erro) {
       TkmrKestrumNFeUtils::Log(Format("AUDITORIA: O arquivo %s não pôde ser lido: %s", arquivo_da_pasta, erro.what()),
                                kLogExceptions);
@@ -146,8 +146,8 @@ void TkmrAuditarArquivosWorker::ExecuteWorker(TqbProduct& record) {
       TkmrKestrumNFeUtils::Log(
           Format("AUDITORIA: O arquivo %s não pôde ser validado: %s", arquivo_da_pasta, Trim(resposta)),
           kLogExceptions);
-      throw EkmrKestrumNFeAuditoriaValidarXMLException(
-          Concat("Não foi possível validar o XML: ", Trim(TkmrKestrumNFeUtils::MensagemDoStatus(resposta))));
+      throw EkmrKestrumNFeAuditoriaValidarXMLException(Fmt("Não foi possível validar o XML %s: %s", relativo,
+                                                           Trim(TkmrKestrumNFeUtils::MensagemDoStatus(resposta))));
     }
     julgou = julgou || !falhou;
     if (falhou && !primeira_falha) primeira_falha = TkmrKestrumNFeUtils::MensagemDoStatus(resposta);

@@ -5,6 +5,7 @@
 #include "nfe/src/common/utils/Conversoes.h"
 #include "nfe/src/common/utils/Pastas.h"
 #include "platform/crypto/XmlSignature.h"
+#include "platform/runtime/DateTime.h"
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Input.h"
 #include "platform/runtime/Regex.h"
@@ -28,16 +29,6 @@ using namespace platform;
 
 namespace {
 
-TEmissao EmissaoDoTx2(std::string_view tx2) {
-  // A value ends before its line's CR, which would otherwise keep a 2.00 note of CR LF lines from its fixed date. The
-  // version also loses the blanks around it, as the converter drops them from every value: a note that the converter
-  // writes as layout 2.00 is dated as one, and "versao" already holds what the converted note will carry.
-  static const Regex kVersao(R"((?i)versao_a02=([^\r\n]*))");
-  static const Regex kData(R"((?i)dh?emi_b09=([^\r\n]*))");
-  const std::string versao = Trim(kVersao.Extract(tx2));
-  return {versao, versao == "2.00" ? DiaLegivelOuFixo(kData.Extract(tx2), "2013-08-06") : kData.Extract(tx2)};
-}
-
 // The day is read from the tree, the one that the batch reads each note's from: the text would miss a tag that holds
 // blanks, attributes or line breaks. Without the tree, as when an envelope was taken off, the text is parsed.
 TEmissao EmissaoDoXml(const TqbProduct& record, std::string_view xml) {
@@ -59,11 +50,6 @@ TEmissao EmissaoDoXml(const TqbProduct& record, std::string_view xml) {
 bool Tx2SemCabecalho(std::string_view entrada) {
   return !TrimView(WithoutBom(entrada)).starts_with('<') && ContainsText(entrada, "incluir") &&
          TkmrKestrumUtils::IsXML(entrada);
-}
-
-bool DataValida(std::string_view data) {
-  const auto numero = [&](int inicio, int digitos) { return TryStrToInt(Copy(data, inicio, digitos)).value_or(0); };
-  return TryEncodeDateTime({.year = numero(1, 4), .month = numero(6, 2), .day = numero(9, 2)}).has_value();
 }
 
 bool DestinatarioNoExterior(std::string_view texto, bool tx2) {
@@ -234,8 +220,10 @@ void TkmrIdentificaFormatoDeEntradaWorker::IdentificarDataEmissao(TqbProduct& re
   const std::string data = LeftStr(emissao.data, 10);
   record.EnsureElement("PT_String", "versao").SetAsString(emissao.versao);
   record["DataEmissao"].SetAsString(data);
-  // A note of XML whose day cannot be read fails alone, in the batch; the notes of a text all take the first one's.
-  if (formato.layout && !DataValida(data)) throw EkmrKestrumNFePesquisarRegrasBDException(kDataDeEmissaoInvalida);
+  // A note whose day cannot be read fails alone, in the batch; but the first note's day chooses the package that
+  // writes all the notes of a text.
+  if (formato.layout && !IsCalendarDay(data))
+    throw EkmrKestrumNFePesquisarRegrasBDException(kDataDaPrimeiraNotaInvalida);
   LogDetail("Data de emissão do arquivo é: " + data);
 }
 

@@ -158,6 +158,66 @@ TEST_F(LocalDatabase, ACallThatTheServerLeavesUnansweredFailsWithinItsBoundAndLo
   EXPECT_EQ(Count(database_), "1");
 }
 
+// Stopped as it takes a connection, before it read the attach: the attach, opened ahead or not, fails within the bound
+// of a connection, and a pool whose server is silent is closed within a second.
+TEST_F(LocalDatabase, AnAttachThatTheServerLeavesUnansweredFailsWithinItsBoundAndClosingWaitsForNoServer) {
+  Insert(database_, "a");
+  const std::optional<int> server = LocalServerProcess();
+  ASSERT_TRUE(server);
+  const int port = std::stoi(Regex(R"(/(\d+):)").Extract(OnLocalServer("x").database));
+  for (const auto& [ahead, answered] : {std::pair(false, false), {false, true}, {true, true}}) {
+    std::optional<Database> fresh(std::in_place, database_.Address());
+    const test::StopAtTheNextConnection stop(*server, port, answered);
+    const auto start = std::chrono::steady_clock::now();
+    if (ahead) fresh->OpenAhead();
+    EXPECT_THAT(
+        Thrown<ESqlUnanswered>([&] { Count(*fresh); }),
+        AllOf(HasSubstr("não respondeu à conexão em 10 s"), HasSubstr("pare-o com \"kestrum-database --parar\"")))
+        << ahead << answered;
+    EXPECT_TRUE(stop.Stopped());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 12s) << ahead << answered;
+    const auto closing = std::chrono::steady_clock::now();
+    fresh.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - closing, 1500ms) << ahead;
+  }
+  std::optional<Database> idle(std::in_place, database_.Address());
+  Count(*idle);
+  kill(*server, SIGSTOP);
+  const Finally resume([&] { kill(*server, SIGCONT); });
+  const auto closing = std::chrono::steady_clock::now();
+  idle.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - closing, 1500ms);
+}
+
+// A server that ends while it commits leaves the outcome unknown, and the failure says so rather than that nothing
+// was written.
+TEST_F(LocalDatabase, ACommitCutOffMidwayIsToldAsOneThatMayHaveBeenMade) {
+  database_.RunScript(R"(
+    SET TERM ^ ;
+    CREATE TRIGGER slow_commit ON TRANSACTION COMMIT AS
+      DECLARE began TIMESTAMP;
+    BEGIN
+      began = CAST('NOW' AS TIMESTAMP);
+      IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'slow') = '1') THEN
+        WHILE (DATEDIFF(MILLISECOND FROM began TO CAST('NOW' AS TIMESTAMP)) < 3000) DO began = began;
+    END^
+    SET TERM ; ^)");
+  const std::optional<int> server = LocalServerProcess();
+  ASSERT_TRUE(server);
+  std::jthread killer;
+  EXPECT_THAT(Thrown<ESqlUnconfirmed>([&] {
+                database_.Transact([&](SqlTransaction& transaction) {
+                  transaction.Execute("INSERT INTO item DEFAULT VALUES");
+                  transaction.Execute("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'slow', '1') FROM RDB$DATABASE");
+                  killer = std::jthread([&] {
+                    std::this_thread::sleep_for(500ms);
+                    kill(*server, SIGKILL);
+                  });
+                });
+              }),
+              HasSubstr("pode ter sido gravado ou não"));
+}
+
 // Its keeper looks every few seconds; the operations guide promises a minute.
 TEST_F(LocalDatabase, AServerEndsWithItsInstallationWhetherDeletedOrMoved) {
   for (const bool moved : {false, true}) {

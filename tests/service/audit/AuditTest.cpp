@@ -16,6 +16,8 @@
 #include "tests/support/Archives.h"
 #include "tests/support/AuditHost.h"
 #include "tests/support/Browser.h"
+#include "tests/support/EngineData.h"
+#include "tests/support/EveryDoor.h"
 #include "tests/support/Folders.h"
 #include "tests/support/Notes.h"
 #include "tests/support/Pdf.h"
@@ -108,6 +110,78 @@ TEST_F(AuditTest, AnArchiveOfMixedFilesIsCountedBilledMailedAndRemovedAlone) {
   EXPECT_THAT(Billed("RELATORIO"),
               testing::ContainsRegex(test::NoteId() + "</h4><div class=\"valido\">.*Rejeição.518"));
   EXPECT_THAT(folder.Read("Log/kmrKestrumNFe.log"), HasSubstr("quebrado.xml ficou fora do resultado"));
+}
+
+// Each member is read as `validar` reads a file: one in Windows-1252 under a UTF-8 declaration, as Windows programs
+// often write, is rejected for its bytes, and the counts and the e-mail say so; one in UTF-16 is judged as its text.
+TEST_F(AuditTest, AMemberIsReadAsTheCommandReadsAFile) {
+  InstallSigningCertificate();
+  const test::SmtpServer smtp;
+  folder.Write("Plugins/Email/config.ini",
+               Format("[DEFAULT]\nServidor=127.0.0.1\nPorta=%d\nSeguranca=nenhuma", smtp.Port()));
+  const std::string note = Concat(R"(<?xml version="1.0" encoding="UTF-8"?>)", AccentedNote());
+  const std::string utf16 = Concat("\xFF\xFE", Utf8ToUtf16Le(test::SignNote(test::UnsignedNote({.number = 2}))));
+  const std::pair<std::string, std::string_view> cases[] = {
+      {Utf8ToAnsi(note), R"("notas": "2", "rejeicao": "1", "falhaesquema" : "0")"},
+      {note, R"("notas": "2", "rejeicao": "0", "falhaesquema" : "0")"},
+  };
+  for (const auto& [bytes, counts] : cases) {
+    const bool valid = bytes == note;
+    ASSERT_THAT(Unpack(Upload("lote.bin", test::Zip({{"ansi.xml", bytes}, {"utf16.xml", utf16}}))),
+                HasSubstr(R"("result":"true")"));
+    EXPECT_THAT(Audit(UploadPath("lote.zip")), HasSubstr(counts)) << valid;
+    const std::vector<test::ReceivedMail> mail = smtp.Messages();
+    ASSERT_FALSE(mail.empty());
+    if (valid) {
+      EXPECT_THAT(mail.back().body, HasSubstr("Todas as notas estão válidas."));
+    } else {
+      EXPECT_THAT(mail.back().body, AllOf(HasSubstr("Rejeição[402]"), Not(HasSubstr("Todas as notas"))));
+    }
+  }
+}
+
+// An audit counts what the validation of each member alone answers, read as the command reads a file: its notes, its
+// rejections and its schema failures; a member that the validation refuses as a whole is left out.
+TEST_F(AuditTest, AnAuditCountsWhatEachMemberAloneIsAnswered) {
+  InstallSigningCertificate();
+  const test::SmtpServer smtp;
+  folder.Write("Plugins/Email/config.ini",
+               Format("[DEFAULT]\nServidor=127.0.0.1\nPorta=%d\nSeguranca=nenhuma", smtp.Port()));
+  std::vector<test::Member> members;
+  int notes = 0, rejections = 0, schema_failures = 0;
+  for (const auto& [name, bytes, through_control] : test::FilesForEveryDoor()) {
+    members.push_back({name, bytes});
+    const Json answer = Json::ParseLenient(Report(DecodeDocument(bytes), true));
+    for (const Json& note : answer["notas"].Items()) {
+      ++notes;
+      for (const Json& error : note["erros"].Items())
+        ++(error.Text().starts_with("Rejeição[") ? rejections : schema_failures);
+    }
+  }
+  ASSERT_THAT(Unpack(Upload("lote.bin", test::Zip(members))), HasSubstr(R"("result":"true")"));
+  const std::string summary = Audit(UploadPath("lote.zip"));
+  EXPECT_EQ(Count(summary, "notas"), std::to_string(notes)) << summary;
+  EXPECT_EQ(Count(summary, "rejeicao"), std::to_string(rejections)) << summary;
+  EXPECT_EQ(Count(summary, "falhaesquema"), std::to_string(schema_failures)) << summary;
+  ASSERT_THAT(smtp.Messages(), SizeIs(1));
+  EXPECT_THAT(smtp.Messages().back().body, Not(HasSubstr("Todas as notas")));
+}
+
+// With only the package that set-up installs, which has no XSD of a 3.10 note, an audit of such a note fails naming
+// the file, the package that it needs and how to install it.
+TEST_F(AuditTest, ANoteWhosePackageIsMissingFailsTheAuditNamingItsFileAndHowToInstallIt) {
+  InstallSigningCertificate();
+  for (const std::string_view link : {"Esquemas/vm60/PLS/pl_010c", "Esquemas/vm50a/PLS/pl_008i2"})
+    ASSERT_TRUE(DeleteFile(folder.Path(link))) << link;
+  folder.Link("Esquemas/vm60/PLS/pl_010b", test::SchemaPackage("pl_010b"));
+  const std::string old = test::SignedNote({.layout = "3.10"});
+  ASSERT_THAT(Unpack(Upload("lote.bin", test::Zip({{"nova.xml", test::SignedNote()}, {"antiga.xml", old}}))),
+              HasSubstr(R"("result":"true")"));
+  EXPECT_THAT(Audit(UploadPath("lote.zip")),
+              AllOf(Fails("Não foi possível validar o XML antiga.xml: "),
+                    HasSubstr("O esquema nfe_v3.10.xsd do pacote pl_008"), HasSubstr("instalado em vm50a/PLS/pl_008"),
+                    HasSubstr("Instale o pacote com KESTRUM_SCHEMAS=<o zip ou a pasta do pacote> scripts/setup.")));
+  EXPECT_THAT(Report(test::SignedNote(), true), HasSubstr(R"("valido":"XML Válido")"));
 }
 
 TEST_F(AuditTest, AHostileOrBrokenArchiveFailsAndLeavesNothing) {
@@ -319,7 +393,7 @@ TEST_F(AuditTest, WithoutItsRulesDatabaseAnAuditFailsBillsNothingAndKeepsItsArch
   const std::string note = Upload("lote/nota.xml", test::SignedNote());
   host::TkmrPersistencePlugin::Config().WriteString("Database", "127.0.0.1/1:kestrum");
   EXPECT_THAT(Audit(UploadPath("lote.zip")),
-              Fails("Não foi possível validar o XML: Não foi possível conectar ao banco de dados de regras."));
+              Fails("Não foi possível validar o XML nota.xml: Não foi possível conectar ao banco de dados de regras."));
   EXPECT_EQ(Billed("HANDLE"), "");
   EXPECT_THAT(ListFiles(folder.Path("outbox")), IsEmpty());
   EXPECT_TRUE(FileExists(note));

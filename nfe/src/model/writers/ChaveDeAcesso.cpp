@@ -5,6 +5,7 @@
 
 #include "nfe/src/common/kmrNFeException.h"
 #include "nfe/src/common/kmrNFeUtils.h"
+#include "platform/runtime/DateTime.h"
 #include "platform/runtime/Text.h"
 
 namespace kmr::nfe {
@@ -23,10 +24,14 @@ std::string_view CampoDoEmissor(const TkmrXMLDataSetNFe& nota, TVersaoEsquema pa
   return pacote >= pl_009 && tem_cpf() ? "CPF_C02a" : "CNPJ_C02";
 }
 
+// The day of issue, of which the key takes the year and the month. A note whose day cannot be read fails for it alone,
+// once written, so its key has zeros there instead of failing the whole lot.
+std::string DiaDaChave(const std::string& dia) { return IsCalendarDay(dia) ? dia : "0000-00-00"; }
+
 std::string MontarChave(const TkmrXMLDataSetNFe& nota, TVersaoEsquema pacote) {
   const auto valor = [&](std::string_view nome) -> const std::string& { return nota.Campo(nome).AsString(); };
   const auto montar = [&](std::string_view tp_emis, std::string_view codigo) {
-    return MontarChaveNFe(valor(pacote < pl_008a ? "dEmi_B09" : "dhEmi_B09"), valor("cUF_B02"),
+    return MontarChaveNFe(DiaDaChave(valor(pacote < pl_008a ? "dEmi_B09" : "dhEmi_B09")), valor("cUF_B02"),
                           valor(CampoDoEmissor(nota, pacote)), valor("mod_B06"), valor("serie_B07"), valor("nNF_B08"),
                           tp_emis, codigo, "");
   };
