@@ -589,8 +589,8 @@ TEST_F(LocalCommand, EachNoteOfAFileGetsItsOwnVerdictWhateverIsWrongWithAnother)
       {Edited(other, "2026-01-15", "2026-02-30"), "Falha de Esquema: Data de emissão vazia ou inválida.", other_id},
       {Edited(other, "<dhEmi>2026-01-15T10:30:00-03:00</dhEmi>", ""),
        "Falha de Esquema: Data de emissão vazia ou inválida.", other_id},
-      {Edited(other, "<tpEmis>1", "<tpEmis>8"), "Falha de Esquema: Tipo de Emissão 8 é válido. Utilize (1,2,3,4 ou 5)",
-       other_id},
+      {Edited(other, "<tpEmis>1", "<tpEmis>8"),
+       "Falha de Esquema: Tipo de Emissão 8 é inválido. Utilize (1,2,3,4,5,6 ou 7)", other_id},
       {Edited(Edited(other, "<tpEmis>1", "<tpEmis>5"), "</ide>",
               "<dhCont>2026-01-15T10:00:00-03:00</dhCont><xJust>curta</xJust></ide>"),
        "Falha de Esquema: A justificativa para entrada em contingência deve ter no mínimo 15 dígitos.", other_id},
@@ -830,7 +830,7 @@ TEST_F(LocalCommand, AnNfceInOfflineContingencyGetsAVerdictInBothModes) {
       } else {
         EXPECT_EQ(result->exit_code, 1) << result->output << result->errors;
         EXPECT_THAT(result->output,
-                    HasSubstr("\nFalha de Esquema: Tipo de Emissão 9 é válido. Utilize (1,2,3,4 ou 5)\n"));
+                    HasSubstr("\nFalha de Esquema: Tipo de Emissão 9 é inválido. Utilize (1,2,3,4,5,6 ou 7)\n"));
       }
     }
   }

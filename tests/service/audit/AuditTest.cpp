@@ -439,20 +439,28 @@ TEST_F(AuditTest, TheBillingDatabaseAndTheMailServerTellTheClientNothingOfThemse
   EXPECT_EQ(Billed("QTXML"), "0");
 }
 
-// Refused for good, to the sender or to the message, a report is not one to send again in a moment; nothing is billed.
+// Refused for good, to the sender, the recipient or the message, a report is not one to send again in a moment; nothing
+// is billed, and the log keeps the server's own reply.
 TEST_F(AuditTest, AMailServerThatRefusesForGoodIsNotToldToBeTriedAgain) {
   ForceDirectories(UploadPath("vazio"));
-  for (const std::string refused : {"MAIL", "DATA"}) {
+  const struct {
+    std::string refused;
+    std::string email;
+    std::string reply;
+  } cases[] = {{"MAIL", "fiscal@example.com", "550 Sender refused"},
+               {"", "unknown@example.com", "550 5.1.1 no such user"},
+               {"DATA", "fiscal@example.com", "554 Message refused"}};
+  for (const auto& [refused, email, reply] : cases) {
     const test::SmtpServer smtp({.refused = refused});
     folder.Write("Plugins/Email/config.ini",
                  Format("[DEFAULT]\nServidor=127.0.0.1\nPorta=%d\nSeguranca=nenhuma", smtp.Port()));
     EXPECT_THAT(
-        Audit(UploadPath("vazio.zip")),
+        Audit(UploadPath("vazio.zip"), email),
         AllOf(Fails("Não foi possível enviar o relatório de auditoria por e-mail: o servidor de e-mail o recusou."),
               Not(HasSubstr("Tente novamente")), Not(HasSubstr("127.0.0.1"))))
-        << refused;
+        << reply;
+    EXPECT_THAT(folder.Read("Log/kmrKestrumNFe.log"), HasSubstr(Format("o servidor respondeu \"%s\"", reply)));
   }
-  EXPECT_THAT(folder.Read("Log/kmrKestrumNFe.log"), AllOf(HasSubstr("resposta 550"), HasSubstr("resposta 554")));
   EXPECT_EQ(Billed("HANDLE"), "");
 }
 
