@@ -141,8 +141,8 @@ void TkmrAuditarArquivosWorker::ExecuteWorker(TqbProduct& record) {
     // By its start, since a rejection may quote any text of the document.
     const bool falhou = TkmrKestrumNFeUtils::IsFailureAnswer(resposta);
     if (falhou && !TkmrIdentificaFormatoDeEntradaWorker::EhIlegivel(*requisicao)) {
-      // The file was not at fault, but the system, such as a rule that cannot run: what was left would be billed as a
-      // whole audit.
+      // The file was not at fault, but the system, such as a rules database that does not answer: what was left would
+      // be billed as a whole audit. A stored rule that cannot run fails alone, as an alert of the note.
       TkmrKestrumNFeUtils::Log(
           Format("AUDITORIA: O arquivo %s não pôde ser validado: %s", arquivo_da_pasta, Trim(resposta)),
           kLogExceptions);
