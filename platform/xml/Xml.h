@@ -144,11 +144,14 @@ class XmlDocument {
   // The text is UTF-8, whatever it declares, and may start with a byte-order mark. Throws EXmlParseError when it is
   // not well formed or has a DOCTYPE; TryParse gives nothing instead. Both throw std::bad_alloc when memory runs out.
   static XmlDocument Parse(std::string_view text);
+  // The same for the text that the parts make one after the other, which is read in place and never joined. A tag
+  // lies within one part.
+  static XmlDocument Parse(std::span<const std::string_view> parts);
   static std::optional<XmlDocument> TryParse(std::string_view text);
 
-  // Parse of `content` inside an element named `wrapper`, on its first line, as a batch of documents is read as one.
-  // A reason never names the wrapper: a text that ends inside an element says so, with the line where it opened.
-  static XmlDocument ParseWithin(std::string_view wrapper, std::string_view content);
+  // Parse of the parts inside an element named `wrapper`, on their first line, as a batch of documents is read as
+  // one. A reason never names the wrapper: a text that ends inside an element says so, with the line where it opens.
+  static XmlDocument ParseWithin(std::string_view wrapper, std::span<const std::string_view> parts);
 
   // A document of its own with a copy of `element` as the root, as if its Xml() had been parsed.
   static XmlDocument CopyOf(XmlNode element);
@@ -175,7 +178,7 @@ class XmlDocument {
   };
 
   explicit XmlDocument(_xmlDoc* document) : document_(document) {}
-  static XmlDocument Parse(std::string_view text, std::string_view wrapper);
+  static XmlDocument Parse(std::span<const std::string_view> parts, std::string_view wrapper);
 
   std::unique_ptr<_xmlDoc, Free> document_;
 };

@@ -13,6 +13,7 @@
 #include "platform/runtime/Text.h"
 #include "service/plugin/kmrKestrumNFeConfig.h"
 #include "service/plugin/kmrPluginManager.h"
+#include "service/utils/PreparoDaAuditoria.h"
 #include "service/workers/audit/Arquivos.h"
 #include "service/workers/audit/PastaDeUpload.h"
 #include "service/workers/validation/Entrada.h"
@@ -25,7 +26,8 @@ namespace {
 
 constexpr std::string_view kDestinatario = "EmailDestinatarioAuditoria";
 
-// What every validation of one audit has in common.
+// What every validation of one audit has in common: the fields of its record, and what its requests read once for all
+// the files.
 struct TModeloDeRequisicao {
   explicit TModeloDeRequisicao(const TqbProduct& auditoria)
       : login(GetKestrumNFeConfig().ReadString("LoginAuditoria")),
@@ -44,8 +46,11 @@ struct TModeloDeRequisicao {
     requisicao->Items("validarcnpj").SetAsString(validar_cnpj);
     requisicao->Items("XML").SetAsString(documento);
     if (destinatario) requisicao->CreateElement("PT_String", kDestinatario).SetAsString(*destinatario);
+    preparo.Entregar(*requisicao);
     return requisicao;
   }
+
+  TPreparoDaAuditoria preparo;
 
   std::string login;
   std::string senha;

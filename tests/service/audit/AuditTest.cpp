@@ -316,6 +316,27 @@ TEST_F(AuditTest, AStoredRuleThatCannotRunFailsAloneAndTheAuditIsWhole) {
   }
 }
 
+// The audit reads the rules once for each day of its notes: a file of another day meets the rules of its own.
+TEST_F(AuditTest, EachFileMeetsTheRulesOfItsOwnDay) {
+  Database rules({.database = host::kDefaultRulesDatabase});
+  rules.Transact([](SqlTransaction& transaction) {
+    transaction.Execute("UPDATE TkmrRegra SET pascalscript = ?, iniciovigencia = '2026-01-16' WHERE handle = 1",
+                        {"_Rejeicoes.Add('#;kmr%MensagemRegra;#'); _Rejeicoes.Add('#;kmr%Handle;#');"});
+  });
+  host::CountChange(rules);
+  const std::string later = test::SignNote(test::Edited(test::UnsignedNote({.number = 2}), "2026-01-15", "2026-01-16"));
+  const std::string archive = Upload("lote.zip", test::Zip({{"a.xml", test::SignedNote({.number = 1})},
+                                                            {"b.xml", later},
+                                                            {"c.xml", test::SignedNote({.number = 3})}}));
+  ASSERT_THAT(Unpack(archive), StartsWith(R"({"result":"true")"));
+  EXPECT_THAT(Audit(archive), HasSubstr(R"("regradevalidacao" : "0", "alertas":"1")"));
+  // Under the second note's heading, before the third's.
+  const std::string report = Billed("RELATORIO");
+  const std::size_t alert = report.find("ico-alert");
+  EXPECT_LT(report.find(test::NoteId({.number = 2})), alert);
+  EXPECT_LT(alert, report.find(test::NoteId({.number = 3})));
+}
+
 // A layout that no manual knows is the fault of its own note: the audit counts it with its schema failure, and no
 // answer shows where the server keeps its schemas, nor for a layout whose package is not installed.
 TEST_F(AuditTest, ANoteOfALayoutThatDoesNotExistIsCountedWithItsOwnFailure) {
