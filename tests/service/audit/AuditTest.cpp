@@ -149,7 +149,7 @@ TEST_F(AuditTest, AnAuditCountsWhatEachMemberAloneIsAnswered) {
                Format("[DEFAULT]\nServidor=127.0.0.1\nPorta=%d\nSeguranca=nenhuma", smtp.Port()));
   std::vector<test::Member> members;
   int notes = 0, rejections = 0, schema_failures = 0;
-  for (const auto& [name, bytes, through_control] : test::FilesForEveryDoor()) {
+  for (const auto& [name, bytes] : test::FilesForEveryDoor()) {
     members.push_back({name, bytes});
     const Json answer = Json::ParseLenient(Report(DecodeDocument(bytes), true));
     for (const Json& note : answer["notas"].Items()) {
