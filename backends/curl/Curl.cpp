@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 
 #include <array>
+#include <deque>
 #include <memory>
 #include <new>
 
@@ -16,6 +17,8 @@ namespace kmr::platform {
 namespace {
 
 constexpr std::size_t kReplyLimit = std::size_t{256} << 20;
+constexpr std::size_t kLongestReplyLine = 512;
+constexpr std::size_t kReplyLinesKept = 16;
 
 using List = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 
@@ -31,6 +34,18 @@ std::size_t Receive(const char* data, std::size_t, std::size_t size, void* targe
     received.append(data, size);
   } catch (const std::bad_alloc&) {
     return 0;
+  }
+  return size;
+}
+
+// Keeps the last lines of the reply's head: for a mail server, its last replies.
+std::size_t KeepLine(const char* data, std::size_t, std::size_t size, void* target) {
+  std::deque<std::string>& lines = *static_cast<std::deque<std::string>*>(target);
+  try {
+    if (lines.size() == kReplyLinesKept) lines.pop_front();
+    lines.emplace_back(TrimView(std::string_view(data, size).substr(0, kLongestReplyLine)));
+  } catch (const std::bad_alloc&) {
+    lines.clear();
   }
   return size;
 }
@@ -64,6 +79,7 @@ class CurlTransfer final : public Transfer::Engine {
   std::string Perform(std::string_view failure) override;
   long Number(int fact) const override;
   std::string Text(int fact) const override;
+  std::vector<std::string> ReplyLines() const override { return {state_->lines.begin(), state_->lines.end()}; }
   void Abandon() override;
 
  private:
@@ -72,6 +88,7 @@ class CurlTransfer final : public Transfer::Engine {
     std::vector<List> lists;
     std::string_view unsent;
     std::string received;
+    std::deque<std::string> lines;
     std::array<char, CURL_ERROR_SIZE> cause{};
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> handle{curl_easy_init(), curl_easy_cleanup};
   };
@@ -86,6 +103,8 @@ CurlTransfer::CurlTransfer(const std::string& url, const TlsOptions& tls, std::c
   Check(curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, state_->cause.data()));
   Check(curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, Receive));
   Check(curl_easy_setopt(handle, CURLOPT_WRITEDATA, &state_->received));
+  Check(curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, KeepLine));
+  Check(curl_easy_setopt(handle, CURLOPT_HEADERDATA, &state_->lines));
 
   SetText(CURLOPT_URL, url);
   SetText(CURLOPT_PROXY, "");

@@ -387,7 +387,7 @@ EngineScriptError::EngineScriptError(std::string_view shown, std::string_view fi
 
 std::string RuleFault::Describe() const {
   const std::string stored = handle == "0" ? "" : Concat(" (handle ", handle, ")");
-  return Concat("Erro na regra \"", name, "\"", stored, ", linha ", std::to_string(line), ": ", cause);
+  return Concat("Erro na regra '", name, "'", stored, ", linha ", std::to_string(line), ": ", cause);
 }
 
 HeldScript::HeldScript(std::string_view folder, std::string_view name, std::string text)

@@ -37,7 +37,8 @@ struct RuleFault {
   std::string cause;
   bool ran = true;  // false when it does not compile
 
-  // As the answer's alert says it: "Erro na regra "name" (handle 9), linha 2: cause".
+  // As the answer's alert says it at every door: "Erro na regra 'name' (handle 9), linha 2: cause". It quotes as the
+  // cause does, with the single quotes that the plug-in's JSON answer makes of every double quote.
   std::string Describe() const;
 };
 

@@ -50,7 +50,7 @@ TkmrKestrumLocal::TkmrKestrumLocal(std::string_view diretorio_templates, std::st
 std::string TkmrKestrumLocal::ValidarXml(std::string_view pedido, std::string_view script) {
   const StringList campos(pedido);
   TLote lote = Normalizar(DecodificarCampo(campos.Value("txtXml")));
-  Pacotes = {.lote = {.julgador = lote.versao_esquema, .em_vigor = lote.em_vigor}, .notas = lote.pacotes};
+  Pacotes = {.lote = {.julgador = lote.julgador, .em_vigor = lote.em_vigor}, .notas = lote.pacotes};
   const std::string parametros = ConfigurarMotor(lote);
   ConferirArquivos();
   try {
@@ -103,10 +103,11 @@ TkmrKestrumLocal::TLote TkmrKestrumLocal::Normalizar(std::string_view entrada) c
   }
   std::string falhas = FalhasDosCortes(conversor.Cortes) + FalhasDasNotas(conversor.Falhas) + FalhasDasDatas(datas);
   if (ForaDoUtf8) falhas += FalhasForaDoUtf8(ids->size());
-  return {std::move(conversor.Xml), std::move(conversor.Arvore),
-          conversor.VersaoEsquema,  conversor.VersaoEsquemaEmVigor,
-          std::move(pacotes),       std::move(*ids),
-          std::move(falhas)};
+  const bool xml = conversor.TipoEntrada == enumTipoEntrada::teXML;
+  std::string julgador =
+      xml ? JulgadorDoLeiaute(conversor.VersaoManual, conversor.VersaoEsquema) : conversor.VersaoEsquema;
+  return {std::move(conversor.Xml),       std::move(conversor.Arvore), conversor.VersaoEsquema, std::move(julgador),
+          conversor.VersaoEsquemaEmVigor, std::move(pacotes),          std::move(*ids),         std::move(falhas)};
 }
 
 std::string TkmrKestrumLocal::ConfigurarMotor(const TLote& lote) {

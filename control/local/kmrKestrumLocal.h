@@ -36,6 +36,7 @@ class TkmrKestrumLocal {
     std::string xml;
     platform::XmlDocument arvore;  // of xml, when it was parsed already; else empty
     std::string versao_esquema;
+    std::string julgador;  // of the first note: versao_esquema, or none for XML of a layout that no manual carries
     std::string em_vigor;
     service::TPacotesPorNota pacotes;  // of each note, when the first's do not judge them all
     std::vector<std::string> ids;

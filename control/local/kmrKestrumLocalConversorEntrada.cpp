@@ -47,8 +47,8 @@ using enum enumTipoEntrada;
 // - In a signed document, each unsigned note is signed (see Processa).
 // - An XML's day of issue is read from its tree, not from its text, which misses a tag with a blank, an attribute or a
 //   line break; a note whose day cannot be read fails alone, and the first that can be read chooses the package.
-// - XML is read as the plug-in reads it, and refused in its words when it is not XML: escaping mended a stray "&" or an
-//   entity that nothing defines, and a note that the plug-in refuses was judged valid.
+// - XML is read as the plug-in reads it, and refused in its words when it is not XML: escaping it first would mend a
+//   stray "&" or an entity that nothing defines, and judge valid a note that the plug-in refuses.
 
 namespace {
 

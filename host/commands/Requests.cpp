@@ -55,11 +55,11 @@ TReport ValidateWithPlugin(const TkmrHost& host, std::string document, bool with
   if (notes == 0) throw Exception("Não foi encontrada nenhuma NF-e no arquivo.");
 
   const std::size_t valid = CountOccurrences((*record)["Resultado"].AsString(), Concat(kMarcaDeValidade, kDelimitador));
-  const TPacotesDoLote packages{.lote = {.julgador = (*record)["VersaoEsquema"].AsString(),
-                                         .em_vigor = (*record)["VersaoEsquemaEmVigor"].AsString()},
-                                .notas = record->Has(kPacotesDasNotas)
-                                             ? LerPacotesDoLote((*record)[kPacotesDasNotas].AsString())
-                                             : TPacotesPorNota()};
+  const TPacotesDoLote packages{
+      .lote = {.julgador = JulgadorDoLeiaute((*record)["versao"].AsString(), (*record)["VersaoEsquema"].AsString()),
+               .em_vigor = (*record)["VersaoEsquemaEmVigor"].AsString()},
+      .notas =
+          record->Has(kPacotesDasNotas) ? LerPacotesDoLote((*record)[kPacotesDasNotas].AsString()) : TPacotesPorNota()};
   return {.text = TkmrKestrumGUIUtils::FormatKestrumGUIResponse(*record, false),
           .json = with_json
                       ? WithPackage(Json::ParseLenient(TkmrKestrumGUIUtils::FormatKestrumGUIResponse(*record, true)),

@@ -1,5 +1,6 @@
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "platform/net/Mail.h"
@@ -46,6 +47,19 @@ void SetEnvelope(Transfer& transfer, const MailMessage& message) {
   transfer.SetList(CURLOPT_MAIL_RCPT, recipients);
 }
 
+std::string Failure(std::string_view url) { return Concat("Não foi possível enviar o e-mail por ", url); }
+
+// The server's refusal in its own words: its last reply of that code, the goodbye that follows it aside.
+ExceptionMessage Refusal(std::string_view url, const ENetError& error, long reply, const Transfer& transfer) {
+  const std::vector<std::string> lines = transfer.ReplyLines();
+  const std::string code = std::to_string(reply);
+  const auto refusal = std::ranges::find_if(lines.rbegin(), lines.rend(), [&](std::string_view line) {
+    return line.starts_with(code) && (line.size() == code.size() || line[code.size()] == ' ');
+  });
+  if (refusal == lines.rend()) return Fmt("%s (resposta %d do servidor)", error.Message(), reply);
+  return Fmt("%s: o servidor respondeu \"%s\"", Failure(url), *refusal);
+}
+
 }  // namespace
 
 void SendMail(const SmtpAccount& account, const MailMessage& message) {
@@ -57,7 +71,7 @@ void SendMail(const SmtpAccount& account, const MailMessage& message) {
     SetEnvelope(transfer, message);
     transfer.SetUpload(content);
     try {
-      transfer.Perform("Não foi possível enviar o e-mail por " + url);
+      transfer.Perform(Failure(url));
       // The server's acceptance of the message was the sending. libcurl would await its answer to the goodbye for
       // two minutes, and a caller that died meanwhile would send the message again.
       transfer.Abandon();
@@ -67,9 +81,9 @@ void SendMail(const SmtpAccount& account, const MailMessage& message) {
       if (attempt < account.attempts && reply < kFirstPermanentReply) {
         std::this_thread::sleep_for(kPauseBetweenAttempts);
       } else if (reply >= kFirstPermanentReply) {
-        throw EMailRefused(Fmt("%s (resposta %d do servidor)", error.Message(), reply));
+        throw EMailRefused(Refusal(url, error, reply, transfer));
       } else if (reply >= 400) {
-        throw ENetError(Fmt("%s (resposta %d do servidor)", error.Message(), reply));
+        throw ENetError(Refusal(url, error, reply, transfer));
       } else {
         throw;
       }

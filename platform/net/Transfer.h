@@ -36,6 +36,9 @@ class Transfer {
 
   long Number(int fact) const { return engine_->Number(fact); }
   std::string Text(int fact) const { return engine_->Text(fact); }
+  // The last 16 lines of the head of the reply, without their line breaks and at most 512 bytes each: for a mail
+  // server, its last replies, with their codes and words.
+  std::vector<std::string> ReplyLines() const { return engine_->ReplyLines(); }
 
   // Cuts the connection that an exchange left open, so that closing it sends no goodbye and awaits no answer.
   void Abandon() { engine_->Abandon(); }
@@ -52,6 +55,7 @@ class Transfer {
     virtual std::string Perform(std::string_view failure) = 0;
     virtual long Number(int fact) const = 0;
     virtual std::string Text(int fact) const = 0;
+    virtual std::vector<std::string> ReplyLines() const = 0;
     virtual void Abandon() = 0;
   };
 

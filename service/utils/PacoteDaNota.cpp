@@ -49,6 +49,10 @@ std::vector<std::string_view> ManuaisDoLeiaute(std::string_view leiaute) {
   return manuais;
 }
 
+std::string JulgadorDoLeiaute(std::string_view leiaute, std::string pacote) {
+  return ManuaisDoLeiaute(leiaute).empty() ? std::string() : std::move(pacote);
+}
+
 const TVigenciaDoPacote* EscolherPacote(std::span<const TVigenciaDoPacote> tabela, std::string_view leiaute,
                                         std::string_view emissao,
                                         const std::function<bool(const TVigenciaDoPacote&)>& instalado) {
@@ -94,6 +98,8 @@ TPacotesPorNota EscolherPacotesDasNotas(std::span<const TVigenciaDoPacote> tabel
         const TVigenciaDoPacote* em_vigor = PacoteEmVigor(tabela, nota.leiaute, dia);
         escolhido->second.manual = julgador->manual;
         escolhido->second.pacotes = {.julgador = julgador->pacote, .em_vigor = em_vigor ? em_vigor->pacote : ""};
+      } else {
+        escolhido->second.pacotes.julgador = JulgadorDoLeiaute(nota.leiaute, escolhido->second.pacotes.julgador);
       }
     }
     pacotes.push_back(escolhido->second);
@@ -122,11 +128,13 @@ TPacotesPorNota LerPacotesDoLote(std::string_view texto) {
 }
 
 std::string PacotesParaOMotor(const TPacotesPorNota& pacotes, std::string_view pacote) {
-  if (std::ranges::all_of(pacotes, [&](const TPacoteDaNota& nota) { return nota.pacotes.julgador == pacote; }))
-    return "";
+  const auto da_chamada = [&](const TPacoteDaNota& nota) {
+    return nota.pacotes.julgador == pacote || nota.pacotes.julgador.empty();
+  };
+  if (std::ranges::all_of(pacotes, da_chamada)) return "";
   std::vector<std::string> entradas;
   for (const TPacoteDaNota& nota : pacotes)
-    entradas.push_back(nota.pacotes.julgador == pacote ? "" : Concat(nota.manual, "/", nota.pacotes.julgador));
+    entradas.push_back(da_chamada(nota) ? "" : Concat(nota.manual, "/", nota.pacotes.julgador));
   return Join(entradas, ",");
 }
 

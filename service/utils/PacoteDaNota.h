@@ -65,6 +65,10 @@ bool PacoteInstalado(std::string_view pasta_esquemas, const TVigenciaDoPacote& p
 // The manual versions whose packages carry that layout version ("2.00", say), oldest first; none for one unknown.
 std::vector<std::string_view> ManuaisDoLeiaute(std::string_view leiaute);
 
+// The package that judges a note of that layout version when `pacote` is the batch's: none for a layout that no manual
+// carries, which no package has a schema of.
+std::string JulgadorDoLeiaute(std::string_view leiaute, std::string pacote);
+
 // Of the rows of the manuals of that layout version, newest package first (by the start of its period, and then the
 // later in the table): the first that is installed and in force on `emissao` (yyyy-mm-dd); else the first that
 // is installed; else the first in force then, or else the first of all, which the validation names as missing. Null
@@ -79,7 +83,8 @@ const TVigenciaDoPacote* PacoteEmVigor(std::span<const TVigenciaDoPacote> tabela
                                        std::string_view emissao);
 
 // For each note, the package that EscolherPacote chooses for its own layout and day, and the one in force on it; a note
-// of a layout that no row carries is judged as `lote`, the batch's choice, says.
+// of a layout that no row carries is judged as `lote`, the batch's choice, says, but by no package when no manual
+// carries its layout.
 TPacotesPorNota EscolherPacotesDasNotas(std::span<const TVigenciaDoPacote> tabela,
                                         std::span<const TNotaParaPacote> notas,
                                         const std::function<bool(const TVigenciaDoPacote&)>& instalado,
@@ -90,7 +95,7 @@ std::string PacotesDoLoteEmTexto(const TPacotesPorNota& pacotes);
 TPacotesPorNota LerPacotesDoLote(std::string_view texto);
 
 // The engine's setting "PacotesDasNotas" for them: for each note "<manual>/<pacote>", or nothing where the package of
-// the call, `pacote`, judges it; empty when that one judges all.
+// the call, `pacote`, judges it or none does; empty when that one judges all.
 std::string PacotesParaOMotor(const TPacotesPorNota& pacotes, std::string_view pacote);
 
 }  // namespace kmr::service

@@ -589,8 +589,8 @@ TEST_F(LocalCommand, EachNoteOfAFileGetsItsOwnVerdictWhateverIsWrongWithAnother)
       {Edited(other, "2026-01-15", "2026-02-30"), "Falha de Esquema: Data de emissão vazia ou inválida.", other_id},
       {Edited(other, "<dhEmi>2026-01-15T10:30:00-03:00</dhEmi>", ""),
        "Falha de Esquema: Data de emissão vazia ou inválida.", other_id},
-      {Edited(other, "<tpEmis>1", "<tpEmis>8"), "Falha de Esquema: Tipo de Emissão 8 é válido. Utilize (1,2,3,4 ou 5)",
-       other_id},
+      {Edited(other, "<tpEmis>1", "<tpEmis>8"),
+       "Falha de Esquema: Tipo de Emissão 8 é inválido. Utilize (1,2,3,4,5,6 ou 7)", other_id},
       {Edited(Edited(other, "<tpEmis>1", "<tpEmis>5"), "</ide>",
               "<dhCont>2026-01-15T10:00:00-03:00</dhCont><xJust>curta</xJust></ide>"),
        "Falha de Esquema: A justificativa para entrada em contingência deve ter no mínimo 15 dígitos.", other_id},
@@ -731,8 +731,9 @@ std::map<std::string, std::string> Verdicts(std::string_view answer, bool with_p
   return verdicts;
 }
 
-// Each file gets one answer, note by note, from the plug-in, local mode and the C example in local mode; and a note
-// whose day is no day of the calendar is judged by the same package alone and after a note of another period.
+// Each file gets one answer, note by note, from the plug-in, local mode and the C example in local mode; a note whose
+// day is no day of the calendar is judged by the same package alone and after a note of another period, and one of a
+// layout that no package has is judged by none.
 TEST_F(LocalCommand, EveryDoorGivesAFileTheSameAnswerNoteByNote) {
   folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
   const std::string cliente = folder.Install("cliente");
@@ -759,9 +760,13 @@ TEST_F(LocalCommand, EveryDoorGivesAFileTheSameAnswerNoteByNote) {
     }
   }
   for (const auto& door : answers) {
-    const std::string id = Concat("Nota ", test::NoteId({.number = 2}));
-    ASSERT_TRUE(door.at("dia-impossivel.xml").contains(id));
-    EXPECT_EQ(door.at("dia-impossivel-depois.xml").at(id), door.at("dia-impossivel.xml").at(id));
+    for (const auto& [file, number] : {std::pair{"dia-impossivel", 2}, {"leiaute-999", 4}}) {
+      const std::map<std::string, std::string>& alone = door.at(Concat(file, ".xml"));
+      const std::string id = Concat("Nota ", test::NoteId({.number = number}));
+      ASSERT_TRUE(alone.contains(id)) << file;
+      EXPECT_EQ(door.at(Concat(file, "-depois.xml")).at(id), alone.at(id));
+    }
+    EXPECT_THAT(door.at("leiaute-999.xml").begin()->second, testing::EndsWith("\npacote "));
   }
 }
 
@@ -809,7 +814,7 @@ TEST_F(LocalCommand, AnNfceInOfflineContingencyGetsAVerdictInBothModes) {
       } else {
         EXPECT_EQ(result->exit_code, 1) << result->output << result->errors;
         EXPECT_THAT(result->output,
-                    HasSubstr("\nFalha de Esquema: Tipo de Emissão 9 é válido. Utilize (1,2,3,4 ou 5)\n"));
+                    HasSubstr("\nFalha de Esquema: Tipo de Emissão 9 é inválido. Utilize (1,2,3,4,5,6 ou 7)\n"));
       }
     }
   }

@@ -657,8 +657,8 @@ TEST_F(CommandTest, ConfiguringSavesTheAnswersUnlessARequiredOneIsBlank) {
 
 // A hostile input costs no more than its size at any door: four times as many attributes at one element, unknown REC
 // values or characters of a TX2 field's name take at most six times the processor time (libxml2 compares each
-// attribute with all before it, and each unknown value was once an open and a write of the log), and the logs and the
-// answer grow by less than the input. Each size is timed by the quickest of two runs.
+// attribute with all before it, and each unknown value is a write of the log), and the logs and the answer grow by less
+// than the input. Each size is timed by the quickest of two runs.
 TEST_F(CommandTest, AHostileInputCostsNoMoreThanItsSizeAtEveryDoor) {
   folder_.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
   InstallLocalMode();

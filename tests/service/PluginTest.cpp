@@ -108,7 +108,7 @@ TEST(Workers, NoneRunsAfterAFailureAndEachStepIsLoggedAtItsLevel) {
   service.Answer("kmrKestrum", {{"VersaoManual", "a/b"}});
   const std::string log = service.folder.Read("Log/kmrKestrumNFe.log");
   EXPECT_THAT(log, HasSubstr(" 2 Finalizando o Worker: TkmrSetupKestrumWorkers\n"));
-  EXPECT_THAT(log, HasSubstr(" 1 EXCEPTION: Campo VersaoManual inválido"));
+  EXPECT_EQ(CountOccurrences(log, " 1 EXCEPTION: Campo VersaoManual inválido"), 1U);
   EXPECT_THAT(log, testing::Not(HasSubstr("TkmrKestrumNFeWorker")));
   EXPECT_THAT(service.folder.Read("KestrumNFe_exception.log"),
               testing::ContainsRegex("- EkmrKestrumNFeConfigException : .*-  EkmrKestrumNFeConfigWorkerException : "));

@@ -35,6 +35,9 @@ std::vector<FileForEveryDoor> FilesForEveryDoor() {
   const std::string second_rec_note =
       Edited(Edited(rec_note, "|1042|", "|1043|"), "2025-11-10T09:30:00-03:00", "ontem");
   const std::string impossible_day = Edited(UnsignedNote({.number = 2}), "2026-01-15", "2021-02-30");
+  const std::string plain = UnsignedNote();
+  const std::string_view nfe_namespace = R"( xmlns="http://www.portalfiscal.inf.br/nfe")";
+  const std::string unknown_layout = Edited(UnsignedNote({.number = 4}), R"(versao="4.00")", R"(versao="9.99")");
   const std::string earlier = Edited(UnsignedNote({.number = 3}), "2026-01-15", "2020-01-15");
   const std::string_view envelope = R"(<enviNFe xmlns="http://www.portalfiscal.inf.br/nfe" versao="4.00">)";
   const std::string tx2 = Tx2Note(1042);
@@ -52,6 +55,11 @@ std::vector<FileForEveryDoor> FilesForEveryDoor() {
        Concat(Edited(rec.substr(0, rec.find("A|")), "NOTAFISCAL|1|", "NOTAFISCAL|2|"), rec_note, second_rec_note)},
       {"dia-impossivel.xml", impossible_day},
       {"dia-impossivel-depois.xml", Concat(envelope, "<idLote>1</idLote>", earlier, impossible_day, "</enviNFe>")},
+      {"leiaute-999.xml", unknown_layout},
+      {"sem-namespace.xml", Edited(plain, nfe_namespace, "")},
+      {"outro-namespace.xml", Edited(plain, nfe_namespace, R"( xmlns="urn:outro")")},
+      {"elemento-a-mais.xml", Edited(plain, "</infNFe>", "</infNFe><extra/>")},
+      {"leiaute-999-depois.xml", Concat(envelope, "<idLote>1</idLote>", earlier, unknown_layout, "</enviNFe>")},
   };
 }
 

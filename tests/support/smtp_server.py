@@ -46,7 +46,7 @@ class Postbox:
 
     async def handle_RCPT(self, server, session, envelope, address, options):
         if address.startswith("unknown"):
-            return "550 No such user"
+            return "550 5.1.1 no such user"
         envelope.rcpt_tos.append(address)
         return "250 OK"
 

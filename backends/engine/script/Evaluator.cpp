@@ -95,12 +95,15 @@ class Evaluator {
   // theirs; and it fails once: a rule over the items that failed on one does not run on the next. Each rule starts
   // from the issue date and the manual version that the note had before the first rule ran, whatever an earlier rule
   // assigned to them, since the guards of the later rules read them; and what it added to `_Rejeicoes` ends with its
-  // own handle, so that the next rule's entries are never taken for its own.
+  // own handle, so that the next rule's entries are never taken for its own. The memory that it takes is its own too,
+  // and given back when it ends, run or failed, once what outlives it has moved into the note's.
   Flow ExecuteRule(const Node& node) {
     if (!before_rules_) before_rules_ = {globals_[Program::kIssueDate], globals_[Program::kManualVersion]};
+    const bool own_memory = budget_.StartRule();
     RunRule(node);
     globals_[Program::kIssueDate] = before_rules_->issue_date;
     globals_[Program::kManualVersion] = before_rules_->manual_version;
+    if (own_memory) budget_.EndRule({globals_, stack_});
     List& rejections = AsList(globals_[Program::kRejections]);
     if (!rejections.empty() && !platform::IsDigits(rejections.back()))
       rejections.push_back(program_.rules[node.slot].handle);

@@ -21,9 +21,10 @@ struct ScriptOutcome {
 };
 
 // Runs a program over one note. A rule that fails, by a fault or a limit, is undone as far as `_Rejeicoes` goes, does
-// not run again on the note, and the script goes on after it with the steps that it had then; an Exit ends that rule
-// alone. Every rule starts from the `_data` and `_versaoManual` that the note had before the first rule, and what it
-// adds to `_Rejeicoes` is closed with its handle. Throws ScriptError for a fault outside the rules.
+// not run again on the note, and the script goes on after it with the steps and the memory that it had then; an Exit
+// ends that rule alone. Each rule may take the steps of the note and the memory that the note has left. Every rule
+// starts from the `_data` and `_versaoManual` that the note had before the first rule, and what it adds to `_Rejeicoes`
+// is closed with its handle. Throws ScriptError for a fault outside the rules.
 ScriptOutcome RunScript(const Program& program, platform::XmlNode inf_nfe, const Surroundings& surroundings);
 
 }  // namespace kmr::engine

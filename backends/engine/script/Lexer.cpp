@@ -13,7 +13,10 @@ using namespace platform;
 namespace {
 
 constexpr std::size_t kDeepestInclude = 16;
+// The script apart from its rules, with what it includes, and each rule: a rule is bounded on its own, so that rules
+// which each fit never stop a validation together.
 constexpr std::size_t kLargestScript = 16 << 20;
+constexpr std::size_t kLargestRule = 1 << 20;
 constexpr std::size_t kPriceOfAFile = 4096;  // so that including small files over and over ends too
 
 constexpr std::string_view kKeywords[] = {"and",    "array", "begin", "case",  "const",     "div",     "do",
@@ -35,9 +38,12 @@ constexpr std::string_view kRuleDirective = "{$REGRA ";
 
 }  // namespace
 
-Lexer::Lexer(Source script, IncludeReader read_include) : read_include_(std::move(read_include)) {
+Lexer::Lexer(Source script, IncludeReader read_include) : read_include_(std::move(read_include)), script_(script.text) {
   files_.push_back({script.text, {script.name}});
-  bytes_entered_ = script.text.size();
+}
+
+std::size_t Lexer::BytesEntered() const {
+  return bytes_entered_ + (script_.size() - files_.front().rest.size()) - rule_bytes_;
 }
 
 void Lexer::Enter(Source source) {
@@ -78,7 +84,9 @@ bool Lexer::SkipComment() {
 
 void Lexer::SkipToToken() {
   for (;;) {
-    if (bytes_entered_ > kLargestScript) throw Fault("limite de tamanho do script excedido");
+    if (BytesEntered() > kLargestScript) throw Fault("limite de tamanho do script excedido (16 MB sem as regras)");
+    if (InRule() && files_.back().rest.size() > kLargestRule)
+      throw Fault("limite de tamanho da regra excedido (1 MB por regra)");
     TakeWhile(IsBlank);
     if (Rest().empty() && files_.size() > 1 && !InRule())
       files_.pop_back();
@@ -135,7 +143,10 @@ Token Lexer::EnterRule() {
     if (end == std::string_view::npos) break;
   }
   const Position position = Where();
-  files_.push_back({Take(end), position, true});
+  const bool in_script = files_.size() == 1;
+  const std::string_view rule = Take(end);
+  if (in_script) rule_bytes_ += rule.size();
+  files_.push_back({rule, position, true});
   return token;
 }
 

@@ -60,10 +60,14 @@ class Lexer {
   void SkipToToken();
   std::string ReadText();
   std::string_view Rest() const { return files_.back().rest; }
+  // What counts against the bound of the script: what was read of it, but its rules, and every included file.
+  std::size_t BytesEntered() const;
 
   IncludeReader read_include_;
+  std::string_view script_;
   std::vector<File> files_;
-  std::size_t bytes_entered_ = 0;
+  std::size_t bytes_entered_ = 0;  // by the included files
+  std::size_t rule_bytes_ = 0;     // of the script's own rules
 };
 
 }  // namespace kmr::engine

@@ -57,7 +57,10 @@ template <class Result, class Compute>
 Result Memoized(std::unordered_map<Text, Result>& memo, Text path, Budget& budget, const Compute& compute) {
   if (const auto known = memo.find(path); known != memo.end()) return known->second;
   budget.Spend(kStepsPerMemo);
-  return memo[path] = compute();
+  const Result result = compute();
+  // The path and what it found serve every later rule, while the memory of the rule that asked goes with it.
+  memo.emplace(budget.KeepForTheNote(path), result);
+  return result;
 }
 
 }  // namespace
@@ -85,7 +88,7 @@ std::optional<Text> NoteReader::First(Origin origin, Text path, Budget& budget) 
   const auto find = [&] {
     std::optional<Text> first;
     Walk(Start(origin), path, budget, [&](Text text) {
-      first = budget.Keep(text);
+      first = origin == Origin::kNote ? budget.KeepForTheNote(text) : budget.Keep(text);
       return true;
     });
     return first;

@@ -1,7 +1,10 @@
 #include "backends/engine/script/Value.h"
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <memory>
+#include <unordered_map>
 
 #include "backends/engine/script/Moments.h"
 #include "platform/runtime/Text.h"
@@ -23,10 +26,124 @@ Array* CopyArray(const Array& source, const Type& type, Budget& budget) {
 
 }  // namespace
 
+bool RuleBlocks::Hold(const void* data) const {
+  const auto* const byte = static_cast<const char*>(data);
+  return std::ranges::any_of(blocks_, [&](std::span<const char> block) {
+    return !std::less<>()(byte, block.data()) && std::less<>()(byte, block.data() + block.size());
+  });
+}
+
+void* RuleBlocks::do_allocate(std::size_t bytes, std::size_t alignment) {
+  void* const block = std::pmr::new_delete_resource()->allocate(bytes, alignment);
+  blocks_.emplace_back(static_cast<const char*>(block), bytes);
+  return block;
+}
+
+void RuleBlocks::do_deallocate(void* block, std::size_t bytes, std::size_t alignment) {
+  std::erase_if(blocks_, [&](std::span<const char> held) { return held.data() == block; });
+  std::pmr::new_delete_resource()->deallocate(block, bytes, alignment);
+}
+
 void* Budget::do_allocate(std::size_t bytes, std::size_t alignment) {
-  if (bytes > bytes_) throw Fault("limite de memória excedido");
-  bytes_ -= bytes;
-  return memory_.allocate(std::max<std::size_t>(bytes, 1), alignment);
+  std::size_t& left = Left();
+  if (bytes > left && !rehoming_) throw Fault("limite de memória excedido");
+  left -= std::min(bytes, left);
+  return (in_rule_ ? rule_memory_ : memory_).allocate(std::max<std::size_t>(bytes, 1), alignment);
+}
+
+// Copies what a rule's values hold in its memory into the note's. A text, list or array that several values share is
+// copied once, so that the copies take no more than the rule did; and of a list that was there before the rule, only
+// the lines at its end can be the rule's, since lines are only added at the end.
+class Budget::Rehoming {
+ public:
+  explicit Rehoming(Budget& budget) : budget_(budget) {}
+
+  void Move(Value& value) {
+    if (const Text* text = value.If<Text>()) {
+      value = Moved(*text);
+    } else if (List* const* list = value.If<List*>()) {
+      value = Moved(**list);
+    } else if (Array* const* array = value.If<Array*>()) {
+      value = Moved(**array);
+    }
+  }
+
+ private:
+  bool RulesOwn(const void* data) const { return budget_.rule_blocks_.Hold(data); }
+
+  Text Moved(Text text) {
+    if (!RulesOwn(text.data())) return text;
+    const auto [copy, is_new] = texts_.try_emplace({text.data(), text.size()});
+    if (is_new) copy->second = budget_.Keep(text);
+    return copy->second;
+  }
+
+  List* Moved(List& list) {
+    if (RulesOwn(&list)) {
+      List*& copy = lists_[&list];
+      if (!copy) {
+        copy = budget_.NewList();
+        copy->reserve(list.capacity());
+        for (const Text line : list) copy->push_back(Moved(line));
+      }
+      return copy;
+    }
+    if (RulesOwn(list.data())) {
+      List lines(list.get_allocator());
+      lines.reserve(list.capacity());
+      lines.assign(list.begin(), list.end());
+      list = std::move(lines);
+    }
+    for (auto line = list.rbegin(); line != list.rend() && RulesOwn(line->data()); ++line) *line = Moved(*line);
+    return &list;
+  }
+
+  Array* Moved(Array& array) {
+    Array* target = &array;
+    if (RulesOwn(&array)) {
+      Array*& copy = arrays_[&array];
+      if (copy) return copy;
+      target = copy = budget_.NewArray(array.type, array.items.size());
+      std::ranges::copy(array.items, target->items.begin());
+    }
+    for (Value& item : target->items) Move(item);
+    return target;
+  }
+
+  Budget& budget_;
+  std::map<std::pair<const char*, std::size_t>, Text> texts_;
+  std::unordered_map<const List*, List*> lists_;
+  std::unordered_map<const Array*, Array*> arrays_;
+};
+
+bool Budget::StartRule() {
+  if (in_rule_) return false;
+  in_rule_ = true;
+  rule_bytes_ = rule_allowance_ = bytes_;
+  return true;
+}
+
+void Budget::EndRule(std::initializer_list<std::span<Value>> kept) {
+  in_rule_ = false;
+  if (rule_bytes_ == rule_allowance_) return;
+  rehoming_ = true;
+  Rehoming rehoming(*this);
+  for (const std::span<Value> values : kept)
+    for (Value& value : values) rehoming.Move(value);
+  rehoming_ = false;
+  rule_memory_.release();
+}
+
+Text Budget::KeepForTheNote(Text text) {
+  const bool in_rule = std::exchange(in_rule_, false);
+  try {
+    const Text kept = Keep(text);
+    in_rule_ = in_rule;
+    return kept;
+  } catch (...) {
+    in_rule_ = in_rule;
+    throw;
+  }
 }
 
 void Budget::CheckTextSize(std::size_t size) {
@@ -44,7 +161,7 @@ Text Budget::Keep(Text first, Text second) {
 List* Budget::NewList() { return std::pmr::polymorphic_allocator<>(this).new_object<List>(); }
 
 Array* Budget::NewArray(const Type* type, std::size_t size) {
-  if (size > bytes_ / sizeof(Value)) throw Fault("limite de memória excedido");
+  if (size > Left() / sizeof(Value) && !rehoming_) throw Fault("limite de memória excedido");
   std::pmr::polymorphic_allocator<> allocator(this);
   const std::span<Value> items(allocator.allocate_object<Value>(size), size);
   std::uninitialized_default_construct(items.begin(), items.end());

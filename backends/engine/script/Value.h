@@ -1,8 +1,10 @@
 // The values of a running script. A Value owns nothing and is copied freely: its text, list or array lies in the
-// program, in the note or in the Budget of the run, all of which outlive it.
+// program, in the note or in the Budget of the run, all of which outlive it, or of the rule under way, whose end moves
+// it into the run's.
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory_resource>
 #include <span>
 #include <string>
@@ -51,8 +53,22 @@ struct Array {
   Integer Low() const { return type ? type->low : 0; }
 };
 
-// The steps and the memory that one run may use. Memory is released all at once, with the budget.
-// Every member throws Fault when a limit is passed.
+// The blocks of memory that a rule's values take, known so as to tell what lies in them.
+class RuleBlocks final : public std::pmr::memory_resource {
+ public:
+  bool Hold(const void* data) const;
+
+ private:
+  void* do_allocate(std::size_t bytes, std::size_t alignment) override;
+  void do_deallocate(void* block, std::size_t bytes, std::size_t alignment) override;
+  bool do_is_equal(const memory_resource& other) const noexcept override { return this == &other; }
+
+  std::vector<std::span<const char>> blocks_;
+};
+
+// The steps and the memory that one run may use. Memory is released all at once, with the budget, but that of a rule:
+// from StartRule to EndRule memory comes from the rule's own allowance, as large as what the note has left, and
+// EndRule gives all of it back, so that no rule spends another's. Every member throws Fault when a limit is passed.
 class Budget final : private std::pmr::memory_resource {
  public:
   static constexpr std::size_t kLongestText = 1 << 20;
@@ -71,17 +87,35 @@ class Budget final : private std::pmr::memory_resource {
   static void CheckTextSize(std::size_t size);
   // A lasting copy of the two texts, joined.
   Text Keep(Text first, Text second = {});
+  // A copy that lasts as long as the note, even when a rule makes it.
+  Text KeepForTheNote(Text text);
   List* NewList();
   Array* NewArray(const Type* type, std::size_t size);
 
+  // Whether a rule began here and did not end: one that a rule calls, through a routine, lives on the caller's memory.
+  bool StartRule();
+  // Before the rule's memory goes, what `kept` refers to in it is copied into the note's, at the note's cost and past
+  // its limit, since the copies take no more than the rule did. Throws only for want of memory of the process.
+  void EndRule(std::initializer_list<std::span<Value>> kept);
+
  private:
+  class Rehoming;
+
   void* do_allocate(std::size_t bytes, std::size_t alignment) override;
   void do_deallocate(void*, std::size_t, std::size_t) override {}
   bool do_is_equal(const memory_resource& other) const noexcept override { return this == &other; }
 
+  std::size_t& Left() { return in_rule_ ? rule_bytes_ : bytes_; }
+
   std::size_t steps_;
   std::size_t bytes_;
   std::pmr::monotonic_buffer_resource memory_;
+  bool in_rule_ = false;
+  bool rehoming_ = false;  // copies are charged even past the limit, since they are no larger than what they copy
+  std::size_t rule_bytes_ = 0;
+  std::size_t rule_allowance_ = 0;
+  RuleBlocks rule_blocks_;
+  std::pmr::monotonic_buffer_resource rule_memory_{&rule_blocks_};
 };
 
 // Throws the Fault of a value that is not of the alternative `expected` of Value.

@@ -8,6 +8,11 @@ using platform::Concat;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
+// The alert of a user's rule that failed, from its line on.
+std::string Failed(std::string_view handle, std::string_view rule, std::string_view line_and_cause) {
+  return Concat("Alerta[", handle, "]: Erro na regra '", rule, "' (handle ", handle, "), linha ", line_and_cause);
+}
+
 std::string Repeat(std::string_view text, int times) {
   std::string result;
   while (times-- > 0) result += text;
@@ -203,17 +208,60 @@ TEST_F(Language, AUsersRuleThatFailsFailsItAlone) {
       ";{$REGRA 14 1 'Inclui'}{$I Tipos.txt}\n"
       ";_Rejeicoes.Add('Rejeição[5]: depois'); _Rejeicoes.Add('5')\n"
       "end.");
-  const auto failed = [](std::string_view handle, std::string_view rule, std::string_view rest) {
-    return Concat("Alerta[", handle, "]: Erro na regra \"", rule, "\" (handle ", handle, "), linha ", rest);
-  };
-  const std::string broken = failed("13", "Quebra", "1: Break ou Continue fora de um laço");
-  EXPECT_THAT(Lines(answer), ElementsAre("Rejeição[5]: depois", failed("7", "Conta", "2: 'abc' não é um número"),
-                                         failed("8", "Chama 'F'", "2: 'abc' não é um número"),
-                                         failed("9", "Sintaxe", "1: esperava-se uma expressão, e não 'then'"),
-                                         failed("11", "Gira", "2: limite de passos excedido"),
-                                         failed("12", "Comenta", "1: comentário não terminado"), broken,
-                                         failed("14", "Inclui", "1: uma regra não pode incluir arquivos")));
+  const std::string broken = Failed("13", "Quebra", "1: Break ou Continue fora de um laço");
+  EXPECT_THAT(Lines(answer), ElementsAre("Rejeição[5]: depois", Failed("7", "Conta", "2: 'abc' não é um número"),
+                                         Failed("8", "Chama 'F'", "2: 'abc' não é um número"),
+                                         Failed("9", "Sintaxe", "1: esperava-se uma expressão, e não 'then'"),
+                                         Failed("11", "Gira", "2: limite de passos excedido"),
+                                         Failed("12", "Comenta", "1: comentário não terminado"), broken,
+                                         Failed("14", "Inclui", "1: uma regra não pode incluir arquivos")));
   EXPECT_THAT(answer, HasSubstr("&kmrHandleDlmt;5&kmrDlmt;"));
+}
+
+// Each rule may take the memory that the note has left, and gives all of it back when it ends: rules that run out one
+// after the other fail alone, each for its own limit, and the next still has the whole. What a rule leaves to the
+// others, in a variable of the script or in `_Rejeicoes`, outlives the memory that it was made in, also when the rule
+// fails after making it, and when it runs on each item.
+TEST_F(Language, EachRuleSpendsOnlyItsOwnMemory) {
+  const std::string answer = Execute(
+      "type T = array of string; var g: string; l: TStringList; a: T;\n"
+      "begin\n"
+      "{$REGRA 1 1 'Mega'}while True do _versaoManual := StringOfChar('x', 1000000)\n"
+      ";{$REGRA 2 1 'Quilo'}while True do _versaoManual := StringOfChar('x', 1000)\n"
+      ";{$REGRA 3 1 'Um'}while True do _versaoManual := StringOfChar('x', 1)\n"
+      ";{$REGRA 4 2 'Deixa'}g := 'g' + IntToStr(4); l := TStringList.Create; l.Add(g + 'l'); SetLength(a, 2);\n"
+      "  a[1] := g + 'a'; _Rejeicoes.Add('Rejeição[4]: ' + g); StrToInt('x')\n"
+      ";for each Item do begin {$REGRA 5 1 'Itens'}l.Add(CampoItem('prod/cProd') + g); a[0] := a[0] + l[l.Count - 1]\n"
+      "end\n"
+      ";{$REGRA 6 1 'Le'}_Rejeicoes.Add('Rejeição[6]: ' + g + IntToStr(l.Count) + l[0] + l[3] + a[0] + a[1] + "
+      "_versaoManual)\n"
+      "end.");
+  EXPECT_THAT(
+      Lines(answer),
+      ElementsAre("Rejeição[6]: g44g4lP3g4P1g4P2g4P3g4g4avm60", Failed("1", "Mega", "1: limite de memória excedido"),
+                  Failed("2", "Quilo", "1: limite de memória excedido"),
+                  Failed("3", "Um", "1: limite de passos excedido"), Failed("4", "Deixa", "2: 'x' não é um número")));
+}
+
+// The bound of a script's size is each rule's, besides that of the rest: rules that each fit run together however large
+// they are in all, and one that passes its bound fails alone.
+TEST_F(Language, EachRuleHasItsOwnBoundOfSize) {
+  std::string script = "begin\n";
+  std::vector<std::string> expected;
+  for (int handle = 1; handle <= 20; ++handle) {
+    const bool too_large = handle % 10 == 0;
+    const std::string comment(too_large ? 1 << 20 : 1'000'000, 'x');
+    script +=
+        platform::Format("{$REGRA %d 2 'Longa'}// %s\n_Rejeicoes.Add('Alerta[%d]: lida')\n;", handle, comment, handle);
+    const std::string number = std::to_string(handle);
+    expected.push_back(too_large ? Failed(number, "Longa", "1: limite de tamanho da regra excedido (1 MB por regra)")
+                                 : Concat("Alerta[", number, "]: lida"));
+  }
+  std::ranges::stable_partition(expected, [](const std::string& line) { return line.ends_with("lida"); });
+  expected.insert(expected.begin(), "XML Válido");
+  EXPECT_THAT(Lines(Execute(script + "\nend.")), testing::ElementsAreArray(expected));
+  EXPECT_THAT(FailureOf(platform::Concat("begin // ", std::string(16 << 20, 'x'), "\nend.")),
+              HasSubstr("limite de tamanho do script excedido (16 MB sem as regras)"));
 }
 
 TEST_F(Language, AnEditedIncludeShowsAtTheNextCall) {

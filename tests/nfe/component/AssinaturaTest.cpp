@@ -164,7 +164,8 @@ TEST_F(Assinatura, ABadLotIsRefusedWhole) {
       {Emitida("1", "<dhCont>x</dhCont>"), "556 - Rejeição"},
       {Emitida("5"), "557 - Rejeição"},
       {Emitida("5", "<xJust>Catorze letras</xJust>"), "A justificativa para entrada em contingência deve ter"},
-      {Emitida("9"), "Tipo de Emissão 9 é válido."},
+      {Emitida("9"), "Tipo de Emissão 9 é inválido. Utilize (1,2,3,4,5,6 ou 7)"},
+      {Edited(Emitida("8"), "<mod>55", "<mod>65"), "Tipo de Emissão 8 é inválido. Utilize (1,2,3,4,5,6,7 ou 9)"},
   };
   for (const auto& caso : casos) {
     EXPECT_THAT(Thrown<EkmrNFeException>([&] { nfe.AssinarNota(caso.first); }), StartsWith(std::string(caso.second)));
@@ -181,7 +182,7 @@ TEST_F(Assinatura, WhatIsWrongWithANotesIdentificationFailsThatNoteAlone) {
     std::string_view texto;
     std::size_t assinadas = 3;
   } casos[] = {
-      {Emitida("8"), "", "Tipo de Emissão 8 é válido. Utilize (1,2,3,4 ou 5)"},
+      {Emitida("8"), "", "Tipo de Emissão 8 é inválido. Utilize (1,2,3,4,5,6 ou 7)"},
       {Edited(Emitida("5", "<xJust>curta</xJust>"), "<tpEmis>", "<tpEmis >"), "",
        "A justificativa para entrada em contingência deve ter no mínimo 15 dígitos."},
       {Emitida("5"), "557", "A Justificativa de entrada em contingência deve ser informada"},

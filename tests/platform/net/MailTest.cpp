@@ -116,7 +116,8 @@ TEST(Mail, LogsInRetriesTemporaryFailuresAndReportsRefusals) {
 
   MailMessage partly_unknown = Simple();
   partly_unknown.cc = "unknown@b.example";
-  EXPECT_THAT(Thrown<ENetError>([&] { SendMail(account, partly_unknown); }), HasSubstr("550"));
+  EXPECT_THAT(Thrown<ENetError>([&] { SendMail(account, partly_unknown); }),
+              HasSubstr(": o servidor respondeu \"550 5.1.1 no such user\""));
   ASSERT_EQ(server.Messages().size(), 1U);
   EXPECT_EQ(server.Messages()[0].body, "Olá");
 }

@@ -16,6 +16,7 @@
 #include "tests/support/Archives.h"
 #include "tests/support/AuditHost.h"
 #include "tests/support/Browser.h"
+#include "tests/support/EngineData.h"
 #include "tests/support/EveryDoor.h"
 #include "tests/support/Folders.h"
 #include "tests/support/Notes.h"
@@ -164,6 +165,23 @@ TEST_F(AuditTest, AnAuditCountsWhatEachMemberAloneIsAnswered) {
   EXPECT_EQ(Count(summary, "falhaesquema"), std::to_string(schema_failures)) << summary;
   ASSERT_THAT(smtp.Messages(), SizeIs(1));
   EXPECT_THAT(smtp.Messages().back().body, Not(HasSubstr("Todas as notas")));
+}
+
+// With only the package that set-up installs, which has no XSD of a 3.10 note, an audit of such a note fails naming
+// the file, the package that it needs and how to install it.
+TEST_F(AuditTest, ANoteWhosePackageIsMissingFailsTheAuditNamingItsFileAndHowToInstallIt) {
+  InstallSigningCertificate();
+  for (const std::string_view link : {"Esquemas/vm60/PLS/pl_010c", "Esquemas/vm50a/PLS/pl_008i2"})
+    ASSERT_TRUE(DeleteFile(folder.Path(link))) << link;
+  folder.Link("Esquemas/vm60/PLS/pl_010b", test::SchemaPackage("pl_010b"));
+  const std::string old = test::SignedNote({.layout = "3.10"});
+  ASSERT_THAT(Unpack(Upload("lote.bin", test::Zip({{"nova.xml", test::SignedNote()}, {"antiga.xml", old}}))),
+              HasSubstr(R"("result":"true")"));
+  EXPECT_THAT(Audit(UploadPath("lote.zip")),
+              AllOf(Fails("Não foi possível validar o XML antiga.xml: "),
+                    HasSubstr("O esquema nfe_v3.10.xsd do pacote pl_008"), HasSubstr("instalado em vm50a/PLS/pl_008"),
+                    HasSubstr("Instale o pacote com KESTRUM_SCHEMAS=<o zip ou a pasta do pacote> scripts/setup.")));
+  EXPECT_THAT(Report(test::SignedNote(), true), HasSubstr(R"("valido":"XML Válido")"));
 }
 
 TEST_F(AuditTest, AHostileOrBrokenArchiveFailsAndLeavesNothing) {
@@ -421,20 +439,28 @@ TEST_F(AuditTest, TheBillingDatabaseAndTheMailServerTellTheClientNothingOfThemse
   EXPECT_EQ(Billed("QTXML"), "0");
 }
 
-// Refused for good, to the sender or to the message, a report is not one to send again in a moment; nothing is billed.
+// Refused for good, to the sender, the recipient or the message, a report is not one to send again in a moment; nothing
+// is billed, and the log keeps the server's own reply.
 TEST_F(AuditTest, AMailServerThatRefusesForGoodIsNotToldToBeTriedAgain) {
   ForceDirectories(UploadPath("vazio"));
-  for (const std::string refused : {"MAIL", "DATA"}) {
+  const struct {
+    std::string refused;
+    std::string email;
+    std::string reply;
+  } cases[] = {{"MAIL", "fiscal@example.com", "550 Sender refused"},
+               {"", "unknown@example.com", "550 5.1.1 no such user"},
+               {"DATA", "fiscal@example.com", "554 Message refused"}};
+  for (const auto& [refused, email, reply] : cases) {
     const test::SmtpServer smtp({.refused = refused});
     folder.Write("Plugins/Email/config.ini",
                  Format("[DEFAULT]\nServidor=127.0.0.1\nPorta=%d\nSeguranca=nenhuma", smtp.Port()));
     EXPECT_THAT(
-        Audit(UploadPath("vazio.zip")),
+        Audit(UploadPath("vazio.zip"), email),
         AllOf(Fails("Não foi possível enviar o relatório de auditoria por e-mail: o servidor de e-mail o recusou."),
               Not(HasSubstr("Tente novamente")), Not(HasSubstr("127.0.0.1"))))
-        << refused;
+        << reply;
+    EXPECT_THAT(folder.Read("Log/kmrKestrumNFe.log"), HasSubstr(Format("o servidor respondeu \"%s\"", reply)));
   }
-  EXPECT_THAT(folder.Read("Log/kmrKestrumNFe.log"), AllOf(HasSubstr("resposta 550"), HasSubstr("resposta 554")));
   EXPECT_EQ(Billed("HANDLE"), "");
 }
 

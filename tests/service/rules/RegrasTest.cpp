@@ -70,7 +70,8 @@ TEST_F(Rules, RefusesARuleWithABadFieldAndStoresNothing) {
 TEST_F(Rules, ARuleThatDoesNotCompileIsRefusedWithTheCompilersLineAndNothingChanges) {
   const std::string handle = AddRule();
   const std::string stored = Listed(handle).Dump();
-  const std::string kNoScript = "A regra não compila: Erro na regra \"Outra\"";
+  const std::string kNoScript = "A regra não compila: Erro na regra 'Outra'";
+  const std::string kLonga = "// " + std::string(3'500'000, 'x') + "\r\n_Rejeicoes.Add('x');";
   const std::tuple<host::TFields, std::string> cases[] = {
       {{{"expressao", R"({"expressao":[{"funcao":{"x":1},"operadorrelacional":"=","valor":"1",)"
                       R"("operadorlogico":"undefined"}]})"}},
@@ -82,6 +83,7 @@ TEST_F(Rules, ARuleThatDoesNotCompileIsRefusedWithTheCompilersLineAndNothingChan
       {{{"expressao", ""}, {"pascalScript", "if ( then"}}, kNoScript},
       {{{"expressao", ""}, {"pascalScript", "if fu_NFe_nada = 1 then _Rejeicoes.Add('x');"}}, kNoScript},
       {{{"expressao", ""}, {"pascalScript", "end; end."}}, kNoScript},
+      {{{"expressao", ""}, {"pascalScript", kLonga}}, kNoScript},
   };
   for (const auto& [fields, message] : cases) {
     for (const std::string& replaced : {std::string(), handle}) {
@@ -92,6 +94,9 @@ TEST_F(Rules, ARuleThatDoesNotCompileIsRefusedWithTheCompilersLineAndNothingChan
           << fields.back().second << " in " << replaced;
     }
   }
+  EXPECT_EQ(
+      Refused("kmradicionarregrabd", Rule({{"expressao", ""}, {"pascalScript", kLonga}, {"identificador", "Outra"}})),
+      kNoScript + ", linha 1: limite de tamanho da regra excedido (1 MB por regra)");
   EXPECT_EQ(database.Query("SELECT COUNT(*) FROM TkmrRegra").Scalar(), "4");
   EXPECT_EQ(Listed(handle).Dump(), stored);
   EXPECT_FALSE(Passes(2));
@@ -131,7 +136,7 @@ TEST_F(Rules, ARuleThatFailsWhenItRunsIsRefusedWithItsOwnLineAndNothingChanges) 
       host::TFields changes = fields;
       changes.emplace_back("identificador", "Outra");
       changes.emplace_back("handleregra", replaced);
-      const std::string name = replaced.empty() ? "\"Outra\"" : Format("\"Outra\" (handle %s)", handle);
+      const std::string name = replaced.empty() ? "'Outra'" : Format("'Outra' (handle %s)", handle);
       const std::string expected = Format("A regra falha ao ser executada: Erro na regra %s, linha %d: ", name, line);
       const std::string message = Refused("kmradicionarregrabd", Rule(changes));
       EXPECT_THAT(message, StartsWith(expected)) << fields.back().second.substr(0, 80) << " in " << replaced;
@@ -186,7 +191,7 @@ TEST_F(Rules, AStoredRuleThatFailsIsNamedByTheValidationThatItFails) {
       "INSERT INTO TkmrRegra_TkmrProduto (handle_tkmrproduto, handle_tkmrregra) VALUES (1, 9);"
       "INSERT INTO TkmrRegra_TkmrProduto (handle_tkmrproduto, handle_tkmrregra) VALUES (1, 10);");
   const std::string report = Report(test::SignedNote());
-  EXPECT_THAT(report, HasSubstr("Erro na regra \"Quebrada\" (handle 9), linha 2: "));
+  EXPECT_THAT(report, HasSubstr("Erro na regra 'Quebrada' (handle 9), linha 2: "));
   EXPECT_THAT(report, Not(HasSubstr(".txt")));
 
   const std::string handle = AddRule();
@@ -233,11 +238,11 @@ TEST_F(Rules, ARuleIsTriedOnlyOnNotesOfItsOwnPeriodAndLayouts) {
   const std::string pagamento = "if StrToInt(Campo('ide/indPag')) = 9 then _Rejeicoes.Add('x');";
   Done("kmradicionarregrabd", script(pagamento, "01/01/2016", "30/09/2017"));
   EXPECT_THAT(Refused("kmradicionarregrabd", script(pagamento, "01/01/2016", "01/01/2019")),
-              StartsWith("A regra falha ao ser executada: Erro na regra \"De 2016 a 2019\", linha 1: "));
+              StartsWith("A regra falha ao ser executada: Erro na regra 'De 2016 a 2019', linha 1: "));
   // Only layout 2.00 has no dhEmi; its notes are judged under manual vm50 from 2012-09-01.
   const std::string emissao = "if StrToDate(Campo('ide/dhEmi')) < _data then _Rejeicoes.Add('x');";
   EXPECT_THAT(Refused("kmradicionarregrabd", script(emissao, "01/01/2012", "31/12/2012")),
-              StartsWith("A regra falha ao ser executada: Erro na regra \"De 2012 a 2012\", linha 1: "));
+              StartsWith("A regra falha ao ser executada: Erro na regra 'De 2012 a 2012', linha 1: "));
   Done("kmradicionarregrabd", script(emissao, "01/01/2011", "31/08/2012"));
   Done("kmradicionarregrabd", script(emissao, "01/01/2016", "31/12/2016"));
 }
@@ -404,6 +409,49 @@ TEST_F(Rules, TheDownloadedScriptStandsAloneAndGivesTheSameVerdicts) {
                                           "Versao=pl_010c\r\nVersaoManual=vm60\r\nXsdFile=nfe_v4.00.xsd"),
                 StartsWith(verdict));
   }
+}
+
+// Each stored rule has the memory that the note has left and gives it back when it ends, so that rules which run out
+// fail alone, each with its own alert, and the rule after them, and the fixed rules, still judge the note: through the
+// plug-in and through the script that local mode downloads.
+TEST_F(Rules, StoredRulesThatRunOutOfMemoryFailAloneAndTheOthersStillJudge) {
+  std::vector<std::string> famintas;
+  for (const std::string_view tamanho : {"1000000", "1000", "1"}) {
+    famintas.push_back(
+        AddRule({{"expressao", ""},
+                 {"identificador", Concat("Faminta de ", tamanho)},
+                 {"pascalScript", Concat("if Campo('ide/nNF') <> '7' then while True do _versaoManual := "
+                                         "StringOfChar('x', ",
+                                         tamanho, ");")}}));
+  }
+  const std::string total = AddRule();
+  const auto alerta = [&](std::size_t i, std::string_view causa) {
+    return Format("Alerta[%s]: Erro na regra 'Faminta de %s' (handle %s), linha 1: %s", famintas[i],
+                  std::array{"1000000", "1000", "1"}[i], famintas[i], causa);
+  };
+  const std::string alertas = Format(R"(["%s","%s","%s"])", alerta(0, "limite de memória excedido"),
+                                     alerta(1, "limite de memória excedido"), alerta(2, "limite de passos excedido"));
+  const Json nota = Verdict(2)["notas"][0];
+  EXPECT_EQ(nota["erros"].Dump(), Format(R"(["Rejeição[%s]: Caixa d'água cara"])", total));
+  EXPECT_EQ(nota["alertas"].Dump(), alertas);
+  const std::string cfop_errado = test::SignNote(test::Edited(test::UnsignedNote(), "5102", "1102", "<CFOP>"));
+  EXPECT_THAT(Report(cfop_errado), AllOf(HasSubstr("Rejeição[518]"), HasSubstr(alerta(2, "limite de passos"))));
+
+  const std::string script = DecodeBase64Utf16(Ask("kmrdownloadscripts", {})["Script"].Text());
+  const auto engine = engine::CoKestrum::Create();
+  engine->SetPathXsd(folder.Path("Esquemas/"));
+  engine->SetPathScript(folder.Path("vazia"));
+  const std::string compiled = engine->Compilar(script);
+  const auto local = [&](const std::string& note) {
+    return engine->ExecutarCompilado(compiled, "<root>" + note + "</root>",
+                                     "Versao=pl_010c\r\nVersaoManual=vm60\r\nXsdFile=nfe_v4.00.xsd");
+  };
+  const std::string caro = local(test::SignedNote({.items = 2}));
+  EXPECT_THAT(caro, StartsWith(Format("Rejeição[%s]: Caixa d'água cara", total)));
+  for (std::size_t i = 0; i < famintas.size(); ++i)
+    EXPECT_THAT(caro, HasSubstr(Format("Alerta[%s]: Erro na regra 'Faminta de", famintas[i])));
+  EXPECT_THAT(caro, Not(HasSubstr(Format("Alerta[%s]", total))));
+  EXPECT_THAT(local(cfop_errado), StartsWith("Rejeição[518]"));
 }
 
 TEST_F(Rules, ADownloadThatFailsAnswersTheFailureAndNoScript) {

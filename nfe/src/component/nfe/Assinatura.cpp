@@ -55,6 +55,11 @@ bool EmContingencia(const TIdentificacao& nota) {
   return nota.tp_emis == "9" && nota.mod == "65";
 }
 
+// The types of emission that a note of its model may have, as a refusal offers them.
+std::string_view TiposDeEmissao(const TIdentificacao& nota) {
+  return nota.mod == "65" ? "1,2,3,4,5,6,7 ou 9" : "1,2,3,4,5,6 ou 7";
+}
+
 // What is wrong with the contingency justification of a note; empty when nothing is.
 std::string FalhaDaJustificativa(const TIdentificacao& nota) {
   if (nota.tp_emis == "1") {
@@ -63,7 +68,8 @@ std::string FalhaDaJustificativa(const TIdentificacao& nota) {
                  "emissão normal"
                : "";
   }
-  if (!EmContingencia(nota)) return Format("Tipo de Emissão %s é válido. Utilize (1,2,3,4 ou 5)", nota.tp_emis);
+  if (!EmContingencia(nota))
+    return Format("Tipo de Emissão %s é inválido. Utilize (%s)", nota.tp_emis, TiposDeEmissao(nota));
   if (!nota.justificada) return "557 - Rejeição: A Justificativa de entrada em contingência deve ser informada";
   if (Length(nota.x_just) < 15) return "A justificativa para entrada em contingência deve ter no mínimo 15 dígitos.";
   return {};
