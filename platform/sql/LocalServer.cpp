@@ -68,7 +68,10 @@ struct LocalServerFiles {
   // The limits of resources that its keeper gave it (see kestrum-database-server).
   std::string limits = JoinPath(root, "limites");
 
-  RunOptions Options() const { return {.folder = root, .environment = {"FIREBIRD=" + root, "FIREBIRD_LOCK=" + locks}}; }
+  // For its own tools, with their log in its root as well.
+  RunOptions Options() const {
+    return {.folder = root, .environment = {"FIREBIRD=" + root, "FIREBIRD_LOCK=" + locks, "FIREBIRD_BOOT_BUILD=1"}};
+  }
 };
 
 ESqlUnreachable Unreachable(std::string_view cause) {

@@ -134,8 +134,10 @@ StopAtTheNextConnection::~StopAtTheNextConnection() {
 int LocalServerPort() { return std::stoi(ReadFile(HostFolder() + "firebird/server/porta")); }
 
 RunOptions FirebirdServer::Options() const {
-  return {.folder = folder_.Path(),
-          .environment = {"FIREBIRD=" + folder_.Path(), "FIREBIRD_LOCK=" + folder_.Path("lock")}};
+  // As installed, with the package's own folders: not those of this process's client, which are all under its root.
+  return {
+      .folder = folder_.Path(),
+      .environment = {"FIREBIRD=" + folder_.Path(), "FIREBIRD_LOCK=" + folder_.Path("lock"), "FIREBIRD_BOOT_BUILD="}};
 }
 
 }  // namespace kmr::test
