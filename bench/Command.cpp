@@ -6,6 +6,8 @@
 #include "bench/Ratio.h"
 #include "platform/crypto/Secrets.h"
 #include "platform/runtime/Process.h"
+#include "platform/runtime/Text.h"
+#include "platform/sql/LocalServer.h"
 #include "tests/support/EngineData.h"
 #include "tests/support/ServiceHost.h"
 
@@ -53,6 +55,24 @@ Workload ValidatingCold(Period period) {
         const std::string key = validations.installed.Path("secret.key");
         RunProgram({validations.installed.program, "validar", validations.note},
                    {.environment = {"FIREBIRD=", "FIREBIRD_LOCK=", "KESTRUM_KEY_FILE=" + key}});
+      })};
+}
+
+// The installation's server stopped, then two validations: the first under a cap of memory that its server keeps, or
+// without one, and the second without. After a capped start the second waits for that server's calls to end and
+// starts another in its place.
+Workload StartingAfter(bool capped) {
+  return {WithFixture(
+      Fixture::kKept, [] { return std::make_unique<ColdValidations>(kNewestPeriod); },
+      [capped](const ColdValidations& validations) {
+        const std::string key = validations.installed.Path("secret.key");
+        const platform::RunOptions options = {
+            .environment = {"FIREBIRD=", "FIREBIRD_LOCK=", "KESTRUM_KEY_FILE=" + key}};
+        platform::StopLocalServer();
+        RunProgram({"sh", "-c", platform::Concat(capped ? "ulimit -v 1500000 && " : "", R"(exec "$@")"), "sh",
+                    validations.installed.program, "validar", validations.note},
+                   options);
+        RunProgram({validations.installed.program, "validar", validations.note}, options);
       })};
 }
 
@@ -105,6 +125,10 @@ const Ratio kColdEarlier{{.name = "command-cold-earlier-period/xmllint",
                           .subject = ValidatingCold(kEarlierPeriod),
                           .baseline = Xmllint(kEarlierPeriod),
                           .target = 3}};
+const Ratio kCappedStart{{.name = "command-after-a-capped-start/after-a-start",
+                          .subject = StartingAfter(true),
+                          .baseline = StartingAfter(false),
+                          .target = 1.5}};
 const Ratio kPeak{{.name = "command-peak-of-990-items/100-MB", .measure = PeakOver100Megabytes, .target = 1}};
 const Ratio kBatchPeak{{.name = "command-peak-of-2000-notes/floor", .measure = PeakOfBatchOverFloor, .target = 1.5}};
 
