@@ -73,6 +73,15 @@ class CommandTest : public testing::Test {
                                       .environment = {"KESTRUM_KEY_FILE=" + SecretKeyFile()}});
   }
 
+  // Saves a rule of that name for the example's user and product.
+  ProgramResult SaveRule(const std::string& name) const {
+    return Run({"requisicao", "kmradicionarregrabd", "Login=demo", "CodProduto=1", "identificador=" + name,
+                "mensagemregra=Cara", "regradevalidacao=O limite é 100", "iniciovigencia=01/02/2020", "handletipo=1",
+                "handlestatus=1", "handleestagio=1",
+                R"(expressao={"expressao":[{"funcao":"fu_NFe_total","operadorrelacional":">","valor":"100",)"
+                R"("operadorlogico":"undefined"}]})"});
+  }
+
   // What local mode needs: its settings, its certificate and a copy of the rules.
   void InstallLocalMode() const {
     const ProgramResult control = CaptureProgram(
@@ -434,20 +443,12 @@ TEST_F(CommandTest, AServerThatStopsAtAConnectionEndsEveryCommandWithinItsBoundS
     within_its_bound(result, std::chrono::steady_clock::now() - start);
   }
 
-  const auto save_rule = [&](int number) {
-    return Run({"requisicao", "kmradicionarregrabd", "Login=demo", "CodProduto=1",
-                "identificador=Total acima de " + std::to_string(number), "mensagemregra=Cara",
-                "regradevalidacao=O limite é 100", "iniciovigencia=01/02/2020", "handletipo=1", "handlestatus=1",
-                "handleestagio=1",
-                R"(expressao={"expressao":[{"funcao":"fu_NFe_total","operadorrelacional":">","valor":"100",)"
-                R"("operadorlogico":"undefined"}]})"});
-  };
   const test::StopAtTheNextConnection stop(*server, test::LocalServerPort(), true);
   const auto start = std::chrono::steady_clock::now();
   std::vector<std::future<std::pair<ProgramResult, std::chrono::steady_clock::duration>>> saves;
   for (int save = 0; save < 20; ++save) {
     saves.push_back(std::async(std::launch::async, [&, save] {
-      ProgramResult result = save_rule(save);
+      ProgramResult result = SaveRule("Total acima de " + std::to_string(save));
       return std::pair(std::move(result), std::chrono::steady_clock::now() - start);
     }));
   }
@@ -456,6 +457,22 @@ TEST_F(CommandTest, AServerThatStopsAtAConnectionEndsEveryCommandWithinItsBoundS
     within_its_bound(result, took);
   }
   EXPECT_TRUE(stop.Stopped());
+}
+
+// A save that another one of its kind keeps waiting past a writer's bound waits for a server that does not answer: it
+// is told so, and not that another change stood in its way.
+TEST_F(CommandTest, ASaveThatWaitsBehindASilentOneIsToldThatTheServerDoesNotAnswer) {
+  ASSERT_EQ(Run({"requisicao", "kmrlistarregras", "Login=demo"}).exit_code, 0);
+  const std::string lock = folder_.Path("Banco/.TkmrRegra.exclusivo");
+  const BackgroundProgram holder({"flock", "--exclusive", "--no-fork", lock, "sleep", "60"});
+  for (int tries = 0; !IsFileLocked(lock) && tries < 500; ++tries) std::this_thread::sleep_for(10ms);
+  const auto start = std::chrono::steady_clock::now();
+  const ProgramResult saved = SaveRule("Total acima de 100");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 35s);
+  EXPECT_EQ(saved.exit_code, 2) << saved.output << saved.errors;
+  EXPECT_THAT(saved.output + saved.errors,
+              AllOf(HasSubstr("espera há mais de 30 s pelo servidor de banco de dados, que não responde"),
+                    HasSubstr("kestrum-database --parar"), Not(HasSubstr("outra feita ao mesmo tempo"))));
 }
 
 // Whatever keeps the server busy or stopped once a command has written its answers costs that command no wait.

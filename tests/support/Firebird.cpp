@@ -117,7 +117,6 @@ StopAtTheNextConnection::StopAtTheNextConnection(int process, int port, bool ans
           for (const int remote : ConnectionsTo(port, answered)) {
             if (before.contains(remote)) continue;
             kill(process_, SIGSTOP);
-            when_ = std::chrono::steady_clock::now();
             stopped_ = true;
             return;
           }
