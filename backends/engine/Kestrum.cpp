@@ -170,22 +170,17 @@ class Validation {
   // The tree is walked for the next note only once a note is judged, while that note's nodes are still fresh in
   // memory, rather than whole beforehand; then the note is freed, unless the next lies within it.
   std::string Answer(XmlDocument batch, bool with_handles) {
+    // A note outside the NF-e namespace is judged too, and the schema refuses it: passed over, it would leave the
+    // verdicts of the others to be taken for the whole batch's.
     std::string answer;
-    bool passed_over = false;
     std::size_t judged = 0;
     const XmlNode top = batch.Node();
     for (XmlNode note = top.Descendant("NFe"); note;) {
-      if (note.NamespaceUri() == kNFeNamespace)
-        UseAsDocumentOfItsOwn(note, [&](XmlNode alone) { Judge(alone, judged++).AppendPiece(answer, with_handles); });
-      else
-        passed_over = true;
+      UseAsDocumentOfItsOwn(note, [&](XmlNode alone) { Judge(alone, judged++).AppendPiece(answer, with_handles); });
       const XmlNode next = top.DescendantAfter(note, "NFe");
       if (!IsWithin(next, note)) batch.Remove(note);
       note = next;
     }
-    // The verdicts of the other notes would be taken for the whole batch's.
-    if (passed_over && !answer.empty())
-      throw EngineError(Fmt("O lote tem um elemento NFe fora do namespace %s", kNFeNamespace));
     return answer;
   }
 

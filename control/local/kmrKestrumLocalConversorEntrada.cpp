@@ -29,8 +29,7 @@ using enum enumTipoEntrada;
 // The normaliser tells the format by IsTX2, then IsXML, else REC; leaves a TX2 whose version is other than 2.00, 3.10
 // or 4.00 undated (one without a version is dated as 4.00 is); refuses the date unless it is a day of the calendar;
 // takes the export templates by "UF_E12=EX" or an E05 record to "EX"; reports a conversion's failure as "<format>
-// inválido: <message>" on one line; puts "<root>" around the notes; and signs when the first Signature element is
-// missing or empty.
+// inválido: <message>" on one line; and puts "<root>" around the notes.
 //
 // It reads more closely where a looser reading would give a wrong answer:
 // - A TX2's version is the whole value of its line, without its CR and blanks. Read up to the next "c", a 4.00 note
@@ -44,7 +43,8 @@ using enum enumTipoEntrada;
 // - An XML's layout is its first note's versao, not a wrapper's, which may name another.
 // - The converter takes the manual of the package chosen, so that a note is written for the schema that judges it.
 // - Text is never taken for the name of a file to read, and what a conversion cut to fit is kept (Cortes) and reported.
-// - In a signed document, each unsigned note is signed (see Processa).
+// - Each note is judged as it was written, whoever signed it: an unsigned one is signed inside its own NFe element, and
+//   every note's identification is checked (service::NotasComoEscritas).
 // - An XML's day of issue is read from its tree, not from its text, which misses a tag with a blank, an attribute or a
 //   line break; a note whose day cannot be read fails alone, and the first that can be read chooses the package.
 // - XML is read as the plug-in reads it, and refused in its words when it is not XML: escaping it first would mend a
@@ -149,21 +149,9 @@ std::string Converter(TConversor& conversor, std::string_view entrada) {
   }
 }
 
-// The notes of `xml`, signed, one after the other, each with its infNFeSupl; what is wrong with their identification
-// goes to `falhas`, each with its note's place in `xml` plus `primeira`.
-std::string Assinar(const TConversor& conversor, std::string_view xml, std::vector<nfe::TFalhaDaNota>& falhas,
-                    std::size_t primeira = 0) {
-  nfe::TkmrNFe componente;
-  Configurar(componente, conversor);
+void DarCertificado(nfe::TkmrNFe& componente, const TConversor& conversor) {
   componente.CaminhoCertificado = conversor.CaminhoCertificado;
   componente.SenhaCertificado = DecryptSecret(conversor.SenhaCertificado);
-  std::vector<nfe::TFalhaDaNota> das_notas;
-  std::string assinadas = service::ComSuplementos(xml, componente.AssinarNota(xml, das_notas));
-  for (nfe::TFalhaDaNota& falha : das_notas) {
-    falha.nota += primeira;
-    falhas.push_back(std::move(falha));
-  }
-  return assinadas;
 }
 
 }  // namespace
@@ -199,16 +187,19 @@ void TkmrKestrumLocalConversorEntrada::Processa(std::string_view entrada) {
     Arvore = Carregar(Xml);
   }
 
-  if (Arvore.Node().Descendant("Signature").Text().empty()) {
+  nfe::TkmrNFe componente;
+  Configurar(componente, *this);
+  std::optional<std::string> lote;
+  if (Arvore.Node().Descendant("NFe")) {
+    lote = service::NotasComoEscritas(Arvore, componente, Falhas, [&] { DarCertificado(componente, *this); });
+  } else if (Arvore.Node().Descendant("Signature").Text().empty()) {
+    // Bare infNFe elements, which the component's signing wraps in an NFe of its own.
+    DarCertificado(componente, *this);
+    lote = service::ComSuplementos(Xml, service::AssinarEmLotes(componente, Xml, Falhas));
+  }
+  if (lote) {
     Arvore = {};
-    Xml = ComRaiz(Assinar(*this, Xml, Falhas));
-  } else if (const auto notas = service::NotasSemAssinatura(Xml, &Arvore); notas && !notas->empty()) {
-    // Each note gets the verdict that it would get alone, so one that comes unsigned beside signed ones is signed.
-    Arvore = {};
-    std::string lote;
-    for (std::size_t k = 0; k < notas->size(); ++k)
-      lote += (*notas)[k].assinada ? (*notas)[k].xml : Assinar(*this, (*notas)[k].xml, Falhas, k);
-    Xml = ComRaiz(lote);
+    Xml = ComRaiz(*lote);
   }
 }
 

@@ -44,12 +44,11 @@ constexpr std::string_view kSignature =
 
 const xmlChar* XmlText(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
 
-// Makes "#id" lead to this element, and answers false when it might lead anywhere else. xmlsec pastes the Id into an
-// XPointer expression, so it must be a plain name.
+// Makes "#id" lead to this element, and answers false when it might lead anywhere else.
 bool RegisterId(XmlNode element, const std::string& id) {
   xmlNode* node = element.Native();
   xmlAttr* attribute = xmlHasNsProp(node, XmlText("Id"), nullptr);
-  if (!attribute || xmlValidateNCName(XmlText(id.c_str()), 0) != 0) return false;
+  if (!attribute || !CanBeReferenceId(id)) return false;
   if (const xmlAttr* known = xmlGetID(node->doc, XmlText(id.c_str()))) return known == attribute;
   return xmlAddID(nullptr, node->doc, XmlText(id.c_str()), attribute) != nullptr;
 }
@@ -181,6 +180,11 @@ bool Verifies(XmlNode signature) {
 }
 
 }  // namespace
+
+bool CanBeReferenceId(std::string_view id) {
+  const std::string text(id);
+  return id.find('\0') == std::string_view::npos && xmlValidateNCName(XmlText(text.c_str()), 0) == 0;
+}
 
 void InitializeXmlSecurity() {
   static std::once_flag once;

@@ -20,6 +20,10 @@ class Certificate;
 std::string SignXml(std::string_view xml, std::string_view id, const Certificate& signer,
                     std::string_view element_name = {});
 
+// Whether `id` can name the element that a signature refers to: xmlsec pastes it into an XPointer expression, so it
+// must be a plain name (an NCName), which neither an empty Id nor one that starts with a digit is.
+bool CanBeReferenceId(std::string_view id);
+
 enum class SignatureVerdict { kAbsent, kInvalid, kValid };
 
 // Judges the Signature beside `element`. It is valid when it is the only one there, its one reference is to that very

@@ -148,6 +148,10 @@ class XmlDocument {
 
   // A document of its own with a copy of `element` as the root, as if its Xml() had been parsed.
   static XmlDocument CopyOf(XmlNode element);
+  // As CopyOf, with every namespace declaration in scope at `element` on the root, and xmlns="" where no default
+  // namespace is: the copy means the same wherever its text is put, and the canonical form of any of its elements
+  // (inclusive C14N, which carries the declarations in scope) is that of the original where it stands.
+  static XmlDocument CopyInScope(XmlNode element);
 
   XmlNode Node() const;  // the document node
   XmlNode Root() const;  // the document element
@@ -171,10 +175,10 @@ class XmlDocument {
   std::unique_ptr<_xmlDoc, Free> document_;
 };
 
-// Calls `use` with `element` as the root of a document of its own, as CopyOf makes it, and then forgets the Ids that
-// the document learnt meanwhile, as checking and verifying teach it. Where the element reads the same alone, because
-// it redeclares every prefix that its ancestors declare and its document knows no Id, it is set apart from its tree
-// for the call rather than copied: the rest of the tree is then out of reach, and is put back as it was. `use`
+// Calls `use` with `element` as the root of a document of its own, as CopyInScope makes it, and then forgets the Ids
+// that the document learnt meanwhile, as checking and verifying teach it. Where the element reads the same alone,
+// because it redeclares every prefix that its ancestors declare and its document knows no Id, it is set apart from its
+// tree for the call rather than copied: the rest of the tree is then out of reach, and is put back as it was. `use`
 // changes nothing else.
 void UseAsDocumentOfItsOwn(XmlNode element, const std::function<void(XmlNode)>& use);
 

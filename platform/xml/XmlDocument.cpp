@@ -308,10 +308,23 @@ XmlDocument XmlDocument::CopyOf(XmlNode element) {
   return copy;
 }
 
+XmlDocument XmlDocument::CopyInScope(XmlNode element) {
+  XmlDocument copy = CopyOf(element);
+  xmlNode* root = copy.Root().Native();
+  // The nearest declaration of a prefix is the one in scope; xmlNewNs declines a prefix that the root has already.
+  for (const xmlNode* above = element.Native()->parent; above != nullptr && above->type == XML_ELEMENT_NODE;
+       above = above->parent) {
+    for (const xmlNs* declared = above->nsDef; declared != nullptr; declared = declared->next)
+      if (!Redeclares(root, declared->prefix)) xmlNewNs(root, declared->href, declared->prefix);
+  }
+  if (!Redeclares(root, nullptr)) xmlNewNs(root, BAD_CAST "", nullptr);
+  return copy;
+}
+
 void UseAsDocumentOfItsOwn(XmlNode element, const std::function<void(XmlNode)>& use) {
   if (!element.IsElement()) throw EXmlError("Somente um elemento pode ser a raiz de um documento");
   if (!ReadsTheSameAlone(element.Native())) {
-    const XmlDocument copy = XmlDocument::CopyOf(element);
+    const XmlDocument copy = XmlDocument::CopyInScope(element);
     return use(copy.Root());
   }
   const SetApart alone(element.Native());

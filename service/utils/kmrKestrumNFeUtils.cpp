@@ -44,7 +44,9 @@ TkmrXPath SelectNotas(std::string_view lote) {
   const Regex& kNfeProc = NfeProc();
   if (Contains(lote, "<NFe")) {
     const std::string start = Format(R"(<nfeProc xmlns="%s" versao="1.10"><NFe)", kNFeNamespace);
-    return Select(kNfeProc.Replace(lote, start), "/descendant::nfe:NFe");
+    // Every NFe element is a note, as the engine judges it, whatever its namespace: one outside the NF-e namespace
+    // is the schema's to refuse.
+    return Select(kNfeProc.Replace(lote, start), "/descendant::*[local-name()='NFe']");
   }
   TkmrXPath query = Load(Format(R"(<NFe xmlns="%s">%s</NFe>)", kNFeNamespace, nfe::RemoverDeclaracaoXml(lote)));
   if (!query.SelectNodes("/*//nfe:NFe")) query.SelectNodes("/*[nfe:infNFe]");
@@ -131,10 +133,7 @@ std::optional<std::vector<std::string>> TkmrKestrumNFeUtils::GetIDsNotas(
     const XmlDocument& arvore, std::string_view texto, const std::function<void(XmlNode)>& cada_nota) {
   if (NfeProc().IsMatch(texto)) return std::nullopt;
   std::vector<std::string> ids;
-  const std::vector<XmlNode> notas = arvore.Node().Descendants("NFe");
-  for (const XmlNode nota : notas)
-    if (nota.NamespaceUri() != kNFeNamespace) return std::nullopt;
-  for (const XmlNode nota : notas) {
+  for (const XmlNode nota : arvore.Node().Descendants("NFe")) {
     ids.push_back(nota.Descendant("infNFe").Attribute("Id"));
     if (cada_nota) cada_nota(nota);
   }

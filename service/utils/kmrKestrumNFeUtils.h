@@ -75,7 +75,7 @@ struct TkmrKestrumNFeUtils {
 
   // The Ids that GetIDsNotasXPath gives for the text of `arvore`, read from that tree; `texto` is the text, with or
   // without a <root> around it. Nothing when the tree has no note, or one that that reading takes in a way of its
-  // own: a note outside the NF-e namespace, or right inside an nfeProc.
+  // own: a note right inside an nfeProc. Both take every NFe element for a note, whatever its namespace.
   static std::optional<std::vector<std::string>> GetIDsNotas(
       const platform::XmlDocument& arvore, std::string_view texto,
       const std::function<void(platform::XmlNode)>& cada_nota = {});

@@ -1,8 +1,10 @@
 #include <gmock/gmock.h>
 #include <stdlib.h>
 
+#include <functional>
 #include <future>
 #include <map>
+#include <span>
 #include <vector>
 
 #include "control/kmrKestrumClientException.h"
@@ -296,29 +298,19 @@ TEST_F(LocalCommand, ValidatesAfterSetUpWithNoDatabaseAndWritesThePage) {
               AllOf(HasSubstr("Rejeição[483]"), HasSubstr("falta.xml"), Not(HasSubstr("file://"))));
 }
 
-// No installed package of this note's date has its layout, or the note is in no namespace: neither mode may judge
-// them, and both name the same cause.
+// No installed package of this note's date has its layout: neither mode may judge it, and both name the same cause.
 TEST_F(LocalCommand, ANoteThatCannotBeJudgedFailsInBothModesForTheSameCause) {
+  REQUIRE_CORPUS();
   folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
-
-  const std::string nfe_namespace = R"( xmlns="http://www.portalfiscal.inf.br/nfe")";
-  struct Case {
-    std::string file;
-    std::string_view cause;
-  };
-  std::vector<Case> cases = {{folder.Write("sem-namespace.xml", ReplaceAll(Example("nota.xml"), nfe_namespace, "")),
-                              "Não foi encontrada nenhuma NF-e no arquivo."}};
-  if (test::HasCorpus())
-    cases.push_back({test::CorpusPath("notes/2.00-signed.xml"), "O esquema nfe_v2.00.xsd do pacote pl_006g "});
-  for (const auto& [file, cause] : cases) {
-    const ProgramResult plugin = CaptureProgram({kestrum, "validar", file}, options);
-    const ProgramResult local = CaptureProgram({kestrum, "validar", "--local", file}, options);
-    for (const ProgramResult* result : {&plugin, &local}) {
-      EXPECT_EQ(result->exit_code, 2) << file << "\n" << result->output;
-      ASSERT_THAT(result->errors, HasSubstr(cause)) << file;
-    }
-    EXPECT_EQ(local.errors.substr(local.errors.find(cause)), plugin.errors.substr(plugin.errors.find(cause)));
+  const std::string file = test::CorpusPath("notes/2.00-signed.xml");
+  const std::string_view cause = "O esquema nfe_v2.00.xsd do pacote pl_006g ";
+  const ProgramResult plugin = CaptureProgram({kestrum, "validar", file}, options);
+  const ProgramResult local = CaptureProgram({kestrum, "validar", "--local", file}, options);
+  for (const ProgramResult* result : {&plugin, &local}) {
+    EXPECT_EQ(result->exit_code, 2) << result->output;
+    ASSERT_THAT(result->errors, HasSubstr(cause));
   }
+  EXPECT_EQ(local.errors.substr(local.errors.find(cause)), plugin.errors.substr(plugin.errors.find(cause)));
 }
 
 // A note is judged by the package in force on its day: a 3.10 note of 2017 whose recipient has no country by pl_008i2,
@@ -489,10 +481,12 @@ TEST_F(LocalCommand, ANoteWithMoreNamespacesThanALayoutNeedsIsRefusedInBothModes
   std::string declarations;
   for (int i = 0; i < 40; ++i) declarations += Format(" xmlns:p%d=\"urn:p%d\"", i, i);
   const std::string instance = R"( xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance")";
-  for (const std::string& note : {test::UnsignedNote(), test::SignedNote()}) {
+  const std::string lot = Concat("<lote", instance, " xmlns:a=\"urn:a\">", test::UnsignedNote(), "</lote>");
+  for (const bool signs : {false, true}) {
+    const std::string note = signs ? test::SignedNote() : test::UnsignedNote();
     const std::string refused = folder.Write("muitos.xml", Edited(note, "<NFe ", Concat("<NFe", declarations, " ")));
-    const std::string passed =
-        folder.Write("lote.xml", Concat("<lote", instance, " xmlns:a=\"urn:a\">", note, "</lote>"));
+    // Signed in its lot, whose declarations its signature then covers.
+    const std::string passed = folder.Write("lote.xml", signs ? test::SignNote(lot) : lot);
     for (const bool local : {false, true}) {
       const ProgramResult result = Validate({refused, passed}, local);
       EXPECT_EQ(result.exit_code, 2) << local << result.output;
@@ -851,6 +845,159 @@ TEST_F(LocalCommand, AValueThatItsPatternRefusesFailsTheNoteInBothModes) {
     EXPECT_EQ(local.output, plugin.output);
     // Should this fail, the library has mended its counted repetitions itself.
     EXPECT_TRUE(test::XmllintValidates(test::SignNote(input), xsd)) << failure;
+  }
+}
+
+// The notes' lines in an answer of the command (a blank line between notes) or of the C example (each line between
+// "|" with its note's label in front, and the totals after the last), in the order of the notes.
+std::vector<std::string> Blocks(std::string_view answer, bool example) {
+  std::vector<std::string> blocks;
+  if (!example) {
+    for (const std::string_view block : Split(answer, "\n\n"))
+      if (!TrimView(block).empty()) blocks.emplace_back(TrimView(block));
+    return blocks;
+  }
+  std::string label;
+  for (const std::string_view line : SplitLines(answer.substr(0, answer.rfind('|') + 1))) {
+    const std::string_view own = line.substr(0, line.find('|', 1));
+    if (!own.starts_with("|Nota")) continue;
+    if (own == label)
+      blocks.back() += line.substr(own.size());
+    else
+      blocks.emplace_back(line);
+    label = own;
+  }
+  return blocks;
+}
+
+// Each note is judged as it was written, whoever signed it: what the validator adds to sign a note takes nothing from
+// its verdict, and a fault of one note is its own finding, beside neighbours that keep theirs, at every door. The
+// audit's side is AuditTest.EachNoteCountsAsItWasWritten.
+TEST_F(LocalCommand, EachNoteIsJudgedAsItWasWrittenWhoeverSignedIt) {
+  folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
+  const std::string cliente = folder.Install("cliente");
+  const std::string library = test::StagePath("libkmrKestrumClientX.so");
+  const std::string nfe_namespace = R"( xmlns="http://www.portalfiscal.inf.br/nfe")";
+  const std::string note = test::UnsignedNote();
+  const std::string id = test::NoteId();
+  const std::string key = id.substr(3);
+  const auto with_ide = [&](std::string_view tp_emis, std::string_view more) {
+    return test::SignNote(
+        Edited(Edited(note, "<tpEmis>1<", Concat("<tpEmis>", tp_emis, "<")), "</verProc>", Concat("</verProc>", more)));
+  };
+  const std::string contingency = "<dhCont>2026-01-15T09:00:00-03:00</dhCont><xJust>Sem acesso ao servidor</xJust>";
+  const std::string lot = R"(<enviNFe xmlns="http://www.portalfiscal.inf.br/nfe" versao="4.00"><idLote>1</idLote>)";
+  const std::string lot_xsi =
+      R"(<enviNFe xmlns="http://www.portalfiscal.inf.br/nfe" )"
+      R"(xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" versao="4.00"><idLote>1</idLote>)";
+  struct Case {
+    std::string name, note, finding;
+    std::string start = "<lote>", end = "</lote>";  // what holds the note and its neighbours
+    bool checks_signature = false;                  // local mode checks none
+  };
+  const Case cases[] = {
+      {"no namespace", Edited(note, nfe_namespace, ""), "Falha de Esquema: NFe: o esquema não declara este elemento"},
+      {"empty namespace", Edited(note, nfe_namespace, " xmlns=\"\""),
+       "Falha de Esquema: NFe: o esquema não declara este elemento", lot, "</enviNFe>"},
+      {"another namespace", Edited(note, nfe_namespace, " xmlns=\"urn:outro\""),
+       "Falha de Esquema: NFe: o esquema não declara este elemento", lot, "</enviNFe>"},
+      {"element beside infNFe", Edited(note, "</infNFe>", "</infNFe><extra/>"),
+       "Falha de Esquema: NFe/extra: elemento inesperado"},
+      {"attribute of NFe", Edited(note, nfe_namespace, nfe_namespace + " foo=\"1\""),
+       "Falha de Esquema: NFe/@foo: atributo não permitido"},
+      {"Id without NFe", Edited(note, id, key),
+       Concat("Falha de Esquema: NFe/infNFe/@Id: o valor '", key, "' não é do tipo exigido")},
+      {"empty Id", Edited(note, id, ""), "Falha de Esquema: NFe/infNFe/@Id: o valor '' não é do tipo exigido"},
+      {"Id of another length", Edited(note, id, "NFe1"),
+       "Falha de Esquema: NFe/infNFe/@Id: o valor 'NFe1' não segue o padrão"},
+      {"557 signed by its issuer", with_ide("5", ""),
+       "Rejeição[557]: A Justificativa de entrada em contingência deve ser informada"},
+      {"556 signed by its issuer", with_ide("1", contingency), "Rejeição[556]: Justificativa de entrada"},
+      {"model 55 in offline contingency", with_ide("9", contingency),
+       "Falha de Esquema: Tipo de Emissão 9 é inválido. Utilize (1,2,3,4,5,6 ou 7)"},
+      {"signed without the lot's declarations", test::SignedNote(), "Assinatura inválida", lot_xsi, "</enviNFe>", true},
+  };
+  const std::string neighbours[] = {test::UnsignedNote({.number = 2}), test::UnsignedNote({.number = 3})};
+
+  struct Door {
+    std::string name;
+    bool example;
+    std::function<ProgramResult(const std::string& file)> validate;
+  };
+  const std::vector<Door> doors = {
+      {"plug-in", false, [&](const std::string& file) { return Validate({file}, false); }},
+      {"local", false, [&](const std::string& file) { return Validate({file}, true); }},
+      {"C example", true,
+       [&](const std::string& file) {
+         return CaptureProgram({cliente, library, file, "ModoOperacao=0"}, options);
+       }},
+  };
+
+  for (const Case& row : cases) {
+    const auto file_of = [&](std::span<const std::string> notes) {
+      return Concat(row.start, Join(notes, ""), row.end);
+    };
+    // Each note alone, at each door.
+    std::map<std::string, std::vector<std::string>> alone;  // by door: the faulty note's block, then its neighbours'
+    for (const std::string& each : {row.note, neighbours[0], neighbours[1]}) {
+      const std::string file = folder.Write("nota.xml", file_of({&each, 1}));
+      for (const Door& door : doors) {
+        const ProgramResult result = door.validate(file);
+        const std::vector<std::string> blocks = Blocks(result.output, door.example);
+        ASSERT_EQ(blocks.size(), 1u) << row.name << " " << door.name << result.output << result.errors;
+        alone[door.name].push_back(blocks[0]);
+      }
+    }
+    for (const Door& door : doors) {
+      const std::string& faulty = alone[door.name][0];
+      if (door.name != "plug-in" && row.checks_signature) continue;
+      EXPECT_THAT(faulty, AllOf(HasSubstr(row.finding), Not(HasSubstr("XML Válido")))) << row.name << door.name;
+    }
+
+    // First, middle and last of three, with the neighbours' blocks as they are alone.
+    for (std::size_t place = 0; place < 3; ++place) {
+      std::vector<std::string> notes(neighbours, neighbours + 2);
+      notes.insert(notes.begin() + static_cast<std::ptrdiff_t>(place), row.note);
+      const std::string file = folder.Write("lote.xml", file_of(notes));
+      for (const Door& door : doors) {
+        const ProgramResult result = door.validate(file);
+        std::vector<std::string> blocks = Blocks(result.output, door.example);
+        ASSERT_EQ(blocks.size(), 3u) << row.name << place << door.name << result.output << result.errors;
+        const std::string faulty = blocks[place];
+        blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(place));
+        EXPECT_EQ(faulty, alone[door.name][0]) << row.name << place << door.name;
+        EXPECT_EQ(blocks, std::vector(alone[door.name].begin() + 1, alone[door.name].end()))
+            << row.name << place << door.name;
+      }
+    }
+  }
+}
+
+// A file holds as many notes as its bound lets it, and each gets its verdict in both modes: the validator signs any
+// number, where a lot that the tax authority takes holds 50 at most.
+TEST_F(LocalCommand, AFileOfAnyNumberOfUnsignedNotesGetsAVerdictForEach) {
+  folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
+  const std::string tx2 = Example("nota.tx2");
+  const std::string tx2_note = tx2.substr(tx2.find("INCLUIR"));
+  for (const int count : {51, 120, 500}) {
+    std::string xml, text = tx2.substr(0, tx2.find("INCLUIR"));
+    for (int k = 1; k <= count; ++k) {
+      xml += test::UnsignedNote({.number = k});
+      text += Edited(tx2_note, "nNF_B08=1042", Format("nNF_B08=%d", k));
+    }
+    const std::string files[] = {
+        folder.Write("lote.xml", Concat(R"(<enviNFe xmlns="http://www.portalfiscal.inf.br/nfe" versao="4.00">)",
+                                        "<idLote>1</idLote>", xml, "</enviNFe>")),
+        folder.Write("lote.tx2", text)};
+    for (const std::string& file : files) {
+      if (count == 500 && file.ends_with(".tx2")) continue;  // 120 show it, and a converted note costs more
+      for (const bool local : {false, true}) {
+        const ProgramResult result = Validate({file}, local);
+        EXPECT_EQ(result.exit_code, 0) << file << local << result.errors;
+        EXPECT_EQ(CountOccurrences(result.output, "\nXML Válido\n"), static_cast<std::size_t>(count))
+            << file << local << result.errors;
+      }
+    }
   }
 }
 

@@ -132,17 +132,11 @@ TEST_F(ServiceUtilsTest, TheTreeGivesTheIdsAndSignaturesThatTheTextGives) {
     if (const auto ids = Notes::GetIDsNotas(tree, text)) {
       EXPECT_EQ(*ids, Notes::GetIDsNotasXPath(lote)) << text;
     }
-    const auto by_text = NotasSemAssinatura(text);
-    const auto by_tree = NotasSemAssinatura(text, &tree);
-    ASSERT_EQ(by_tree.has_value(), by_text.has_value()) << text;
-    if (!by_text) continue;
-    ASSERT_EQ(by_tree->size(), by_text->size()) << text;
-    for (std::size_t i = 0; i < by_text->size(); ++i) {
-      EXPECT_EQ((*by_tree)[i].assinada, (*by_text)[i].assinada) << text;
-      EXPECT_EQ((*by_tree)[i].xml, (*by_text)[i].xml) << text;
-    }
+    for (const XmlNode nota : NotasDaArvore(tree))
+      EXPECT_EQ(NotaAssinada(nota), TkmrKestrumUtils::IsSignedXML(nota.Xml())) << text;
   }
-  EXPECT_EQ(Notes::GetIDsNotas(XmlDocument::Parse("<root><NFe/></root>"), "<NFe/>"), std::nullopt);
+  // A note outside the NF-e namespace is one, for the schema to refuse.
+  EXPECT_EQ(Notes::GetIDsNotas(XmlDocument::Parse("<root><NFe/></root>"), "<NFe/>"), std::vector<std::string>{""});
 }
 
 TEST_F(ServiceUtilsTest, AVersionIsDigitsAPointAndDigits) {

@@ -4,12 +4,14 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "nfe/src/component/kmrCustomNFe.h"
 #include "nfe/src/model/converters/kmrNFeConverter.h"
+#include "platform/xml/Xml.h"
 
 namespace kmr::platform {
 class DataSet;
@@ -51,6 +53,12 @@ struct TFalhaDaNota {
   std::size_t nota = 0;  // its place in the lot, from 0
   std::string codigo;    // "557"; empty when it has none
   std::string texto;     // "A Justificativa de entrada em contingência deve ser informada"
+};
+
+// A note for AssinarComoEscritas.
+struct TNotaParaAssinar {
+  std::string xml;
+  std::size_t indice = 0;  // its place in the file, from 0
 };
 
 class TkmrNFe : public TkmrCustomNFe {
@@ -104,6 +112,15 @@ class TkmrNFe : public TkmrCustomNFe {
   // the justification of its contingency, an Id that it lacks or a key that its Id holds and that cannot be read. The
   // note is signed all the same, unless it has no Id to be signed by, and its failure is added to `falhas`.
   std::string AssinarNota(Texto xml, std::vector<TFalhaDaNota>& falhas);
+  // For the validator, which judges each note as it was written, whoever signed it, in a file of any size. Each text
+  // is one note's NFe element alone, declaring the namespaces in scope where it was written, and becomes that element
+  // prepared as AssinarNota prepares a note, with the signature inside it, after infNFe and its infNFeSupl: its
+  // namespace, its attributes and whatever else it holds stay as they were, for the schema to judge. What is wrong
+  // with a note's identification goes to `falhas` under its `indice`, as above; a note without an Id that can name
+  // the element signed (empty, or a key without the "NFe" in front of it) is left unsigned.
+  void AssinarComoEscritas(std::span<TNotaParaAssinar> notas, std::vector<TFalhaDaNota>& falhas);
+  // The same checks of the identification of a note that came signed, `nfe` being its NFe element.
+  void VerificarAssinada(platform::XmlNode nfe, std::size_t indice, std::vector<TFalhaDaNota>& falhas);
 
   // --- Keys. A bad argument throws an EkmrNFeException that names it.
 
@@ -332,8 +349,12 @@ class TkmrNFe : public TkmrCustomNFe {
   std::string GerarHashCSRT(Texto chave);
   // Whether the note can be signed; what is wrong with its identification goes to `falhas`, or is thrown without it.
   bool VerificarIdentificacao(Texto xml, std::size_t nota, std::vector<TFalhaDaNota>* falhas);
+  bool VerificarIdentificacao(platform::XmlNode xml, std::size_t nota, std::vector<TFalhaDaNota>* falhas);
   std::string AssinarLote(Texto xml, std::vector<TFalhaDaNota>* falhas);
+  std::string AssinarComoEscrita(Texto nfe, std::size_t indice, std::vector<TFalhaDaNota>& falhas);
   std::string AssinarElemento(Texto xml, Texto elemento);
+  // `limpo` as AssinarElemento cleans it, signed by the Id that `id` gives; its failure too is the signature's.
+  std::string AssinarLimpo(Texto limpo, Texto elemento, const std::function<std::string()>& id);
 
   // The tax authority
   void PrepararOperacao();

@@ -163,31 +163,38 @@ void TkmrIdentificaFormatoDeEntradaWorker::ExecuteWorker(TqbProduct& record) {
   const std::string_view entrada = record["xml"].AsStringView();
   if (formato->layout) {
     DoDocumento(record, [&] { Converter(record, TrimView(entrada), *formato); });
-  } else if (const TArvoreDoXml* arvore = ArvoreDoXml(record);
-             const auto notas = NotasSemAssinatura(entrada, arvore ? &arvore->Documento : nullptr)) {
+  } else {
+    AssinarOQueFalta(record, entrada);
+  }
+}
+
+void TkmrIdentificaFormatoDeEntradaWorker::AssinarOQueFalta(TqbProduct& record, std::string_view entrada) {
+  std::optional<XmlDocument> lida;
+  const TArvoreDoXml* arvore = ArvoreDoXml(record);
+  if (!arvore) {
+    try {
+      lida = LerArvoreDaEntrada(entrada);
+    } catch (const EXmlParseError&) {
+      return;  // the batch's judgement of the text names what is wrong with it
+    }
+  }
+  const XmlDocument& documento = arvore ? arvore->Documento : *lida;
+  const std::string certificado = record["NomeCertificado"].AsString();
+  std::vector<nfe::TFalhaDaNota> falhas;
+  std::optional<std::string> lote;
+  if (documento.Node().Descendant("NFe")) {
+    lote = AssinarComoEscritas(documento, certificado, falhas);
+  } else if (!TkmrKestrumUtils::IsSignedXML(entrada)) {
+    // Bare infNFe elements, which the component's signing wraps in an NFe of its own.
+    lote = AssinarXml(TrimView(entrada), certificado, &falhas);
+  }
+  if (lote) {
     nfe::StrToVersaoEsquema(record["VersaoEsquema"].AsString());  // throws for an unknown package
     LogDetail("O XML não está assinando. Assinando XML para validação.");
     GuardarArvore(record, nullptr);
-    const std::string certificado = record["NomeCertificado"].AsString();
-    std::vector<nfe::TFalhaDaNota> falhas;
-    if (notas->empty()) {
-      GuardarAssinado(record, AssinarXml(TrimView(entrada), certificado, &falhas));
-    } else {
-      std::string lote;
-      for (std::size_t k = 0; k < notas->size(); ++k) {
-        const TNota& nota = (*notas)[k];
-        if (nota.assinada) {
-          lote += nota.xml;
-          continue;
-        }
-        std::vector<nfe::TFalhaDaNota> da_nota;
-        lote += AssinarXml(nota.xml, certificado, &da_nota);
-        for (nfe::TFalhaDaNota& falha : da_nota) falhas.push_back({k, falha.codigo, falha.texto});
-      }
-      GuardarAssinado(record, lote);
-    }
-    record.EnsureElement("PT_String", kFalhasAntesDoMotor).SetAsString(FalhasDasNotas(falhas));
+    GuardarAssinado(record, *lote);
   }
+  if (!falhas.empty()) record.EnsureElement("PT_String", kFalhasAntesDoMotor).SetAsString(FalhasDasNotas(falhas));
 }
 
 auto TkmrIdentificaFormatoDeEntradaWorker::NormalizarEntrada(TqbProduct& record) -> const TFormato& {

@@ -31,6 +31,9 @@ class TkmrIdentificaFormatoDeEntradaWorker : public TkmrKestrumBaseWorker {
   static void IdentificarDataEmissao(TqbProduct& record, std::string_view entrada, const TFormato& formato);
   void PesquisarVersaoEsquema(TqbProduct& record) const;
   static void Converter(TqbProduct& record, std::string_view entrada, const TFormato& formato);
+  // Signs the notes of XML that are not signed, each inside its own NFe element, and checks the identification of
+  // every note, whoever signed it.
+  static void AssinarOQueFalta(TqbProduct& record, std::string_view entrada);
 };
 
 }  // namespace kmr::service

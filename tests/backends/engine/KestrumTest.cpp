@@ -7,6 +7,7 @@
 #include "platform/runtime/Cache.h"
 #include "platform/xml/Schema.h"
 #include "tests/backends/engine/EngineFixture.h"
+#include "tests/support/Judges.h"
 
 namespace kmr::test {
 namespace {
@@ -20,8 +21,8 @@ using testing::Not;
 
 using Engine = EngineFixture;
 
-std::string Wrapped(std::string_view element, std::string_view content) {
-  return Format(R"(<%s xmlns="http://www.portalfiscal.inf.br/nfe" xmlns:x="urn:x" versao="4.00">%s</%0:s>)", element,
+std::string Wrapped(std::string_view element, std::string_view content, std::string_view declarations = "") {
+  return Format(R"(<%s xmlns="http://www.portalfiscal.inf.br/nfe"%s versao="4.00">%s</%0:s>)", element, declarations,
                 content);
 }
 
@@ -38,6 +39,14 @@ TEST_F(Engine, EachNoteOfABatchGetsItsOwnPieceInOrder) {
   EXPECT_EQ(Validate(Wrapped("enviNFe", Wrapped("enviNFe", notes))), expected);
   EXPECT_EQ(Validate("<root>" + notes + "</root>"), expected);
   EXPECT_EQ(Validate("<root/>"), "");
+  // A signature is checked as it stands in its file: the canonical form of infNFe holds the declarations that it
+  // inherits there, so a note signed alone no longer verifies inside a lot that declares another, as xmlsec1 says.
+  const std::string declaring = Wrapped("enviNFe", note, R"( xmlns:x="urn:x")");
+  EXPECT_FALSE(test::XmlsecVerifies(declaring));
+  EXPECT_EQ(Validate(declaring), "Assinatura inválida&kmrHandleDlmt;&kmrDlmt;");
+  const std::string signed_there = SignNote(Wrapped("enviNFe", UnsignedNote(), R"( xmlns:x="urn:x")"));
+  EXPECT_TRUE(test::XmlsecVerifies(signed_there));
+  EXPECT_EQ(Validate(Concat("<root>", signed_there, signed_there, "</root>")), Concat(kValidPiece, kValidPiece));
   // A note may take its namespace from the batch.
   const std::string bare = Edited(note, R"(<NFe xmlns="http://www.portalfiscal.inf.br/nfe">)", "<NFe>");
   const std::string batch = Concat(R"(<enviNFe xmlns="http://www.portalfiscal.inf.br/nfe">)", bare, note, "</enviNFe>");
@@ -143,6 +152,9 @@ TEST_F(Engine, TheControlsSettingsChooseTheXsdByTheMappingFile) {
   EXPECT_THAT(Thrown<EngineError>([&] { run(Edited(note, "4.00", "2.00")); }),
               AllOf(HasSubstr("O esquema nfe_v2.00.xsd do pacote pl_010c não está instalado em vm60/PLS/pl_010c"),
                     Not(HasSubstr(host.Path("")))));
+  // A note outside the NF-e namespace is judged, and refused, beside a valid one.
+  EXPECT_EQ(run(Concat("<r>", Edited(note, "inf.br/nfe", "inf.br/NFe"), note, "</r>")),
+            Concat("Falha de Esquema: NFe: o esquema não declara este elemento&kmrHandleDlmt;&kmrDlmt;", kValidPiece));
   // A layout that no manual lists is the note's fault, and its neighbours are judged.
   for (const char* layout : {"4.x", "9.99"}) {
     EXPECT_EQ(run(Concat("<root>", Edited(note, "\"4.00\"", Concat("\"", layout, "\"")), note, "</root>")),
@@ -157,7 +169,6 @@ TEST_F(Engine, ABadCallFailsAndGivesNoVerdict) {
   std::string bomb = "<!DOCTYPE r [<!ENTITY e0 'ha'>";
   for (int level = 1; level <= 30; ++level) bomb += Format("<!ENTITY e%d '&e%d;&e%1:d;&e%1:d;'>", level, level - 1);
   bomb += "]><r>&e30;" + note + "</r>";
-  const std::string stray = Concat("<r>", note, Edited(note, "inf.br/nfe", "inf.br/NFe"), "</r>");
   const std::string settings = Settings();
   const struct {
     std::string_view script, input;
@@ -167,7 +178,6 @@ TEST_F(Engine, ABadCallFailsAndGivesNoVerdict) {
       {"..\\Scripts\\ExecutaRegras", note, settings, "não pode conter um caminho"},
       {"{falta}", note, settings, "{falta}.txt"},
       {"ExecutaRegras", "", settings, "Não foi possível ler o XML"},
-      {"ExecutaRegras", stray, settings, "NFe fora do namespace"},
       {"ExecutaRegras", bomb, settings, "Não foi possível ler o XML"},
       {"ExecutaRegras", note, "Versao=pl_009\n" + settings, "nfe_v4.00.xsd do pacote pl_009 não está instalado"},
       {"ExecutaRegras", note, "XsdFile=\\..\\nfe_v4.00.xsd\n" + settings, "não pode conter um caminho"},

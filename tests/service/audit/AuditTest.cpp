@@ -651,5 +651,41 @@ TEST_F(AuditTest, AFailedExtractionNamesTheMemberAndTheCause) {
   EXPECT_THAT(Unpack(archive), Fails("Falha ao extrair arquivos: Não foi possível"));
 }
 
+// An audit counts each note as it was written, whoever signed it, as the command judges it: a file of three notes
+// counts what the three count alone, the faulty one's finding among them.
+TEST_F(AuditTest, EachNoteCountsAsItWasWritten) {
+  InstallSigningCertificate();
+  const std::string nfe_namespace = R"( xmlns="http://www.portalfiscal.inf.br/nfe")";
+  const std::string note = test::UnsignedNote();
+  const std::string faulty[] = {
+      test::Edited(note, nfe_namespace, " xmlns=\"urn:outro\""),
+      test::Edited(note, "</infNFe>", "</infNFe><extra/>"),
+      test::Edited(note, test::NoteId(), test::NoteId().substr(3)),
+      test::SignNote(test::Edited(note, "<tpEmis>1<", "<tpEmis>5<")),
+  };
+  const std::string neighbours[] = {test::UnsignedNote({.number = 2}), test::SignedNote({.number = 3})};
+  const char* const kinds[] = {"notas", "rejeicao", "falhaesquema", "regradevalidacao", "alertas"};
+  const auto counts = [&](const std::vector<std::string>& notes) {
+    const std::string lot = Concat("<lote>", Join(notes, ""), "</lote>");
+    EXPECT_THAT(Unpack(Upload("lote.zip", test::Zip({{"lote.xml", lot}}))), HasSubstr(R"("result":"true")"));
+    const std::string summary = Audit(UploadPath("lote.zip"));
+    std::vector<int> found;
+    for (const char* kind : kinds) found.push_back(TryStrToInt(Count(summary, kind)).value_or(-1));
+    return found;
+  };
+  std::vector<int> of_neighbours(std::size(kinds), 0);
+  for (const std::string& neighbour : neighbours) {
+    const std::vector<int> alone = counts({neighbour});
+    for (std::size_t k = 0; k < alone.size(); ++k) of_neighbours[k] += alone[k];
+  }
+  for (const std::string& wrong : faulty) {
+    std::vector<int> expected = counts({wrong});
+    EXPECT_EQ(expected[0], 1);
+    EXPECT_GT(expected[1] + expected[2], 0) << wrong.substr(0, 120);
+    for (std::size_t k = 0; k < expected.size(); ++k) expected[k] += of_neighbours[k];
+    EXPECT_EQ(counts({neighbours[0], wrong, neighbours[1]}), expected) << wrong.substr(0, 120);
+  }
+}
+
 }  // namespace
 }  // namespace kmr::service

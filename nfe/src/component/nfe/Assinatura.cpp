@@ -2,7 +2,9 @@
 #include "backends/vornalt/kmrVornaltUtils.h"
 #include "nfe/src/common/kmrNFeUtils.h"
 #include "nfe/src/component/kmrNFe.h"
+#include "platform/crypto/XmlSignature.h"
 #include "platform/runtime/Regex.h"
+#include "platform/xml/TagScanner.h"
 #include "platform/xml/Xml.h"
 
 namespace kmr::nfe {
@@ -14,6 +16,8 @@ namespace {
 
 constexpr int kMaximoDeNotas = 50;
 constexpr std::string_view kXmlInvalido = "XML informado está vazio ou inválido";
+constexpr std::string_view kChaveInvalida =
+    "Chave inválida, a chave deve conter 44 caracteres, apenas números e, no CNPJ, letras maiúsculas";
 
 struct EmissaoDoModo {
   TModoOperacao modo;
@@ -37,8 +41,8 @@ struct TIdentificacao {
   bool justificada = false;  // it has a justification or the time of its contingency
 };
 
-TIdentificacao LerIdentificacao(const XmlDocument& nota) {
-  const XmlNode inf_nfe = nota.Node().Descendant("infNFe");
+TIdentificacao LerIdentificacao(XmlNode nota) {
+  const XmlNode inf_nfe = nota.Descendant("infNFe");
   const XmlNode ide = inf_nfe.Child("ide");
   const XmlNode x_just = ide.Child("xJust");
   return {.id = inf_nfe.FindAttribute("Id").has_value(),
@@ -99,6 +103,28 @@ std::string SemQuebrasDeLinha(std::string_view xml) {
 // The text as it is signed.
 std::string Limpo(std::string_view xml) { return SemQuebrasDeLinha(RemoverDeclaracaoXml(xml)); }
 
+bool Abre(const std::optional<XmlTag>& tag, std::string_view nome) {
+  return tag && tag->kind != XmlTag::Kind::kEnd && tag->local_name == nome;
+}
+
+// Where the first infNFe of the text starts and ends, and the end of the infNFeSupl that follows it, or of the infNFe
+// when none does; nothing without a whole infNFe.
+struct TPartesDaNota {
+  std::size_t inicio, fim, fim_do_suplemento;
+};
+
+std::optional<TPartesDaNota> PartesDaNota(std::string_view nota) {
+  TagScanner tags(nota);
+  const std::optional<XmlTag> inicio = tags.NextElement("infNFe");
+  const std::optional<XmlTag> fim = inicio ? tags.Close(*inicio) : std::nullopt;
+  if (!fim) return std::nullopt;
+  TPartesDaNota partes{inicio->begin, fim->end, fim->end};
+  if (const std::optional<XmlTag> seguinte = tags.Next(); Abre(seguinte, "infNFeSupl"))
+    if (const std::optional<XmlTag> fim_do_suplemento = tags.Close(*seguinte))
+      partes.fim_do_suplemento = fim_do_suplemento->end;
+  return partes;
+}
+
 }  // namespace
 
 std::string TkmrNFe::AssinarNota(std::string_view xml) { return AssinarLote(xml, nullptr); }
@@ -152,9 +178,7 @@ std::string TkmrNFe::PrepararNota(std::string_view nota, std::size_t indice, std
   const std::string chave = Copy(*id, 4, kTamanhoChaveNFe);
   // A key that cannot be read has no hash of the CSRT; the note is still signed by its Id.
   if (!TemFormatoDeChave(chave)) {
-    FalharNota<EkmrSignatureException>(
-        "Chave inválida, a chave deve conter 44 caracteres, apenas números e, no CNPJ, letras maiúsculas", indice,
-        falhas, DiretorioLogErro());
+    FalharNota<EkmrSignatureException>(std::string(kChaveInvalida), indice, falhas, DiretorioLogErro());
     return std::string(nota);
   }
   const std::string_view responsavel = Between(nota, "<infRespTec>", "</infRespTec>");
@@ -179,8 +203,11 @@ void TkmrNFe::PrepareSignTemplate(std::string& nota) {
 bool TkmrNFe::VerificarIdentificacao(std::string_view xml, std::size_t nota, std::vector<TFalhaDaNota>* falhas) {
   // A note that cannot be read fails to be signed, which says so.
   const std::optional<XmlDocument> documento = XmlDocument::TryParse(xml);
-  if (!documento) return true;
-  const TIdentificacao identificacao = LerIdentificacao(*documento);
+  return !documento || VerificarIdentificacao(documento->Node(), nota, falhas);
+}
+
+bool TkmrNFe::VerificarIdentificacao(XmlNode xml, std::size_t nota, std::vector<TFalhaDaNota>* falhas) {
+  const TIdentificacao identificacao = LerIdentificacao(xml);
   if (VersaoManual() >= TVersaoManual::vm40) {
     if (const std::string falha = FalhaDaJustificativa(identificacao); !falha.empty())
       FalharNota<EkmrNFeException>(falha, nota, falhas, DiretorioLogErro());
@@ -199,10 +226,51 @@ bool TkmrNFe::VerificarIdentificacao(std::string_view xml, std::size_t nota, std
 // All cleaning comes first, since any change afterwards would break the digest. The signature itself comes clean.
 std::string TkmrNFe::AssinarElemento(std::string_view xml, std::string_view elemento) {
   const std::string limpo = Limpo(xml);
+  return AssinarLimpo(limpo, elemento, [&] { return GetIdNota(limpo, DiretorioLogErro()); });
+}
+
+std::string TkmrNFe::AssinarLimpo(std::string_view limpo, std::string_view elemento,
+                                  const std::function<std::string()>& id) {
   vornalt::TkmrVornalt& vornalt = GetVornalt();
   vornalt.SignerSettings.ElementName = elemento;
-  return FalhandoComo<EkmrSignatureException>(
-      "", [&] { return vornalt.SignXmlById(limpo, GetIdNota(limpo, DiretorioLogErro())); });
+  return FalhandoComo<EkmrSignatureException>("", [&] { return vornalt.SignXmlById(limpo, id()); });
+}
+
+void TkmrNFe::AssinarComoEscritas(std::span<TNotaParaAssinar> notas, std::vector<TFalhaDaNota>& falhas) {
+  if (notas.empty()) return;
+  RefreshNFeData();
+  CheckCertificate();
+  for (TNotaParaAssinar& nota : notas) nota.xml = AssinarComoEscrita(nota.xml, nota.indice, falhas);
+}
+
+// As AssinarLote prepares, checks and signs a note, in its own element rather than in the template's.
+std::string TkmrNFe::AssinarComoEscrita(std::string_view nfe, std::size_t indice, std::vector<TFalhaDaNota>& falhas) {
+  std::string nota = PrepararTexto(nfe);
+  if (const auto partes = PartesDaNota(nota)) {
+    const std::string_view inf_nfe = std::string_view(nota).substr(partes->inicio, partes->fim - partes->inicio);
+    nota.replace(partes->inicio, inf_nfe.size(), PrepararNota(inf_nfe, indice, &falhas));
+  }
+  nota = Limpo(ReplaceAll(nota, "º", "o"));
+  // What cannot be read, or holds no infNFe, is the schema's to judge.
+  const std::optional<XmlDocument> documento = XmlDocument::TryParse(nota);
+  const std::optional<TPartesDaNota> partes = PartesDaNota(nota);
+  if (!documento || !partes || !VerificarIdentificacao(documento->Node(), indice, &falhas)) return nota;
+  // An Id that cannot name the element signed leaves the note unsigned, and the schema's pattern for it says why.
+  const std::string id = documento->Node().Descendant("infNFe").Attribute("Id");
+  if (!CanBeReferenceId(id)) return nota;
+
+  // The signature goes right after infNFe, so the supplement is put back between them: it is not signed.
+  const std::string suplemento = nota.substr(partes->fim, partes->fim_do_suplemento - partes->fim);
+  nota.erase(partes->fim, suplemento.size());
+  return AssinarLimpo(nota, "infNFe", [&] { return id; }).insert(partes->fim, suplemento);
+}
+
+void TkmrNFe::VerificarAssinada(XmlNode nfe, std::size_t indice, std::vector<TFalhaDaNota>& falhas) {
+  if (const std::optional<std::string> id = nfe.Descendant("infNFe").FindAttribute("Id");
+      id && !TemFormatoDeChave(Copy(*id, 4, kTamanhoChaveNFe))) {
+    FalharNota<EkmrSignatureException>(std::string(kChaveInvalida), indice, &falhas, DiretorioLogErro());
+  }
+  VerificarIdentificacao(nfe, indice, &falhas);
 }
 
 }  // namespace kmr::nfe
