@@ -1,10 +1,16 @@
 // The `kestrum` command, from the start of its process to its end.
 
+#include <sys/resource.h>
+
 #include <filesystem>
+#include <future>
+#include <limits>
 
 #include "bench/Floor.h"
 #include "bench/Ratio.h"
 #include "platform/crypto/Secrets.h"
+#include "platform/runtime/Files.h"
+#include "platform/runtime/Paths.h"
 #include "platform/runtime/Process.h"
 #include "platform/runtime/Text.h"
 #include "platform/sql/LocalServer.h"
@@ -35,27 +41,32 @@ struct Period {
 constexpr Period kNewestPeriod{.month = 5, .package = "pl_010c"};
 constexpr Period kEarlierPeriod{.month = 1, .package = "pl_010b"};
 
-std::string NoteOf(Period period) { return test::SignedNote({.items = kTypicalNote.items, .month = period.month}); }
+// As users send it: after the declaration.
+std::string NoteOf(Period period) {
+  return platform::Concat(kDeclaration, test::SignedNote({.items = kTypicalNote.items, .month = period.month}));
+}
 
 struct ColdValidations {
   explicit ColdValidations(Period period) : note(installed.Write("nota.xml", NoteOf(period))) {}
+
+  // As from a user's shell: without the database client's settings that this process made for its own, and with the
+  // key that the installation's server password is stored under. Named, since the baseline's folder is the newer and
+  // so holds the key of this process.
+  void Validate() const {
+    RunProgram({installed.program, "validar", note},
+               {.environment = {"FIREBIRD=", "FIREBIRD_LOCK=", "KESTRUM_KEY_FILE=" + installed.Path("secret.key")}});
+  }
 
   const InstalledCommand installed;
   const std::string note;
 };
 
+void ValidateCold(const ColdValidations& validations) { validations.Validate(); }
+
 // A process for each validation; the installation is kept from round to round.
 Workload ValidatingCold(Period period) {
   return {WithFixture(
-      Fixture::kKept, [period] { return std::make_unique<ColdValidations>(period); },
-      [](const ColdValidations& validations) {
-        // As from a user's shell: without the database client's settings that this process made for its own, and
-        // with the key that the installation's server password is stored under. Named, since the baseline's folder
-        // is the newer and so holds the key of this process.
-        const std::string key = validations.installed.Path("secret.key");
-        RunProgram({validations.installed.program, "validar", validations.note},
-                   {.environment = {"FIREBIRD=", "FIREBIRD_LOCK=", "KESTRUM_KEY_FILE=" + key}});
-      })};
+      Fixture::kKept, [period] { return std::make_unique<ColdValidations>(period); }, ValidateCold)};
 }
 
 // The installation's server stopped, then two validations: the first under a cap of memory that its server keeps, or
@@ -65,14 +76,16 @@ Workload StartingAfter(bool capped) {
   return {WithFixture(
       Fixture::kKept, [] { return std::make_unique<ColdValidations>(kNewestPeriod); },
       [capped](const ColdValidations& validations) {
-        const std::string key = validations.installed.Path("secret.key");
-        const platform::RunOptions options = {
-            .environment = {"FIREBIRD=", "FIREBIRD_LOCK=", "KESTRUM_KEY_FILE=" + key}};
         platform::StopLocalServer();
-        RunProgram({"sh", "-c", platform::Concat(capped ? "ulimit -v 1500000 && " : "", R"(exec "$@")"), "sh",
-                    validations.installed.program, "validar", validations.note},
-                   options);
-        RunProgram({validations.installed.program, "validar", validations.note}, options);
+        if (capped) {
+          RunProgram({"sh", "-c", R"(ulimit -v 1500000 && exec "$@")", "sh", validations.installed.program, "validar",
+                      validations.note},
+                     {.environment = {"FIREBIRD=", "FIREBIRD_LOCK=",
+                                      "KESTRUM_KEY_FILE=" + validations.installed.Path("secret.key")}});
+        } else {
+          validations.Validate();
+        }
+        validations.Validate();
       })};
 }
 
@@ -86,12 +99,89 @@ struct Xmllints {
   const std::string schema;
 };
 
+void CheckWithXmllint(const Xmllints& xmllints) {
+  RunProgram({"xmllint", "--noout", "--schema", xmllints.schema, xmllints.note});
+}
+
 Workload Xmllint(Period period) {
   return {WithFixture(
-      Fixture::kKept, [period] { return std::make_unique<Xmllints>(period); },
-      [](const Xmllints& xmllints) {
-        RunProgram({"xmllint", "--noout", "--schema", xmllints.schema, xmllints.note});
-      })};
+      Fixture::kKept, [period] { return std::make_unique<Xmllints>(period); }, CheckWithXmllint)};
+}
+
+// Per iteration, `count` commands at once, each on a thread of its own: the workload's fixture, with its iteration.
+template <class Commands>
+Workload AtOnce(int count, void (*command)(const Commands&)) {
+  return {WithFixture(
+              Fixture::kKept, [] { return std::make_unique<Commands>(kNewestPeriod); },
+              [count, command](const Commands& commands) {
+                std::vector<std::future<void>> running;
+                for (int i = 0; i < count; ++i)
+                  running.push_back(std::async(std::launch::async, command, std::cref(commands)));
+                for (auto& one : running) one.get();
+              }),
+          static_cast<double>(count)};
+}
+
+// How many times the throughput of one command that of 20 at once is, for ours over the same for xmllint: what the
+// machine's cores give xmllint, ours should keep. Ours share their installation, and so its database server.
+double ConcurrentGainOverXmllints() {
+  constexpr int kAtOnce = 20;
+  return MeasureRatio(ValidatingCold(kNewestPeriod), AtOnce<ColdValidations>(kAtOnce, ValidateCold)) /
+         MeasureRatio(Xmllint(kNewestPeriod), AtOnce<Xmllints>(kAtOnce, CheckWithXmllint));
+}
+
+// In seconds, the processor time of this process's children that have ended, user and system.
+double ChildrenProcessorSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// In seconds, the processor time of the processes that run in `folder`, and of their children that have ended: the
+// database server of an installation runs in its own.
+double ProcessorSecondsIn(const std::string& folder) {
+  static const double kTicks = static_cast<double>(sysconf(_SC_CLK_TCK));
+  const std::string real = platform::RealPath(folder);
+  double seconds = 0;
+  for (const auto& process : std::filesystem::directory_iterator("/proc")) {
+    std::error_code unreadable;
+    if (std::filesystem::read_symlink(process.path() / "cwd", unreadable) != real || unreadable) continue;
+    try {
+      // After the name in parentheses: utime, stime, cutime and cstime are the 12th to 15th fields.
+      const std::string stat = platform::ReadFile((process.path() / "stat").string());
+      const std::vector<std::string_view> fields =
+          platform::Split(std::string_view(stat).substr(stat.rfind(')') + 2), " ");
+      for (int field = 11; field <= 14; ++field) seconds += std::stod(std::string(fields.at(field))) / kTicks;
+    } catch (const std::exception&) {
+      // It ended meanwhile.
+    }
+  }
+  return seconds;
+}
+
+// The processor time of a cold validation, with what its database server spends on it, over that of xmllint's check:
+// the best of a few rounds of each in turn, as processor time varies less than the clock but still with the load.
+double ColdProcessorOverXmllint() {
+  constexpr int kRounds = 5;
+  constexpr int kCommandsPerRound = 10;
+  const ColdValidations ours(kNewestPeriod);
+  const Xmllints theirs(kNewestPeriod);
+  ours.Validate();  // starts the server
+  const std::string server = ours.installed.Path("firebird/server");
+  const auto per_command = [&](const auto& run, bool with_server) {
+    const double start = ChildrenProcessorSeconds() + (with_server ? ProcessorSecondsIn(server) : 0);
+    for (int i = 0; i < kCommandsPerRound; ++i) run();
+    const double end = ChildrenProcessorSeconds() + (with_server ? ProcessorSecondsIn(server) : 0);
+    return (end - start) / kCommandsPerRound;
+  };
+  double best_ours = std::numeric_limits<double>::infinity();
+  double best_theirs = best_ours;
+  for (int round = 0; round < kRounds; ++round) {
+    best_ours = std::min(best_ours, per_command([&] { ours.Validate(); }, true));
+    best_theirs = std::min(best_theirs, per_command([&] { CheckWithXmllint(theirs); }, false));
+  }
+  return best_ours / best_theirs;
 }
 
 // In bytes. The peak of a child of ours would count our own memory, which it has until it loads its program.
@@ -110,7 +200,7 @@ double PeakOver100Megabytes() {
 double PeakOfBatchOverFloor() {
   const InstalledCommand installed;
   const std::string notes = TypicalNotes(2000);
-  const std::string batch = installed.Write("lote.xml", notes);
+  const std::string batch = installed.Write("lote.xml", platform::Concat(kDeclaration, notes));
   const std::string wrapped = installed.Write("lote-envolto.xml", WrappedBatch(notes));
   const std::string bench = std::filesystem::read_symlink("/proc/self/exe");
   return PeakOf(installed, {installed.program, "validar", batch}) /
@@ -120,17 +210,23 @@ double PeakOfBatchOverFloor() {
 const Ratio kColdNewest{{.name = "command-cold-newest-period/xmllint",
                          .subject = ValidatingCold(kNewestPeriod),
                          .baseline = Xmllint(kNewestPeriod),
-                         .target = 3}};
+                         .target = 2}};
 const Ratio kColdEarlier{{.name = "command-cold-earlier-period/xmllint",
                           .subject = ValidatingCold(kEarlierPeriod),
                           .baseline = Xmllint(kEarlierPeriod),
-                          .target = 3}};
+                          .target = 2}};
+const Ratio kColdProcessor{
+    {.name = "command-cold-processor-with-server/xmllint", .measure = ColdProcessorOverXmllint, .target = 2.5}};
+const Ratio kConcurrent{{.name = "command-gain-of-20-at-once/xmllint-gain",
+                         .measure = ConcurrentGainOverXmllints,
+                         .target = 0.8,
+                         .at_least = true}};
 const Ratio kCappedStart{{.name = "command-after-a-capped-start/after-a-start",
                           .subject = StartingAfter(true),
                           .baseline = StartingAfter(false),
                           .target = 1.5}};
 const Ratio kPeak{{.name = "command-peak-of-990-items/100-MB", .measure = PeakOver100Megabytes, .target = 1}};
-const Ratio kBatchPeak{{.name = "command-peak-of-2000-notes/floor", .measure = PeakOfBatchOverFloor, .target = 1.5}};
+const Ratio kBatchPeak{{.name = "command-peak-of-2000-notes/floor", .measure = PeakOfBatchOverFloor, .target = 1.2}};
 
 }  // namespace
 }  // namespace kmr::bench

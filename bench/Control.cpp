@@ -19,7 +19,7 @@ std::function<void(benchmark::State&)> ValidatingLocally(int notes) {
   return WithFixture(
       Fixture::kEachRound,
       [notes] {
-        std::unique_ptr<LocalValidations> validations(new LocalValidations{.batch = TypicalNotes(notes)});
+        std::unique_ptr<LocalValidations> validations(new LocalValidations{.batch = TypicalFile(notes)});
         control::TkmrKestrumClientX& client = validations->client;
         client.LoadConfig("");
         client.SetModoOperacao(control::TModoOperacao::moLocal);
@@ -43,6 +43,11 @@ const Ratio kFurther{{.name = "local-further-note/request-further-note",
                                    .units = 500,
                                    .less = Requesting(1, Fixture::kEachRound)},
                       .target = 1}};
+// What local mode does beyond parsing a note and checking it against the schema.
+const Ratio kFurtherOverSchema{{.name = "local-further-note/schema-floor",
+                                .subject = {.run = ValidatingLocally(501), .units = 500, .less = ValidatingLocally(1)},
+                                .baseline = {.run = FloorOfBatch(501, Checks::kSchemaOnly), .units = 501},
+                                .target = 1.3}};
 
 }  // namespace
 }  // namespace kmr::bench

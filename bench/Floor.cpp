@@ -81,8 +81,10 @@ void Verify(xmlDoc* document, xmlNode* note, EVP_PKEY* key) {
 class BatchFloor {
  public:
   // `note` is one of the batch, whose signer signed them all.
-  explicit BatchFloor(std::string_view note)
-      : key_(SignersKey(note)), validator_(xmlSchemaNewValidCtxt(schema_.get()), xmlSchemaFreeValidCtxt) {}
+  explicit BatchFloor(std::string_view note, Checks checks = Checks::kSchemaAndSignature)
+      : key_(SignersKey(note)),
+        validator_(xmlSchemaNewValidCtxt(schema_.get()), xmlSchemaFreeValidCtxt),
+        checks_(checks) {}
 
   // Throws when the batch could not be parsed, holds no note, or a note fails.
   void JudgeEachNote(const Owned<xmlDoc>& batch) const {
@@ -97,7 +99,7 @@ class BatchFloor {
       xmlDocSetRootElement(alone.get(), xmlDocCopyNode(note, alone.get(), 1));
       if (xmlSchemaValidateDoc(validator_.get(), alone.get()) != 0)
         throw std::runtime_error("a note breaks the schema");
-      Verify(alone.get(), xmlDocGetRootElement(alone.get()), key_.get());
+      if (checks_ == Checks::kSchemaAndSignature) Verify(alone.get(), xmlDocGetRootElement(alone.get()), key_.get());
     }
     if (notes == 0) throw std::runtime_error("the batch holds no note");
   }
@@ -106,6 +108,7 @@ class BatchFloor {
   const Owned<xmlSchema> schema_ = CompileXsd();
   const Owned<EVP_PKEY> key_;
   const Owned<xmlSchemaValidCtxt> validator_;
+  const Checks checks_;
 };
 
 }  // namespace
@@ -128,7 +131,9 @@ void Floor(benchmark::State& state) {
   }
 }
 
-std::string WrappedBatch(std::string_view notes) { return platform::Concat("<root>", notes, "</root>"); }
+std::string TypicalFile(int count) { return platform::Concat(kDeclaration, TypicalNotes(count)); }
+
+std::string WrappedBatch(std::string_view notes) { return platform::Concat(kDeclaration, "<root>", notes, "</root>"); }
 
 int CheckBatchAtOnce(const std::string& file) {
   platform::InitializeXmlSecurity();
@@ -146,7 +151,7 @@ int CheckBatchAtOnce(const std::string& file) {
 namespace {
 
 struct KeptBatch {
-  explicit KeptBatch(std::string batch) : text(std::move(batch)), floor(text) {}
+  KeptBatch(std::string batch, Checks checks) : text(std::move(batch)), floor(text, checks) {}
 
   const std::string text;
   const BatchFloor floor;
@@ -154,12 +159,12 @@ struct KeptBatch {
 
 }  // namespace
 
-std::function<void(benchmark::State&)> FloorOfBatch(int notes) {
+std::function<void(benchmark::State&)> FloorOfBatch(int notes, Checks checks) {
   return WithFixture(
       Fixture::kKept,
-      [notes] {
+      [notes, checks] {
         platform::InitializeXmlSecurity();
-        return std::make_unique<const KeptBatch>(WrappedBatch(TypicalNotes(notes)));
+        return std::make_unique<const KeptBatch>(WrappedBatch(TypicalNotes(notes)), checks);
       },
       [](const KeptBatch& batch) { batch.floor.JudgeEachNote(Parse(batch.text)); });
 }

@@ -86,10 +86,11 @@ class Best {
 // the rounds go on until neither side has been faster than its best for a while. The baseline's turn lasts as long
 // as an iteration of the subject, which may take seconds: a best over a shorter time would have caught a faster
 // moment than any that the subject's could.
-double Measure(const RatioDefinition& ratio) {
-  if (ratio.measure) return ratio.measure();
-  Best subject(ratio.subject);
-  Best baseline(ratio.baseline);
+}  // namespace
+
+double MeasureRatio(const Workload& subject_workload, const Workload& baseline_workload) {
+  Best subject(subject_workload);
+  Best baseline(baseline_workload);
   for (int round = 0, steady = 0; round < kMostRounds && steady < kSteadyRounds; ++round) {
     const bool subject_improved = subject.Improves(kShortestTurn, kSteady);
     const bool baseline_improved =
@@ -97,6 +98,12 @@ double Measure(const RatioDefinition& ratio) {
     steady = subject_improved || baseline_improved ? 0 : steady + 1;
   }
   return subject.SecondsPerUnit() / baseline.SecondsPerUnit();
+}
+
+namespace {
+
+double Measure(const RatioDefinition& ratio) {
+  return ratio.measure ? ratio.measure() : MeasureRatio(ratio.subject, ratio.baseline);
 }
 
 void Report(const RatioDefinition& ratio) {

@@ -50,6 +50,10 @@ std::function<void(benchmark::State&)> WithFixture(Fixture lifetime, Make make, 
   };
 }
 
+// The time per unit of `subject` over that of `baseline`, each the best of rounds in which the two take turns, so that
+// a slow moment of the machine favours neither. A `measure` may combine several.
+double MeasureRatio(const Workload& subject, const Workload& baseline);
+
 // Defining one at namespace scope adds it to the run.
 struct Ratio {
   explicit Ratio(RatioDefinition definition) { All().push_back(std::move(definition)); }

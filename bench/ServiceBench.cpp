@@ -30,7 +30,7 @@ std::function<void(benchmark::State&)> Requesting(int notes, Fixture host) {
   return WithFixture(
       host,
       [notes] {
-        auto requests = std::make_unique<Requests>(Requests{.batch = TypicalNotes(notes)});
+        auto requests = std::make_unique<Requests>(Requests{.batch = TypicalFile(notes)});
         if (const std::string report = requests->service->Report(requests->batch); !report.ends_with("XML Válido"))
           throw std::runtime_error(report);
         return requests;
@@ -50,11 +50,11 @@ const Ratio kSingle{{.name = "request-of-1/compile-xsd-and-validate",
 const Ratio kFurther{{.name = "request-further-note/floor",
                       .subject = {.run = Requesting(501), .units = 500, .less = Requesting(1)},
                       .baseline = {.run = FloorOfBatch(501), .units = 501},
-                      .target = 1.3}};
+                      .target = 1.15}};
 const Ratio kFurtherOfMany{{.name = "request-further-note-of-5001/floor",
                             .subject = {.run = Requesting(5001), .units = 5000, .less = Requesting(1)},
                             .baseline = {.run = FloorOfBatch(5001), .units = 5001},
-                            .target = 1.3}};
+                            .target = 1.15}};
 const Ratio kGrowth{
     {.name = "note-of-500/note-of-50", .subject = Request(500), .baseline = Request(50), .target = 1.2}};
 

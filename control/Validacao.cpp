@@ -1,5 +1,7 @@
 // ValidarXml in both modes, and the download of rules.
 
+#include <optional>
+
 #include "backends/vornalt/CertificateStore.h"
 #include "control/Formulario.h"
 #include "control/RegrasLocais.h"
@@ -48,6 +50,34 @@ std::string ComReferencias(std::string_view documento) {
     return Format("&#%d;", static_cast<int>(NextCharacter(caractere[0], inicio)));
   });
 }
+
+// Whether the form field's round trip through the ANSI code page changes the UTF-8 text: only a character past
+// Latin-1, whose first byte is 0xC4 or more, or a C1 control, 0xC2 0x80 to 0xC2 0x9F, which the code page lacks.
+bool MudaNoFormulario(std::string_view texto) {
+  for (std::size_t k = 0; k < texto.size(); ++k) {
+    const auto byte = static_cast<unsigned char>(texto[k]);
+    if (byte >= 0xC4) return true;
+    if (byte == 0xC2 && k + 1 < texto.size() && static_cast<unsigned char>(texto[k + 1]) < 0xA0) return true;
+  }
+  return false;
+}
+
+// The document as the server reads it from the form field, which it is handed on as without the field's encoding: with
+// references for what lies past Latin-1. Most documents need none, and are handed on as they are, uncopied.
+class TDocumentoDoFormulario {
+ public:
+  explicit TDocumentoDoFormulario(std::string_view documento) {
+    const std::string_view xml = SemEspacosEmVolta(WithoutBom(documento));
+    texto_ = xml.starts_with('<') ? xml : documento;
+    if (MudaNoFormulario(documento)) texto_ = copia_.emplace(AnsiToUtf8(Utf8ToAnsi(ComReferencias(documento))));
+  }
+
+  std::string_view Texto() const { return texto_; }
+
+ private:
+  std::optional<std::string> copia_;
+  std::string_view texto_;
+};
 
 // As the plug-in does, the bound holds for the document once decoded to UTF-8.
 void RecusarAcimaDoLimite(std::size_t tamanho_em_utf8) {
@@ -114,26 +144,20 @@ std::string TkmrKestrumClientX::ValidarNoServidor(std::string_view documento) {
 
 // --- Local mode
 
-std::string TkmrKestrumClientX::BuildLocalParams(std::string_view documento) {
-  FixarProdutoEEstagio();
-  return Format(
-      "txtXML=%s\r\nLogin=%s\r\nSenha=%s\r\nClient=COMPONENTE\r\nCodProduto=%d\r\nhandleestagio=%d\r\nTipoResposta=%d",
-      CodificarCampo(ComReferencias(documento)), Login, Senha, CodigoProduto, static_cast<int>(Estagio),
-      static_cast<int>(TipoResposta));
-}
-
 std::string TkmrKestrumClientX::ValidarLocalmente(std::string_view documento) {
   // A document whose bytes are not UTF-8 is judged as the code page of its accents, and each of its notes rejected.
   const bool fora_do_utf8 = !IsValidUtf8(documento);
-  const std::string em_utf8 = fora_do_utf8 ? AnsiToUtf8(documento) : std::string(documento);
-  if (fora_do_utf8) RecusarAcimaDoLimite(em_utf8.size());
-  const std::string pedido = BuildLocalParams(em_utf8);
+  const std::optional<std::string> em_utf8 = fora_do_utf8 ? std::optional(AnsiToUtf8(documento)) : std::nullopt;
+  if (em_utf8) RecusarAcimaDoLimite(em_utf8->size());
+  FixarProdutoEEstagio();
+  // Handed on as the server would read it, with no form between.
+  const TDocumentoDoFormulario pedido(em_utf8 ? *em_utf8 : documento);
   try {
     const std::string script = AtualizarRegrasAutomaticamente ? BaixarScript() : ScriptGuardado();
     TkmrKestrumLocal validador(diretorio_templates_, diretorio_esquemas_, diretorio_regras_, diretorio_log_erro_);
     validador.SenhaCertificado = SenhaDoCertificado();
     validador.ForaDoUtf8 = fora_do_utf8;
-    std::string resposta = validador.ValidarXml(pedido, script);
+    std::string resposta = validador.ValidarXml(pedido.Texto(), TipoResposta == TResposta::trJSON, script);
     pacotes_locais_ = validador.Pacotes;
     return resposta;
   } catch (const std::exception& erro) {

@@ -107,7 +107,6 @@ class TkmrKestrumClientX {
 
  private:
   std::string BuildPostBody(std::string_view documento);
-  std::string BuildLocalParams(std::string_view documento);
   void FixarProdutoEEstagio();
   platform::HttpRequest NovoPost(std::string_view endereco, std::string_view corpo) const;
   std::string ValidarNoServidor(std::string_view documento);

@@ -35,72 +35,30 @@ static void FillClosedStandardStreams(void) {
 
 // --- Texts
 
-// Windows-1252's characters for the bytes 0x80 to 0x9F; the five that it leaves unassigned stand for themselves.
-static const char16_t kAnsi[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                   0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
-                                   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
-
-static VARIANT TextOfUnits(char16_t* units, uint32_t length) {
+// A UTF-8 text, such as an argument.
+static VARIANT Text(const char* text) {
+  size_t left = strlen(text);
+  char16_t* units = calloc(left + 1, sizeof *units);
+  if (!units) FailForMemory();
+  mbstate_t state = {0};
+  uint32_t length = 0;
+  while (left > 0) {
+    const size_t read = mbrtoc16(&units[length], text, left, &state);
+    if (read == (size_t)-3) {  // the second half of a pair
+      ++length;
+      continue;
+    }
+    if (read > left) Fail("texto", "não está em UTF-8");
+    text += read;
+    left -= read;
+    ++length;
+  }
   const VARIANT result = {.vt = VT_BSTR, .bstrVal = SysAllocStringLen(units, length)};
   free(units);  // NOLINT(clang-analyzer-unix.Malloc): the BSTR is kept, by a pointer past its length prefix
   // A null text would reach the control as none at all.
   if (!result.bstrVal) FailForMemory();
   return result;
 }
-
-// The `size` bytes of `text` as UTF-8 into `units`, which has room for `size` of them; -1 when they are not UTF-8. A
-// `cut` text may end inside a character, which is left out.
-static long Utf8Units(const char* text, size_t size, int cut, char16_t* units) {
-  size_t left = size;
-  mbstate_t state = {0};
-  long length = 0;
-  while (left > 0) {
-    size_t read = mbrtoc16(&units[length], text, left, &state);
-    if (read == (size_t)-3) {  // the second half of a pair
-      ++length;
-      continue;
-    }
-    if (read == 0) read = 1;  // a NUL
-    if (read == (size_t)-2 && cut) break;
-    if (read > left) return -1;
-    text += read;
-    left -= read;
-    ++length;
-  }
-  return length;
-}
-
-// The `size` bytes of `text`, which may hold NULs: the control refuses those as no XML.
-static VARIANT TextOfSize(const char* text, size_t size, int cut) {
-  char16_t* units = calloc(size + 1, sizeof *units);
-  if (!units) FailForMemory();
-  const long length = Utf8Units(text, size, cut, units);
-  if (length < 0) Fail("texto", "não está em UTF-8");
-  return TextOfUnits(units, (uint32_t)length);
-}
-
-// A file's text as the other doors read it: UTF-16 when its mark says so, UTF-8 when it is, else Windows-1252 (which
-// takes in ISO-8859-1's letters). The control cannot be given the bytes of a file that declares UTF-8 and is not, which
-// the other doors reject for them: such a file is read as Windows-1252 here.
-static VARIANT DecodedText(const unsigned char* bytes, size_t size, int cut) {
-  char16_t* units = calloc(size + 1, sizeof *units);
-  if (!units) FailForMemory();
-  const int little = size >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE;
-  const int big = size >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF;
-  long length = 0;
-  if (little || big) {
-    for (size_t i = 2; i + 1 < size; i += 2)
-      units[length++] = (char16_t)(little ? bytes[i] | bytes[i + 1] << 8 : bytes[i] << 8 | bytes[i + 1]);
-  } else if ((length = Utf8Units((const char*)bytes, size, cut, units)) < 0) {
-    length = 0;
-    for (size_t i = 0; i < size; ++i)
-      units[length++] = bytes[i] >= 0x80 && bytes[i] < 0xA0 ? kAnsi[bytes[i] - 0x80] : bytes[i];
-  }
-  return TextOfUnits(units, (uint32_t)length);
-}
-
-static VARIANT Text(const char* text) { return TextOfSize(text, strlen(text), 0); }
 
 // The megabytes of KESTRUM_MAX_INPUT_MB, or 64. A bad value is the control's to refuse, at the default.
 static size_t InputLimit(void) {
@@ -110,19 +68,26 @@ static size_t InputLimit(void) {
   return (megabytes >= 1 && megabytes <= 2047 && *end == '\0' ? megabytes : 64) * 1024 * 1024;
 }
 
-// One byte past the bound at most, so that the control refuses a larger file by its size without it being read whole.
-static VARIANT FileText(const char* path) {
+// The file's bytes, which the control reads as the other doors read a file: UTF-16 by its mark, UTF-8, Windows-1252,
+// and XML that is not the UTF-8 it declares rejected for its bytes. One byte past the bound at most, so that the
+// control refuses a larger file by its size without it being read whole.
+static VARIANT FileBytes(const char* path) {
   FILE* file = fopen(path, "rb");
   if (!file) Fail(path, "não foi possível abrir");
   const size_t most = InputLimit() + 1;
-  char* content = malloc(most);
+  SAFEARRAY* content = SafeArrayCreateVector(VT_UI1, 0, (uint32_t)most);
   if (!content) FailForMemory();
-  const size_t size = fread(content, 1, most, file);
+  content->rgsabound[0].cElements = (uint32_t)fread(content->pvData, 1, most, file);
   if (ferror(file)) Fail(path, "não foi possível ler");
   fclose(file);
-  const VARIANT result = DecodedText((const unsigned char*)content, size, size == most);
-  free(content);
-  return result;
+  return (VARIANT){.vt = VT_ARRAY | VT_UI1, .parray = content};
+}
+
+static void FreeArgument(VARIANT* argument) {
+  if (argument->vt == (VT_ARRAY | VT_UI1))
+    SafeArrayDestroy(argument->parray);
+  else
+    SysFreeString(argument->bstrVal);
 }
 
 static void PrintAndFree(BSTR text, FILE* stream) {
@@ -153,7 +118,8 @@ static IDispatch* CreateControl(void* library) {
   return control;
 }
 
-// Calls a member that gives a text or nothing. The arguments are texts, the last one first, and are freed here.
+// Calls a member that gives a text or nothing. The arguments are texts or byte arrays, the last one first, and are
+// freed here.
 static BSTR Call(IDispatch* control, const char* member, uint16_t kind, VARIANT* arguments, uint32_t count) {
   BSTR name = Text(member).bstrVal;
   const char16_t* names[] = {name};
@@ -166,7 +132,7 @@ static BSTR Call(IDispatch* control, const char* member, uint16_t kind, VARIANT*
   HRESULT outcome = control->lpVtbl->GetIDsOfNames(control, NULL, names, 1, 0, &id);
   if (outcome >= 0) outcome = control->lpVtbl->Invoke(control, id, NULL, 0, kind, &parameters, &result, &failure, NULL);
   SysFreeString(name);
-  for (uint32_t i = 0; i < count; ++i) SysFreeString(arguments[i].bstrVal);
+  for (uint32_t i = 0; i < count; ++i) FreeArgument(&arguments[i]);
   if (outcome >= 0) return result.vt == VT_BSTR ? result.bstrVal : NULL;
 
   fprintf(stderr, "cliente: %s falhou com 0x%08X: ", member, (unsigned)(failure.scode ? failure.scode : outcome));
@@ -192,7 +158,7 @@ int main(int argc, char** argv) {
     Call(control, argv[i], DISPATCH_PROPERTYPUT, (VARIANT[]){Text(equals + 1)}, 1);
   }
 
-  PrintAndFree(Call(control, "ValidarXml", DISPATCH_METHOD, (VARIANT[]){Text("|"), FileText(argv[2])}, 2), stdout);
+  PrintAndFree(Call(control, "ValidarXml", DISPATCH_METHOD, (VARIANT[]){Text("|"), FileBytes(argv[2])}, 2), stdout);
   BSTR total = Call(control, "TotalRejeicao", DISPATCH_PROPERTYGET, NULL, 0);
   if (!total) Fail("TotalRejeicao", "não deu um texto");
   const int rejected = total[0] != u'0';

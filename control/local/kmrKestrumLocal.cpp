@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "control/Formulario.h"
 #include "control/kmrKestrumClientException.h"
 #include "control/local/Vigencia.h"
 #include "control/local/kmrKestrumLocalConversorEntrada.h"
@@ -47,9 +46,8 @@ TkmrKestrumLocal::TkmrKestrumLocal(std::string_view diretorio_templates, std::st
       arquivo_certificado_(Concat(diretorio_esquemas, kArquivoCertificado)),
       kestrum_(engine::CoKestrum::Create()) {}
 
-std::string TkmrKestrumLocal::ValidarXml(std::string_view pedido, std::string_view script) {
-  const StringList campos(pedido);
-  TLote lote = Normalizar(DecodificarCampo(campos.Value("txtXml")));
+std::string TkmrKestrumLocal::ValidarXml(std::string_view documento, bool json, std::string_view script) {
+  TLote lote = Normalizar(documento);
   Pacotes = {.lote = {.julgador = lote.julgador, .em_vigor = lote.em_vigor}, .notas = lote.pacotes};
   const std::string parametros = ConfigurarMotor(lote);
   ConferirArquivos();
@@ -59,7 +57,7 @@ std::string TkmrKestrumLocal::ValidarXml(std::string_view pedido, std::string_vi
         lote.arvore.Native() ? kestrum_->ExecutarCompilado(compilado, std::move(lote.arvore), parametros)
                              : kestrum_->ExecutarCompilado(compilado, lote.xml, parametros),
         lote.falhas);
-    return Relatorio(RotularNotas(resposta, lote.ids), campos.Value("TipoResposta") == "1");
+    return Relatorio(RotularNotas(resposta, lote.ids), json);
   } catch (const std::exception& erro) {
     throw EkmrKestrumClientLocalScriptInvalidoException(
         Concat("Ocorreu um erro durante a execução do script. Erro: ", platform::UserMessage(erro)));

@@ -24,10 +24,9 @@ class TkmrKestrumLocal {
   std::string SenhaCertificado;  // in the clear or as a stored secret
   bool ForaDoUtf8 = false;       // whether the document's bytes were not UTF-8, which rejects each of its notes
 
-  // The report, as a server would answer it. `pedido` has the lines "txtXML=" with the input as a form value and
-  // "TipoResposta=", where 1 asks for JSON. Signatures are not verified. Passes on the normaliser's failures, and
-  // throws EkmrKestrumClientLocalScriptInvalidoException for the engine's.
-  std::string ValidarXml(std::string_view pedido, std::string_view script);
+  // The report of `documento`, in UTF-8, as a server would answer it: in JSON when asked. Signatures are not verified.
+  // Passes on the normaliser's failures, and throws EkmrKestrumClientLocalScriptInvalidoException for the engine's.
+  std::string ValidarXml(std::string_view documento, bool json, std::string_view script);
 
   service::TPacotesDoLote Pacotes;  // of the notes of the last ValidarXml
 

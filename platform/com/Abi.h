@@ -82,7 +82,51 @@ static inline void SysFreeString(BSTR text) {
 typedef int16_t VARIANT_BOOL;
 enum { VARIANT_FALSE = 0, VARIANT_TRUE = -1 };
 
-enum { VT_EMPTY = 0, VT_I2 = 2, VT_I4 = 3, VT_BSTR = 8, VT_BOOL = 11, VT_VARIANT = 12, VT_BYREF = 0x4000 };
+enum {
+  VT_EMPTY = 0,
+  VT_I2 = 2,
+  VT_I4 = 3,
+  VT_BSTR = 8,
+  VT_BOOL = 11,
+  VT_VARIANT = 12,
+  VT_UI1 = 17,
+  VT_ARRAY = 0x2000,
+  VT_BYREF = 0x4000
+};
+
+// --- Byte arrays (VT_ARRAY | VT_UI1), such as a file's content: one dimension, in a block of malloc after their
+// header.
+
+typedef struct SAFEARRAYBOUND {
+  uint32_t cElements;
+  int32_t lLbound;
+} SAFEARRAYBOUND;
+
+typedef struct SAFEARRAY {
+  uint16_t cDims;
+  uint16_t fFeatures;
+  uint32_t cbElements;  // the size of one element
+  uint32_t cLocks;
+  void* pvData;
+  SAFEARRAYBOUND rgsabound[1];
+} SAFEARRAY;
+
+// An array of `count` bytes, all zero, that starts at index `lower`. Null when memory runs out, or for another type.
+static inline SAFEARRAY* SafeArrayCreateVector(uint16_t type, int32_t lower, uint32_t count) {
+  SAFEARRAY* array = type == VT_UI1 ? (SAFEARRAY*)calloc(1, sizeof *array + count) : NULL;
+  if (!array) return NULL;
+  array->cDims = 1;
+  array->cbElements = 1;
+  array->pvData = array + 1;
+  array->rgsabound[0].cElements = count;
+  array->rgsabound[0].lLbound = lower;
+  return array;
+}
+
+static inline HRESULT SafeArrayDestroy(SAFEARRAY* array) {
+  free(array);
+  return 0;
+}
 
 typedef struct VARIANT {
   uint16_t vt;
@@ -92,6 +136,7 @@ typedef struct VARIANT {
     int32_t lVal;
     BSTR bstrVal;
     VARIANT_BOOL boolVal;
+    SAFEARRAY* parray;
     void* byref;
     void* widest[2];
   };

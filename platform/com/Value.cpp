@@ -9,6 +9,12 @@
 namespace kmr::platform::com {
 namespace {
 
+// A file's content, read as every door reads a file (DecodeDocument).
+std::optional<Value> BytesOf(const SAFEARRAY* array) {
+  if (!array || array->cDims != 1 || array->cbElements != 1) return std::nullopt;
+  return DecodeDocument(std::string(static_cast<const char*>(array->pvData), array->rgsabound[0].cElements));
+}
+
 std::optional<Value> Read(int type, const void* data) {
   switch (type) {
     case VT_EMPTY: return Value();
@@ -16,6 +22,7 @@ std::optional<Value> Read(int type, const void* data) {
     case VT_I4: return *static_cast<const std::int32_t*>(data);
     case VT_BOOL: return Marshal<bool>::In(*static_cast<const VARIANT_BOOL*>(data));
     case VT_BSTR: return TextOf(*static_cast<const BSTR*>(data));
+    case VT_ARRAY | VT_UI1: return BytesOf(*static_cast<SAFEARRAY* const*>(data));
     default: return std::nullopt;
   }
 }

@@ -20,8 +20,8 @@ enum class Type { kNone, kString, kInteger, kBoolean };
 BSTR NewBstr(std::string_view text);
 std::string TextOf(BSTR text);
 
-// The argument as a value of that type, converted as a script would expect: 5 and "5", true and -1. Nothing when it
-// cannot be.
+// The argument as a value of that type, converted as a script would expect: 5 and "5", true and -1. A byte array is a
+// file's content, whose text is read as every door reads a file (DecodeDocument). Nothing when it cannot be.
 std::optional<Value> FromVariant(const VARIANT& argument, Type type);
 
 // The caller frees a string in the result.

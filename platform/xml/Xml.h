@@ -144,6 +144,9 @@ class XmlDocument {
   // The text is UTF-8, whatever it declares, and may start with a byte-order mark. Throws EXmlParseError when it is
   // not well formed or has a DOCTYPE; TryParse gives nothing instead. Both throw std::bad_alloc when memory runs out.
   static XmlDocument Parse(std::string_view text);
+  // The same for the text that the parts make one after the other, which is read in place and never joined. A tag
+  // lies within one part.
+  static XmlDocument Parse(std::span<const std::string_view> parts);
   static std::optional<XmlDocument> TryParse(std::string_view text);
 
   // A document of its own with a copy of `element` as the root, as if its Xml() had been parsed.

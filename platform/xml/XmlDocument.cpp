@@ -132,10 +132,10 @@ void OnDoctype(void* parser, const xmlChar* /*name*/, const xmlChar* /*id*/, con
   xmlStopParser(static_cast<xmlParserCtxt*>(parser));
 }
 
-// The first element with more attributes than an element may have, and its line. Each attribute takes at least the
-// five bytes of ` a=""`, so only a tag that reaches that far before the next "<" is read; the rest is left to the
-// search for "<", which costs far less than the parse that follows.
-std::optional<Problem> Crowded(std::string_view text) {
+// The first element with more attributes than an element may have, and its line, counted from `first_line`. Each
+// attribute takes at least the five bytes of ` a=""`, so only a tag that reaches that far before the next "<" is read;
+// the rest is left to the search for "<", which costs far less than the parse that follows.
+std::optional<Problem> Crowded(std::string_view text, int first_line) {
   constexpr std::size_t kShortestCrowdedTag = 5 * (kMaxAttributesPerElement + 1);
   for (std::size_t at = text.find('<'); at != kNotFound;) {
     if (const std::size_t past = SkipUnparsedSection(text, at); past != at) {
@@ -148,7 +148,7 @@ std::optional<Problem> Crowded(std::string_view text) {
       if (tag && std::cmp_greater(tag->attributes, kMaxAttributesPerElement)) {
         return Problem{.reason = Format("O elemento %s tem mais de %d atributos, além do que um leiaute permite",
                                         Excerpt(tag->local_name), kMaxAttributesPerElement),
-                       .line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + at, '\n'))};
+                       .line = first_line + static_cast<int>(std::count(text.begin(), text.begin() + at, '\n'))};
       }
     }
     at = next;
@@ -156,18 +156,60 @@ std::optional<Problem> Crowded(std::string_view text) {
   return std::nullopt;
 }
 
-// The document, or null with the first problem. Throws std::bad_alloc when memory ran out on the way.
-xmlDoc* Read(std::string_view text, Problem& problem) {
+// Hands the parser the parts, one after the other, as it asks for them, so that their text is never copied whole.
+class PartsReader {
+ public:
+  explicit PartsReader(std::span<const std::string_view> parts) : parts_(parts) {}
+
+  static int Read(void* reader, char* buffer, int length) noexcept {
+    auto& self = *static_cast<PartsReader*>(reader);
+    int given = 0;
+    while (given < length && self.part_ < self.parts_.size()) {
+      const std::string_view rest = self.parts_[self.part_].substr(self.offset_);
+      const std::size_t taken = std::min(rest.size(), static_cast<std::size_t>(length - given));
+      std::copy_n(rest.data(), taken, buffer + given);
+      given += static_cast<int>(taken);
+      self.offset_ += taken;
+      if (self.offset_ == self.parts_[self.part_].size()) {
+        ++self.part_;
+        self.offset_ = 0;
+      }
+    }
+    return given;
+  }
+
+ private:
+  std::span<const std::string_view> parts_;
+  std::size_t part_ = 0;
+  std::size_t offset_ = 0;
+};
+
+// The document of the parts' text, or null with the first problem. Throws std::bad_alloc when memory ran out on the
+// way. A tag lies within one part.
+xmlDoc* Read(std::span<const std::string_view> given, Problem& problem) {
   InitializeXml();
-  text = WithoutBom(text);
-  // The parser would take a NUL for the end of the text, or for a sign of UTF-16.
-  if (TrimView(text).empty() || text.size() > INT_MAX || text.find('\0') != kNotFound) {
-    problem = {TrimView(text).empty() ? "O documento está vazio" : "O conteúdo não é um texto XML", 1};
+  std::vector<std::string_view> parts(given.begin(), given.end());
+  const auto first = std::ranges::find_if(parts, [](std::string_view part) { return !part.empty(); });
+  if (first != parts.end()) *first = WithoutBom(*first);
+  std::size_t size = 0;
+  bool blank = true;
+  bool nul = false;
+  for (const std::string_view part : parts) {
+    size += part.size();
+    blank = blank && TrimView(part).empty();
+    // The parser would take a NUL for the end of the text, or for a sign of UTF-16.
+    nul = nul || part.find('\0') != kNotFound;
+  }
+  if (blank || size > INT_MAX || nul) {
+    problem = {blank ? "O documento está vazio" : "O conteúdo não é um texto XML", 1};
     return nullptr;
   }
-  if (std::optional<Problem> crowded = Crowded(text)) {
-    problem = std::move(*crowded);
-    return nullptr;
+  for (int line = 1; const std::string_view part : parts) {
+    if (std::optional<Problem> crowded = Crowded(part, line)) {
+      problem = std::move(*crowded);
+      return nullptr;
+    }
+    line += static_cast<int>(std::ranges::count(part, '\n'));
   }
   const libxml::Owned<xmlParserCtxt> parser(xmlNewParserCtxt(), xmlFreeParserCtxt);
   if (!parser) throw std::bad_alloc();
@@ -180,9 +222,10 @@ xmlDoc* Read(std::string_view text, Problem& problem) {
   const xmlStructuredErrorFunc saved_handler = xmlStructuredError;
   xmlSetStructuredErrorFunc(&problem, OnTreeError);
   const Finally restore([&] { xmlSetStructuredErrorFunc(saved_data, saved_handler); });
+  // Read as the parser goes, rather than from memory, of which the parser would first take a copy.
+  PartsReader reader(parts);
   libxml::Owned<xmlDoc> document(
-      xmlCtxtReadMemory(parser.get(), text.data(), static_cast<int>(text.size()), nullptr, nullptr, kParseOptions),
-      xmlFreeDoc);
+      xmlCtxtReadIO(parser.get(), PartsReader::Read, nullptr, &reader, nullptr, nullptr, kParseOptions), xmlFreeDoc);
   if (problem.out_of_memory) {
     document.reset();
     // What the tree took goes back to the system at once: freed, it would stay with this thread's heap, and another
@@ -261,7 +304,7 @@ class SetApart {
 }  // namespace
 
 std::string TooManyAttributes(std::string_view text) {
-  const std::optional<Problem> crowded = Crowded(WithoutBom(text));
+  const std::optional<Problem> crowded = Crowded(WithoutBom(text), 1);
   return crowded ? crowded->reason : "";
 }
 
@@ -283,9 +326,14 @@ EXmlParseError::EXmlParseError(std::string_view why, int line, std::string_view 
       Reason(why),
       SourceLine(line_text) {}
 
-XmlDocument XmlDocument::Parse(std::string_view text) {
+XmlDocument XmlDocument::Parse(std::string_view text) { return Parse(std::span(&text, 1)); }
+
+XmlDocument XmlDocument::Parse(std::span<const std::string_view> parts) {
   Problem problem;
-  if (xmlDoc* document = Read(text, problem)) return XmlDocument(document);
+  if (xmlDoc* document = Read(parts, problem)) return XmlDocument(document);
+  // Only now is the text joined, for the line that the problem names.
+  std::string text;
+  for (const std::string_view part : parts) text += part;
   const std::vector<std::string_view> lines = Split(text, "\n");
   const bool has_line = problem.line >= 1 && problem.line <= std::ssize(lines);
   throw EXmlParseError(problem.reason, problem.line,
@@ -294,7 +342,7 @@ XmlDocument XmlDocument::Parse(std::string_view text) {
 
 std::optional<XmlDocument> XmlDocument::TryParse(std::string_view text) {
   Problem ignored;
-  if (xmlDoc* document = Read(text, ignored)) return XmlDocument(document);
+  if (xmlDoc* document = Read(std::span(&text, 1), ignored)) return XmlDocument(document);
   return std::nullopt;
 }
 

@@ -17,12 +17,17 @@ constexpr std::string_view kElemento = "ArvoreDoXml";
 }  // namespace
 
 XmlDocument LerArvoreDaEntrada(std::string_view xml) {
-  const TXmlSemVersao sem_versao(xml);
-  const std::string_view texto = sem_versao.Texto();
-  XmlDocument arvore = XmlDocument::Parse(Concat("<root>", texto, "</root>"));
+  // Read in place, for a batch may be large: the root and the text between its declarations are handed to the parser
+  // one after the other.
+  std::vector<std::string_view> partes = TXmlSemVersao::Partes(xml);
+  partes.insert(partes.begin(), "<root>");
+  partes.push_back("</root>");
+  XmlDocument arvore = XmlDocument::Parse(partes);
   // The root that holds the notes is ours: text beside them, before or after, would be no XML on its own.
   for (XmlNode filho = arvore.Root().FirstChild(); filho; filho = filho.NextSibling()) {
     if (!filho.IsText() || TrimView(filho.Text()).empty()) continue;
+    const TXmlSemVersao sem_versao(xml);
+    const std::string_view texto = sem_versao.Texto();
     const std::string fora = Excerpt(TrimView(filho.Text()));
     const auto onde = static_cast<std::ptrdiff_t>(std::min(texto.find(fora.substr(0, 20)), texto.size()));
     const auto linha = 1 + static_cast<int>(std::count(texto.begin(), texto.begin() + onde, '\n'));

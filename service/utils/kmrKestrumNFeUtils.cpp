@@ -55,8 +55,18 @@ TkmrXPath SelectNotas(std::string_view lote) {
 
 }  // namespace
 
-TXmlSemVersao::TXmlSemVersao(std::string_view xml) : original_(WithoutBom(xml)) {
-  if (Contains(original_, "<?")) copia_ = nfe::RemoverDeclaracaoXml(original_);
+TXmlSemVersao::TXmlSemVersao(std::string_view xml) {
+  const std::vector<std::string_view> partes = Partes(xml);
+  if (partes.size() == 1) {
+    original_ = partes.front();
+  } else {
+    copia_ = Join(partes, "");
+  }
+}
+
+std::vector<std::string_view> TXmlSemVersao::Partes(std::string_view xml) {
+  const std::string_view texto = WithoutBom(xml);
+  return Contains(texto, "<?") ? nfe::PartesForaDasDeclaracoes(texto) : std::vector{texto};
 }
 
 void TkmrKestrumNFeUtils::Log(std::string_view message, int level) {
@@ -157,10 +167,24 @@ std::string TkmrKestrumNFeUtils::GetIDNotaXPath(std::string_view nota, bool lite
   });
 }
 
+namespace {
+
+constexpr std::string_view kCabecalhoDoLote = R"(<enviNFe xmlns="%s" versao="%s"><idLote>%d</idLote>)";
+constexpr std::string_view kFimDoLote = "</enviNFe>";
+
+}  // namespace
+
 std::string TkmrKestrumNFeUtils::InsereCabecalhoDeEnvioDeLote(std::string_view xml, std::string_view versao,
                                                               int id_lote) {
-  return Format(R"(<enviNFe xmlns="%s" versao="%s"><idLote>%d</idLote>%s</enviNFe>)", kNFeNamespace, versao, id_lote,
-                xml);
+  return Concat(Format(kCabecalhoDoLote, kNFeNamespace, versao, id_lote), xml, kFimDoLote);
+}
+
+std::string TkmrKestrumNFeUtils::EnvolverEmLote(std::string xml, std::string_view versao, int id_lote) {
+  const std::string_view aparado = TrimView(xml);
+  const std::size_t inicio = aparado.data() - xml.data();
+  xml.erase(inicio + aparado.size());
+  xml.replace(0, inicio, Format(kCabecalhoDoLote, kNFeNamespace, versao, id_lote));
+  return xml.append(kFimDoLote);
 }
 
 std::string TkmrKestrumNFeUtils::GetVersaoXml(std::string_view xml) {

@@ -26,6 +26,10 @@ class TXmlSemVersao {
 
   std::string_view Texto() const { return copia_ ? std::string_view(*copia_) : original_; }
 
+  // The pieces of the text that Texto gives, in order, as views into `xml`: so that a reader may take them one after
+  // the other, without the copy.
+  static std::vector<std::string_view> Partes(std::string_view xml);
+
  private:
   std::string_view original_;
   std::optional<std::string> copia_;
@@ -89,6 +93,9 @@ struct TkmrKestrumNFeUtils {
   static std::string GetIDNotaXPath(std::string_view nota, bool literal_nfe);
 
   static std::string InsereCabecalhoDeEnvioDeLote(std::string_view xml, std::string_view versao, int id_lote = 111);
+  // The same around `xml` trimmed, made in the text's own room when it has enough, so that a large batch is not
+  // copied.
+  static std::string EnvolverEmLote(std::string xml, std::string_view versao, int id_lote = 111);
 
   // --- Versions
 

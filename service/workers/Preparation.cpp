@@ -6,6 +6,7 @@
 #include "platform/runtime/Paths.h"
 #include "service/plugin/kmrKestrumNFeConfig.h"
 #include "service/repository/kmrKestrumNFeRepositorio.h"
+#include "service/utils/PreparoDaAuditoria.h"
 
 namespace kmr::service {
 
@@ -58,19 +59,33 @@ void TkmrSetupKestrumWorkers::ExecuteWorker(TqbProduct& record) {
   record.CreateElement("PT_Object", "Repositorio").SetAsObject(std::move(repositorio));
 }
 
-void TkmrKestrumNFeLoadConfigWorker::ExecuteWorker(TqbProduct& record) {
-  LogStep("Iniciando configuração do Servidor Kestrum NFe");
+namespace {
+
+// The values of kCopiedSettings, in order, the folder of the schemas being that of the record's package.
+std::vector<std::string> LerConfiguracao(const TqbProduct& record) {
   const TbzKestrumNFeConfig& config = GetKestrumNFeConfig();
   const auto file = config.LoadFile();
-  for (const auto& [element, key] : kCopiedSettings) record[element].SetAsString(config.StringIn(*file, key));
-  for (const auto& [element, key] : kCopiedSettings) {
-    if (record[element].AsString().empty()) {
-      throw EkmrKestrumNFeConfigException(Fmt("Campo %s não informado nas configurações do plugin", element));
+  std::vector<std::string> valores;
+  for (const auto& [element, key] : kCopiedSettings) valores.push_back(config.StringIn(*file, key));
+  for (std::size_t k = 0; k < valores.size(); ++k) {
+    if (valores[k].empty()) {
+      throw EkmrKestrumNFeConfigException(
+          Fmt("Campo %s não informado nas configurações do plugin", kCopiedSettings[k].element));
     }
   }
+  valores.front() =
+      PastaDoPacoteDeEsquemas(valores.front(), record["VersaoManual"].AsString(), record["VersaoEsquema"].AsString());
+  return valores;
+}
 
-  record["PathXsd"].SetAsString(PastaDoPacoteDeEsquemas(record["PathXsd"].AsString(), record["VersaoManual"].AsString(),
-                                                        record["VersaoEsquema"].AsString()));
+}  // namespace
+
+void TkmrKestrumNFeLoadConfigWorker::ExecuteWorker(TqbProduct& record) {
+  LogStep("Iniciando configuração do Servidor Kestrum NFe");
+  const std::vector<std::string> valores = Lembrado(
+      record, Concat("configuracao\n", record["VersaoManual"].AsString(), "\n", record["VersaoEsquema"].AsString()),
+      [&] { return LerConfiguracao(record); });
+  for (std::size_t k = 0; k < valores.size(); ++k) record[kCopiedSettings[k].element].SetAsString(valores[k]);
   LogStep("Finalizando configuração do Servidor Kestrum NFe com sucesso");
 }
 

@@ -733,7 +733,7 @@ TEST_F(LocalCommand, EveryDoorGivesAFileTheSameAnswerNoteByNote) {
   const std::string cliente = folder.Install("cliente");
   const std::string library = test::StagePath("libkmrKestrumClientX.so");
   std::map<std::string, std::map<std::string, std::string>> answers[2];
-  for (const auto& [name, bytes, through_control] : test::FilesForEveryDoor()) {
+  for (const auto& [name, bytes] : test::FilesForEveryDoor()) {
     SCOPED_TRACE(name);
     const std::string path = folder.Write(name, bytes);
     const ProgramResult plugin = Validate({"--json", path}, false);
@@ -745,7 +745,6 @@ TEST_F(LocalCommand, EveryDoorGivesAFileTheSameAnswerNoteByNote) {
       answers[1][name] = Verdicts(local.output);
       EXPECT_EQ(answers[1][name], answers[0][name]);
     }
-    if (!through_control) continue;
     const ProgramResult example = CaptureProgram({cliente, library, path, "ModoOperacao=0", "TipoResposta=1"}, options);
     EXPECT_EQ(example.exit_code, plugin.exit_code) << example.errors;
     if (!failed) {

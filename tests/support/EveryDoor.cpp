@@ -42,7 +42,7 @@ std::vector<FileForEveryDoor> FilesForEveryDoor() {
   const std::string_view envelope = R"(<enviNFe xmlns="http://www.portalfiscal.inf.br/nfe" versao="4.00">)";
   const std::string tx2 = Tx2Note(1042);
   return {
-      {"ansi.xml", Utf8ToAnsi(Declared("UTF-8", accented)), false},
+      {"ansi.xml", Utf8ToAnsi(Declared("UTF-8", accented))},
       {"utf16.xml", Concat("\xFF\xFE", Utf8ToUtf16Le(Declared("UTF-16", accented)))},
       {"latin1.xml", Utf8ToAnsi(Declared("ISO-8859-1", accented))},
       {"nul.xml", Concat(accented, std::string(16, '\0'))},

@@ -9,9 +9,6 @@ namespace kmr::test {
 struct FileForEveryDoor {
   std::string name;  // whose extension tells its format
   std::string bytes;
-  // Whether the C example can hand the control what the file holds: the control takes a text, so the bytes of a file
-  // that is not the UTF-8 that it declares never reach it.
-  bool through_control = true;
 };
 
 // Files whose encoding, days of issue or bytes after the last note once gave different answers at different doors:

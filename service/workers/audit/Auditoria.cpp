@@ -12,6 +12,7 @@
 #include "platform/runtime/Text.h"
 #include "service/plugin/kmrKestrumNFeConfig.h"
 #include "service/plugin/kmrPluginManager.h"
+#include "service/utils/PreparoDaAuditoria.h"
 #include "service/workers/audit/Arquivos.h"
 #include "service/workers/audit/PastaDeUpload.h"
 #include "service/workers/validation/Entrada.h"
@@ -24,7 +25,8 @@ namespace {
 
 constexpr std::string_view kDestinatario = "EmailDestinatarioAuditoria";
 
-// What every validation of one audit has in common.
+// What every validation of one audit has in common: the fields of its record, and what its requests read once for all
+// the files.
 struct TModeloDeRequisicao {
   explicit TModeloDeRequisicao(const TqbProduct& auditoria)
       : login(GetKestrumNFeConfig().ReadString("LoginAuditoria")),
@@ -43,8 +45,11 @@ struct TModeloDeRequisicao {
     requisicao->Items("validarcnpj").SetAsString(validar_cnpj);
     requisicao->Items("XML").SetAsString(documento);
     if (destinatario) requisicao->CreateElement("PT_String", kDestinatario).SetAsString(*destinatario);
+    preparo.Entregar(*requisicao);
     return requisicao;
   }
+
+  TPreparoDaAuditoria preparo;
 
   std::string login;
   std::string senha;
@@ -137,8 +142,8 @@ void TkmrAuditarArquivosWorker::ExecuteWorker(TqbProduct& record) {
     // By its start, since a rejection may quote any text of the document.
     const bool falhou = TkmrKestrumNFeUtils::IsFailureAnswer(resposta);
     if (falhou && !TkmrIdentificaFormatoDeEntradaWorker::EhIlegivel(*requisicao)) {
-      // The file was not at fault, but the system, such as a rule that cannot run: what was left would be billed as a
-      // whole audit.
+      // The file was not at fault, but the system, such as a rules database that does not answer: what was left would
+      // be billed as a whole audit. A stored rule that cannot run fails alone, as an alert of the note.
       TkmrKestrumNFeUtils::Log(
           Format("AUDITORIA: O arquivo %s não pôde ser validado: %s", arquivo_da_pasta, Trim(resposta)),
           kLogExceptions);

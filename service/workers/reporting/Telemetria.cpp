@@ -4,6 +4,7 @@
 #include "platform/runtime/Json.h"
 #include "platform/runtime/Regex.h"
 #include "service/plugin/kmrKestrumNFeConfig.h"
+#include "service/utils/PreparoDaAuditoria.h"
 #include "service/utils/ResultadoDoLote.h"
 #include "service/workers/reporting/Tags.h"
 
@@ -131,7 +132,7 @@ void TWorker::ExecuteWorker(TqbProduct& record) {
 
 void TWorker::ConfigurarTelemetria(TqbProduct& record) {
   for (const char* chave : {"UrlTelemetria", "UtilizarTelemetria"}) {
-    record.EnsureElement("PT_String", chave).SetAsString(GetKestrumNFeConfig().ReadString(chave));
+    record.EnsureElement("PT_String", chave).SetAsString(Configuracao(record, chave));
   }
   if (record["UtilizarTelemetria"].AsBoolean() && record["UrlTelemetria"].AsString().empty()) {
     throw EkmrKestrumNFeConfigTelemetriaException("URL da Telemetria não configurada");

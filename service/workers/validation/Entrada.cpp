@@ -1,5 +1,7 @@
 #include "service/workers/validation/Entrada.h"
 
+#include <array>
+
 #include "backends/engine/Kestrum.h"
 
 #include "nfe/src/common/utils/Conversoes.h"
@@ -17,6 +19,7 @@
 #include "service/utils/DeclaracoesDeNamespace.h"
 #include "service/utils/NotasSemAssinatura.h"
 #include "service/utils/PacoteDaNota.h"
+#include "service/utils/PreparoDaAuditoria.h"
 #include "service/utils/ResultadoDoLote.h"
 #include "service/utils/Tx2.h"
 #include "service/utils/kmrKestrumUtils.h"
@@ -90,7 +93,7 @@ void DoDocumento(TqbProduct& record, const Action& action) {
 // Starts compiling the schema by which the engine judges the notes when the package is this one, so that the work
 // that comes first goes on meanwhile.
 void CompilarEsquemaAntes(const TqbProduct& record, std::string_view manual, std::string_view pacote) {
-  const std::string esquemas = GetKestrumNFeConfig().ReadString("PathXsd");
+  const std::string esquemas = Configuracao(record, "PathXsd");
   try {
     engine::CompileSchemaAhead(PastaDoPacoteDeEsquemas(esquemas, manual, pacote), manual, pacote,
                                record["versao"].AsString());
@@ -237,36 +240,42 @@ void TkmrIdentificaFormatoDeEntradaWorker::IdentificarDataEmissao(TqbProduct& re
 void TkmrIdentificaFormatoDeEntradaWorker::PesquisarVersaoEsquema(TqbProduct& record) const {
   LogStep("Pesquisando esquema de validação pela data de emissão da NFe.");
   const std::string leiaute = record["versao"].AsString();
-  const auto carregar = [&](std::string_view filtro) {
-    const auto linhas = ReplaceFailure<EkmrKestrumNFeLoadTkmrVersaoBDException>(
-        "Erro ao identificar versão de esquema, verifique a data de emissão do xml", [&] {
-          return GetRepositorio().LoadTkmrVersao(
-              {.campos = "versao,versaomanual,datavigor,datavigenciafinal", .where = std::string(filtro)});
-        });
-    std::vector<TVigenciaDoPacote> tabela;
-    for (int i = 0; i < linhas->Count(); ++i) tabela.push_back(LerVigencia(linhas->Items(i)));
-    return tabela;
-  };
-
-  const std::string esquemas = nfe::ResolverCaminho(GetKestrumNFeConfig().ReadString("PathXsd"));
-  std::vector<std::string> manuais;
-  for (const std::string_view manual : ManuaisDoLeiaute(leiaute))
-    manuais.push_back("versaomanual=" + QuotedStr(manual));
-  const std::vector<TVigenciaDoPacote> do_leiaute =
-      carregar(manuais.empty() ? "versaomanual=''" : Concat("(", Join(manuais, " OR "), ")"));
   const std::string dia = record["DataEmissao"].AsString();
-  const TVigenciaDoPacote* escolhido = EscolherPacote(
-      do_leiaute, leiaute, dia, [&](const TVigenciaDoPacote& pacote) { return PacoteInstalado(esquemas, pacote); });
-  const TVigenciaDoPacote* em_vigor = PacoteEmVigor(do_leiaute, leiaute, dia);
-  record.EnsureElement("PT_String", "VersaoEsquemaEmVigor").SetAsString(em_vigor ? em_vigor->pacote : "");
-  std::vector<TVigenciaDoPacote> todos;
-  if (!escolhido) {
-    todos = carregar("");
-    if (todos.empty()) throw EkmrKestrumNFeLoadTkmrVersaoBDException("Não há versão de esquema cadastrada.");
-    escolhido = &todos.back();
-  }
-  record["VersaoEsquema"].SetAsString(escolhido->pacote);
-  record["VersaoManual"].SetAsString(escolhido->manual);
+  // The package, its manual and the one in force.
+  using TEscolha = std::array<std::string, 3>;
+  const auto escolher = [&] {
+    const auto carregar = [&](std::string_view filtro) {
+      const auto linhas = ReplaceFailure<EkmrKestrumNFeLoadTkmrVersaoBDException>(
+          "Erro ao identificar versão de esquema, verifique a data de emissão do xml", [&] {
+            return GetRepositorio().LoadTkmrVersao(
+                {.campos = "versao,versaomanual,datavigor,datavigenciafinal", .where = std::string(filtro)});
+          });
+      std::vector<TVigenciaDoPacote> tabela;
+      for (int i = 0; i < linhas->Count(); ++i) tabela.push_back(LerVigencia(linhas->Items(i)));
+      return tabela;
+    };
+
+    const std::string esquemas = nfe::ResolverCaminho(Configuracao(record, "PathXsd"));
+    std::vector<std::string> manuais;
+    for (const std::string_view manual : ManuaisDoLeiaute(leiaute))
+      manuais.push_back("versaomanual=" + QuotedStr(manual));
+    const std::vector<TVigenciaDoPacote> do_leiaute =
+        carregar(manuais.empty() ? "versaomanual=''" : Concat("(", Join(manuais, " OR "), ")"));
+    const TVigenciaDoPacote* escolhido = EscolherPacote(
+        do_leiaute, leiaute, dia, [&](const TVigenciaDoPacote& pacote) { return PacoteInstalado(esquemas, pacote); });
+    const TVigenciaDoPacote* em_vigor = PacoteEmVigor(do_leiaute, leiaute, dia);
+    std::vector<TVigenciaDoPacote> todos;
+    if (!escolhido) {
+      todos = carregar("");
+      if (todos.empty()) throw EkmrKestrumNFeLoadTkmrVersaoBDException("Não há versão de esquema cadastrada.");
+      escolhido = &todos.back();
+    }
+    return TEscolha{escolhido->pacote, escolhido->manual, em_vigor ? em_vigor->pacote : ""};
+  };
+  const auto [pacote, manual, em_vigor] = Lembrado(record, Concat("pacote\n", leiaute, "\n", dia), escolher);
+  record.EnsureElement("PT_String", "VersaoEsquemaEmVigor").SetAsString(em_vigor);
+  record["VersaoEsquema"].SetAsString(pacote);
+  record["VersaoManual"].SetAsString(manual);
   LogStep(Format("Para validar a NFe será utilizado a versão de esquema %s e a versão manual %s",
                  record["VersaoEsquema"].AsString(), record["VersaoManual"].AsString()));
 }

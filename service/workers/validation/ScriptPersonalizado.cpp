@@ -9,6 +9,7 @@
 #include "platform/runtime/Regex.h"
 #include "platform/runtime/System.h"
 #include "service/repository/kmrKestrumNFeRepositorio.h"
+#include "service/utils/PreparoDaAuditoria.h"
 
 namespace kmr::service {
 
@@ -101,7 +102,7 @@ void ApagarCompilado(std::string_view script) { DeleteFile(ChangeFileExt(script,
 
 }  // namespace
 
-std::unique_ptr<TqbProductList> TkmrPesquisarRegrasProdutoWorker::CarregarRegras(const TqbProduct& record) const {
+std::string TkmrPesquisarRegrasProdutoWorker::FiltroDasRegras(const TqbProduct& record) const {
   std::string filtro = "handlestatus = 1";
   if (ParaDownload(record)) {
     LogDetail("Configurando a query para realizar a busca dos scripts para download.");
@@ -110,7 +111,11 @@ std::unique_ptr<TqbProductList> TkmrPesquisarRegrasProdutoWorker::CarregarRegras
   }
   filtro += " AND (handleproduto=1) AND (handleestagio=1)";
   LogDetail("SQL para pesquisar as regras de validação no banco: " + filtro);
+  return filtro;
+}
 
+std::unique_ptr<TqbProductList> TkmrPesquisarRegrasProdutoWorker::CarregarRegras(const TqbProduct& record,
+                                                                                 const std::string& filtro) const {
   const TConsulta consulta{
       .campos =
           "handleregra, pascalscript,mensagemregra,regradevalidacao,identificador,iniciovigencia,fimvigencia,"
@@ -163,32 +168,45 @@ std::string ScriptDasRegras(const TqbProduct& record, std::string_view funcoes, 
 }
 
 void TkmrPesquisarRegrasProdutoWorker::ExecuteWorker(TqbProduct& record) {
-  const auto regras = CarregarRegras(record);
-  LogStep("Gerando pascalscript contendo todas as regras que serão utilizadas para a validação...");
-  record["PascalScriptPersonalizado"].SetAsString(BlocosDasRegras(record, {regras->begin(), regras->end()}));
-  LogDetail(Format("Pascalscript criado com sucesso. Existem %d regra(s).", regras->Count()));
+  const std::string filtro = FiltroDasRegras(record);
+  const auto [blocos, quantas] = Lembrado(record, Concat("regras\n", filtro), [&] {
+    const auto regras = CarregarRegras(record, filtro);
+    LogStep("Gerando pascalscript contendo todas as regras que serão utilizadas para a validação...");
+    return std::pair(BlocosDasRegras(record, {regras->begin(), regras->end()}), regras->Count());
+  });
+  record["PascalScriptPersonalizado"].SetAsString(blocos);
+  LogDetail(Format("Pascalscript criado com sucesso. Existem %d regra(s).", quantas));
 }
 
 void TkmrListarFuncoesUsuarioWorker::ExecuteWorker(TqbProduct& record) {
   record["FuncoesUsuario"].SetAsString("");
-  record["FuncoesUsuario"].SetAsString(DeclaracoesDasFuncoes(GetRepositorio()));
+  record["FuncoesUsuario"].SetAsString(
+      Lembrado(record, "funcoes", [&] { return DeclaracoesDasFuncoes(GetRepositorio()); }));
 }
 
 void TkmrMontarScriptPersonalizadoWorker::ExecuteWorker(TqbProduct& record) {
   const bool download = ParaDownload(record);
-  const std::string script = ScriptDasRegras(record, record["FuncoesUsuario"].AsString(),
-                                             record["PascalScriptPersonalizado"].AsString(), download);
+  const std::string_view funcoes = record["FuncoesUsuario"].AsStringView();
+  const std::string_view blocos = record["PascalScriptPersonalizado"].AsStringView();
   const std::string pasta = record["PathScript"].AsString();
   const std::string nome = Format("{%s}.txt", NewGuid());
   record["ScriptFileName"].SetAsString(Format("%s\\%s", pasta, nome));
   if (download) {
-    record["Resultado"].SetAsString(script);
+    record["Resultado"].SetAsString(ScriptDasRegras(record, funcoes, blocos, download));
   } else {
     // The engine alone reads the file, so it gets the text without the disk: a file made and deleted in one shared
     // folder by every request cost a tenth of the request, and a lock of that folder that the threads waited on. The
-    // share of the scripts folder is still mapped, as writing there would.
-    EnsureNetworkDrive();
-    script_ = std::make_unique<engine::HeldScript>(pasta, nome, ScriptComoExecutado(script));
+    // share of the scripts folder is still mapped, as writing there would, once for an audit.
+    Lembrado(record, "unidade-de-rede", [] {
+      EnsureNetworkDrive();
+      return true;
+    });
+    const std::string chave =
+        Concat("script\n", record["TemplatePascalScript"].AsString(), "\n", funcoes, "\n", blocos);
+    script_ = std::make_unique<engine::HeldScript>(
+        pasta, nome, Lembrado(record, chave, [&] {
+          return ScriptComoExecutado(ScriptDasRegras(record, funcoes, blocos, download));
+        }));
   }
 }
 

@@ -41,7 +41,8 @@ class TkmrPesquisarRegrasProdutoWorker : public TkmrGuardedWorker<EkmrPesquisarR
   void ExecuteWorker(TqbProduct& record) override;
 
  private:
-  std::unique_ptr<TqbProductList> CarregarRegras(const TqbProduct& record) const;
+  std::string FiltroDasRegras(const TqbProduct& record) const;
+  std::unique_ptr<TqbProductList> CarregarRegras(const TqbProduct& record, const std::string& filtro) const;
 };
 
 // Writes the declarations of the users' functions into "FuncoesUsuario".

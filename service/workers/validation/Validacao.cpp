@@ -1,5 +1,6 @@
 #include "service/workers/validation/Validacao.h"
 
+#include <optional>
 #include <utility>
 
 #include "nfe/src/common/utils/Pastas.h"
@@ -11,6 +12,7 @@
 #include "service/utils/ArvoreDoXml.h"
 #include "service/utils/DataDeEmissao.h"
 #include "service/utils/PacoteDaNota.h"
+#include "service/utils/PreparoDaAuditoria.h"
 #include "service/utils/ResultadoDoLote.h"
 #include "service/workers/validation/ScriptPersonalizado.h"
 
@@ -27,7 +29,7 @@ StringList ParametrosDoMotor(const TqbProduct& record) {
   params.Add(
       Concat("XsdFile=\\", engine::XsdNameOfLayout(TkmrKestrumNFeUtils::CheckVersao(record["Versao"].AsString()))));
   params.Add("TabelaAliquotaPorEstado=" + record["TabelaAliquotaPorEstado"].AsString());
-  params.Add("PathDicionarioPattern=" + GetKestrumNFeConfig().ReadString("PathDicionarioPattern"));
+  params.Add("PathDicionarioPattern=" + Configuracao(record, "PathDicionarioPattern"));
   if (record.Has("Identificador") && !record["Identificador"].AsString().empty()) params.Add("ValidarAssinatura=false");
   if (record.Has(kPacotesDasNotas)) {
     const std::string pacotes =
@@ -42,13 +44,24 @@ std::string NomeDoScript(std::string_view arquivo) {
   return arquivo.empty() ? "ExecutaRegras" : kGuid.Extract(ExtractFileName(arquivo), 0);
 }
 
+// Room for the envelope around a text.
+constexpr std::size_t kFolgaDoEnvelope = 256;
+
 // Sets "versao", puts the notes of "xml" in a batch envelope when it has any, and gives their Ids, and each note's
 // layout and day in `datas`. The tree, when it cannot stand for the envelope, is dropped. The text is copied no more
-// than it must be, for a batch may be large: read in place, and then replaced by the envelope.
+// than it must be, for a batch may be large: read in place, or once without its declarations, with room for the
+// envelope that then takes its place.
 std::vector<std::string> EnvelopeEIds(TqbProduct& record, std::unique_ptr<TArvoreDoXml>& arvore,
                                       std::vector<TNotaParaPacote>& datas) {
-  const TXmlSemVersao sem_versao(record["xml"].AsStringView());
-  const std::string_view notas = sem_versao.Texto();
+  const std::vector<std::string_view> partes = TXmlSemVersao::Partes(record["xml"].AsStringView());
+  std::optional<std::string> sem_declaracoes;
+  if (partes.size() > 1) {
+    std::size_t tamanho = kFolgaDoEnvelope;
+    for (const std::string_view parte : partes) tamanho += parte.size();
+    sem_declaracoes.emplace().reserve(tamanho);
+    for (const std::string_view parte : partes) sem_declaracoes->append(parte);
+  }
+  const std::string_view notas = sem_declaracoes ? std::string_view(*sem_declaracoes) : partes.front();
   const std::string versao = TkmrKestrumNFeUtils::GetVersaoXml(notas);
   record.EnsureElement("PT_String", "versao").SetAsString(versao);
   const auto datar = [&](XmlNode nota) { datas.push_back(NotaParaPacote(nota)); };
@@ -62,8 +75,10 @@ std::vector<std::string> EnvelopeEIds(TqbProduct& record, std::unique_ptr<TArvor
   std::vector<std::string> ids = arvore
                                      ? std::move(*ids_da_arvore)
                                      : TkmrKestrumNFeUtils::GetIDsNotasXPath(Concat("<root>", notas, "</root>"), datar);
-  if (!ids.empty())
-    record["xml"].TakeString(TkmrKestrumNFeUtils::InsereCabecalhoDeEnvioDeLote(TrimView(notas), versao));
+  if (ids.empty()) return ids;
+  record["xml"].TakeString(sem_declaracoes
+                               ? TkmrKestrumNFeUtils::EnvolverEmLote(std::move(*sem_declaracoes), versao)
+                               : TkmrKestrumNFeUtils::InsereCabecalhoDeEnvioDeLote(TrimView(notas), versao));
   return ids;
 }
 
@@ -72,12 +87,15 @@ std::vector<std::string> EnvelopeEIds(TqbProduct& record, std::unique_ptr<TArvor
 void EscolherPacotesDasNotas(TqbProduct& record, std::span<const TNotaParaPacote> notas,
                              const TkmrKestrumNFeRepositorio& repositorio) {
   if (notas.size() < 2 || (record.Has(kNotasDeUmPacote) && record[kNotasDeUmPacote].AsBoolean())) return;
-  const auto linhas = ReplaceFailure<EkmrKestrumNFeLoadTkmrVersaoBDException>(
-      "Erro ao identificar versão de esquema, verifique a data de emissão do xml",
-      [&] { return repositorio.LoadTkmrVersao({.campos = "versao,versaomanual,datavigor,datavigenciafinal"}); });
-  std::vector<TVigenciaDoPacote> tabela;
-  for (int i = 0; i < linhas->Count(); ++i) tabela.push_back(LerVigencia(linhas->Items(i)));
-  const std::string esquemas = nfe::ResolverCaminho(GetKestrumNFeConfig().ReadString("PathXsd"));
+  const std::vector<TVigenciaDoPacote> tabela = Lembrado(record, "pacotes", [&] {
+    const auto linhas = ReplaceFailure<EkmrKestrumNFeLoadTkmrVersaoBDException>(
+        "Erro ao identificar versão de esquema, verifique a data de emissão do xml",
+        [&] { return repositorio.LoadTkmrVersao({.campos = "versao,versaomanual,datavigor,datavigenciafinal"}); });
+    std::vector<TVigenciaDoPacote> lidas;
+    for (int i = 0; i < linhas->Count(); ++i) lidas.push_back(LerVigencia(linhas->Items(i)));
+    return lidas;
+  });
+  const std::string esquemas = nfe::ResolverCaminho(Configuracao(record, "PathXsd"));
   const TPacoteDaNota lote{
       .manual = record["VersaoManual"].AsString(),
       .pacotes = {.julgador = record["VersaoEsquema"].AsString(),

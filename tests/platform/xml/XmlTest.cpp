@@ -40,6 +40,24 @@ TEST(Xml, RefusesWhatIsIllFormedOrHasADoctype) {
   EXPECT_THAT(test::Thrown([] { XmlDocument::Parse("<a>\n<b></a>"); }), HasSubstr("(linha 2)"));
 }
 
+// Parts are read as the text that they make, whatever their sizes: the parser asks for more than one holds, and less.
+TEST(Xml, ReadsPartsAsTheTextThatTheyMake) {
+  const std::string large(100'000, 'x');
+  const std::vector<std::string_view> parts = {"", "<root>", "<a>", large, "</a>\n<b c='1'/>", "", "</root>"};
+  const XmlDocument document = XmlDocument::Parse(parts);
+  EXPECT_EQ(document.Root().Descendant("a").Text(), large);
+  EXPECT_EQ(document.Root().Descendant("b").Attribute("c"), "1");
+  // A problem is placed, and quoted, in the whole text.
+  const std::vector<std::string_view> broken = {"<root>\n", "<a>", "\n<b></a>", "</root>"};
+  try {
+    XmlDocument::Parse(broken);
+    ADD_FAILURE() << "parsed";
+  } catch (const EXmlParseError& error) {
+    EXPECT_THAT(error.what(), HasSubstr("(linha 3)"));
+    EXPECT_EQ(error.SourceLine, "<b></a></root>");
+  }
+}
+
 // Quoted values are counted, so that a ">" or a quote inside one, a namespace declaration or a comment is told right.
 std::string WithAttributes(std::string_view element, int count) {
   std::string attributes = " xmlns:p=\"urn:p\" p:b='>\"'";

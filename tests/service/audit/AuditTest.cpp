@@ -149,7 +149,7 @@ TEST_F(AuditTest, AnAuditCountsWhatEachMemberAloneIsAnswered) {
                Format("[DEFAULT]\nServidor=127.0.0.1\nPorta=%d\nSeguranca=nenhuma", smtp.Port()));
   std::vector<test::Member> members;
   int notes = 0, rejections = 0, schema_failures = 0;
-  for (const auto& [name, bytes, through_control] : test::FilesForEveryDoor()) {
+  for (const auto& [name, bytes] : test::FilesForEveryDoor()) {
     members.push_back({name, bytes});
     const Json answer = Json::ParseLenient(Report(DecodeDocument(bytes), true));
     for (const Json& note : answer["notas"].Items()) {
@@ -314,6 +314,27 @@ TEST_F(AuditTest, AStoredRuleThatCannotRunFailsAloneAndTheAuditIsWhole) {
     EXPECT_THAT(Billed("QTXML"), EndsWith("2"));
     EXPECT_THAT(ListFiles(folder.Path("outbox")), SizeIs(audit++));
   }
+}
+
+// The audit reads the rules once for each day of its notes: a file of another day meets the rules of its own.
+TEST_F(AuditTest, EachFileMeetsTheRulesOfItsOwnDay) {
+  Database rules({.database = host::kDefaultRulesDatabase});
+  rules.Transact([](SqlTransaction& transaction) {
+    transaction.Execute("UPDATE TkmrRegra SET pascalscript = ?, iniciovigencia = '2026-01-16' WHERE handle = 1",
+                        {"_Rejeicoes.Add('#;kmr%MensagemRegra;#'); _Rejeicoes.Add('#;kmr%Handle;#');"});
+  });
+  host::CountChange(rules);
+  const std::string later = test::SignNote(test::Edited(test::UnsignedNote({.number = 2}), "2026-01-15", "2026-01-16"));
+  const std::string archive = Upload("lote.zip", test::Zip({{"a.xml", test::SignedNote({.number = 1})},
+                                                            {"b.xml", later},
+                                                            {"c.xml", test::SignedNote({.number = 3})}}));
+  ASSERT_THAT(Unpack(archive), StartsWith(R"({"result":"true")"));
+  EXPECT_THAT(Audit(archive), HasSubstr(R"("regradevalidacao" : "0", "alertas":"1")"));
+  // Under the second note's heading, before the third's.
+  const std::string report = Billed("RELATORIO");
+  const std::size_t alert = report.find("ico-alert");
+  EXPECT_LT(report.find(test::NoteId({.number = 2})), alert);
+  EXPECT_LT(alert, report.find(test::NoteId({.number = 3})));
 }
 
 // A layout that no manual knows is the fault of its own note: the audit counts it with its schema failure, and no

@@ -122,10 +122,20 @@ std::string DocumentoToTag(bool com_tag, std::string_view documento) {
   return com_tag ? MontarTag(Length(documento) == 11 ? "CPF" : "CNPJ", documento) : std::string(documento);
 }
 
-std::string RemoverDeclaracaoXml(std::string_view xml) {
+std::vector<std::string_view> PartesForaDasDeclaracoes(std::string_view xml) {
   static const Regex kDeclaracao(R"((?i)<\?xml\s[^<>]*\?>)");
-  return kDeclaracao.Replace(WithoutBom(xml), "");
+  const std::string_view texto = WithoutBom(xml);
+  std::vector<std::string_view> partes;
+  std::size_t inicio = 0;
+  for (const RegexMatch& declaracao : kDeclaracao.FindAll(texto)) {
+    partes.push_back(texto.substr(inicio, declaracao.begin - inicio));
+    inicio = declaracao.end;
+  }
+  partes.push_back(texto.substr(inicio));
+  return partes;
 }
+
+std::string RemoverDeclaracaoXml(std::string_view xml) { return Join(PartesForaDasDeclaracoes(xml), ""); }
 
 std::string JuntarTextos(std::string_view separador, const std::vector<std::string>& textos) {
   return Join(textos, separador);

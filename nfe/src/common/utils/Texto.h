@@ -46,6 +46,8 @@ std::string DocumentoToTag(bool com_tag, std::string_view documento);
 
 // Without a byte-order mark and XML declarations, however they are spelt.
 std::string RemoverDeclaracaoXml(std::string_view xml);
+// The pieces of `xml` that RemoverDeclaracaoXml joins, in order: views into it.
+std::vector<std::string_view> PartesForaDasDeclaracoes(std::string_view xml);
 
 // --- Plain texts and numbers
 
