@@ -80,9 +80,12 @@ bool IsWithin(XmlNode node, XmlNode ancestor) {
   return false;
 }
 
-bool IsSigned(XmlNode note) {
+// Whether the note's signature holds, or it has none and `unsigned_holds`.
+bool IsSigned(XmlNode note, bool unsigned_holds) {
   // With a second infNFe, what was signed need not be what a reader of the note takes.
-  return note.Descendants("infNFe").size() == 1 && VerifySignature(note.Child("infNFe")) == SignatureVerdict::kValid;
+  if (note.Descendants("infNFe").size() != 1) return false;
+  const SignatureVerdict verdict = VerifySignature(note.Child("infNFe"));
+  return verdict == SignatureVerdict::kValid || (unsigned_holds && verdict == SignatureVerdict::kAbsent);
 }
 
 // Saying how to install it: set-up takes the tax authority's zip of the package, or its folder.
@@ -150,6 +153,7 @@ class Validation {
         tax_table_(IniFile::Load(Setting("TabelaAliquotaPorEstado"))),
         surroundings_{Setting("VersaoManual"), *tax_table_},
         checks_signature_(!SameText(Setting("ValidarAssinatura"), "false")),
+        unsigned_holds_(SameText(Setting("ValidarAssinatura"), "assinadas")),
         checks_schema_(!SameText(Setting("ValidarEsquema"), "false")),
         note_packages_(NotePackages(Setting("PacotesDasNotas"))) {}
 
@@ -196,7 +200,7 @@ class Validation {
           index < note_packages_.size() && note_packages_[index] ? &*note_packages_[index] : nullptr;
       CheckSchema(note, inf_nfe.Attribute("versao"), own, verdict);
     }
-    if (checks_signature_ && !IsSigned(note)) verdict.AddBadSignature();
+    if (checks_signature_ && !IsSigned(note, unsigned_holds_)) verdict.AddBadSignature();
     const ScriptOutcome outcome = RunScript(*script_->program, inf_nfe, surroundings_);
     verdict.AddFiredRules(outcome.rejections);
     for (const RuleFailure& failure : outcome.failed_rules) {
@@ -278,6 +282,9 @@ class Validation {
   const std::shared_ptr<const IniFile> tax_table_;
   const Surroundings surroundings_;
   const bool checks_signature_;
+  // Only the signatures that the notes have are judged: the caller signed every note that it could, and one that it
+  // could not has its own finding for what kept it unsigned.
+  const bool unsigned_holds_;
   const bool checks_schema_;
   const std::vector<std::optional<NotePackage>> note_packages_;
   std::map<std::string, std::shared_ptr<const Schema>> schemas_;      // by layout

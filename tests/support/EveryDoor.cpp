@@ -59,6 +59,8 @@ std::vector<FileForEveryDoor> FilesForEveryDoor() {
       {"sem-namespace.xml", Edited(plain, nfe_namespace, "")},
       {"outro-namespace.xml", Edited(plain, nfe_namespace, R"( xmlns="urn:outro")")},
       {"elemento-a-mais.xml", Edited(plain, "</infNFe>", "</infNFe><extra/>")},
+      {"id-sem-prefixo.xml", Edited(plain, R"(Id="NFe)", R"(Id=")")},
+      {"id-vazio.xml", Edited(plain, Concat(R"(Id=")", NoteId(), R"(")"), R"(Id="")")},
       {"leiaute-999-depois.xml", Concat(envelope, "<idLote>1</idLote>", earlier, unknown_layout, "</enviNFe>")},
   };
 }

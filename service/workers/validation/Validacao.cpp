@@ -30,7 +30,10 @@ StringList ParametrosDoMotor(const TqbProduct& record) {
       Concat("XsdFile=\\", engine::XsdNameOfLayout(TkmrKestrumNFeUtils::CheckVersao(record["Versao"].AsString()))));
   params.Add("TabelaAliquotaPorEstado=" + record["TabelaAliquotaPorEstado"].AsString());
   params.Add("PathDicionarioPattern=" + Configuracao(record, "PathDicionarioPattern"));
-  if (record.Has("Identificador") && !record["Identificador"].AsString().empty()) params.Add("ValidarAssinatura=false");
+  // A note that came unsigned and that the validator could not sign, for want of an Id that names what it signs, has
+  // its finding for that, and none for a signature that it never had, as at every other door.
+  const bool sem_assinatura = record.Has("Identificador") && !record["Identificador"].AsString().empty();
+  params.Add(Concat("ValidarAssinatura=", sem_assinatura ? "false" : "assinadas"));
   if (record.Has(kPacotesDasNotas)) {
     const std::string pacotes =
         PacotesParaOMotor(LerPacotesDoLote(record[kPacotesDasNotas].AsString()), record["VersaoEsquema"].AsString());

@@ -47,6 +47,12 @@ TEST_F(Engine, EachNoteOfABatchGetsItsOwnPieceInOrder) {
   const std::string signed_there = SignNote(Wrapped("enviNFe", UnsignedNote(), R"( xmlns:x="urn:x")"));
   EXPECT_TRUE(test::XmlsecVerifies(signed_there));
   EXPECT_EQ(Validate(Concat("<root>", signed_there, signed_there, "</root>")), Concat(kValidPiece, kValidPiece));
+  // Told that every note it could sign is signed, the engine judges only the signatures that notes have.
+  const std::string some_signed = Concat("<root>", UnsignedNote(), Edited(note, "Parafuso", "Porca"), "</root>");
+  EXPECT_EQ(engine->Executar("LoadXML", "ExecutaRegras", some_signed, Settings() + "\nValidarAssinatura=assinadas"),
+            Concat(kValidPiece, "Assinatura inválida&kmrHandleDlmt;&kmrDlmt;"));
+  EXPECT_EQ(Validate(some_signed),
+            "Assinatura inválida&kmrHandleDlmt;&kmrDlmt;Assinatura inválida&kmrHandleDlmt;&kmrDlmt;");
   // A note may take its namespace from the batch.
   const std::string bare = Edited(note, R"(<NFe xmlns="http://www.portalfiscal.inf.br/nfe">)", "<NFe>");
   const std::string batch = Concat(R"(<enviNFe xmlns="http://www.portalfiscal.inf.br/nfe">)", bare, note, "</enviNFe>");

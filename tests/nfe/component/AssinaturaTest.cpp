@@ -197,14 +197,40 @@ TEST_F(Assinatura, WhatIsWrongWithANotesIdentificationFailsThatNoteAlone) {
     const std::string lote = nfe.AssinarNota(boa + nota + boa, falhas);
     EXPECT_EQ(CountOccurrences(lote, "<SignatureValue>"), assinadas) << texto;
     EXPECT_EQ(CountOccurrences(lote, "<infNFe "), 3U) << texto;
-    ASSERT_EQ(falhas.size(), 1U) << texto;
-    EXPECT_EQ(falhas[0].nota, 1U);
-    EXPECT_EQ(falhas[0].codigo, codigo);
-    EXPECT_EQ(falhas[0].texto, texto);
+    // The same, in the same words, of a note signed in its own element, and of one that came signed.
+    std::vector<TNotaParaAssinar> escritas = {{boa, 0}, {nota, 1}, {boa, 2}};
+    nfe.AssinarComoEscritas(escritas, falhas);
+    EXPECT_EQ(CountOccurrences(escritas[1].xml, "<SignatureValue>"), assinadas - 2) << texto;
+    nfe.VerificarAssinada(XmlDocument::Parse(nota).Root(), 1, falhas);
+    ASSERT_EQ(falhas.size(), 3U) << texto;
+    for (const TFalhaDaNota& falha : falhas) {
+      EXPECT_EQ(falha.nota, 1U);
+      EXPECT_EQ(falha.codigo, codigo);
+      EXPECT_EQ(falha.texto, texto);
+    }
   }
   std::vector<TFalhaDaNota> nenhuma;
   nfe.AssinarNota(Emitida("5", "<xJust\n>Sem acesso ao servidor da Sefaz</xJust>"), nenhuma);
   EXPECT_THAT(nenhuma, testing::IsEmpty());
+}
+
+// The validator signs a note inside its own NFe element, which keeps what was written there, and the signature
+// verifies where the note stands, in a lot that declares more namespaces.
+TEST_F(Assinatura, ANoteSignedAsWrittenKeepsItsElementAndVerifiesInItsLot) {
+  const std::string suplemento = "<infNFeSupl><qrCode>q</qrCode><urlChave>u</urlChave></infNFeSupl>";
+  const std::string nota = Edited(Edited(UnsignedNote(), "</infNFe>", Concat("</infNFe>\n", suplemento)), "<NFe ",
+                                  R"(<NFe xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" outro="1" )");
+  std::vector<TNotaParaAssinar> notas = {{nota, 0}, {Edited(nota, NoteId(), NoteId().substr(3)), 1}};
+  std::vector<TFalhaDaNota> falhas;
+  nfe.AssinarComoEscritas(notas, falhas);
+  EXPECT_THAT(notas[0].xml, StartsWith(R"(<NFe xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" outro="1" )"));
+  EXPECT_THAT(notas[0].xml, HasSubstr(Concat("</infNFe>", suplemento, "<Signature ")));
+  EXPECT_TRUE(XmlsecVerifies(
+      Concat(R"(<enviNFe xmlns="http://www.portalfiscal.inf.br/nfe" versao="4.00">)", notas[0].xml, "</enviNFe>")));
+  // An Id that cannot name the element signed leaves its note unsigned, with the key's failure alone.
+  EXPECT_THAT(notas[1].xml, Not(HasSubstr("<Signature")));
+  ASSERT_EQ(falhas.size(), 1U);
+  EXPECT_EQ(falhas[0].nota, 1U);
 }
 
 TEST_F(Assinatura, AContingencyModeDemandsItsEmissionKind) {
