@@ -293,6 +293,32 @@ class CallWatch {
   Clock::time_point waiting_until_ = Clock::time_point::max();
 };
 
+// One attach at a time, each waiting for its turn until its deadline. A mutex with a condition rather than a
+// std::timed_mutex, whose timed lock the thread sanitizer that we build with does not see, so that it takes every
+// unlock for a fault.
+class AttachTurns {
+ public:
+  bool Take(Clock::time_point deadline) {
+    std::unique_lock lock(mutex_);
+    if (!freed_.wait_until(lock, deadline, [&] { return !busy_; })) return false;
+    busy_ = true;
+    return true;
+  }
+
+  void Give() {
+    {
+      const std::lock_guard lock(mutex_);
+      busy_ = false;
+    }
+    freed_.notify_one();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable freed_;
+  bool busy_ = false;
+};
+
 // What to do depends on whose server it is: the installation's own is ended with its command, and the next call starts
 // it again.
 ESqlUnanswered Unanswered(std::string_view what, bool local) {
@@ -377,10 +403,10 @@ void SqlConnection::Open(const DatabaseAddress& address, const std::string& name
   // The client's time-out covers the handshake alone, and a server that stops after it would hold the attach for
   // ever; so the watch shuts its socket. Attaches wait for one another, within the same bound, so that the watch knows
   // which socket is whose.
-  static std::timed_mutex attaching;
+  static AttachTurns turns;
   const auto deadline = Clock::now() + kConnectBound;
-  const std::unique_lock one_at_a_time(attaching, deadline);
-  if (!one_at_a_time) throw unanswered();
+  if (!turns.Take(deadline)) throw unanswered();
+  const Finally next([] { turns.Give(); });
   CallWatch& watch = CallWatch::Instance();
   watch.BeginAttach(attachment_, ServerPort(address.database), deadline);
   FirebirdStatus status;
