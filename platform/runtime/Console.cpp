@@ -10,6 +10,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "platform/runtime/Exception.h"
 #include "platform/runtime/Format.h"
