@@ -5,7 +5,6 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -217,17 +216,22 @@ class CallWatch {
     if (idle_ || deadline < waiting_until_) changed_.notify_one();
   }
 
-  // The descriptors of this process that are sockets, with their inodes.
+  // The descriptors of this process that are sockets, with their inodes. Each is told by the name of its link, read
+  // without touching the descriptor, which another thread may be closing.
   static std::vector<std::pair<int, ino_t>> SocketDescriptors() {
     std::vector<std::pair<int, ino_t>> sockets;
     DIR* folder = opendir("/proc/self/fd");
     if (!folder) return sockets;
     const Finally close([&] { closedir(folder); });
     for (const dirent* entry; (entry = readdir(folder)) != nullptr;) {
-      struct stat file {};
-      const int number = std::atoi(entry->d_name);
-      if (entry->d_name[0] != '.' && fstat(number, &file) == 0 && S_ISSOCK(file.st_mode))
-        sockets.emplace_back(number, file.st_ino);
+      if (entry->d_name[0] == '.') continue;
+      char target[64];
+      const ssize_t size = readlinkat(dirfd(folder), entry->d_name, target, sizeof target - 1);
+      if (size <= 0) continue;
+      target[size] = '\0';
+      unsigned long long inode = 0;
+      if (std::sscanf(target, "socket:[%llu]", &inode) == 1)
+        sockets.emplace_back(std::atoi(entry->d_name), static_cast<ino_t>(inode));
     }
     return sockets;
   }
