@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -78,6 +79,43 @@ std::string AttachOptions(const DatabaseAddress& address, SqlConnection::Mode mo
   if (mode == SqlConnection::kCreate) add(isc_dpb_set_db_charset, "UTF8");
   return options;
 }
+
+// The installation's server that this process holds connections to. While one is open no other process replaces that
+// server (see OnLocalServer), so a further connection needs no look for it.
+class HeldServer {
+ public:
+  static HeldServer& Instance() {
+    // Never destroyed, as connections may outlive the destructors of static storage.
+    static auto* const held = new HeldServer;
+    return *held;
+  }
+
+  std::optional<DatabaseAddress> For(std::string_view file) {
+    const std::lock_guard lock(mutex_);
+    if (connections_ == 0) return std::nullopt;
+    DatabaseAddress address = served_;
+    address.database = Concat(server_, file);
+    return address;
+  }
+
+  void Add(const DatabaseAddress& served, std::string_view file) {
+    const std::lock_guard lock(mutex_);
+    ++connections_;
+    served_ = served;
+    server_ = served.database.substr(0, served.database.size() - file.size());
+  }
+
+  void Remove() noexcept {
+    const std::lock_guard lock(mutex_);
+    --connections_;
+  }
+
+ private:
+  std::mutex mutex_;
+  int connections_ = 0;
+  DatabaseAddress served_;
+  std::string server_;  // the address of served_ without its file
+};
 
 // The port of the server that `database` ("host/port:path", "host:path", "[address]/port:path") names.
 int ServerPort(std::string_view database) {
@@ -290,14 +328,28 @@ SqlConnection::SqlConnection(const DatabaseAddress& address, Mode mode) {
     Open(address, address.database, mode);
     return;
   }
+  const std::string file = address.LocalFile();
+  const auto open_held = [&](const DatabaseAddress& served) {
+    Open(served, file, mode);
+    HeldServer::Instance().Add(served, file);
+    held_ = true;
+  };
+  if (const std::optional<DatabaseAddress> held = HeldServer::Instance().For(file)) {
+    try {
+      open_held(*held);
+      return;
+    } catch (const ESqlUnanswered&) {
+      throw;
+    } catch (const ESqlError&) {
+      // It went, or it never served that file: the look says which.
+    }
+  }
   // The server may have died since it was found, and the next look starts it again; one that was just started may
   // not take connections yet. A look that fails has waited already.
-  const std::string file = address.LocalFile();
   const auto limit = std::chrono::steady_clock::now() + kLocalServerPatience;
   while (true) {
-    const DatabaseAddress served = OnLocalServer(file);
     try {
-      Open(served, file, mode);
+      OnLocalServer(file, open_held);
       return;
     } catch (const ESqlUnanswered&) {
       throw;
@@ -346,10 +398,17 @@ void SqlConnection::Open(const DatabaseAddress& address, const std::string& name
     // A server that took the connection and then said nothing held it for the whole bound.
     if (ended || Clock::now() >= deadline) throw unanswered();
     throw;
+  } catch (const ESqlRefused& error) {
+    // Its words send the reader to the server's log, which is the installation's own.
+    if (!local_ || !ContainsText(error.what(), "firebird.log")) throw;
+    throw ESqlRefused(Concat(error.what(), " (", LocalServerLog(), ")"));
   }
 }
 
-SqlConnection::~SqlConnection() { Close(Clock::now() + kCloseBound); }
+SqlConnection::~SqlConnection() {
+  if (held_) HeldServer::Instance().Remove();
+  Close(Clock::now() + kCloseBound);
+}
 
 void SqlConnection::Close(std::chrono::steady_clock::time_point deadline) noexcept {
   if (!attachment_) return;

@@ -43,6 +43,7 @@ class SqlConnection {
   SqlStatement& Prepared(FirebirdHandle transaction, std::string_view sql);
 
   bool local_ = false;  // served by the installation's own server
+  bool held_ = false;   // counted among the connections that hold it for this process
   FirebirdHandle attachment_{};
   FirebirdHandle reading_{};
   FirebirdHandle writing_{};
