@@ -13,6 +13,7 @@
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/Process.h"
 #include "platform/runtime/Text.h"
+#include "platform/sql/LocalServer.h"
 #include "tests/support/EngineData.h"
 #include "tests/support/ServiceHost.h"
 
@@ -66,6 +67,26 @@ void ValidateCold(const ColdValidations& validations) { validations.Validate(); 
 Workload ValidatingCold(Period period) {
   return {WithFixture(
       Fixture::kKept, [period] { return std::make_unique<ColdValidations>(period); }, ValidateCold)};
+}
+
+// The installation's server stopped, then two validations: the first under a cap of memory that its server keeps, or
+// without one, and the second without. After a capped start the second waits for that server's calls to end and
+// starts another in its place.
+Workload StartingAfter(bool capped) {
+  return {WithFixture(
+      Fixture::kKept, [] { return std::make_unique<ColdValidations>(kNewestPeriod); },
+      [capped](const ColdValidations& validations) {
+        platform::StopLocalServer();
+        if (capped) {
+          RunProgram({"sh", "-c", R"(ulimit -v 1500000 && exec "$@")", "sh", validations.installed.program, "validar",
+                      validations.note},
+                     {.environment = {"FIREBIRD=", "FIREBIRD_LOCK=",
+                                      "KESTRUM_KEY_FILE=" + validations.installed.Path("secret.key")}});
+        } else {
+          validations.Validate();
+        }
+        validations.Validate();
+      })};
 }
 
 struct Xmllints {
@@ -200,6 +221,10 @@ const Ratio kConcurrent{{.name = "command-gain-of-20-at-once/xmllint-gain",
                          .measure = ConcurrentGainOverXmllints,
                          .target = 0.8,
                          .at_least = true}};
+const Ratio kCappedStart{{.name = "command-after-a-capped-start/after-a-start",
+                          .subject = StartingAfter(true),
+                          .baseline = StartingAfter(false),
+                          .target = 1.5}};
 const Ratio kPeak{{.name = "command-peak-of-990-items/100-MB", .measure = PeakOver100Megabytes, .target = 1}};
 const Ratio kBatchPeak{{.name = "command-peak-of-2000-notes/floor", .measure = PeakOfBatchOverFloor, .target = 1.2}};
 

@@ -3,10 +3,11 @@
 // printed, with exit code 1.
 //
 // The server owes nothing to the process that happened to start it: its resource limits are those of a fresh login
-// (soft raised to hard, or past them where this process may), its environment is the few names that it reads, its
-// standard streams are the null device and its log, and it runs in a session of its own, in FOLDER, with the default
-// action for every signal. When a limit that the server needs cannot be lifted, the server ends with the process that
-// started it, or before, as soon as no connection holds it: so a capped command's server serves no one after it.
+// (soft raised to hard, or past them where this process may), its environment is the few names that it reads, which
+// are also the keeper's, its standard streams are the null device and its log, and it runs in a session of its own, in
+// FOLDER, with the default action for every signal. The limits that it got are written to FOLDER/limites, one limit a
+// line, as the number of the resource and its value: a process whose own limits are higher than those does not use
+// this server but replaces it, once the calls that it serves are done.
 //
 // The keeper holds FOLDER/running.lock for as long as the server runs, and each of the two ends when the other does:
 // SIGTERM to the keeper is passed to the server, and the server dies with the keeper. The keeper also ends the server
@@ -15,12 +16,10 @@
 // It links nothing of the library, so that what stays up beside the server is small.
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,9 +28,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,9 +37,6 @@ namespace {
 constexpr int kLockSeconds = 10;
 constexpr int kCheckSeconds = 2;
 constexpr int kStopSeconds = 5;
-// A capped server is ended once it was seen with no connection twice in a row, after its starter had time to connect.
-constexpr int kCappedGraceSeconds = 10;
-constexpr int kIdleChecks = 2;
 
 constexpr rlim_t kKeepHard = RLIM_INFINITY - 1;
 
@@ -52,27 +46,28 @@ struct Limit {
   int resource;
   rlim_t wanted;  // kKeepHard: the hard limit, whatever it is
   bool needed;    // a lower hard limit caps the server
+  bool compared;  // written to the limits file, for the processes that would use the server to compare with theirs
 };
 
 constexpr rlim_t kStackBytes = rlim_t{8} << 20;
 
 constexpr Limit kLimits[] = {
-    {RLIMIT_AS, RLIM_INFINITY, true},
-    {RLIMIT_DATA, RLIM_INFINITY, true},
-    {RLIMIT_FSIZE, RLIM_INFINITY, true},
-    {RLIMIT_CPU, RLIM_INFINITY, true},
-    {RLIMIT_RSS, RLIM_INFINITY, false},
-    {RLIMIT_STACK, kStackBytes, true},
-    {RLIMIT_CORE, 0, false},
-    {RLIMIT_NOFILE, kKeepHard, false},
-    {RLIMIT_NPROC, kKeepHard, false},
-    {RLIMIT_MEMLOCK, kKeepHard, false},
-    {RLIMIT_LOCKS, kKeepHard, false},
-    {RLIMIT_SIGPENDING, kKeepHard, false},
-    {RLIMIT_MSGQUEUE, kKeepHard, false},
-    {RLIMIT_NICE, kKeepHard, false},
-    {RLIMIT_RTPRIO, kKeepHard, false},
-    {RLIMIT_RTTIME, kKeepHard, false},
+    {RLIMIT_AS, RLIM_INFINITY, true, true},
+    {RLIMIT_DATA, RLIM_INFINITY, true, true},
+    {RLIMIT_FSIZE, RLIM_INFINITY, true, true},
+    {RLIMIT_CPU, RLIM_INFINITY, true, true},
+    {RLIMIT_RSS, RLIM_INFINITY, false, false},
+    {RLIMIT_STACK, kStackBytes, true, false},
+    {RLIMIT_CORE, 0, false, false},
+    {RLIMIT_NOFILE, kKeepHard, false, true},
+    {RLIMIT_NPROC, kKeepHard, false, true},
+    {RLIMIT_MEMLOCK, kKeepHard, false, false},
+    {RLIMIT_LOCKS, kKeepHard, false, false},
+    {RLIMIT_SIGPENDING, kKeepHard, false, false},
+    {RLIMIT_MSGQUEUE, kKeepHard, false, false},
+    {RLIMIT_NICE, kKeepHard, false, false},
+    {RLIMIT_RTPRIO, kKeepHard, false, false},
+    {RLIMIT_RTTIME, kKeepHard, false, false},
 };
 
 // Sets every limit; true when one that the server needs stays below its value.
@@ -96,36 +91,27 @@ bool ResetLimits() {
   return capped;
 }
 
-// The server's environment: where its root and lock files are, and that every other folder is under that root (its
-// log too, which otherwise is the machine's).
+// The server's environment, which is also the keeper's: where its root and lock files are, that every other folder is
+// under that root (its log too, which otherwise is the machine's), and that its temporary files are there as well (it
+// also makes that folder its working one).
 std::vector<std::string> Environment(const std::string& folder) {
-  return {"FIREBIRD=" + folder, "FIREBIRD_LOCK=" + folder + "/lock", "FIREBIRD_BOOT_BUILD=1", "LANG=C.UTF-8",
-          "PATH=/usr/sbin:/usr/bin:/sbin:/bin"};
+  return {"FIREBIRD=" + folder, "FIREBIRD_LOCK=" + folder + "/lock", "FIREBIRD_BOOT_BUILD=1", "FIREBIRD_TMP=" + folder,
+          "LANG=C.UTF-8",       "PATH=/usr/sbin:/usr/bin:/sbin:/bin"};
 }
 
-// The port of the server's settings, for counting its connections.
-int Port(const std::string& folder) {
-  std::ifstream settings(folder + "/firebird.conf");
-  constexpr std::string_view kKey = "RemoteServicePort = ";
-  for (std::string line; std::getline(settings, line);)
-    if (line.starts_with(kKey)) return std::atoi(line.c_str() + kKey.size());
-  return 0;
-}
-
-// Whether any connection to `port` of the loopback is open, from the kernel's table.
-bool HasConnections(int port) {
-  constexpr std::string_view kEstablished = "01";
-  char local[32];
-  std::snprintf(local, sizeof local, "0100007F:%04X", static_cast<unsigned>(port));
-  std::ifstream table("/proc/net/tcp");
-  std::string line;
-  std::getline(table, line);
-  while (std::getline(table, line)) {
-    std::istringstream fields(line);
-    std::string slot, address, remote, state;
-    if (fields >> slot >> address >> remote >> state && address == local && state == kEstablished) return true;
+// Runs this program again with `environment` alone, unless it already has it: so nothing of the starter's environment,
+// nor a library that it had preloaded, stays mapped in the keeper for as long as the server runs.
+void KeepOnly(const std::vector<std::string>& environment, char** argv) {
+  std::size_t count = 0;
+  for (char** variable = environ; *variable != nullptr; ++variable, ++count) {
+    if (count >= environment.size() || environment[count] != *variable) break;
   }
-  return false;
+  if (count == environment.size() && environ[count] == nullptr) return;
+  std::vector<char*> variables;
+  for (const std::string& variable : environment) variables.push_back(const_cast<char*>(variable.c_str()));
+  variables.push_back(nullptr);
+  execve("/proc/self/exe", argv, variables.data());
+  // Without the fresh start, the server still gets only its own variables.
 }
 
 struct Identity {
@@ -232,12 +218,9 @@ void ResetSignals() {
   _exit(0);
 }
 
-// Keeps the server until it ends, or until it is asked to end, or its installation goes. A capped one is also ended
-// when `starter`, a descriptor of the process that started it, says that that process ended.
-[[noreturn]] void Keep(pid_t server, const std::string& folder, bool capped, int starter, const sigset_t& signals) {
+// Keeps the server until it ends, or until it is asked to end, or its installation goes.
+[[noreturn]] void Keep(pid_t server, const std::string& folder, const sigset_t& signals) {
   const Identity installation = IdentityOf(folder);
-  const int port = Port(folder);
-  int checks = 0, idle = 0;
   while (true) {
     const timespec tick{kCheckSeconds, 0};
     const int signal = sigtimedwait(&signals, nullptr, &tick);
@@ -245,20 +228,24 @@ void ResetSignals() {
     if (signal == SIGTERM || signal == SIGINT || signal == SIGHUP || signal == SIGQUIT) Stop(server, signals);
     if (signal > 0) continue;
     if (IdentityOf(folder) != installation) Stop(server, signals);
-    ++checks;
-    if (!capped) continue;
-    pollfd ended{.fd = starter, .events = POLLIN, .revents = 0};
-    if (starter >= 0 && poll(&ended, 1, 0) > 0) {
-      Log("Parado com o processo que o iniciou sob um limite de recursos que não pôde ser retirado.");
-      Stop(server, signals);
-    }
-    if (checks * kCheckSeconds < kCappedGraceSeconds) continue;
-    idle = HasConnections(port) ? 0 : idle + 1;
-    if (idle >= kIdleChecks) {
-      Log("Parado sem conexões: foi iniciado sob um limite de recursos que não pôde ser retirado.");
-      Stop(server, signals);
-    }
   }
+}
+
+// Writes the limits that the server gets, for the processes that would use it.
+void WriteLimits(const std::string& folder, int report) {
+  std::string text;
+  for (const Limit& limit : kLimits) {
+    rlimit now{};
+    if (!limit.compared || getrlimit(limit.resource, &now) != 0) continue;
+    text += std::to_string(limit.resource) + " " + std::to_string(now.rlim_cur) + "\n";
+  }
+  const std::string path = folder + "/limites";
+  const std::string draft = path + ".novo";
+  const int file = open(draft.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (file < 0) Fail(report, "Não foi possível criar " + draft);
+  Say(file, text);
+  close(file);
+  if (rename(draft.c_str(), path.c_str()) != 0) Fail(report, "Não foi possível criar " + path);
 }
 
 }  // namespace
@@ -269,6 +256,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string folder = argv[1];
+  KeepOnly(Environment(folder), argv);
   const std::string own = argv[0];
   const std::string program = own.substr(0, own.rfind('/') + 1) + "firebird";
 
@@ -277,7 +265,6 @@ int main(int argc, char** argv) {
     number = open("/dev/null", O_RDWR);
     if (number > STDERR_FILENO) close(number);
   }
-  const pid_t starter_process = getppid();
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) {
     std::perror("kestrum-database-server");
@@ -316,14 +303,13 @@ int main(int argc, char** argv) {
     report[1] = STDERR_FILENO + 1;
   }
   close_range(STDERR_FILENO + 2, ~0U, 0);
-  // The starter waits for the report, so its number is still its own here.
-  const int starter = capped ? static_cast<int>(syscall(SYS_pidfd_open, starter_process, 0)) : -1;
   const pid_t self = getpid();
   LockRunning(folder, report[1]);
+  WriteLimits(folder, report[1]);
   DetachStreams(folder + "/firebird3.0.log", report[1]);
   if (capped) {
-    Log("Iniciado sob um limite de recursos que não pôde ser retirado: para com o processo que o iniciou, ou antes, ao "
-        "ficar sem conexões.");
+    Log("Iniciado sob um limite de recursos que não pôde ser retirado: o primeiro processo que não o tenha o "
+        "substitui.");
   }
 
   sigset_t signals;
@@ -337,5 +323,5 @@ int main(int argc, char** argv) {
   if (server == 0) RunServer(program, folder, self);
   Say(report[1], "ok");
   close(report[1]);
-  Keep(server, folder, capped, starter, signals);
+  Keep(server, folder, signals);
 }

@@ -52,7 +52,7 @@ std::string NewGuid();
 // A loadable module, released with this object.
 class DynamicLibrary {
  public:
-  // Throws EInOutError when the file cannot be loaded, and std::bad_alloc when no address space is left for it.
+  // Throws EInOutError when the file cannot be loaded.
   explicit DynamicLibrary(std::string_view path);
   ~DynamicLibrary();
   DynamicLibrary(const DynamicLibrary&) = delete;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -63,8 +65,13 @@ struct LocalServerFiles {
   std::string running = JoinPath(root, "running.lock");
   // The port that the running server was seen to hold, once it was.
   std::string confirmed = JoinPath(root, "porta");
+  // The limits of resources that its keeper gave it (see kestrum-database-server).
+  std::string limits = JoinPath(root, "limites");
 
-  RunOptions Options() const { return {.folder = root, .environment = {"FIREBIRD=" + root, "FIREBIRD_LOCK=" + locks}}; }
+  // For its own tools, with their log in its root as well.
+  RunOptions Options() const {
+    return {.folder = root, .environment = {"FIREBIRD=" + root, "FIREBIRD_LOCK=" + locks, "FIREBIRD_BOOT_BUILD=1"}};
+  }
 };
 
 ESqlUnreachable Unreachable(std::string_view cause) {
@@ -288,6 +295,46 @@ bool Answers(const LocalServerFiles& files, const Descriptor& running, int port,
   return false;
 }
 
+// Whether the running server's limits of resources are at least those of this process: a server that another process
+// started under a cap that it could not lift does not serve one that has no such cap.
+bool LimitsSuffice(const LocalServerFiles& files) {
+  if (!FileExists(files.limits)) return true;
+  const std::string text = ReadFile(files.limits);
+  for (const std::string_view line : SplitLines(text)) {
+    const std::vector<std::string_view> fields = Words(line);
+    rlimit own{};
+    if (fields.size() != 2 || getrlimit(std::stoi(std::string(fields[0])), &own) != 0) continue;
+    if (std::stoull(std::string(fields[1])) < own.rlim_cur) return false;
+  }
+  return true;
+}
+
+// Whether a connection to `port` of the loopback is open, from the kernel's table.
+bool HasConnections(int port) {
+  constexpr std::string_view kEstablished = "01";
+  char local[32];
+  std::snprintf(local, sizeof local, "%08X:%04X", htonl(INADDR_LOOPBACK), static_cast<unsigned>(port));
+  const std::string table = ReadFile("/proc/net/tcp");
+  for (const std::string_view line : SplitLines(table)) {
+    const std::vector<std::string_view> fields = Words(line);
+    if (fields.size() > 3 && fields[1] == local && fields[3] == kEstablished) return true;
+  }
+  return false;
+}
+
+// Waits until the server that listens on `port` serves no connection. The caller holds the starting lock, so the only
+// ones that may still open are those of processes already connected, which end in their own time.
+void WaitUntilIdle(int port, Clock::time_point limit) {
+  while (HasConnections(port)) {
+    if (Clock::now() > limit) {
+      throw Unreachable(
+          Format("serve há mais de %d s outros processos, sob limites de recursos menores que os deste; %s",
+                 static_cast<int>(kPatience.count()), kStopAdvice));
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
 // Ends the server, asking first: it detaches what is attached when it is asked to end, and the program that waits for
 // it ends with it. One that has only just started may not heed the request; killed, it loses nothing that was
 // committed. The caller holds the starting lock.
@@ -382,10 +429,12 @@ void PrepareDatabaseClient(std::string_view folder) {
   const std::string root = ExpandFileName(folder);
   LayOutFirebirdFolder(root, kClientSettings, true);
   setenv("FIREBIRD_LOCK", JoinPath(root, "lock").c_str(), 1);
+  // Every folder of the client under its root, its log too, which would otherwise be the machine's.
+  setenv("FIREBIRD_BOOT_BUILD", "1", 1);
   setenv("FIREBIRD", root.c_str(), 1);
 }
 
-DatabaseAddress OnLocalServer(std::string_view file) {
+DatabaseAddress OnLocalServer(std::string_view file, const std::function<void(const DatabaseAddress&)>& use) {
   const LocalServerFiles files;
   ForceDirectories(files.root);
   const Descriptor starting(OpenLock(files.starting));
@@ -397,13 +446,16 @@ DatabaseAddress OnLocalServer(std::string_view file) {
   // it is done once, at the start.
   const int port = ServedPort(files);
   const bool confirmed = FileExists(files.confirmed) && ReadFile(files.confirmed) == std::to_string(port);
-  if (!IsRunning(running) || !confirmed || !Accepts(port)) {
+  if (!IsRunning(running) || !confirmed || !Accepts(port) || !LimitsSuffice(files)) {
     Lock(starting, LOCK_EX, files.starting, limit);
     // Another process may have started it meanwhile, or died before it saw the server answer: whatever it left is
     // either a server that runs on the port of its settings, or one that serves no one and is started anew.
-    if (IsRunning(running) && Answers(files, running, ServedPort(files), limit)) {
+    const bool answers = IsRunning(running) && Answers(files, running, ServedPort(files), limit);
+    if (answers && LimitsSuffice(files)) {
       WriteFile(files.confirmed, std::to_string(ServedPort(files)));
     } else {
+      // One under lower limits than these is replaced once the calls that it serves are done.
+      if (answers) WaitUntilIdle(ServedPort(files), limit);
       if (IsRunning(running)) Stop(files, running);
       if (IsRunning(running)) {
         throw Unreachable(Format("está em execução, mas não atende nem para; %s", kStopAdvice));
@@ -411,10 +463,15 @@ DatabaseAddress OnLocalServer(std::string_view file) {
       Start(files, running, limit);
     }
   }
-  return {Format("127.0.0.1/%d:%s", ServedPort(files), file), "SYSDBA", Password(files)};
+  const DatabaseAddress served = {Format("127.0.0.1/%d:%s", ServedPort(files), file), "SYSDBA", Password(files)};
+  // Under the lock, which keeps the server from being replaced until the connection shows.
+  if (use) use(served);
+  return served;
 }
 
 std::optional<int> LocalServerProcess() { return ServerProcess(LocalServerFiles()); }
+
+std::string LocalServerLog() { return LocalServerFiles().log; }
 
 bool StopLocalServer() {
   const LocalServerFiles files;

@@ -12,6 +12,7 @@
 // the installation is deleted or moved, and a server that died is started again by the next process that needs it.
 // Two installations never share one.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,14 +25,21 @@ namespace kmr::platform {
 // lock folder, and links to the installed plug-ins, character sets and messages.
 void LayOutFirebirdFolder(std::string_view folder, std::string_view settings, bool replace = false);
 
-// Makes `folder` the client library's root for this process and those that it starts, unless the environment variable
-// FIREBIRD already names one. Only the first call counts; the first connection makes it with "firebird/" under the host
-// program's folder. It changes the environment, so a program with threads calls it before it starts them.
+// Makes `folder` the client library's root for this process and those that it starts, with its log there, unless the
+// environment variable FIREBIRD already names one. Only the first call counts; the first connection makes it with
+// "firebird/" under the host program's folder. It changes the environment, so a program with threads calls it before it
+// starts them.
 void PrepareDatabaseClient(std::string_view folder = "\\firebird");
 
 // Where the installation's server serves the database file `file`, with its login. Starts the server when none runs,
-// and throws ESqlUnreachable, saying why and what to do, when it cannot be reached within 20 s.
-DatabaseAddress OnLocalServer(std::string_view file);
+// or when the one that runs has lower limits of resources than this process (once it serves no connection), and throws
+// ESqlUnreachable, saying why and what to do, when it cannot be reached within 20 s. `use`, when given, is called with
+// the address before the server can be replaced: a connection that it opens holds the server for this process.
+DatabaseAddress OnLocalServer(std::string_view file, const std::function<void(const DatabaseAddress&)>& use = {});
+
+// The log of the installation's server, which also holds what its keeper did. The clients of the installation log
+// beside it, in firebird/firebird3.0.log under the host program's folder.
+std::string LocalServerLog();
 
 // The process of the installation's server, when one runs.
 std::optional<int> LocalServerProcess();

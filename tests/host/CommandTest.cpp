@@ -74,6 +74,15 @@ class CommandTest : public testing::Test {
                                       .environment = {"KESTRUM_KEY_FILE=" + SecretKeyFile()}});
   }
 
+  // Saves a rule of that name for the example's user and product.
+  ProgramResult SaveRule(const std::string& name) const {
+    return Run({"requisicao", "kmradicionarregrabd", "Login=demo", "CodProduto=1", "identificador=" + name,
+                "mensagemregra=Cara", "regradevalidacao=O limite é 100", "iniciovigencia=01/02/2020", "handletipo=1",
+                "handlestatus=1", "handleestagio=1",
+                R"(expressao={"expressao":[{"funcao":"fu_NFe_total","operadorrelacional":">","valor":"100",)"
+                R"("operadorlogico":"undefined"}]})"});
+  }
+
   // What local mode needs: its settings, its certificate and a copy of the rules.
   void InstallLocalMode() const {
     const ProgramResult control = CaptureProgram(
@@ -96,6 +105,45 @@ TEST_F(CommandTest, TheExamplesGetTheirVerdictsFromTwoProcessesAtOnce) {
   EXPECT_EQ(rejected.exit_code, 1) << rejected.errors;
   EXPECT_THAT(rejected.output,
               AllOf(HasSubstr("\nFalha de Esquema: "), HasSubstr("\nRejeição[483]: "), Not(HasSubstr("Assinatura"))));
+}
+
+// Several files end with a count of what became of them, and show their progress while they last, on the standard error
+// alone and only when it is a terminal: the answers do not change.
+TEST_F(CommandTest, SeveralFilesEndWithACountAndShowTheirProgressOnATerminal) {
+  const std::vector<std::string> files = {"nota.xml", "nota-rejeitada.xml", "missing.xml"};
+  const char* const count = "kestrum: 3 arquivos: 1 válido, 1 rejeitado, 1 com falha.\n";
+  for (const bool json : {false, true}) {
+    std::vector<std::string> arguments = {"validar"};
+    if (json) arguments.emplace_back("--json");
+    arguments.insert(arguments.end(), files.begin(), files.end());
+    const ProgramResult piped = Run(arguments);
+    EXPECT_EQ(piped.exit_code, 2);
+    EXPECT_THAT(piped.errors, testing::EndsWith(count)) << json;
+    EXPECT_THAT(piped.errors, Not(HasSubstr("\r"))) << json;
+    EXPECT_THAT(piped.output, Not(HasSubstr("arquivos"))) << json;
+
+    // script(1) gives the command a terminal, and keeps what it shows; the answers go to a file.
+    const std::string answers = folder_.Path("respostas.txt");
+    const ProgramResult shown = CaptureProgram(
+        {"script", "-qec", Concat(folder_.Path("kestrum"), " ", Join(arguments, " "), " >", answers), "/dev/null"},
+        {.folder = test::SourcePath("examples"), .environment = {"KESTRUM_KEY_FILE=" + SecretKeyFile()}});
+    EXPECT_EQ(shown.exit_code, 2) << shown.output;
+    EXPECT_THAT(shown.output, AllOf(HasSubstr("\rkestrum: 1 de 3 arquivos"), HasSubstr("kestrum: 3 arquivos: ")));
+    EXPECT_EQ(ReadFile(answers), piped.output) << json;
+  }
+
+  // So does an audit.
+  const std::string zip = folder_.Write(
+      "arquivosbinario/lote.zip", test::Zip({{"a.xml", ReadFile(test::SourcePath("examples/nota.xml"))},
+                                             {"b.xml", ReadFile(test::SourcePath("examples/nota-rejeitada.xml"))}}));
+  ASSERT_EQ(Run({"requisicao", "kmrdescompactararquivo", "path=" + zip}).exit_code, 0);
+  const ProgramResult audit =
+      CaptureProgram({"script", "-qec",
+                      Concat(folder_.Path("kestrum"), " requisicao kmrgerarrelatorio filename=", zip,
+                             " email=f@example.com hostgui=https://example.com"),
+                      "/dev/null"},
+                     {.folder = test::SourcePath("examples"), .environment = {"KESTRUM_KEY_FILE=" + SecretKeyFile()}});
+  EXPECT_THAT(audit.output, HasSubstr("\rkestrum: 0 de 2 arquivos auditados"));
 }
 
 TEST_F(CommandTest, TextAndUnsignedXmlAreConvertedSignedAndFoundValid) {
@@ -313,8 +361,9 @@ TEST_F(CommandTest, TheDanfeRefusesAnNfce) {
   EXPECT_FALSE(FileExists(folder_.Path("danfe.pdf")));
 }
 
-// The server that a command starts owes it nothing: not its streams or environment, nor a cap that it ran under, which
-// no server keeps serving the installation under once the command is gone. The installation then serves as before.
+// The server that a command starts owes it nothing, and neither does its keeper: not its streams, environment,
+// preloaded libraries or working folder, nor a cap that it ran under, which no server keeps serving the installation
+// under once a command without it comes. The installation then serves as before.
 TEST_F(CommandTest, TheDatabaseServerHoldsNothingOfTheCommandThatStartedIt) {
   constexpr int kNotes = 2000;
   const std::string batch = folder_.Write("lote.xml", Batch(kNotes));
@@ -322,25 +371,25 @@ TEST_F(CommandTest, TheDatabaseServerHoldsNothingOfTheCommandThatStartedIt) {
     return !ContainsText(ReadFile(Format("/proc/%s/limits", std::to_string(server))),
                          "Max address space         unlimited");
   };
-  for (const std::string starter : {"ulimit -v 400000", "exec <&- >&- 2>&-"}) {
+  const std::string preloaded = "libz.so.1";
+  for (const std::string& starter : {"ulimit -v 400000"s, "exec <&- >&- 2>&-"s, "export LD_PRELOAD=" + preloaded}) {
     const bool capping = starter.starts_with("ulimit");
 #if defined(__SANITIZE_ADDRESS__)
-    if (capping) continue;  // the sanitizer reserves more address space than the cap
+    if (capping || starter.starts_with("export")) continue;  // the sanitizer reserves more, and comes first
 #endif
     StopLocalServer();
     CaptureProgram({"sh", "-c", starter + R"( && exec "$@")", "sh", folder_.Path("kestrum"), "validar", "nota.xml"},
                    {.folder = test::SourcePath("examples"), .environment = {"KESTRUM_KEY_FILE=" + SecretKeyFile()}});
-    // A server that kept the cap ends within a few seconds of its command.
-    std::optional<int> server = LocalServerProcess();
-    for (int tries = 0; server && capped(*server) && tries < 300; ++tries) {
-      std::this_thread::sleep_for(100ms);
-      server = LocalServerProcess();
+    const std::optional<int> server = LocalServerProcess();
+    ASSERT_TRUE(server) << starter;
+    EXPECT_EQ(capped(*server), capping) << starter;
+    const std::string keeper(Split(ReadFile(Format("/proc/%s/stat", std::to_string(*server))), " ").at(3));
+    for (const std::string& process : {std::to_string(*server), keeper}) {
+      EXPECT_THAT(Foreign(std::stoi(process), folder_.Path()), testing::IsEmpty()) << starter;
+      EXPECT_THAT(ReadFile("/proc/" + process + "/maps"), Not(HasSubstr(preloaded))) << starter;
     }
-    EXPECT_TRUE(server || capping) << starter;
-    if (server) {
-      EXPECT_FALSE(capped(*server)) << starter;
-      EXPECT_THAT(Foreign(*server, folder_.Path()), testing::IsEmpty()) << starter;
-    }
+    EXPECT_EQ(ReadFile("/proc/" + keeper + "/environ"), ReadFile(Format("/proc/%s/environ", std::to_string(*server))));
+    EXPECT_EQ(std::filesystem::read_symlink("/proc/" + keeper + "/cwd"), folder_.Path("firebird/server"));
 
     const ProgramResult one = Run({"validar", "nota.xml"});
     EXPECT_EQ(one.exit_code, 0) << starter << one.errors;
@@ -350,6 +399,68 @@ TEST_F(CommandTest, TheDatabaseServerHoldsNothingOfTheCommandThatStartedIt) {
     ASSERT_TRUE(LocalServerProcess());
     EXPECT_FALSE(capped(*LocalServerProcess())) << starter;
   }
+}
+
+// Commands under a cap and without one, at once and in turn: each is served by a server whose limits are at least its
+// own, and none fails. A server capped by one is replaced once the calls under way on it are done.
+TEST_F(CommandTest, EveryCommandIsServedByAServerWithLimitsAtLeastItsOwn) {
+  const std::string batch = folder_.Write("lote.xml", Batch(2000));
+  const auto run = [&](const std::string& cap, std::vector<std::string> command) {
+    command.insert(command.begin(), folder_.Path("kestrum"));
+    if (!cap.empty()) command.insert(command.begin(), {"sh", "-c", cap + R"( && exec "$@")", "sh"});
+    return CaptureProgram(
+        command, {.folder = test::SourcePath("examples"), .environment = {"KESTRUM_KEY_FILE=" + SecretKeyFile()}});
+  };
+  const struct {
+    std::string cap;
+    std::vector<std::string> command;
+  } loops[] = {
+#if !defined(__SANITIZE_ADDRESS__)
+    {"ulimit -v 1500000", {"validar", "nota.xml"}},
+    {"ulimit -v 1500000", {"validar", batch}},
+    {"ulimit -v 1500000", {"requisicao", "kmrlistarregras", "Login=demo"}},
+#endif
+    {"ulimit -n 64", {"validar", "nota.xml"}},
+    {"", {"validar", "nota.xml"}},
+    {"", {"requisicao", "kmrlistarregras", "Login=demo"}},
+  };
+  const auto end = std::chrono::steady_clock::now() + 40s;
+  std::vector<std::future<std::pair<int, std::string>>> ran;
+  for (const auto& loop : loops) {
+    ran.push_back(std::async(std::launch::async, [&] {
+      int commands = 0;
+      std::string failures;
+      while (std::chrono::steady_clock::now() < end && failures.size() < 10'000) {
+        const ProgramResult result = run(loop.cap, loop.command);
+        ++commands;
+        if (result.exit_code != 0) failures += Concat(std::to_string(result.exit_code), ": ", result.errors, "\n");
+      }
+      return std::pair(commands, failures);
+    }));
+  }
+  for (std::size_t loop = 0; loop < ran.size(); ++loop) {
+    const auto [commands, failures] = ran[loop].get();
+    EXPECT_GT(commands, 0);
+    EXPECT_EQ(failures, "") << loops[loop].cap << " " << loops[loop].command[0] << " of " << commands;
+  }
+
+  // A server that kept a low limit of open files would refuse some of so many connections.
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr int kAtOnce = 16;  // each process under the sanitizer takes several times the memory
+#else
+  constexpr int kAtOnce = 65;
+#endif
+  ASSERT_EQ(run("ulimit -n 64", {"validar", "nota.xml"}).exit_code, 0);
+  std::vector<std::future<ProgramResult>> many;
+  for (int command = 0; command < kAtOnce; ++command)
+    many.push_back(std::async(std::launch::async, [&] { return run("", {"validar", "nota.xml"}); }));
+  for (auto& command : many) {
+    const ProgramResult result = command.get();
+    EXPECT_EQ(result.exit_code, 0) << result.errors;
+  }
+  ASSERT_TRUE(LocalServerProcess());
+  EXPECT_THAT(ReadFile(Format("/proc/%s/limits", std::to_string(*LocalServerProcess()))),
+              Not(testing::ContainsRegex("Max open files +64 ")));
 }
 
 // A query, a batch and 20 rule saves at once whose server stops as it answers their first connection, in the midst of
@@ -377,20 +488,12 @@ TEST_F(CommandTest, AServerThatStopsAtAConnectionEndsEveryCommandWithinItsBoundS
     within_its_bound(result, std::chrono::steady_clock::now() - start);
   }
 
-  const auto save_rule = [&](int number) {
-    return Run({"requisicao", "kmradicionarregrabd", "Login=demo", "CodProduto=1",
-                "identificador=Total acima de " + std::to_string(number), "mensagemregra=Cara",
-                "regradevalidacao=O limite é 100", "iniciovigencia=01/02/2020", "handletipo=1", "handlestatus=1",
-                "handleestagio=1",
-                R"(expressao={"expressao":[{"funcao":"fu_NFe_total","operadorrelacional":">","valor":"100",)"
-                R"("operadorlogico":"undefined"}]})"});
-  };
   const test::StopAtTheNextConnection stop(*server, test::LocalServerPort(), true);
   const auto start = std::chrono::steady_clock::now();
   std::vector<std::future<std::pair<ProgramResult, std::chrono::steady_clock::duration>>> saves;
   for (int save = 0; save < 20; ++save) {
     saves.push_back(std::async(std::launch::async, [&, save] {
-      ProgramResult result = save_rule(save);
+      ProgramResult result = SaveRule("Total acima de " + std::to_string(save));
       return std::pair(std::move(result), std::chrono::steady_clock::now() - start);
     }));
   }
@@ -399,6 +502,22 @@ TEST_F(CommandTest, AServerThatStopsAtAConnectionEndsEveryCommandWithinItsBoundS
     within_its_bound(result, took);
   }
   EXPECT_TRUE(stop.Stopped());
+}
+
+// A save that another one of its kind keeps waiting past a writer's bound waits for a server that does not answer: it
+// is told so, and not that another change stood in its way.
+TEST_F(CommandTest, ASaveThatWaitsBehindASilentOneIsToldThatTheServerDoesNotAnswer) {
+  ASSERT_EQ(Run({"requisicao", "kmrlistarregras", "Login=demo"}).exit_code, 0);
+  const std::string lock = folder_.Path("Banco/.TkmrRegra.exclusivo");
+  const BackgroundProgram holder({"flock", "--exclusive", "--no-fork", lock, "sleep", "60"});
+  for (int tries = 0; !IsFileLocked(lock) && tries < 500; ++tries) std::this_thread::sleep_for(10ms);
+  const auto start = std::chrono::steady_clock::now();
+  const ProgramResult saved = SaveRule("Total acima de 100");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 35s);
+  EXPECT_EQ(saved.exit_code, 2) << saved.output << saved.errors;
+  EXPECT_THAT(saved.output + saved.errors,
+              AllOf(HasSubstr("espera há mais de 30 s pelo servidor de banco de dados, que não responde"),
+                    HasSubstr("kestrum-database --parar"), Not(HasSubstr("outra feita ao mesmo tempo"))));
 }
 
 // Whatever keeps the server busy or stopped once a command has written its answers costs that command no wait.
@@ -749,18 +868,59 @@ TEST_F(CommandTest, ADocumentThatPassesTheBoundOnlyUntilItIsDecodedIsRefusedWher
   }
 }
 
-TEST_F(CommandTest, ConfiguringSavesTheAnswersUnlessARequiredOneIsBlank) {
-  const std::string before = folder_.Read("Plugins/KestrumNFE/config.ini");
-  const ProgramResult refused = Run({"configurar"}, "-\n");
-  EXPECT_EQ(refused.exit_code, 2);
-  EXPECT_THAT(refused.errors, HasSubstr("PathXsd é obrigatório"));
-  EXPECT_EQ(folder_.Read("Plugins/KestrumNFE/config.ini"), before);
+// Each field is asked in its order: PathXsd first, SalvarXML fifth, QuantidadeExibicoes sixteenth, SenhaAuditoria
+// twenty-first; of the e-mail's, Porta third. An empty line keeps a value.
+std::string Answers(int kept, std::string_view answer, int then_kept = 0) {
+  return Concat(std::string(kept, '\n'), answer, "\n", std::string(then_kept, '\n'));
+}
 
-  EXPECT_EQ(Run({"configurar"}, "-\n/srv/xsd" + std::string(20, '\n') + "segredo\n").exit_code, 0);
-  EXPECT_THAT(Run({"configurar"}).output, AllOf(HasSubstr("Caminho XSD * (PathXsd) [/srv/xsd]"),
-                                                HasSubstr("(SenhaAuditoria) [********]"), Not(HasSubstr("segredo"))));
+TEST_F(CommandTest, ConfiguringSavesWhatChangedAndNothingWhenAnAnswerIsWrongOrTheInputEnds) {
+  const std::string file = folder_.Path("Plugins/KestrumNFE/config.ini");
+  const std::string before = ReadFile(file);
+  const std::string email_before = folder_.Read("Plugins/Email/config.ini");
+  folder_.Write("pacotes/vm60/PLS/pl_010b/nfe_v4.00.xsd", "<xs:schema/>");
+  folder_.Write("vazia/leiame.txt", "");
+  const struct {
+    std::vector<std::string> command;
+    std::string input;
+    const char* says;
+  } refused[] = {
+      {{"configurar"}, "-\n", "O campo PathXsd é obrigatório."},
+      {{"configurar"}, "x\n", "/x não existe."},
+      {{"configurar"}, folder_.Path("vazia") + "\n", "não tem pacotes de esquemas"},
+      {{"configurar"}, Answers(4, "talvez"), "O campo SalvarXML aceita true ou false, e não \"talvez\"."},
+      {{"configurar"}, Answers(15, "cinco"), "O campo QuantidadeExibicoes aceita um número inteiro"},
+      {{"configurar"}, Answers(15, "-3"), "O campo QuantidadeExibicoes aceita um número inteiro"},
+      {{"configurar", "--email"}, Answers(2, "smtp"), "A porta é um número de 1 a 65535, e não \"smtp\"."},
+      // Answered well, and then the input ends before the last question.
+      {{"configurar"}, Answers(0, folder_.Path("pacotes"), 5), "nada foi gravado"},
+      {{"configurar"}, "", "nada foi gravado"},
+  };
+  for (const auto& [command, input, says] : refused) {
+    const ProgramResult result = Run(command, input);
+    EXPECT_EQ(result.exit_code, 2) << says;
+    EXPECT_THAT(result.errors, AllOf(HasSubstr(says), HasSubstr("nada foi gravado"))) << says;
+    EXPECT_EQ(ReadFile(file), before) << says;
+  }
+  EXPECT_EQ(folder_.Read("Plugins/Email/config.ini"), email_before);
 
-  EXPECT_EQ(Run({"configurar", "--email"}, "\nsmtp.example\n\n\nana\nsegredo\n").exit_code, 0);
+  // A wrong answer is asked again; the file keeps its line ends and gains only the keys that were answered.
+  const ProgramResult saved =
+      Run({"configurar"}, "x\n" + Answers(0, folder_.Path("pacotes"), 19) + Answers(0, "segredo", 40));
+  ASSERT_EQ(saved.exit_code, 0) << saved.errors;
+  EXPECT_THAT(saved.errors, HasSubstr("/x não existe."));
+  const std::string after = ReadFile(file);
+  EXPECT_FALSE(Contains(after, "\r"));
+  std::vector<std::string> changed;
+  for (const std::string_view line : SplitLines(after))
+    if (!Contains(before, Concat(line, "\n"))) changed.emplace_back(line.substr(0, line.find('=')));
+  EXPECT_THAT(changed, testing::UnorderedElementsAre("PathXsd", "SenhaAuditoria"));
+  EXPECT_THAT(Run({"configurar"}, std::string(60, '\n')).output,
+              AllOf(HasSubstr("Caminho XSD * (PathXsd) [" + folder_.Path("pacotes") + "]"),
+                    HasSubstr("(SenhaAuditoria) [********]"), Not(HasSubstr("segredo"))));
+  EXPECT_EQ(ReadFile(file), after);
+
+  EXPECT_EQ(Run({"configurar", "--email"}, "\nsmtp.example\n\n\nana\nsegredo\n\n").exit_code, 0);
   EXPECT_THAT(folder_.Read("Plugins/Email/config.ini"),
               AllOf(HasSubstr("Servidor=smtp.example"), testing::ContainsRegex("Senha=[[:graph:]]"),
                     Not(HasSubstr("segredo"))));

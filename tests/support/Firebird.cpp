@@ -117,7 +117,6 @@ StopAtTheNextConnection::StopAtTheNextConnection(int process, int port, bool ans
           for (const int remote : ConnectionsTo(port, answered)) {
             if (before.contains(remote)) continue;
             kill(process_, SIGSTOP);
-            when_ = std::chrono::steady_clock::now();
             stopped_ = true;
             return;
           }
@@ -134,8 +133,10 @@ StopAtTheNextConnection::~StopAtTheNextConnection() {
 int LocalServerPort() { return std::stoi(ReadFile(HostFolder() + "firebird/server/porta")); }
 
 RunOptions FirebirdServer::Options() const {
-  return {.folder = folder_.Path(),
-          .environment = {"FIREBIRD=" + folder_.Path(), "FIREBIRD_LOCK=" + folder_.Path("lock")}};
+  // As installed, with the package's own folders: not those of this process's client, which are all under its root.
+  return {
+      .folder = folder_.Path(),
+      .environment = {"FIREBIRD=" + folder_.Path(), "FIREBIRD_LOCK=" + folder_.Path("lock"), "FIREBIRD_BOOT_BUILD="}};
 }
 
 }  // namespace kmr::test

@@ -53,14 +53,12 @@ class StopAtTheNextConnection {
   StopAtTheNextConnection(const StopAtTheNextConnection&) = delete;
   StopAtTheNextConnection& operator=(const StopAtTheNextConnection&) = delete;
 
-  // Whether it stopped the server, and when.
+  // Whether it stopped the server.
   bool Stopped() const { return stopped_; }
-  std::chrono::steady_clock::time_point When() const { return when_; }
 
  private:
   int process_;
   std::atomic<bool> stopped_ = false;
-  std::chrono::steady_clock::time_point when_;
   std::jthread watch_;
 };
 

@@ -6,7 +6,6 @@
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -79,6 +79,43 @@ std::string AttachOptions(const DatabaseAddress& address, SqlConnection::Mode mo
   if (mode == SqlConnection::kCreate) add(isc_dpb_set_db_charset, "UTF8");
   return options;
 }
+
+// The installation's server that this process holds connections to. While one is open no other process replaces that
+// server (see OnLocalServer), so a further connection needs no look for it.
+class HeldServer {
+ public:
+  static HeldServer& Instance() {
+    // Never destroyed, as connections may outlive the destructors of static storage.
+    static auto* const held = new HeldServer;
+    return *held;
+  }
+
+  std::optional<DatabaseAddress> For(std::string_view file) {
+    const std::lock_guard lock(mutex_);
+    if (connections_ == 0) return std::nullopt;
+    DatabaseAddress address = served_;
+    address.database = Concat(server_, file);
+    return address;
+  }
+
+  void Add(const DatabaseAddress& served, std::string_view file) {
+    const std::lock_guard lock(mutex_);
+    ++connections_;
+    served_ = served;
+    server_ = served.database.substr(0, served.database.size() - file.size());
+  }
+
+  void Remove() noexcept {
+    const std::lock_guard lock(mutex_);
+    --connections_;
+  }
+
+ private:
+  std::mutex mutex_;
+  int connections_ = 0;
+  DatabaseAddress served_;
+  std::string server_;  // the address of served_ without its file
+};
 
 // The port of the server that `database` ("host/port:path", "host:path", "[address]/port:path") names.
 int ServerPort(std::string_view database) {
@@ -180,17 +217,22 @@ class CallWatch {
     if (idle_ || deadline < waiting_until_) changed_.notify_one();
   }
 
-  // The descriptors of this process that are sockets, with their inodes.
+  // The descriptors of this process that are sockets, with their inodes. Each is told by the name of its link, read
+  // without touching the descriptor, which another thread may be closing.
   static std::vector<std::pair<int, ino_t>> SocketDescriptors() {
     std::vector<std::pair<int, ino_t>> sockets;
     DIR* folder = opendir("/proc/self/fd");
     if (!folder) return sockets;
     const Finally close([&] { closedir(folder); });
     for (const dirent* entry; (entry = readdir(folder)) != nullptr;) {
-      struct stat file {};
-      const int number = std::atoi(entry->d_name);
-      if (entry->d_name[0] != '.' && fstat(number, &file) == 0 && S_ISSOCK(file.st_mode))
-        sockets.emplace_back(number, file.st_ino);
+      if (entry->d_name[0] == '.') continue;
+      char target[64];
+      const ssize_t size = readlinkat(dirfd(folder), entry->d_name, target, sizeof target - 1);
+      if (size <= 0) continue;
+      target[size] = '\0';
+      unsigned long long inode = 0;
+      if (std::sscanf(target, "socket:[%llu]", &inode) == 1)
+        sockets.emplace_back(std::atoi(entry->d_name), static_cast<ino_t>(inode));
     }
     return sockets;
   }
@@ -256,6 +298,32 @@ class CallWatch {
   Clock::time_point waiting_until_ = Clock::time_point::max();
 };
 
+// One attach at a time, each waiting for its turn until its deadline. A mutex with a condition rather than a
+// std::timed_mutex, whose timed lock the thread sanitizer that we build with does not see, so that it takes every
+// unlock for a fault.
+class AttachTurns {
+ public:
+  bool Take(Clock::time_point deadline) {
+    std::unique_lock lock(mutex_);
+    if (!freed_.wait_until(lock, deadline, [&] { return !busy_; })) return false;
+    busy_ = true;
+    return true;
+  }
+
+  void Give() {
+    {
+      const std::lock_guard lock(mutex_);
+      busy_ = false;
+    }
+    freed_.notify_one();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable freed_;
+  bool busy_ = false;
+};
+
 // What to do depends on whose server it is: the installation's own is ended with its command, and the next call starts
 // it again.
 ESqlUnanswered Unanswered(std::string_view what, bool local) {
@@ -300,14 +368,28 @@ SqlConnection::SqlConnection(const DatabaseAddress& address, Mode mode) {
     Open(address, address.database, mode);
     return;
   }
+  const std::string file = address.LocalFile();
+  const auto open_held = [&](const DatabaseAddress& served) {
+    Open(served, file, mode);
+    HeldServer::Instance().Add(served, file);
+    held_ = true;
+  };
+  if (const std::optional<DatabaseAddress> held = HeldServer::Instance().For(file)) {
+    try {
+      open_held(*held);
+      return;
+    } catch (const ESqlUnanswered&) {
+      throw;
+    } catch (const ESqlError&) {
+      // It went, or it never served that file: the look says which.
+    }
+  }
   // The server may have died since it was found, and the next look starts it again; one that was just started may
   // not take connections yet. A look that fails has waited already.
-  const std::string file = address.LocalFile();
   const auto limit = std::chrono::steady_clock::now() + kLocalServerPatience;
   while (true) {
-    const DatabaseAddress served = OnLocalServer(file);
     try {
-      Open(served, file, mode);
+      OnLocalServer(file, open_held);
       return;
     } catch (const ESqlUnanswered&) {
       throw;
@@ -335,10 +417,10 @@ void SqlConnection::Open(const DatabaseAddress& address, const std::string& name
   // The client's time-out covers the handshake alone, and a server that stops after it would hold the attach for
   // ever; so the watch shuts its socket. Attaches wait for one another, within the same bound, so that the watch knows
   // which socket is whose.
-  static std::timed_mutex attaching;
+  static AttachTurns turns;
   const auto deadline = Clock::now() + kConnectBound;
-  const std::unique_lock one_at_a_time(attaching, deadline);
-  if (!one_at_a_time) throw unanswered();
+  if (!turns.Take(deadline)) throw unanswered();
+  const Finally next([] { turns.Give(); });
   CallWatch& watch = CallWatch::Instance();
   watch.BeginAttach(attachment_, ServerPort(address.database), deadline);
   FirebirdStatus status;
@@ -358,6 +440,10 @@ void SqlConnection::Open(const DatabaseAddress& address, const std::string& name
     // A server that took the connection and then said nothing held it for the whole bound.
     if (ended || Clock::now() >= deadline) throw unanswered();
     throw;
+  } catch (const ESqlRefused& error) {
+    // Its words send the reader to the server's log, which is the installation's own.
+    if (!local_ || !ContainsText(error.what(), "firebird.log")) throw;
+    throw ESqlRefused(Concat(error.what(), " (", LocalServerLog(), ")"));
   }
 }
 
@@ -372,7 +458,10 @@ auto SqlConnection::Watched(const Call& call) {
   }
 }
 
-SqlConnection::~SqlConnection() { Close(Clock::now() + kCloseBound); }
+SqlConnection::~SqlConnection() {
+  if (held_) HeldServer::Instance().Remove();
+  Close(Clock::now() + kCloseBound);
+}
 
 void SqlConnection::Close(std::chrono::steady_clock::time_point deadline) noexcept {
   if (!attachment_) return;

@@ -454,6 +454,34 @@ TEST_F(Rules, StoredRulesThatRunOutOfMemoryFailAloneAndTheOthersStillJudge) {
   EXPECT_THAT(local(cfop_errado), StartsWith("Rejeição[518]"));
 }
 
+// Rules written to the database by other means may each pass the bound of a rule, and together that of a script: each
+// fails alone, and the others still judge the note.
+TEST_F(Rules, StoredRulesLongerThanTheirBoundFailAlone) {
+  for (int handle = 11; handle <= 15; ++handle) {
+    Sql(
+        Format("INSERT INTO TkmrRegra (handle, identificador, handletipo, handlestatus, handleusuario, handleestagio, "
+               "iniciovigencia, fimvigencia, mensagemregra, pascalscript) VALUES (%d, 'Longa', 1, 1, 1, 1, "
+               "'2000-01-01', '3000-01-01', 'x', '// regra longa ');"
+               "INSERT INTO TkmrRegra_TkmrProduto (handle_tkmrproduto, handle_tkmrregra) VALUES (1, %d);",
+               handle, handle));
+  }
+  for (int doubling = 0; doubling < 18; ++doubling)
+    Sql("UPDATE TkmrRegra SET pascalscript = pascalscript || pascalscript WHERE handle BETWEEN 11 AND 15;");
+  Sql("UPDATE TkmrRegra SET pascalscript = pascalscript || ASCII_CHAR(13) || ASCII_CHAR(10) || "
+      "'_Rejeicoes.Add(''Alerta[1]: lida'');' WHERE handle BETWEEN 11 AND 15;");
+  const std::string total = AddRule();
+  const Json nota = Verdict(2)["notas"][0];
+  EXPECT_EQ(nota["erros"].Dump(), Format(R"(["Rejeição[%s]: Caixa d'água cara"])", total));
+  std::vector<std::string> alertas;
+  for (int handle = 11; handle <= 15; ++handle) {
+    alertas.push_back(
+        Format("\"Alerta[%d]: Erro na regra 'Longa' (handle %d), linha 1: limite de tamanho da regra "
+               "excedido (1 MB por regra)\"",
+               handle, handle));
+  }
+  EXPECT_EQ(nota["alertas"].Dump(), Concat("[", Join(alertas, ","), "]"));
+}
+
 TEST_F(Rules, ADownloadThatFailsAnswersTheFailureAndNoScript) {
   DeleteFile(folder.Path("Esquemas/DefineMensagem.txt"));
   EXPECT_THAT(Refused("kmrdownloadscripts", {}),
