@@ -190,6 +190,8 @@ std::string NewPassword(const LocalServerFiles& files) {
   try {
     RunProgram({"isql-fb", "-quiet", "-bail", "-user", "SYSDBA"}, options);
   } catch (const EProcessError& error) {
+    if (LocalServerIsCapped())
+      throw Unreachable("não há memória suficiente para criar os seus usuários sob o limite de memória deste processo");
     throw Unreachable(Format("não foi possível criar os seus usuários: %s", error.Message()));
   }
   IniFile state;
@@ -391,6 +393,9 @@ void Start(const LocalServerFiles& files, const Descriptor& running, Clock::time
     if (IsRunning(running)) Stop(files, running);
     if (IsRunning(running)) break;
   }
+  if (LocalServerIsCapped())
+    throw Unreachable(
+        Format("não há memória suficiente para iniciá-lo sob o limite de memória deste processo; veja %s", files.log));
   throw Unreachable(
       Format("não foi possível iniciá-lo (%s); veja %s", failure.empty() ? "sem resposta" : failure, files.log));
 }
@@ -470,6 +475,13 @@ DatabaseAddress OnLocalServer(std::string_view file, const std::function<void(co
 }
 
 std::optional<int> LocalServerProcess() { return ServerProcess(LocalServerFiles()); }
+
+bool LocalServerIsCapped() {
+  rlimit limit{};
+  if (const std::optional<int> server = LocalServerProcess())
+    return prlimit(*server, RLIMIT_AS, nullptr, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+  return getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_max != RLIM_INFINITY;
+}
 
 std::string LocalServerLog() { return LocalServerFiles().log; }
 

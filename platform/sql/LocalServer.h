@@ -44,6 +44,11 @@ std::string LocalServerLog();
 // The process of the installation's server, when one runs.
 std::optional<int> LocalServerProcess();
 
+// Whether the installation's server runs under a cap on its memory, as it does when the process that started it had one
+// that could not be lifted; one that does not run would start under this process's. Such a server may lack memory or
+// threads where another would not, and says so in words that read as a damaged database or a refused login.
+bool LocalServerIsCapped();
+
 // Stops the installation's server, waiting up to 5 s for it to detach what is attached, then killing it; true when one
 // was running.
 bool StopLocalServer();

@@ -4,7 +4,6 @@
 #include <ibase.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -347,15 +346,6 @@ auto Bounded(FirebirdHandle& attachment, bool local, const Call& call,
     throw Unanswered(Format("não respondeu em %d s, e a conexão foi encerrada", static_cast<int>(kCallBound.count())),
                      local);
   }
-}
-
-// Whether the installation's server runs under a cap on its memory, as it does when the process that started it had one
-// that could not be lifted. One that is gone is taken to have been started by this process.
-bool LocalServerIsCapped() {
-  rlimit limit{};
-  if (const std::optional<int> server = LocalServerProcess())
-    return prlimit(*server, RLIMIT_AS, nullptr, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
-  return getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_max != RLIM_INFINITY;
 }
 
 }  // namespace

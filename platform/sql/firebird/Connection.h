@@ -49,7 +49,7 @@ class SqlConnection {
 
   bool local_ = false;  // served by the installation's own server
   bool spent_ = false;
-  bool held_ = false;   // counted among the connections that hold it for this process
+  bool held_ = false;  // counted among the connections that hold it for this process
   FirebirdHandle attachment_{};
   FirebirdHandle reading_{};
   FirebirdHandle writing_{};
