@@ -5,7 +5,6 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -117,6 +116,32 @@ class HeldServer {
   std::string server_;  // the address of served_ without its file
 };
 
+// Lets one attach of the process run at a time. (A timed mutex would do, but the thread sanitizer does not see how the
+// library takes one.)
+class AttachTurns {
+ public:
+  // False when another attach still runs at `deadline`.
+  bool Take(Clock::time_point deadline) {
+    std::unique_lock lock(mutex_);
+    if (!freed_.wait_until(lock, deadline, [&] { return !taken_; })) return false;
+    taken_ = true;
+    return true;
+  }
+
+  void Give() noexcept {
+    {
+      const std::lock_guard lock(mutex_);
+      taken_ = false;
+    }
+    freed_.notify_one();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable freed_;
+  bool taken_ = false;
+};
+
 // The port of the server that `database` ("host/port:path", "host:path", "[address]/port:path") names.
 int ServerPort(std::string_view database) {
   constexpr int kDefaultPort = 3050;
@@ -217,17 +242,21 @@ class CallWatch {
     if (idle_ || deadline < waiting_until_) changed_.notify_one();
   }
 
-  // The descriptors of this process that are sockets, with their inodes.
+  // The descriptors of this process that are sockets, with their inodes, as their links name them: other threads'
+  // descriptors are not touched.
   static std::vector<std::pair<int, ino_t>> SocketDescriptors() {
     std::vector<std::pair<int, ino_t>> sockets;
     DIR* folder = opendir("/proc/self/fd");
     if (!folder) return sockets;
     const Finally close([&] { closedir(folder); });
+    constexpr std::string_view kSocket = "socket:[";
     for (const dirent* entry; (entry = readdir(folder)) != nullptr;) {
-      struct stat file {};
-      const int number = std::atoi(entry->d_name);
-      if (entry->d_name[0] != '.' && fstat(number, &file) == 0 && S_ISSOCK(file.st_mode))
-        sockets.emplace_back(number, file.st_ino);
+      char target[64];
+      const ssize_t size = readlinkat(dirfd(folder), entry->d_name, target, sizeof target - 1);
+      if (size <= 0 || !std::string_view(target, static_cast<std::size_t>(size)).starts_with(kSocket)) continue;
+      target[size] = '\0';
+      sockets.emplace_back(std::atoi(entry->d_name),
+                           static_cast<ino_t>(std::strtoull(target + kSocket.size(), nullptr, 10)));
     }
     return sockets;
   }
@@ -377,10 +406,10 @@ void SqlConnection::Open(const DatabaseAddress& address, const std::string& name
   // The client's time-out covers the handshake alone, and a server that stops after it would hold the attach for
   // ever; so the watch shuts its socket. Attaches wait for one another, within the same bound, so that the watch knows
   // which socket is whose.
-  static std::timed_mutex attaching;
+  static AttachTurns turns;
   const auto deadline = Clock::now() + kConnectBound;
-  const std::unique_lock one_at_a_time(attaching, deadline);
-  if (!one_at_a_time) throw unanswered();
+  if (!turns.Take(deadline)) throw unanswered();
+  const Finally give([&] { turns.Give(); });
   CallWatch& watch = CallWatch::Instance();
   watch.BeginAttach(attachment_, ServerPort(address.database), deadline);
   FirebirdStatus status;
