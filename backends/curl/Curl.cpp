@@ -10,6 +10,8 @@
 
 #include "platform/crypto/Certificate.h"
 #include "platform/net/Transfer.h"
+#include "platform/runtime/DateTime.h"
+#include "platform/runtime/Files.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/Text.h"
 
@@ -22,8 +24,57 @@ constexpr std::size_t kReplyLinesKept = 16;
 
 using List = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 
+// libcurl's reasons in our words, by its code. Its own text, which names details such as the time waited, goes to the
+// library's log.
+struct Wording {
+  CURLcode code;
+  std::string_view words;
+};
+
+constexpr Wording kWordings[] = {
+    {CURLE_UNSUPPORTED_PROTOCOL, "o endereço não é de um protocolo aceito"},
+    {CURLE_URL_MALFORMAT, "o endereço não é válido"},
+    {CURLE_COULDNT_RESOLVE_PROXY, "o nome do proxy não foi encontrado"},
+    {CURLE_COULDNT_RESOLVE_HOST, "o nome do servidor não foi encontrado"},
+    {CURLE_COULDNT_CONNECT, "o servidor não aceitou a conexão; confira se ele está no ar, no endereço e na porta"},
+    {CURLE_REMOTE_ACCESS_DENIED, "o servidor recusou o acesso"},
+    {CURLE_WRITE_ERROR, "a resposta passa do limite de 256 MB"},
+    {CURLE_OUT_OF_MEMORY, "não há memória suficiente"},
+    {CURLE_OPERATION_TIMEDOUT, "o servidor não respondeu a tempo"},
+    {CURLE_SSL_CONNECT_ERROR, "a conexão segura (TLS) falhou"},
+    {CURLE_TOO_MANY_REDIRECTS, "o servidor redireciona vezes demais"},
+    {CURLE_GOT_NOTHING, "o servidor fechou a conexão sem responder"},
+    {CURLE_SEND_ERROR, "a conexão caiu durante o envio"},
+    {CURLE_RECV_ERROR, "a conexão caiu durante a resposta"},
+    {CURLE_SSL_CERTPROBLEM, "o certificado do cliente não foi aceito"},
+    {CURLE_PEER_FAILED_VERIFICATION, "o certificado do servidor não é de uma autoridade confiável ou não é o dele"},
+    {CURLE_SSL_CACERT_BADFILE, "o arquivo de autoridades confiáveis não pôde ser lido"},
+    {CURLE_LOGIN_DENIED, "o servidor recusou o usuário ou a senha"},
+    {CURLE_USE_SSL_FAILED, "o servidor não oferece a conexão segura (TLS) exigida"},
+    {CURLE_SEND_FAIL_REWIND, "a conexão caiu durante o envio"},
+};
+
+std::string WordsOf(CURLcode code) {
+  for (const Wording& wording : kWordings)
+    if (wording.code == code) return std::string(wording.words);
+  return Format("a comunicação falhou (erro %d da biblioteca de rede)", static_cast<int>(code));
+}
+
+// A log that cannot be written changes no answer.
+void LogCause(std::string_view failure, std::string_view cause) noexcept {
+  try {
+    const std::string folder = HostFolder() + "Log/";
+    ForceDirectories(folder);
+    AppendLogEntry(folder + "libcurl.log",
+                   Concat(FormatDateTime("yyyy-mm-dd hh:nn:ss", Now()), " ", failure, ": ", cause, "\n"));
+  } catch (...) {
+  }
+}
+
 void Check(CURLcode code) {
-  if (code != CURLE_OK) throw ENetError(Fmt("Não foi possível preparar a conexão: %s", curl_easy_strerror(code)));
+  if (code == CURLE_OK) return;
+  LogCause("Não foi possível preparar a conexão", curl_easy_strerror(code));
+  throw ENetError(Fmt("Não foi possível preparar a conexão: %s", WordsOf(code)));
 }
 
 // Taking less than was offered makes libcurl fail the transfer.
@@ -155,7 +206,8 @@ void CurlTransfer::SetUpload(std::string_view bytes) {
 std::string CurlTransfer::Perform(std::string_view failure) {
   const CURLcode code = curl_easy_perform(state_->handle.get());
   if (code == CURLE_OK) return std::move(state_->received);
-  throw ENetError(Fmt("%s: %s", failure, state_->cause.front() ? state_->cause.data() : curl_easy_strerror(code)));
+  LogCause(failure, state_->cause.front() ? state_->cause.data() : curl_easy_strerror(code));
+  throw ENetError(Fmt("%s: %s", failure, WordsOf(code)));
 }
 
 long CurlTransfer::Number(int fact) const {

@@ -10,16 +10,26 @@ using namespace service;
 
 namespace {
 
-// Asks again while a required field is blank, unless the input has ended.
-void Ask(const TkmrFormContainer& field) {
+// Asks again while a required field is blank or the plug-in refuses what was typed, saying why. False when the input
+// ends first.
+bool Ask(const TkmrFormContainer& field, const TkmrPluginConfig& config) {
   auto& edit = As<TEdit>(*field.Input);
   const bool secret = edit.PasswordChar != '\0';
-  do {
+  while (true) {
     const std::string shown = secret && !edit.Text.empty() ? std::string(8, edit.PasswordChar) : edit.Text;
     const auto answer = Prompt(Format("%s (%s) [%s]: ", field.Label.Text, field.ItemName, shown), secret);
-    if (!answer) return;
+    if (!answer) return false;
+    // What was already stored is not judged again: only what is typed.
+    std::string problem;
+    if (!answer->empty() && *answer != "-") problem = config.ProblemWith(field.ItemName, *answer);
+    if (!problem.empty()) {
+      PrintFailure(problem);
+      continue;
+    }
     if (!answer->empty()) edit.Text = *answer == "-" ? "" : *answer;
-  } while (field.IsMissing());
+    if (!field.IsMissing()) return true;
+    PrintFailure(Format("O campo %s é obrigatório.", field.ItemName));
+  }
 }
 
 }  // namespace
@@ -28,9 +38,11 @@ ExitCode Configurar(std::string_view plugin_name) {
   const auto form = GetPlugin<IkmrPlugin>(plugin_name).CreateConfigView();
   form->LoadConfig();
   PrintAnswer("Enter mantém o valor entre colchetes e \"-\" o apaga. Campos com * são obrigatórios.");
-  for (const TkmrFormContainer* field : form->Fields()) Ask(*field);
   for (const TkmrFormContainer* field : form->Fields()) {
-    if (field->IsMissing()) PrintFailure(Format("O campo %s é obrigatório; nada foi gravado.", field->ItemName));
+    if (!Ask(*field, form->PluginConfig)) {
+      PrintFailure("A entrada terminou antes da última pergunta; nada foi gravado.");
+      return ExitCode::kFailure;
+    }
   }
   form->CheckConfig();
   form->SaveConfig();

@@ -4,6 +4,7 @@
 #include "host/commands/Commands.h"
 #include "host/commands/Report.h"
 #include "host/commands/Terminal.h"
+#include "platform/runtime/Console.h"
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Input.h"
 #include "platform/runtime/Json.h"
@@ -96,6 +97,23 @@ class TPackagesInForce {
   std::vector<TPacotesDaNota> replaced_;
 };
 
+// What became of the files of one run, told on the standard error, so that the answers stay as they are.
+struct TFileCount {
+  std::size_t valid = 0;     // every note valid
+  std::size_t rejected = 0;  // a note rejected
+  std::size_t failed = 0;    // no verdict
+
+  std::size_t Total() const { return valid + rejected + failed; }
+
+  void Print() const {
+    const auto counted = [](std::size_t number, std::string_view one, std::string_view many) {
+      return Format("%d %s", number, number == 1 ? one : many);
+    };
+    PrintFailure(Format("%s: %s, %s, %s.", counted(Total(), "arquivo", "arquivos"), counted(valid, "válido", "válidos"),
+                        counted(rejected, "rejeitado", "rejeitados"), counted(failed, "com falha", "com falha")));
+  }
+};
+
 TFields::value_type ParseField(std::string_view argument) {
   const std::size_t equals = argument.find('=');
   if (equals == kNotFound) throw Exception(Fmt("\"%s\" não tem a forma NOME=VALOR.", argument));
@@ -112,8 +130,11 @@ ExitCode Validar(const TkmrHost& host, const TValidarOptions& options) {
   ExitCode gravest = ExitCode::kSuccess;
   TReportPage page;
   TPackagesInForce packages;
+  TFileCount count;
+  const bool several = options.files.size() > 1;
   for (const std::string& file : options.files) {
-    if (options.files.size() > 1 && !options.json) PrintAnswer(Format("==> %s <==", file));
+    if (several && !options.json) PrintAnswer(Format("==> %s <==", file));
+    if (several) ReportProgress(count.Total(), options.files.size(), "arquivos");
     const TFailureReport failures;
     try {
       std::string document = ReadInput(file);
@@ -124,6 +145,7 @@ ExitCode Validar(const TkmrHost& host, const TValidarOptions& options) {
       packages.Add(report.packages);
       if (!options.html.empty()) page.Add(report);
       if (!report.all_valid) gravest = std::max(gravest, ExitCode::kRejected);
+      ++(report.all_valid ? count.valid : count.rejected);
     } catch (const Exception& error) {
       // With one line of JSON for each file, a reader can pair them by position.
       if (options.json)
@@ -131,10 +153,13 @@ ExitCode Validar(const TkmrHost& host, const TValidarOptions& options) {
       failures.Print(Concat(file, ": ", error.Message()));
       page.AddFailure(file, error.Message());
       gravest = ExitCode::kFailure;
+      ++count.failed;
     }
   }
+  EndProgress();
   if (!options.html.empty()) page.Write(options.html);
   packages.Print();
+  if (several) count.Print();
   return gravest;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/crypto/Secrets.h"
 #include "platform/net/Mail.h"
 #include "platform/runtime/IniFile.h"
+#include "platform/runtime/Numbers.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/System.h"
 #include "platform/runtime/Text.h"
@@ -19,6 +20,19 @@ namespace {
 constexpr std::string_view kHubFactory = "THubService";
 
 class TkmrEmailConfig : public service::TkmrPluginConfig {
+ public:
+  std::string ProblemWith(std::string_view key, std::string_view value) const override {
+    if (value.empty()) return {};
+    const int port = TryStrToInt(value).value_or(0);
+    if (SameText(key, "Porta") && (port < 1 || port > 65535)) {
+      return Format("A porta é um número de 1 a 65535, e não \"%s\".", value);
+    }
+    if (SameText(key, "Seguranca") && !IsOneOf(LowerCase(value), {"starttls", "tls", "nenhuma"})) {
+      return Format("A segurança do e-mail deve ser starttls, tls ou nenhuma, e não \"%s\".", value);
+    }
+    return {};
+  }
+
  protected:
   void Setup() override {
     PluginName = kEmailPluginName;

@@ -34,6 +34,10 @@ auto FindKey(Lines& lines, std::string_view key) {
 }  // namespace
 
 IniFile::IniFile(std::string_view text) {
+  // A file that someone edited on Linux keeps its line ends when it is saved.
+  if (const std::size_t end = text.find('\n'); end != kNotFound && (end == 0 || text[end - 1] != '\r')) {
+    line_end_ = "\n";
+  }
   for (const std::string_view line : SplitLines(text)) {
     const std::string_view content = TrimView(line);
     const std::size_t equals = content.find('=');
@@ -64,10 +68,10 @@ void IniFile::Save(std::string_view path, WriteOptions options) const {
 
 std::string IniFile::Text() const {
   std::string text;
-  for (const std::string& line : preamble_) text.append(line).append(kCrLf);
+  for (const std::string& line : preamble_) text.append(line).append(line_end_);
   for (const Section& section : sections_) {
-    text += Concat("[", section.name, "]", kCrLf);
-    for (const Line& line : section.lines) text.append(line.text).append(kCrLf);
+    text += Concat("[", section.name, "]", line_end_);
+    for (const Line& line : section.lines) text.append(line.text).append(line_end_);
   }
   return text;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/runtime/Files.h"
+#include "platform/runtime/Text.h"
 
 namespace kmr::platform {
 
@@ -23,7 +24,8 @@ class IniFile {
   // The file as it is now, shared through the process-wide cache; copy it to edit. A missing file is an empty one.
   static std::shared_ptr<const IniFile> Load(std::string_view path);
 
-  // Replaces the file durably. It is written as ANSI, or as UTF-8 when that would lose a character.
+  // Replaces the file durably. It is written as ANSI, or as UTF-8 when that would lose a character, with the line ends
+  // of the text that it was read from: CR LF, or LF when its first line ends so.
   void Save(std::string_view path, WriteOptions options = {}) const;
   std::string Text() const;
 
@@ -59,6 +61,7 @@ class IniFile {
 
   std::vector<std::string> preamble_;
   std::vector<Section> sections_;
+  std::string_view line_end_ = kCrLf;
 };
 
 }  // namespace kmr::platform

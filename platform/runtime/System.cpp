@@ -17,8 +17,10 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/runtime/DateTime.h"
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Exception.h"
+#include "platform/runtime/Files.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/Text.h"
 
@@ -144,9 +146,47 @@ std::string NewGuid() {
   return text;
 }
 
+namespace {
+
+// The loader's reasons in our words, by what it says; the whole of what it says, which names the file that failed,
+// goes to the log.
+constexpr std::pair<std::string_view, std::string_view> kLoaderWordings[] = {
+    {"failed to map segment", "não há memória suficiente"},
+    {"cannot allocate memory", "não há memória suficiente"},
+    {"no such file", "falta um arquivo de que ela precisa"},
+    {"permission denied", "falta permissão para ler um arquivo de que ela precisa"},
+    {"undefined symbol", "as bibliotecas instaladas não são da mesma versão"},
+    {"wrong elf class", "um arquivo de que ela precisa não é deste sistema"},
+    {"invalid elf header", "um arquivo de que ela precisa não é uma biblioteca"},
+    {"file too short", "um arquivo de que ela precisa não é uma biblioteca"},
+};
+
+std::string LoaderReason(std::string_view said) {
+  const std::string lower = LowerCase(said);
+  for (const auto& [words, reason] : kLoaderWordings)
+    if (Contains(lower, words)) return std::string(reason);
+  return "o sistema não conseguiu carregá-la";
+}
+
+// A log that cannot be written changes no answer.
+void LogLoaderFailure(std::string_view said) noexcept {
+  try {
+    const std::string folder = HostFolder() + "Log/";
+    ForceDirectories(folder);
+    AppendLogEntry(folder + "bibliotecas.log", Concat(FormatDateTime("yyyy-mm-dd hh:nn:ss", Now()), " ", said, "\n"));
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
 DynamicLibrary::DynamicLibrary(std::string_view path)
     : handle_(dlopen(ExpandFileName(path).c_str(), RTLD_NOW | RTLD_LOCAL)) {
-  if (handle_ == nullptr) throw EInOutError(Fmt("Não foi possível carregar \"%s\": %s", path, dlerror()));
+  if (handle_ != nullptr) return;
+  const char* said = dlerror();
+  const std::string text = said != nullptr ? said : "";
+  LogLoaderFailure(text);
+  throw EInOutError(Fmt("Não foi possível carregar \"%s\": %s", path, LoaderReason(text)));
 }
 
 DynamicLibrary::~DynamicLibrary() { dlclose(handle_); }

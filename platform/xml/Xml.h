@@ -149,6 +149,10 @@ class XmlDocument {
   static XmlDocument Parse(std::span<const std::string_view> parts);
   static std::optional<XmlDocument> TryParse(std::string_view text);
 
+  // Parse of the parts inside an element named `wrapper`, on their first line, as a batch of documents is read as
+  // one. A reason never names the wrapper: a text that ends inside an element says so, with the line where it opens.
+  static XmlDocument ParseWithin(std::string_view wrapper, std::span<const std::string_view> parts);
+
   // A document of its own with a copy of `element` as the root, as if its Xml() had been parsed.
   static XmlDocument CopyOf(XmlNode element);
   // As CopyOf, with every namespace declaration in scope at `element` on the root, and xmlns="" where no default
@@ -174,6 +178,7 @@ class XmlDocument {
   };
 
   explicit XmlDocument(_xmlDoc* document) : document_(document) {}
+  static XmlDocument Parse(std::span<const std::string_view> parts, std::string_view wrapper);
 
   std::unique_ptr<_xmlDoc, Free> document_;
 };

@@ -33,7 +33,8 @@ constexpr int kLongestTextMb = 1000;
 struct Problem {
   std::string reason;
   int line = 0;
-  bool out_of_memory = false;  // the parser, or the words of a problem, lacked memory: no verdict on the text
+  bool out_of_memory = false;     // the parser, or the words of a problem, lacked memory: no verdict on the text
+  std::string_view wrapper = {};  // the element that the caller put around the text, which no reason names
 };
 
 Problem& ProblemOf(void* parser) { return *static_cast<Problem*>(static_cast<xmlParserCtxt*>(parser)->_private); }
@@ -66,6 +67,77 @@ constexpr Limit kLimits[] = {
     {"too big", "O XML tem um comentário ou uma seção CDATA longa demais"},
 };
 
+constexpr std::string_view kEndsInside = "O elemento {1} não é fechado antes do fim do XML";
+
+// The parser's reasons in our words, by its code: {1} and {2} stand for the names that it gives, {n} for the number.
+struct Wording {
+  int code;
+  std::string_view words;
+};
+
+constexpr Wording kWordings[] = {
+    {XML_ERR_DOCUMENT_EMPTY, "O documento está vazio"},
+    {XML_ERR_DOCUMENT_END, "Há conteúdo depois do fim do documento"},
+    {XML_ERR_EXTRA_CONTENT, "Há conteúdo depois do fim do documento"},
+    {XML_ERR_NOT_WELL_BALANCED, "Há conteúdo depois do fim do documento"},
+    {XML_ERR_TAG_NAME_MISMATCH, "O elemento {1}, aberto na linha {n}, é fechado por </{2}>"},
+    {XML_ERR_TAG_NOT_FINISHED, kEndsInside},
+    {XML_ERR_LTSLASH_REQUIRED, "Falta o fim de um elemento"},
+    {XML_ERR_GT_REQUIRED, "Falta o '>' que fecha a marca de um elemento"},
+    {XML_ERR_LT_REQUIRED, "Falta o início de um elemento"},
+    {XML_ERR_NAME_REQUIRED, "Falta um nome depois de '<' ou '&' (um '&' do texto se escreve &amp;)"},
+    {XML_ERR_UNDECLARED_ENTITY, "A entidade &{1}; não está definida"},
+    {XML_WAR_UNDECLARED_ENTITY, "A entidade &{1}; não está definida"},
+    {XML_ERR_ENTITYREF_SEMICOL_MISSING, "Falta o ';' que fecha uma entidade (um '&' do texto se escreve &amp;)"},
+    {XML_ERR_ENTITYREF_AT_EOF, "O XML termina no meio de uma entidade"},
+    {XML_ERR_INVALID_CHARREF, "Uma referência a caractere (&#...;) não é válida"},
+    {XML_ERR_CHARREF_AT_EOF, "O XML termina no meio de uma referência a caractere"},
+    {XML_ERR_INVALID_CHAR, "O XML tem um caractere que ele não admite"},
+    {XML_ERR_INVALID_ENCODING, "O texto não está na codificação que o XML declara"},
+    {XML_ERR_UNKNOWN_ENCODING, "O XML declara uma codificação desconhecida"},
+    {XML_ERR_UNSUPPORTED_ENCODING, "O XML declara uma codificação desconhecida"},
+    {XML_ERR_LT_IN_ATTRIBUTE, "O valor de um atributo tem '<' (que se escreve &lt;)"},
+    {XML_ERR_ATTRIBUTE_NOT_STARTED, "O valor de um atributo deve vir entre aspas"},
+    {XML_ERR_ATTRIBUTE_NOT_FINISHED, "Falta a aspa que fecha o valor de um atributo"},
+    {XML_ERR_ATTRIBUTE_WITHOUT_VALUE, "O atributo {1} não tem valor"},
+    {XML_ERR_ATTRIBUTE_REDEFINED, "O atributo {1} aparece duas vezes no mesmo elemento"},
+    {XML_NS_ERR_ATTRIBUTE_REDEFINED, "O atributo {1} aparece duas vezes no mesmo elemento"},
+    {XML_ERR_EQUAL_REQUIRED, "Falta o '=' entre o nome e o valor de um atributo"},
+    {XML_ERR_SPACE_REQUIRED, "Falta um espaço entre os atributos de um elemento"},
+    {XML_ERR_STRING_NOT_STARTED, "Falta a aspa que abre um valor da declaração do XML"},
+    {XML_ERR_STRING_NOT_CLOSED, "Falta a aspa que fecha um valor da declaração do XML"},
+    {XML_ERR_COMMENT_NOT_FINISHED, "Um comentário não termina (falta -->)"},
+    {XML_ERR_PI_NOT_FINISHED, "Uma instrução de processamento não termina (falta ?>)"},
+    {XML_ERR_XMLDECL_NOT_FINISHED, "A declaração do XML não termina (falta ?>)"},
+    {XML_ERR_VERSION_MISSING, "A declaração do XML não tem a versão"},
+    {XML_ERR_RESERVED_XML_NAME, "A declaração do XML só pode estar no início do documento"},
+    {XML_ERR_CDATA_NOT_FINISHED, "Uma seção CDATA não termina (falta ]]>)"},
+    {XML_ERR_MISPLACED_CDATA_END, "O texto tem ']]>', que só fecha uma seção CDATA"},
+    {XML_NS_ERR_UNDEFINED_NAMESPACE, "O prefixo {1} não foi declarado"},
+    {XML_NS_ERR_QNAME, "Um nome tem mais de um ':'"},
+};
+
+std::string Name(const char* name) { return Excerpt(name != nullptr ? name : ""); }
+
+std::string Worded(std::string_view words, const xmlError& error) {
+  return ReplaceEach(words,
+                     {{"{1}", Name(error.str1)}, {"{2}", Name(error.str2)}, {"{n}", std::to_string(error.int1)}});
+}
+
+// Inside the caller's wrapper, a text that ends early closes with the wrapper's end tag, and an end tag too many closes
+// the wrapper: each is told as what the text itself holds, the first with the line where the element left open opens.
+std::optional<Problem> AtTheWrapper(const xmlError& error, std::string_view wrapper) {
+  if (wrapper.empty() || error.code != XML_ERR_TAG_NAME_MISMATCH) return std::nullopt;
+  if (Name(error.str2) == wrapper) {
+    return Problem{.reason = Worded(kEndsInside, error), .line = error.int1};
+  }
+  if (Name(error.str1) == wrapper) {
+    return Problem{.reason = Format("A marca </%s> fecha um elemento que não foi aberto", Name(error.str2)),
+                   .line = error.line};
+  }
+  return std::nullopt;
+}
+
 std::string ReasonOf(const xmlParserCtxt& parser, const xmlError& error) {
   // A DOCTYPE after the start, as that of a note wrapped in a batch, reads as an element without a name.
   const xmlParserInput* input = parser.input;
@@ -75,7 +147,11 @@ std::string ReasonOf(const xmlParserCtxt& parser, const xmlError& error) {
   }
   const std::string message = libxml::MessageOf(error);
   const auto limit = std::ranges::find_if(kLimits, [&](const Limit& row) { return Contains(message, row.words); });
-  if (limit == std::end(kLimits)) return message;
+  if (limit == std::end(kLimits)) {
+    const auto wording = std::ranges::find(kWordings, static_cast<int>(error.code), &Wording::code);
+    if (wording != std::end(kWordings)) return Worded(wording->words, error);
+    return Format("O XML está malformado (erro %d do leitor de XML)", static_cast<int>(error.code));
+  }
   switch (limit->kind) {
     case Limit::kTextLength: return Format(limit->reason, kLongestTextMb);
     case Limit::kNone: break;
@@ -94,7 +170,14 @@ void OnError(void* parser, xmlError* error) noexcept {
     return;
   }
   try {
-    Record(parser, ReasonOf(*static_cast<xmlParserCtxt*>(parser), *error), error->line);
+    // The line of an element left open is where it opens, which does not move with what follows it.
+    if (error->code == XML_ERR_TAG_NOT_FINISHED) {
+      Record(parser, ReasonOf(*static_cast<xmlParserCtxt*>(parser), *error), error->int1);
+    } else if (std::optional<Problem> wrapped = AtTheWrapper(*error, ProblemOf(parser).wrapper)) {
+      Record(parser, std::move(wrapped->reason), wrapped->line);
+    } else {
+      Record(parser, ReasonOf(*static_cast<xmlParserCtxt*>(parser), *error), error->line);
+    }
   } catch (const std::bad_alloc&) {
     ProblemOf(parser).out_of_memory = true;
   }
@@ -326,10 +409,23 @@ EXmlParseError::EXmlParseError(std::string_view why, int line, std::string_view 
       Reason(why),
       SourceLine(line_text) {}
 
-XmlDocument XmlDocument::Parse(std::string_view text) { return Parse(std::span(&text, 1)); }
+XmlDocument XmlDocument::Parse(std::string_view text) { return Parse(std::span(&text, 1), {}); }
 
-XmlDocument XmlDocument::Parse(std::span<const std::string_view> parts) {
-  Problem problem;
+XmlDocument XmlDocument::Parse(std::span<const std::string_view> parts) { return Parse(parts, {}); }
+
+XmlDocument XmlDocument::ParseWithin(std::string_view wrapper, std::span<const std::string_view> parts) {
+  const std::string start = Concat("<", wrapper, ">");
+  const std::string end = Concat("</", wrapper, ">");
+  std::vector<std::string_view> wrapped;
+  wrapped.reserve(parts.size() + 2);
+  wrapped.emplace_back(start);
+  wrapped.insert(wrapped.end(), parts.begin(), parts.end());
+  wrapped.emplace_back(end);
+  return Parse(wrapped, wrapper);
+}
+
+XmlDocument XmlDocument::Parse(std::span<const std::string_view> parts, std::string_view wrapper) {
+  Problem problem{.wrapper = wrapper};
   if (xmlDoc* document = Read(parts, problem)) return XmlDocument(document);
   // Only now is the text joined, for the line that the problem names.
   std::string text;

@@ -46,17 +46,24 @@ apt_get() {
   done
 }
 
+# install_listed_packages GROUP...: installs the missing packages of those groups of scripts/packages.txt.
 install_listed_packages() {
   local packages
-  mapfile -t packages < <(grep -vE '^(#|$)' scripts/packages.txt)
+  mapfile -t packages < <(awk -v groups=" $* " '
+    /^\[.*\]$/ { group = substr($0, 2, length($0) - 2); next }
+    /^(#|$)/ { next }
+    index(groups, " " group " ") { print }' scripts/packages.txt)
   install_packages "${packages[@]}"
 }
+
+# job_cap: how many jobs a step may run at once, CMAKE_BUILD_PARALLEL_LEVEL when it is set, or else every core.
+job_cap() { echo "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"; }
 
 # build PRESET [CMAKE OPTION...]
 build() {
   progress "building ($1)"
   cmake --preset "$@" --log-level=WARNING >/dev/null
-  cmake --build "build/$1" --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" >&2
+  cmake --build "build/$1" --parallel "$(job_cap)" >&2
 }
 
 # use_scratch_folder: makes $scratch, a folder of the script's own, the temporary folder of all that it starts, and

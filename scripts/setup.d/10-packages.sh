@@ -1,1 +1,1 @@
-install_listed_packages
+install_listed_packages run

@@ -17,6 +17,10 @@ bool IsTrueText(std::string_view text) { return SameText(text, "true") || TryStr
 bool IsList(const TkmrFormContainer& field) { return SameText(field.Properties.Value("Kind"), "LIST"); }
 bool IsCheckBox(const TkmrFormContainer& field) { return SameText(field.Properties.Value("Kind"), "CHECKBOX"); }
 
+std::string StoredText(const IniFile& file, const TkmrFormContainer& field) {
+  return file.ReadString(field.Properties.Value("Section"), field.ItemName, field.Properties.Value("Default"));
+}
+
 std::string RevealSecret(std::string_view stored) {
   try {
     return DecryptSecret(stored);
@@ -109,10 +113,21 @@ void TbzCustomConfigForm::LoadConfig() {
     } else if (IsList(*field)) {
       field->Input->Text = PluginConfig.ReadSection(section).Text();
     } else {
-      const std::string stored = file->ReadString(section, field->ItemName, fallback);
+      const std::string stored = StoredText(*file, *field);
       field->Input->Text = PluginConfig.IsSecret(field->ItemName) ? RevealSecret(stored) : stored;
     }
   }
+  loaded_.clear();
+  for (const TkmrFormContainer* field : fields_) {
+    const std::string stored = StoredText(*file, *field);
+    const bool plain_secret = PluginConfig.IsSecret(field->ItemName) && !stored.empty() && !IsStoredSecret(stored);
+    loaded_.push_back(plain_secret ? std::nullopt : std::optional(Shown(*field)));
+  }
+}
+
+std::string TbzCustomConfigForm::Shown(const TkmrFormContainer& field) {
+  if (IsCheckBox(field)) return dynamic_cast<const TCheckBox&>(*field.Input).Checked ? "1" : "0";
+  return field.Input->Text;
 }
 
 void TbzCustomConfigForm::CheckConfig() {
@@ -126,7 +141,10 @@ void TbzCustomConfigForm::CheckConfig() {
 
 void TbzCustomConfigForm::SaveConfig() {
   PluginConfig.EditFile([this](IniFile& file) {
-    for (const TkmrFormContainer* field : fields_) {
+    for (std::size_t index = 0; index < fields_.size(); ++index) {
+      const TkmrFormContainer* field = fields_[index];
+      // An unchanged value is left alone: written, a default would add a key, and a secret a new ciphertext.
+      if (index < loaded_.size() && loaded_[index] == Shown(*field)) continue;
       const std::string section = field->Properties.Value("Section");
       const std::string& text = field->Input->Text;
       if (IsCheckBox(*field)) {

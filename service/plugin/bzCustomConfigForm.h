@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,10 +52,16 @@ class TbzCustomConfigForm : public platform::TForm {
   // Colours the first required input that is blank, and throws EqbDynamicFieldRequiredException.
   void CheckConfig();
 
+  // Writes the values that changed since LoadConfig, and a secret that the file holds in plain text; every other line
+  // of the file stays as it is.
   void SaveConfig();
 
  private:
+  // What an input shows, as a text: a check box's is "1" or "0".
+  static std::string Shown(const TkmrFormContainer& field);
+
   std::vector<TkmrFormContainer*> fields_;
+  std::vector<std::optional<std::string>> loaded_;  // Shown() of each field after LoadConfig; none to write it anyway
 };
 
 }  // namespace kmr::service

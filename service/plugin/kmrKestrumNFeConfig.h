@@ -7,6 +7,10 @@ namespace kmr::service {
 
 // The validation plug-in's settings.
 class TbzKestrumNFeConfig : public TkmrPluginCfgDelimited {
+ public:
+  // The schema folder must hold an installed package, a flag be "true" or "false", and a count a whole number.
+  std::string ProblemWith(std::string_view key, std::string_view value) const override;
+
  protected:
   void Setup() override;
 };

@@ -49,6 +49,8 @@ std::string TkmrPluginConfig::SectionOf(std::string_view key) const {
   return section;
 }
 
+std::string TkmrPluginConfig::ProblemWith(std::string_view /*key*/, std::string_view /*value*/) const { return {}; }
+
 bool TkmrPluginConfig::IsSecret(std::string_view key) const {
   const std::string* descriptor = Dictionary.TryGetValue(key);
   return descriptor && SameText(ParseDescriptor(*descriptor).Value("Kind"), "PASSWORD");

@@ -48,6 +48,10 @@ class TkmrPluginConfig : public TkmrSingleton {
 
   bool IsSecret(std::string_view key) const;
 
+  // What is wrong with `value` as the value of `key`, in the user's words; empty when it will do. By default any
+  // value does.
+  virtual std::string ProblemWith(std::string_view key, std::string_view value) const;
+
   // The file as stored, and one atomic change to it.
   std::shared_ptr<const platform::IniFile> LoadFile() const;
   void EditFile(const std::function<void(platform::IniFile&)>& edit);

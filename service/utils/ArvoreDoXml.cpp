@@ -17,12 +17,17 @@ constexpr std::string_view kElemento = "ArvoreDoXml";
 }  // namespace
 
 XmlDocument LerArvoreDaEntrada(std::string_view xml) {
-  // Read in place, for a batch may be large: the root and the text between its declarations are handed to the parser
-  // one after the other.
+  // Read in place, for a batch may be large: the text between its declarations is handed to the parser part after
+  // part. Without the blanks that end it, as some callers hand it trimmed, a text that ends early is refused at the
+  // same line by every door.
   std::vector<std::string_view> partes = TXmlSemVersao::Partes(xml);
-  partes.insert(partes.begin(), "<root>");
-  partes.push_back("</root>");
-  XmlDocument arvore = XmlDocument::Parse(partes);
+  while (!partes.empty()) {
+    std::string_view& ultima = partes.back();
+    ultima = ultima.substr(0, ultima.find_last_not_of(" \t\r\n") + 1);
+    if (!ultima.empty()) break;
+    partes.pop_back();
+  }
+  XmlDocument arvore = XmlDocument::ParseWithin("root", partes);
   // The root that holds the notes is ours: text beside them, before or after, would be no XML on its own.
   for (XmlNode filho = arvore.Root().FirstChild(); filho; filho = filho.NextSibling()) {
     if (!filho.IsText() || TrimView(filho.Text()).empty()) continue;

@@ -6,6 +6,7 @@
 #include "infra/kmrCriptografia.h"
 #include "platform/runtime/IniFile.h"
 #include "platform/runtime/Text.h"
+#include "tests/support/Judges.h"
 #include "tests/support/Keys.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/Thrown.h"
@@ -67,6 +68,26 @@ TEST_F(ClientMode, BadSettingsAreRefusedByName) {
   EXPECT_EQ(client_.DiretorioTemplates(), "/nao/existe");
   EXPECT_EQ(Thrown([&] { client_.SetModoOperacao(TModoOperacao{2}); }), "Modo de operação inválido.");
   EXPECT_EQ(client_.ModoOperacao(), TModoOperacao::moCliente);
+}
+
+// The network library's reason comes in our words, and its own text, which says what it tried, goes to its log.
+TEST_F(ClientMode, AServerThatIsNotThereIsNamedInOurWords) {
+  std::string gone;
+  {
+    const LoopbackServer server(test::Reply{});
+    gone = server.Url();
+  }
+  const std::pair<std::string, std::string_view> cases[] = {
+      {gone, "o servidor não aceitou a conexão"},
+      {"http://servidor.invalid/kestrumgui/validar", "o nome do servidor não foi encontrado"},
+  };
+  for (const auto& [url, reason] : cases) {
+    client_.SetServidor(url);
+    const std::string failure = Thrown([&] { client_.ValidarXml("<a/>", ""); });
+    EXPECT_THAT(failure, HasSubstr(reason));
+    EXPECT_TRUE(test::InOurWords(failure));
+  }
+  EXPECT_THAT(host_.Read("Log/libcurl.log"), HasSubstr("servidor.invalid"));
 }
 
 TEST(TextAnswer, IsLaidOutAsOneLineForEachMessage) {

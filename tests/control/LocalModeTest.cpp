@@ -764,18 +764,33 @@ TEST_F(LocalCommand, EveryDoorGivesAFileTheSameAnswerNoteByNote) {
 }
 
 // A note that is not XML is valid at no door, also one that escaping would mend, and a text of any length within the
-// input's bound is parsed as the rest: the parser's own 10 MB bound of a text was told as a lack of memory.
+// input's bound is parsed as the rest: the parser's own 10 MB bound of a text was told as a lack of memory. Every door
+// gives the same reason, in our words, with the line of the file as the user wrote it.
 TEST_F(LocalCommand, ANoteThatIsNotXmlIsValidAtNoDoor) {
   folder.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
   const std::string note = test::UnsignedNote();
   const std::string cliente = folder.Install("cliente");
   const std::string library = test::StagePath("libkmrKestrumClientX.so");
   const std::string long_text(10'000'000, 'x');
-  const std::pair<std::string, std::string_view> cases[] = {
-      {Edited(note, "<natOp>", "<natOp>&undefinida;"), "Entity 'undefinida' not defined"},
-      {Edited(note, "<natOp>", "<natOp>A & B "), "xmlParseEntityRef: no name"},
+  // The note laid out as an editor would, one element a line, and cut inside natOp.
+  const std::string laid_out = ReplaceAll(note, "><", ">\n<");
+  const std::string cut = laid_out.substr(0, laid_out.find("<natOp>") + 10) + "\n";
+  const auto line_of = [&](std::string_view tag) {
+    return std::to_string(1 + std::count(laid_out.begin(), laid_out.begin() + laid_out.find(tag), '\n'));
+  };
+  const std::pair<std::string, std::string> cases[] = {
+      {Edited(note, "<natOp>", "<natOp>&undefinida;"), "A entidade &undefinida; não está definida (linha 1)"},
+      {Edited(note, "<natOp>", "<natOp>A & B "), "Falta um nome depois de '<' ou '&'"},
       {Edited(Edited(note, "<natOp>", Concat("<natOp>", long_text)), "</natOp>", "</nat>"),
-       "Opening and ending tag mismatch: natOp line 1 and nat"},
+       "O elemento natOp, aberto na linha 1, é fechado por </nat> (linha 1)"},
+      {cut, Concat("O elemento natOp não é fechado antes do fim do XML (linha ", line_of("<natOp>"), ")")},
+      {Concat("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n", ReplaceAll(cut, "\n", "\r\n")),
+       Concat("O elemento natOp não é fechado antes do fim do XML (linha ",
+              std::to_string(std::stoi(line_of("<natOp>")) + 1), ")")},
+      {Edited(laid_out, "</natOp>", "</natOp>\n</ide>"),
+       Concat("O elemento infNFe, aberto na linha ", line_of("<infNFe"), ", é fechado por </ide>")},
+      {Edited(note, "<natOp>", "<x:natOp>"), "O prefixo x não foi declarado (linha 1)"},
+      {Edited(note, "versao=\"4.00\"", "versao=4.00"), "O valor de um atributo deve vir entre aspas (linha 1)"},
   };
   for (const auto& [broken, reason] : cases) {
     const std::string file = folder.Write("nota.xml", broken);
@@ -785,6 +800,7 @@ TEST_F(LocalCommand, ANoteThatIsNotXmlIsValidAtNoDoor) {
     for (const ProgramResult* result : {&plugin, &local, &example}) {
       EXPECT_EQ(result->exit_code, 2) << reason << result->output;
       EXPECT_THAT(result->errors, HasSubstr(Concat("O XML é inválido. Erro: \"", reason))) << reason;
+      EXPECT_TRUE(test::InOurWords(result->errors));
     }
   }
 }

@@ -106,6 +106,45 @@ TEST_F(CommandTest, TheExamplesGetTheirVerdictsFromTwoProcessesAtOnce) {
               AllOf(HasSubstr("\nFalha de Esquema: "), HasSubstr("\nRejeição[483]: "), Not(HasSubstr("Assinatura"))));
 }
 
+// Several files end with a count of what became of them, and show their progress while they last, on the standard error
+// alone and only when it is a terminal: the answers do not change.
+TEST_F(CommandTest, SeveralFilesEndWithACountAndShowTheirProgressOnATerminal) {
+  const std::vector<std::string> files = {"nota.xml", "nota-rejeitada.xml", "missing.xml"};
+  const char* const count = "kestrum: 3 arquivos: 1 válido, 1 rejeitado, 1 com falha.\n";
+  for (const bool json : {false, true}) {
+    std::vector<std::string> arguments = {"validar"};
+    if (json) arguments.emplace_back("--json");
+    arguments.insert(arguments.end(), files.begin(), files.end());
+    const ProgramResult piped = Run(arguments);
+    EXPECT_EQ(piped.exit_code, 2);
+    EXPECT_THAT(piped.errors, testing::EndsWith(count)) << json;
+    EXPECT_THAT(piped.errors, Not(HasSubstr("\r"))) << json;
+    EXPECT_THAT(piped.output, Not(HasSubstr("arquivos"))) << json;
+
+    // script(1) gives the command a terminal, and keeps what it shows; the answers go to a file.
+    const std::string answers = folder_.Path("respostas.txt");
+    const ProgramResult shown = CaptureProgram(
+        {"script", "-qec", Concat(folder_.Path("kestrum"), " ", Join(arguments, " "), " >", answers), "/dev/null"},
+        {.folder = test::SourcePath("examples"), .environment = {"KESTRUM_KEY_FILE=" + SecretKeyFile()}});
+    EXPECT_EQ(shown.exit_code, 2) << shown.output;
+    EXPECT_THAT(shown.output, AllOf(HasSubstr("\rkestrum: 1 de 3 arquivos"), HasSubstr("kestrum: 3 arquivos: ")));
+    EXPECT_EQ(ReadFile(answers), piped.output) << json;
+  }
+
+  // So does an audit.
+  const std::string zip = folder_.Write(
+      "arquivosbinario/lote.zip", test::Zip({{"a.xml", ReadFile(test::SourcePath("examples/nota.xml"))},
+                                             {"b.xml", ReadFile(test::SourcePath("examples/nota-rejeitada.xml"))}}));
+  ASSERT_EQ(Run({"requisicao", "kmrdescompactararquivo", "path=" + zip}).exit_code, 0);
+  const ProgramResult audit =
+      CaptureProgram({"script", "-qec",
+                      Concat(folder_.Path("kestrum"), " requisicao kmrgerarrelatorio filename=", zip,
+                             " email=f@example.com hostgui=https://example.com"),
+                      "/dev/null"},
+                     {.folder = test::SourcePath("examples"), .environment = {"KESTRUM_KEY_FILE=" + SecretKeyFile()}});
+  EXPECT_THAT(audit.output, HasSubstr("\rkestrum: 0 de 2 arquivos auditados"));
+}
+
 TEST_F(CommandTest, TextAndUnsignedXmlAreConvertedSignedAndFoundValid) {
   folder_.Write("Certificados/kestrum.pem", Certificate::Generate({.common_name = "Kestrum"}).Pem());
   const std::string note = ReadFile(test::SourcePath("examples/nota.xml"));
@@ -660,18 +699,59 @@ TEST_F(CommandTest, ADocumentThatPassesTheBoundOnlyUntilItIsDecodedIsRefusedInBo
   }
 }
 
-TEST_F(CommandTest, ConfiguringSavesTheAnswersUnlessARequiredOneIsBlank) {
-  const std::string before = folder_.Read("Plugins/KestrumNFE/config.ini");
-  const ProgramResult refused = Run({"configurar"}, "-\n");
-  EXPECT_EQ(refused.exit_code, 2);
-  EXPECT_THAT(refused.errors, HasSubstr("PathXsd é obrigatório"));
-  EXPECT_EQ(folder_.Read("Plugins/KestrumNFE/config.ini"), before);
+// Each field is asked in its order: PathXsd first, SalvarXML fifth, QuantidadeExibicoes sixteenth, SenhaAuditoria
+// twenty-first; of the e-mail's, Porta third. An empty line keeps a value.
+std::string Answers(int kept, std::string_view answer, int then_kept = 0) {
+  return Concat(std::string(kept, '\n'), answer, "\n", std::string(then_kept, '\n'));
+}
 
-  EXPECT_EQ(Run({"configurar"}, "-\n/srv/xsd" + std::string(20, '\n') + "segredo\n").exit_code, 0);
-  EXPECT_THAT(Run({"configurar"}).output, AllOf(HasSubstr("Caminho XSD * (PathXsd) [/srv/xsd]"),
-                                                HasSubstr("(SenhaAuditoria) [********]"), Not(HasSubstr("segredo"))));
+TEST_F(CommandTest, ConfiguringSavesWhatChangedAndNothingWhenAnAnswerIsWrongOrTheInputEnds) {
+  const std::string file = folder_.Path("Plugins/KestrumNFE/config.ini");
+  const std::string before = ReadFile(file);
+  const std::string email_before = folder_.Read("Plugins/Email/config.ini");
+  folder_.Write("pacotes/vm60/PLS/pl_010b/nfe_v4.00.xsd", "<xs:schema/>");
+  folder_.Write("vazia/leiame.txt", "");
+  const struct {
+    std::vector<std::string> command;
+    std::string input;
+    const char* says;
+  } refused[] = {
+      {{"configurar"}, "-\n", "O campo PathXsd é obrigatório."},
+      {{"configurar"}, "x\n", "/x não existe."},
+      {{"configurar"}, folder_.Path("vazia") + "\n", "não tem pacotes de esquemas"},
+      {{"configurar"}, Answers(4, "talvez"), "O campo SalvarXML aceita true ou false, e não \"talvez\"."},
+      {{"configurar"}, Answers(15, "cinco"), "O campo QuantidadeExibicoes aceita um número inteiro"},
+      {{"configurar"}, Answers(15, "-3"), "O campo QuantidadeExibicoes aceita um número inteiro"},
+      {{"configurar", "--email"}, Answers(2, "smtp"), "A porta é um número de 1 a 65535, e não \"smtp\"."},
+      // Answered well, and then the input ends before the last question.
+      {{"configurar"}, Answers(0, folder_.Path("pacotes"), 5), "nada foi gravado"},
+      {{"configurar"}, "", "nada foi gravado"},
+  };
+  for (const auto& [command, input, says] : refused) {
+    const ProgramResult result = Run(command, input);
+    EXPECT_EQ(result.exit_code, 2) << says;
+    EXPECT_THAT(result.errors, AllOf(HasSubstr(says), HasSubstr("nada foi gravado"))) << says;
+    EXPECT_EQ(ReadFile(file), before) << says;
+  }
+  EXPECT_EQ(folder_.Read("Plugins/Email/config.ini"), email_before);
 
-  EXPECT_EQ(Run({"configurar", "--email"}, "\nsmtp.example\n\n\nana\nsegredo\n").exit_code, 0);
+  // A wrong answer is asked again; the file keeps its line ends and gains only the keys that were answered.
+  const ProgramResult saved =
+      Run({"configurar"}, "x\n" + Answers(0, folder_.Path("pacotes"), 19) + Answers(0, "segredo", 40));
+  ASSERT_EQ(saved.exit_code, 0) << saved.errors;
+  EXPECT_THAT(saved.errors, HasSubstr("/x não existe."));
+  const std::string after = ReadFile(file);
+  EXPECT_FALSE(Contains(after, "\r"));
+  std::vector<std::string> changed;
+  for (const std::string_view line : SplitLines(after))
+    if (!Contains(before, Concat(line, "\n"))) changed.emplace_back(line.substr(0, line.find('=')));
+  EXPECT_THAT(changed, testing::UnorderedElementsAre("PathXsd", "SenhaAuditoria"));
+  EXPECT_THAT(Run({"configurar"}, std::string(60, '\n')).output,
+              AllOf(HasSubstr("Caminho XSD * (PathXsd) [" + folder_.Path("pacotes") + "]"),
+                    HasSubstr("(SenhaAuditoria) [********]"), Not(HasSubstr("segredo"))));
+  EXPECT_EQ(ReadFile(file), after);
+
+  EXPECT_EQ(Run({"configurar", "--email"}, "\nsmtp.example\n\n\nana\nsegredo\n\n").exit_code, 0);
   EXPECT_THAT(folder_.Read("Plugins/Email/config.ini"),
               AllOf(HasSubstr("Servidor=smtp.example"), testing::ContainsRegex("Senha=[[:graph:]]"),
                     Not(HasSubstr("segredo"))));

@@ -5,7 +5,7 @@ source=$1
 corpus=${KESTRUM_CORPUS:-$source/../shared/nfe}
 if [[ ! -d $corpus/schemas ]]; then
   [[ -z ${CI:-} ]] || { echo "CI needs the published NF-e material at $corpus" >&2; exit 1; }
-  echo "needs the published NF-e material: set KESTRUM_CORPUS" >&2
+  echo "needs the published NF-e material: set KESTRUM_CORPUS (see CONTRIBUTING.md)" >&2
   exit 77
 fi
 corpus=$(realpath "$corpus")

@@ -97,10 +97,12 @@ TEST_F(SettingsTest, TheDialogBuildsLoadsAndSavesEveryKind) {
     EXPECT_EQ(dialog->FindControl("lbHosts")->Text, "Um por linha");
     EXPECT_EQ(dialog->FindControl("contchAtivo")->Top, 100);
     dialog->FindControl("edHosts")->Text = hosts;
+    dialog->FindControl("edNome")->Text = "Ana";
     dialog->CheckConfig();
     dialog->SaveConfig();
   }
-  EXPECT_EQ(ReplaceAll(File(), "\r\n\r\n", "\r\n"), "[Geral]\r\nAtivo=1\r\nNome=\r\n[Hosts]\r\nc=3\r\n");
+  // Only what changed is written: the box kept its default, which the file still does not hold.
+  EXPECT_EQ(ReplaceAll(File(), "\r\n\r\n", "\r\n"), "[Geral]\r\nNome=Ana\r\n[Hosts]\r\nc=3\r\n");
   EXPECT_EQ(OpenDialog()->FindControl("edHosts")->Text, "c=3\r\n");
 
   config_.Dictionary.Add("SemTipo", "Section=Geral");

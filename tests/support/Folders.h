@@ -25,8 +25,9 @@ std::vector<std::string> WalkFiles(std::string_view folder, std::string_view mas
 // Whether that material is there. In CI its absence throws, so that no test is skipped unseen.
 bool HasCorpus();
 
-#define REQUIRE_CORPUS() \
-  if (!::kmr::test::HasCorpus()) GTEST_SKIP() << "needs the published NF-e material: set KESTRUM_CORPUS"
+#define REQUIRE_CORPUS()         \
+  if (!::kmr::test::HasCorpus()) \
+  GTEST_SKIP() << "needs the published NF-e material: set KESTRUM_CORPUS (see CONTRIBUTING.md)"
 
 // A temporary folder that stands as the host program's folder while it lives, so that logs and settings land in it.
 // It also holds the key of the stored secrets; a child process needs KESTRUM_KEY_FILE to name that file. The database

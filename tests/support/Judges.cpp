@@ -1,7 +1,11 @@
 #include "tests/support/Judges.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/Process.h"
+#include "platform/runtime/Text.h"
 #include "platform/xml/Xml.h"
 
 namespace kmr::test {
@@ -39,6 +43,24 @@ testing::AssertionResult XmllintFindsWellFormed(std::string_view xml) {
 
 testing::AssertionResult XmllintValidates(std::string_view xml, std::string_view xsd_path) {
   return Accepts({"xmllint", "--noout", "--nonet", "--schema", ResolvePath(xsd_path)}, xml);
+}
+
+testing::AssertionResult InOurWords(std::string_view message) {
+  static constexpr std::string_view kEnglish[] = {
+      "and",    "attribute", "cannot", "connect", "could", "couldn",    "data",    "defined", "end",     "ending",
+      "entity", "expected",  "failed", "file",    "found", "from",      "in",      "line",    "map",     "mismatch",
+      "not",    "object",    "of",     "opening", "port",  "premature", "reached", "root",    "segment", "server",
+      "shared", "such",      "tag",    "the",     "timed", "timeout",   "to",      "value",   "was",     "with"};
+  std::string word;
+  for (const char c : LowerCase(message) + " ") {
+    if (c >= 'a' && c <= 'z') {
+      word += c;
+    } else if (const std::string said = std::exchange(word, "");
+               std::ranges::find(kEnglish, said) != std::end(kEnglish)) {
+      return testing::AssertionFailure() << "\"" << said << "\" in: " << message;
+    }
+  }
+  return testing::AssertionSuccess();
 }
 
 }  // namespace kmr::test

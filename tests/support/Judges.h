@@ -15,4 +15,7 @@ testing::AssertionResult XmlsecVerifies(std::string_view xml);
 testing::AssertionResult XmllintFindsWellFormed(std::string_view xml);
 testing::AssertionResult XmllintValidates(std::string_view xml, std::string_view xsd_path);
 
+// Whether a message holds none of the English words that a library's reason would carry into it.
+testing::AssertionResult InOurWords(std::string_view message);
+
 }  // namespace kmr::test

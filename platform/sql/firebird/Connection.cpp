@@ -116,32 +116,6 @@ class HeldServer {
   std::string server_;  // the address of served_ without its file
 };
 
-// Lets one attach of the process run at a time. (A timed mutex would do, but the thread sanitizer does not see how the
-// library takes one.)
-class AttachTurns {
- public:
-  // False when another attach still runs at `deadline`.
-  bool Take(Clock::time_point deadline) {
-    std::unique_lock lock(mutex_);
-    if (!freed_.wait_until(lock, deadline, [&] { return !taken_; })) return false;
-    taken_ = true;
-    return true;
-  }
-
-  void Give() noexcept {
-    {
-      const std::lock_guard lock(mutex_);
-      taken_ = false;
-    }
-    freed_.notify_one();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable freed_;
-  bool taken_ = false;
-};
-
 // The port of the server that `database` ("host/port:path", "host:path", "[address]/port:path") names.
 int ServerPort(std::string_view database) {
   constexpr int kDefaultPort = 3050;
@@ -242,21 +216,22 @@ class CallWatch {
     if (idle_ || deadline < waiting_until_) changed_.notify_one();
   }
 
-  // The descriptors of this process that are sockets, with their inodes, as their links name them: other threads'
-  // descriptors are not touched.
+  // The descriptors of this process that are sockets, with their inodes. Each is told by the name of its link, read
+  // without touching the descriptor, which another thread may be closing.
   static std::vector<std::pair<int, ino_t>> SocketDescriptors() {
     std::vector<std::pair<int, ino_t>> sockets;
     DIR* folder = opendir("/proc/self/fd");
     if (!folder) return sockets;
     const Finally close([&] { closedir(folder); });
-    constexpr std::string_view kSocket = "socket:[";
     for (const dirent* entry; (entry = readdir(folder)) != nullptr;) {
+      if (entry->d_name[0] == '.') continue;
       char target[64];
       const ssize_t size = readlinkat(dirfd(folder), entry->d_name, target, sizeof target - 1);
-      if (size <= 0 || !std::string_view(target, static_cast<std::size_t>(size)).starts_with(kSocket)) continue;
+      if (size <= 0) continue;
       target[size] = '\0';
-      sockets.emplace_back(std::atoi(entry->d_name),
-                           static_cast<ino_t>(std::strtoull(target + kSocket.size(), nullptr, 10)));
+      unsigned long long inode = 0;
+      if (std::sscanf(target, "socket:[%llu]", &inode) == 1)
+        sockets.emplace_back(std::atoi(entry->d_name), static_cast<ino_t>(inode));
     }
     return sockets;
   }
@@ -320,6 +295,32 @@ class CallWatch {
   std::map<FirebirdHandle*, Call> calls_;
   bool idle_ = false;  // waiting for a call, with none under way
   Clock::time_point waiting_until_ = Clock::time_point::max();
+};
+
+// One attach at a time, each waiting for its turn until its deadline. A mutex with a condition rather than a
+// std::timed_mutex, whose timed lock the thread sanitizer that we build with does not see, so that it takes every
+// unlock for a fault.
+class AttachTurns {
+ public:
+  bool Take(Clock::time_point deadline) {
+    std::unique_lock lock(mutex_);
+    if (!freed_.wait_until(lock, deadline, [&] { return !busy_; })) return false;
+    busy_ = true;
+    return true;
+  }
+
+  void Give() {
+    {
+      const std::lock_guard lock(mutex_);
+      busy_ = false;
+    }
+    freed_.notify_one();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable freed_;
+  bool busy_ = false;
 };
 
 // What to do depends on whose server it is: the installation's own is ended with its command, and the next call starts
@@ -409,7 +410,7 @@ void SqlConnection::Open(const DatabaseAddress& address, const std::string& name
   static AttachTurns turns;
   const auto deadline = Clock::now() + kConnectBound;
   if (!turns.Take(deadline)) throw unanswered();
-  const Finally give([&] { turns.Give(); });
+  const Finally next([] { turns.Give(); });
   CallWatch& watch = CallWatch::Instance();
   watch.BeginAttach(attachment_, ServerPort(address.database), deadline);
   FirebirdStatus status;

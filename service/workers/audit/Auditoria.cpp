@@ -4,6 +4,7 @@
 #include <iterator>
 #include <optional>
 
+#include "platform/runtime/Console.h"
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Files.h"
 #include "platform/runtime/FolderTree.h"
@@ -117,7 +118,10 @@ void TkmrAuditarArquivosWorker::ExecuteWorker(TqbProduct& record) {
   bool julgou = false;
   std::optional<std::string> primeira_falha;
   const FolderTree arvore(pasta);
-  for (const std::string& relativo : ListarDocumentos(arvore)) {
+  const std::vector<std::string> documentos = ListarDocumentos(arvore);
+  std::size_t auditados = 0;
+  for (const std::string& relativo : documentos) {
+    ReportProgress(auditados++, documentos.size(), "arquivos auditados");
     const std::string arquivo_da_pasta = JoinPath(pasta, relativo);
     LogDetail(Format("AUDITORIA: Validando o arquivo XML: %s", arquivo_da_pasta));
     // A file past the input's bound is left out unread, as one that is no document.

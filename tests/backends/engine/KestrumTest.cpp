@@ -49,10 +49,14 @@ TEST_F(Engine, EachNoteOfABatchGetsItsOwnPieceInOrder) {
   EXPECT_EQ(Validate(Concat("<root>", signed_there, signed_there, "</root>")), Concat(kValidPiece, kValidPiece));
   // Told that every note it could sign is signed, the engine judges only the signatures that notes have.
   const std::string some_signed = Concat("<root>", UnsignedNote(), Edited(note, "Parafuso", "Porca"), "</root>");
-  EXPECT_EQ(engine->Executar("LoadXML", "ExecutaRegras", some_signed, Settings() + "\nValidarAssinatura=assinadas"),
-            Concat(kValidPiece, "Assinatura inválida&kmrHandleDlmt;&kmrDlmt;"));
-  EXPECT_EQ(Validate(some_signed),
-            "Assinatura inválida&kmrHandleDlmt;&kmrDlmt;Assinatura inválida&kmrHandleDlmt;&kmrDlmt;");
+  for (const bool told : {true, false}) {
+    const std::string answer = engine->Executar("LoadXML", "ExecutaRegras", some_signed,
+                                                Settings() + (told ? "\nValidarAssinatura=assinadas" : ""));
+    const auto pieces = Split(answer, "&kmrDlmt;");
+    ASSERT_EQ(pieces.size(), 3U) << answer;
+    EXPECT_EQ(Contains(pieces[0], "Assinatura inválida"), !told) << answer;
+    EXPECT_THAT(pieces[1], HasSubstr("Assinatura inválida"));
+  }
   // A note may take its namespace from the batch.
   const std::string bare = Edited(note, R"(<NFe xmlns="http://www.portalfiscal.inf.br/nfe">)", "<NFe>");
   const std::string batch = Concat(R"(<enviNFe xmlns="http://www.portalfiscal.inf.br/nfe">)", bare, note, "</enviNFe>");

@@ -67,7 +67,8 @@ TEST(Http, ErrorStatusesTimeOutsAndTruncatedRepliesThrow) {
               AllOf(HasSubstr("Not Found (404)"), Not(HasSubstr("segredo"))));
 
   const LoopbackServer slow(Reply{.delay = 1min});
-  EXPECT_THAT(Thrown<ENetError>([&] { SendHttp({.url = slow.Url(), .time_out = 100ms}); }), HasSubstr("timed out"));
+  EXPECT_THAT(Thrown<ENetError>([&] { SendHttp({.url = slow.Url(), .time_out = 100ms}); }),
+              HasSubstr("o servidor não respondeu a tempo"));
 
   const LoopbackServer broken(Reply{.body = "0123456789", .truncated = true});
   EXPECT_THROW(SendHttp({.url = broken.Url()}), ENetError);

@@ -175,8 +175,15 @@ TEST_F(Files, IniFilesKeepWhatTheyDoNotKnow) {
   EXPECT_EQ(ini.ReadInteger("nfe", "nome", 7), 7);
   ini.WriteString("nfe", "Senha", " a\r\n[b]\r\n");
   ini.Save(path);
-  EXPECT_EQ(ReadFile(path), "; top\r\n[Other]\r\nx = 1\r\n[NFE]\r\n;note\r\nNome=Jo\xE3o\r\nSenha=\" a [b]\"\r\n\r\n");
+  EXPECT_EQ(ReadFile(path), "; top\n[Other]\nx = 1\n[NFE]\n;note\nNome=Jo\xE3o\nSenha=\" a [b]\"\n\n");
   EXPECT_EQ(IniFile::Load(path)->ReadString("NFE", "Senha"), " a [b]");
+
+  // Each file keeps its own line ends, and a new one has those of Windows.
+  for (const auto& [text, saved] : {std::pair{"[A]\r\nx=1\r\n", "[A]\r\nx=2\r\n"}, {"", "[A]\r\nx=2\r\n"}}) {
+    IniFile other(text);
+    other.WriteString("A", "x", "2");
+    EXPECT_EQ(other.Text(), saved) << text;
+  }
 }
 
 // How many descriptors of this process lead to files under the folder, removed ones included.

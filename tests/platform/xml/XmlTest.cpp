@@ -81,7 +81,11 @@ TEST(Xml, NamesInItsOwnWordsWhatItRefusesForALimitOrADoctype) {
       {"<!DOCTYPE a [<!ENTITY e 'x'>]><a>&e;</a>", "O XML não pode ter DOCTYPE"},
       {"<lote><!DOCTYPE a SYSTEM 'http://example.com/a.dtd'><a/></lote>", "O XML não pode ter DOCTYPE"},
       {deep, "O XML tem elementos aninhados em mais de 256 níveis, além do que um leiaute permite"},
-      {"<lote><a></b></lote>", "Opening and ending tag mismatch: a line 1 and b"},
+      {"<lote><a></b></lote>", "O elemento a, aberto na linha 1, é fechado por </b>"},
+      {"<lote>\n<a>A & B</a></lote>", "Falta um nome depois de '<' ou '&' (um '&' do texto se escreve &amp;)"},
+      {"<lote><a>&x;</a></lote>", "A entidade &x; não está definida"},
+      {"<lote><a v=1/></lote>", "O valor de um atributo deve vir entre aspas"},
+      {"<lote><a>\n<b>", "O elemento b não é fechado antes do fim do XML"},
   };
   for (const auto& [text, reason] : cases) {
     try {
@@ -93,6 +97,26 @@ TEST(Xml, NamesInItsOwnWordsWhatItRefusesForALimitOrADoctype) {
   }
 }
 
+// Inside the wrapper that a caller puts around a batch, a reason names only what the text holds, at its own lines.
+TEST(Xml, AReasonNamesNoWrapperAroundTheText) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"<a>\n<b>x</b>\n<c>cut", "O elemento c não é fechado antes do fim do XML (linha 3)"},
+      {"<a/>\n</b>", "A marca </b> fecha um elemento que não foi aberto (linha 2)"},
+      {"<a>\n</b>", "O elemento a, aberto na linha 1, é fechado por </b> (linha 2)"},
+  };
+  for (const auto& [text, message] : cases) {
+    try {
+      XmlDocument::ParseWithin("lote", std::span(&text, 1));
+      ADD_FAILURE() << message;
+    } catch (const EXmlParseError& error) {
+      EXPECT_EQ(error.Message(), message);
+    }
+  }
+  // Parts are read one after the other.
+  const std::string_view parts[] = {"<a/>", "<b/>"};
+  EXPECT_EQ(XmlDocument::ParseWithin("lote", parts).Root().Child("b").LocalName(), "b");
+}
+
 // The parser's own bound of 10 MB on a text would have a large note refused for a lack of memory.
 TEST(Xml, ReadsATextOfAnyLengthWithinTheInputBound) {
   const std::string text(12'000'000, 'x');
@@ -101,7 +125,7 @@ TEST(Xml, ReadsATextOfAnyLengthWithinTheInputBound) {
     XmlDocument::Parse(Concat("<lote><a>", text, "</b></lote>"));
     ADD_FAILURE();
   } catch (const EXmlParseError& error) {
-    EXPECT_EQ(error.Reason, "Opening and ending tag mismatch: a line 1 and b");
+    EXPECT_EQ(error.Reason, "O elemento a, aberto na linha 1, é fechado por </b>");
   }
 }
 
