@@ -19,6 +19,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "platform/crypto/Secrets.h"
 #include "platform/runtime/Descriptor.h"
@@ -252,18 +253,25 @@ std::optional<pid_t> ServerProcess(const LocalServerFiles& files) {
   return std::stoi(std::string(words.front()));
 }
 
-// The inode of the socket that listens on `port` of the loopback, from the kernel's table, which writes each address
-// as the hexadecimal of its value in memory.
-std::optional<std::string> ListeningSocket(int port) {
-  constexpr std::string_view kListening = "0A";
+// The inodes of the sockets on `port` of the loopback in `state` ("0A" listening, "01" connected), from the kernel's
+// table, which writes each address as the hexadecimal of its value in memory.
+std::vector<std::string> LoopbackSockets(int port, std::string_view state) {
   char address[32];
   std::snprintf(address, sizeof address, "%08X:%04X", htonl(INADDR_LOOPBACK), static_cast<unsigned>(port));
   const std::string table = ReadFile("/proc/net/tcp");
+  std::vector<std::string> inodes;
   for (const std::string_view line : SplitLines(table)) {
     const std::vector<std::string_view> fields = Words(line);
-    if (fields.size() > 9 && fields[1] == address && fields[3] == kListening) return std::string(fields[9]);
+    if (fields.size() > 9 && fields[1] == address && fields[3] == state) inodes.emplace_back(fields[9]);
   }
-  return std::nullopt;
+  return inodes;
+}
+
+// The inode of the socket that listens on `port` of the loopback.
+std::optional<std::string> ListeningSocket(int port) {
+  std::vector<std::string> listening = LoopbackSockets(port, "0A");
+  if (listening.empty()) return std::nullopt;
+  return std::move(listening.front());
 }
 
 // Whether `process` holds the socket that listens on `port`.
@@ -311,18 +319,8 @@ bool LimitsSuffice(const LocalServerFiles& files) {
   return true;
 }
 
-// Whether a connection to `port` of the loopback is open, from the kernel's table.
-bool HasConnections(int port) {
-  constexpr std::string_view kEstablished = "01";
-  char local[32];
-  std::snprintf(local, sizeof local, "%08X:%04X", htonl(INADDR_LOOPBACK), static_cast<unsigned>(port));
-  const std::string table = ReadFile("/proc/net/tcp");
-  for (const std::string_view line : SplitLines(table)) {
-    const std::vector<std::string_view> fields = Words(line);
-    if (fields.size() > 3 && fields[1] == local && fields[3] == kEstablished) return true;
-  }
-  return false;
-}
+// Whether a connection to `port` of the loopback is open.
+bool HasConnections(int port) { return !LoopbackSockets(port, "01").empty(); }
 
 // Waits until the server that listens on `port` serves no connection. The caller holds the starting lock, so the only
 // ones that may still open are those of processes already connected, which end in their own time.
