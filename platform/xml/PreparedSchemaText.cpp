@@ -1,6 +1,6 @@
 #include "platform/xml/PreparedSchemaText.h"
 
-#include <dlfcn.h>
+#include <link.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -30,12 +30,35 @@ std::string StampLine(const FileStamp& stamp) {
                 std::to_string(stamp.changed.count()), "\n");
 }
 
+// The file of the loaded object that holds `address`; empty for the program itself.
+std::string ObjectHolding(const void* address) {
+  struct Search {
+    std::uintptr_t address;
+    std::string file;
+  } search{.address = reinterpret_cast<std::uintptr_t>(address), .file = {}};
+  // Unlike dladdr, which reads through the object's symbols for the nearest one.
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t /*size*/, void* data) {
+        auto& found = *static_cast<Search*>(data);
+        for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
+          const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+          const std::uintptr_t start = info->dlpi_addr + segment.p_vaddr;
+          if (segment.p_type == PT_LOAD && found.address >= start && found.address - start < segment.p_memsz) {
+            found.file = info->dlpi_name;
+            return 1;
+          }
+        }
+        return 0;
+      },
+      &search);
+  return search.file;
+}
+
 // The stamp of the code that prepares a text, which another build may prepare otherwise; an unreachable one keeps none.
 const std::optional<std::string>& Preparer() {
   static const std::optional<std::string> line = []() -> std::optional<std::string> {
-    Dl_info own{};
-    const bool found = dladdr(reinterpret_cast<void*>(&Preparer), &own) != 0 && own.dli_fname != nullptr;
-    FileStamp stamp(found && *own.dli_fname != '\0' ? own.dli_fname : "/proc/self/exe");
+    const std::string object = ObjectHolding(reinterpret_cast<const void*>(&Preparer));
+    const FileStamp stamp(object.empty() ? "/proc/self/exe" : object);
     if (stamp.size < 0) return std::nullopt;
     return StampLine(stamp);
   }();
