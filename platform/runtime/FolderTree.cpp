@@ -114,14 +114,17 @@ Descriptor FolderTree::OpenFile(std::string_view path) const {
   return file;
 }
 
-std::int64_t FolderTree::Size(std::string_view path) const {
-  struct stat status {};
-  if (fstat(OpenFile(path).Number(), &status) != 0) Fail("examinar o arquivo", path);
-  return status.st_size;
-}
-
 std::string FolderTree::Read(std::string_view path) const {
   return *ReadOpenFile(OpenFile(path).Number(), path, kNotFound);
+}
+
+std::optional<std::string> FolderTree::Read(std::string_view path,
+                                            const std::function<bool(std::int64_t)>& admits) const {
+  const Descriptor file = OpenFile(path);
+  struct stat status {};
+  if (fstat(file.Number(), &status) != 0) Fail("examinar o arquivo", path);
+  if (!admits(status.st_size)) return std::nullopt;
+  return *ReadOpenFile(file.Number(), path, kNotFound);
 }
 
 }  // namespace kmr::platform

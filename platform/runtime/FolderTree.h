@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,8 +23,9 @@ class FolderTree {
   // subfolders, which are walked in the order of their names.
   std::vector<std::string> Files(std::string_view mask) const;
 
-  std::int64_t Size(std::string_view path) const;
   std::string Read(std::string_view path) const;
+  // The same, or nothing when `admits` refuses the file's size in bytes, and the file is not read.
+  std::optional<std::string> Read(std::string_view path, const std::function<bool(std::int64_t)>& admits) const;
 
  private:
   struct Level;

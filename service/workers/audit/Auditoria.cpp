@@ -71,11 +71,11 @@ std::vector<std::string> ListarDocumentos(const FolderTree& pasta) {
   return arquivos;
 }
 
-// Why the file passes the input's bound, naming it without its folder; nothing when it does not.
+// Why a file of `tamanho` bytes passes the input's bound, naming it without its folder; nothing when it does not.
 // By its size, whatever it holds.
-std::optional<std::string> PassaDoLimite(const FolderTree& pasta, const std::string& arquivo) {
+std::optional<std::string> PassaDoLimite(const std::string& arquivo, std::int64_t tamanho) {
   try {
-    CheckInputSize(Concat("O arquivo ", ExtractFileName(arquivo)), static_cast<std::size_t>(pasta.Size(arquivo)));
+    CheckInputSize(Concat("O arquivo ", ExtractFileName(arquivo)), static_cast<std::size_t>(tamanho));
     return std::nullopt;
   } catch (const ETooLargeError& erro) {
     return erro.what();
@@ -127,22 +127,26 @@ void TkmrAuditarArquivosWorker::ExecuteWorker(TqbProduct& record) {
     ReportProgress(auditados++, documentos.size(), "arquivos auditados");
     const std::string arquivo_da_pasta = JoinPath(pasta, relativo);
     LogDetail(Format("AUDITORIA: Validando o arquivo XML: %s", arquivo_da_pasta));
-    // A file past the input's bound is left out unread, as one that is no document.
-    if (const std::optional<std::string> grande = PassaDoLimite(arvore, relativo)) {
-      TkmrKestrumNFeUtils::Log(Format("AUDITORIA: O arquivo %s ficou fora do resultado: %s", arquivo_da_pasta, *grande),
-                               kLogExceptions);
-      if (!primeira_falha) primeira_falha = grande;
-      continue;
-    }
     // A file that was unpacked but cannot be read is no fault of the upload's: the others would be billed as a whole
-    // audit, so the audit fails, naming it.
+    // audit, so the audit fails, naming it. One past the input's bound is left out unread, as one that is no document.
+    std::optional<std::string> grande;
+    const auto cabe = [&](std::int64_t tamanho) {
+      grande = PassaDoLimite(relativo, tamanho);
+      return !grande;
+    };
     std::optional<std::string> documento;
     try {
-      documento = DecodeDocument(arvore.Read(relativo));
+      if (const std::optional<std::string> bytes = arvore.Read(relativo, cabe)) documento = DecodeDocument(*bytes);
     } catch (const EInOutError& erro) {
       TkmrKestrumNFeUtils::Log(Format("AUDITORIA: O arquivo %s não pôde ser lido: %s", arquivo_da_pasta, erro.what()),
                                kLogExceptions);
       throw EkmrAuditarArquivosWorkerException(Fmt("O arquivo %s não pôde ser lido: %s", relativo, erro.what()));
+    }
+    if (grande) {
+      TkmrKestrumNFeUtils::Log(Format("AUDITORIA: O arquivo %s ficou fora do resultado: %s", arquivo_da_pasta, *grande),
+                               kLogExceptions);
+      if (!primeira_falha) primeira_falha = grande;
+      continue;
     }
     const auto requisicao = modelo.Criar(*documento);
     const std::string resposta = ValidarArquivo(*requisicao);

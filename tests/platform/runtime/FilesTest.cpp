@@ -132,7 +132,8 @@ TEST_F(Files, AFolderTreeReachesEveryFileAtAnyDepthAndFollowsNoLinks) {
   const FolderTree tree(host_.Path("tree"));
   EXPECT_THAT(tree.Files("*.xml"), ElementsAre("a.xml", deep, "sub/b.XML"));
   EXPECT_EQ(tree.Read(deep), "fundo");
-  EXPECT_EQ(tree.Size(deep), 5);
+  EXPECT_EQ(tree.Read(deep, [](std::int64_t size) { return size == 5; }), "fundo");
+  EXPECT_EQ(tree.Read(deep, [](std::int64_t) { return false; }), std::nullopt);
   EXPECT_THAT(test::Thrown([&] { tree.Read("file.xml"); }), HasSubstr("\"file.xml\""));
   EXPECT_THAT(test::Thrown([&] { tree.Read("folder/kept.xml"); }), HasSubstr("\"folder/kept.xml\""));
   EXPECT_THAT(FolderTree(host_.Link("alias", host_.Path("tree"))).Files("*.xml"),
