@@ -104,12 +104,15 @@ void FolderTree::List(const Descriptor& folder, Level& level, std::string_view m
 
 Descriptor FolderTree::OpenFile(std::string_view path) const {
   const std::vector<std::string_view> names = Split(path, "/");
-  Descriptor folder(openat(root_.Number(), ".", kFolderFlags));
-  for (std::size_t level = 0; level + 1 < names.size() && folder; ++level) {
-    folder = Descriptor(openat(folder.Number(), std::string(names[level]).c_str(), kFolderFlags));
+  // A file of the folder itself is opened through the folder's own descriptor.
+  Descriptor folder(-1);
+  for (std::size_t level = 0; level + 1 < names.size(); ++level) {
+    folder = Descriptor(
+        openat(level == 0 ? root_.Number() : folder.Number(), std::string(names[level]).c_str(), kFolderFlags));
+    if (!folder) Fail("abrir a pasta do arquivo", path);
   }
-  if (!folder) Fail("abrir a pasta do arquivo", path);
-  Descriptor file(openat(folder.Number(), std::string(names.back()).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  const int parent = names.size() > 1 ? folder.Number() : root_.Number();
+  Descriptor file(openat(parent, std::string(names.back()).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (!file) Fail("abrir o arquivo", path);
   return file;
 }
