@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 
 #include <map>
+#include <optional>
+#include <string>
 
 #include "host/persistence/Installation.h"
 #include "host/persistence/PersistencePlugin.h"
@@ -122,6 +124,34 @@ TEST_F(Persistence, WhatIsKeptIsReadAgainOnceAChangeIsCounted) {
   database.RunScript("UPDATE TkmrGrupo SET nome = 'Por fora';");
   CountChange(database);
   EXPECT_EQ(Values(kTkmrGrupo, "nome"), "Por fora");
+}
+
+// A long text travels in its row when it is short enough, and apart when it is not; either way it comes back whole.
+TEST_F(Persistence, LongTextsComeBackWholeOfAnyLength) {
+  Database database(address_);
+  std::string mixed;
+  while (mixed.size() < 70'000) mixed += "ação 'x'\r\n";
+  const std::string columns = "pascalscript,regradevalidacao,embasamentolegal,expressao";
+  for (const std::optional<std::string>& text :
+       {std::optional<std::string>(), std::optional<std::string>(""), std::optional(std::string(2000, 'c')),
+        std::optional(Concat(std::string(1999, 'c'), "ç")), std::optional(Concat(std::string(2000, 'c'), "ç")),
+        std::optional(mixed)}) {
+    database.Transact([&](SqlTransaction& transaction) {
+      transaction.Execute(
+          "UPDATE TkmrRegra SET pascalscript = ?, regradevalidacao = ?, embasamentolegal = 'curto', "
+          "expressao = NULL WHERE handle = 1",
+          {text, text});
+    });
+    CountChange(database);
+    const auto rules = repository_.Load(kTkmrRegra, {.campos = columns, .where = "handle = 1"});
+    ASSERT_EQ(rules->Count(), 1);
+    const TqbProduct& rule = rules->Items(0);
+    const std::string expected = text.value_or("");
+    EXPECT_EQ(rule["pascalscript"].AsString(), expected) << expected.size();
+    EXPECT_EQ(rule["regradevalidacao"].AsString(), expected) << expected.size();
+    EXPECT_EQ(rule["embasamentolegal"].AsString(), "curto");
+    EXPECT_EQ(rule["expressao"].AsString(), "");
+  }
 }
 
 TEST_F(Persistence, NothingIsKeptOfADatabaseWithoutACount) {
