@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -194,6 +195,32 @@ TEST_F(Persistence, InstallingAgainKeepsEditsAndGivesEveryPackageItsPeriod) {
   EXPECT_EQ(periods["pl_009o"], "vm60 2024-05-01 2024-12-31");
   EXPECT_EQ(periods["pl_005f"], "vm30 2010-05-11 2011-03-31");
   EXPECT_EQ(Values(kTkmrVWConsultaRegras, "handleregra", {.where = "versoes_manuais = 'vm50,vm50a,vm60'"}), "1,3");
+}
+
+// What a command compiles before the version table answers is what the table that set-up wrote chooses.
+TEST_F(Persistence, TheGuessedPackageIsTheOneThatTheInstalledTableChooses) {
+  std::vector<TVigenciaDoPacote> table;
+  const auto rows = repository_.Load(kTkmrVersao, {.order = "handle"});
+  for (const TqbProduct* row : *rows) table.push_back(service::LerVigencia(*row));
+  const auto same = [&](std::string_view layout, std::string_view day,
+                        const std::function<bool(const TVigenciaDoPacote&)>& installed) {
+    const TVigenciaDoPacote* chosen = EscolherPacote(table, layout, day, installed);
+    const std::optional<TVigenciaDoPacote> guessed = PacotePrevisto(layout, day, installed);
+    ASSERT_EQ(chosen != nullptr, guessed.has_value()) << layout << " " << day;
+    if (chosen) {
+      EXPECT_EQ(chosen->pacote, guessed->pacote) << layout << " " << day;
+    }
+  };
+  const auto all = [](const TVigenciaDoPacote&) { return true; };
+  const auto only_010b = [](const TVigenciaDoPacote& package) { return package.pacote == "pl_010b"; };
+  for (const TPeriodoDoPacote& period : PeriodosDosPacotes()) {
+    for (const std::string_view layout : {"1.10", "2.00", "3.10", "4.00", "9.99"}) {
+      for (const std::string_view day : {period.inicio, period.fim}) {
+        same(layout, day, all);
+        same(layout, day, only_010b);
+      }
+    }
+  }
 }
 
 TEST_F(Persistence, AConnectionStringSelectsAServer) {
