@@ -184,7 +184,9 @@ std::string TkmrKestrumNFeUtils::EnvolverEmLote(std::string xml, std::string_vie
   const std::size_t inicio = aparado.data() - xml.data();
   xml.erase(inicio + aparado.size());
   xml.replace(0, inicio, Format(kCabecalhoDoLote, kNFeNamespace, versao, id_lote));
-  return xml.append(kFimDoLote);
+  // Returned by name, so that the text is moved out: the reference that append gives would be copied.
+  xml.append(kFimDoLote);
+  return xml;
 }
 
 std::string TkmrKestrumNFeUtils::GetVersaoXml(std::string_view xml) {
