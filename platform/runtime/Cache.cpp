@@ -1,7 +1,5 @@
 #include "platform/runtime/Cache.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <chrono>
 #include <list>
@@ -16,34 +14,16 @@
 namespace kmr::platform {
 namespace {
 
-using namespace std::chrono_literals;
-using std::chrono::nanoseconds;
-
 constexpr std::size_t kMostEntries = 256;
 constexpr std::size_t kMostKeyBytes = 32 * 1024 * 1024;
 
-// File times come from a coarse clock, so a file changed this recently can change again and keep its stamp.
-constexpr nanoseconds kSettlingTime = 50ms;
-
-struct Stamp {
-  explicit Stamp(std::string file) : path(std::move(file)) {
-    struct stat status {};
-    if (stat(path.c_str(), &status) != 0) return;
-    device = status.st_dev;
-    inode = status.st_ino;
-    size = status.st_size;
-    changed = std::chrono::seconds(status.st_ctim.tv_sec) + nanoseconds(status.st_ctim.tv_nsec);
-  }
+struct Stamp : FileStamp {
+  explicit Stamp(std::string file) : FileStamp(file), path(std::move(file)) {}
 
   bool operator==(const Stamp&) const = default;
-  bool IsCurrent() const { return *this == Stamp(path); }
-  bool IsSettled() const { return std::chrono::system_clock::now().time_since_epoch() - changed > kSettlingTime; }
+  bool IsCurrent() const { return static_cast<const FileStamp&>(*this) == FileStamp(path); }
 
   std::string path;
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = -1;
-  nanoseconds changed{};
 };
 
 struct Entry {

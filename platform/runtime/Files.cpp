@@ -275,6 +275,19 @@ bool DirectoryExists(std::string_view path) {
   return status && S_ISDIR(status->st_mode);
 }
 
+FileStamp::FileStamp(std::string_view path) {
+  struct stat status {};
+  if (stat(std::string(path).c_str(), &status) != 0) return;
+  device = status.st_dev;
+  inode = status.st_ino;
+  size = status.st_size;
+  changed = std::chrono::seconds(status.st_ctim.tv_sec) + std::chrono::nanoseconds(status.st_ctim.tv_nsec);
+}
+
+bool FileStamp::IsSettled() const {
+  return std::chrono::system_clock::now().time_since_epoch() - changed > kSettlingTime;
+}
+
 std::int64_t FileSize(std::string_view path) { return RequiredStatusOf(path).st_size; }
 
 TDateTime FileModified(std::string_view path) {

@@ -24,6 +24,24 @@ KMR_EXCEPTION(EFileCloseError, EInOutError);  // an append was written, but clos
 bool FileExists(std::string_view path);
 bool DirectoryExists(std::string_view path);
 
+// What tells one content of a file from another without reading it: the file, its size and the time of its last
+// change of content or status, to the nanosecond. All zero, but for a size of -1, for a file that cannot be reached.
+// File times come from a coarse clock, so a file changed this recently can change again and keep its stamp: until
+// then a stamp is not settled, and tells nothing alone.
+inline constexpr std::chrono::nanoseconds kSettlingTime = std::chrono::milliseconds(50);
+struct FileStamp {
+  explicit FileStamp(std::string_view path);
+  FileStamp() = default;
+
+  bool operator==(const FileStamp&) const = default;
+  bool IsSettled() const;
+
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = -1;
+  std::chrono::nanoseconds changed{};
+};
+
 std::int64_t FileSize(std::string_view path);
 TDateTime FileModified(std::string_view path);
 

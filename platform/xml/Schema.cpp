@@ -20,7 +20,7 @@
 #include "platform/runtime/System.h"
 #include "platform/runtime/Text.h"
 #include "platform/xml/Libxml.h"
-#include "platform/xml/SchemaText.h"
+#include "platform/xml/PreparedSchemaText.h"
 
 namespace kmr::platform {
 namespace {
@@ -38,7 +38,7 @@ xmlExternalEntityLoader other_loader = nullptr;
 // The schema file as the library is to read it; nothing when it may read the file itself.
 std::optional<std::string> SchemaFileForLibrary(const std::string& path, Schema::PatternsAsWritten& patterns) {
   try {
-    return SchemaTextForLibrary(ReadFile(path), patterns);
+    return PreparedSchemaText(path, patterns);
   } catch (const EInOutError&) {
     return std::nullopt;
   }

@@ -42,9 +42,7 @@ std::string LineEndsOf(std::string_view text) {
 // The pattern as the library is to compile it, noted in `patterns`.
 std::string WrittenOut(const std::string& value, Schema::PatternsAsWritten& patterns) {
   std::string written_out = WriteOutCountedRepetitions(value);
-  // Where two patterns come out the same, the message keeps what the library compiled.
-  if (const auto [entry, is_new] = patterns.try_emplace(written_out, value); !is_new && entry->second != value)
-    entry->second = written_out;
+  NotePattern(patterns, written_out, value);
   return written_out;
 }
 
@@ -264,6 +262,12 @@ std::optional<std::string_view> PlainAnnotation(std::string_view text, const Xml
 }
 
 }  // namespace
+
+void NotePattern(Schema::PatternsAsWritten& patterns, const std::string& written_out, const std::string& value) {
+  // Where two patterns come out the same, the message keeps what the library compiled.
+  if (const auto [entry, is_new] = patterns.try_emplace(written_out, value); !is_new && entry->second != value)
+    entry->second = written_out;
+}
 
 std::optional<std::string> SchemaTextForLibrary(std::string_view text, Schema::PatternsAsWritten& patterns) {
   if (NeedsParser(text)) return SchemaTextForLibraryByParsing(text, patterns);

@@ -22,6 +22,10 @@ namespace kmr::platform {
 // than UTF-8 goes through the library's parser instead, which writes it anew with its patterns only.
 std::optional<std::string> SchemaTextForLibrary(std::string_view text, Schema::PatternsAsWritten& patterns);
 
+// Notes that the library compiles `written_out` where the schema writes `value`. Noting each pair of a map that this
+// filled, in any order, notes what noting its pairs one by one did.
+void NotePattern(Schema::PatternsAsWritten& patterns, const std::string& written_out, const std::string& value);
+
 // As SchemaTextForLibrary through the parser, for the patterns only.
 std::optional<std::string> SchemaTextForLibraryByParsing(std::string_view text, Schema::PatternsAsWritten& patterns);
 

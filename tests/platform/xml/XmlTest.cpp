@@ -1,9 +1,15 @@
 #include <gmock/gmock.h>
 
+#include <chrono>
+#include <fstream>
 #include <thread>
 
+#include "platform/runtime/Cache.h"
+#include "platform/runtime/Files.h"
 #include "platform/runtime/Format.h"
+#include "platform/runtime/Paths.h"
 #include "platform/runtime/Text.h"
+#include "platform/xml/PreparedSchemaText.h"
 #include "platform/xml/Schema.h"
 #include "platform/xml/Xml.h"
 #include "tests/support/Folders.h"
@@ -238,6 +244,65 @@ TEST_F(Schemas, ConcurrentLoadsTakeTheCompilationStartedAheadAndItsFailure) {
   const std::string broken = host_.Write("broken.xsd", Xsd("<s:element name='a' type='Nenhum'/>"));
   CompileSchemaAhead(broken);
   EXPECT_THAT(test::Thrown<SchemaError>([&] { LoadSchema(broken); }), HasSubstr(broken));
+}
+
+// A schema file's text is prepared once for all processes, and taken for the file only as it stands: neither after the
+// file changes in place or is replaced, nor when what was kept is damaged or cut short.
+TEST(PreparedSchemaTexts, AreTakenOnlyForTheFileAsItStands) {
+  const test::HostFolder host;
+  const auto schema = [&](std::string_view name, std::string_view pattern) {
+    return host.Write(name, Concat("<s:schema xmlns:s='http://www.w3.org/2001/XMLSchema'><s:element name='a'>"
+                                   "<s:simpleType><s:restriction base='s:string'><s:pattern value='",
+                                   pattern, "'/></s:restriction></s:simpleType></s:element></s:schema>"));
+  };
+  const auto settle = [] { std::this_thread::sleep_for(kSettlingTime + std::chrono::milliseconds(10)); };
+  // The pattern that refuses the value, as the message names it; empty when the value is accepted.
+  const auto refusing = [](const std::string& path, std::string_view value) -> std::string {
+    ClearCache();  // as in a process of its own
+    const auto violations = LoadSchema(path)->Validate(XmlDocument::Parse(Concat("<a>", value, "</a>")));
+    if (violations.empty()) return "";
+    const std::string& message = violations.front().message;
+    return message.substr(message.find("pattern '"));
+  };
+  const std::string two = schema("dois.xsd", "[0-9]{2}");
+  const std::string three = schema("tres.xsd", "[0-9]{3}");
+  settle();
+  EXPECT_EQ(refusing(two, "123"), "pattern '[0-9]{2}'.");
+  EXPECT_EQ(refusing(three, "12"), "pattern '[0-9]{3}'.");
+  const std::string kept = PreparedSchemaTextPath(ResolvePath(two));
+  const std::string as_prepared = ReadFile(kept);
+
+  // What was kept is what a load takes, patterns as written and all: here, another file's under this one's heading.
+  const auto heading = [](const std::string& text) {
+    std::size_t end = 0;
+    for (int line = 0; line < 4; ++line) end = text.find('\n', end) + 1;
+    return text.substr(0, end);
+  };
+  const std::string of_three = ReadFile(PreparedSchemaTextPath(ResolvePath(three)));
+  WriteFile(kept, heading(as_prepared) + of_three.substr(heading(of_three).size()));
+  EXPECT_EQ(refusing(two, "12"), "pattern '[0-9]{3}'.");
+
+  // Damaged, cut short or empty, it is not taken, and is prepared anew.
+  std::string damaged = as_prepared;
+  damaged[damaged.rfind("[0-9]")] = 'x';
+  for (const std::string& bytes : {damaged, as_prepared.substr(0, as_prepared.size() / 2),
+                                   as_prepared.substr(0, as_prepared.size() - 1), std::string()}) {
+    WriteFile(kept, bytes);
+    EXPECT_EQ(refusing(two, "123"), "pattern '[0-9]{2}'.") << bytes.size();
+    EXPECT_EQ(ReadFile(kept), as_prepared);
+  }
+
+  // Changed in place to a text of the same size, then replaced: each is judged by its new text at once.
+  {
+    std::fstream in_place(two, std::ios::in | std::ios::out);
+    in_place.seekp(static_cast<std::streamoff>(ReadFile(two).find("{2}") + 1));
+    in_place << '4';
+  }
+  EXPECT_EQ(refusing(two, "123"), "pattern '[0-9]{4}'.");
+  settle();
+  EXPECT_EQ(refusing(two, "123"), "pattern '[0-9]{4}'.");
+  schema("dois.xsd", "[0-9]{5}");
+  EXPECT_EQ(refusing(two, "123"), "pattern '[0-9]{5}'.");
 }
 
 }  // namespace
