@@ -1,15 +1,18 @@
 #include "platform/xml/PreparedSchemaText.h"
 
-#include <dlfcn.h>
+#include <link.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <span>
 #include <utility>
 #include <vector>
 
+#include "platform/runtime/Encoding.h"
 #include "platform/runtime/Files.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/Text.h"
@@ -30,16 +33,56 @@ std::string StampLine(const FileStamp& stamp) {
                 std::to_string(stamp.changed.count()), "\n");
 }
 
-// The stamp of the code that prepares a text, which another build may prepare otherwise; an unreachable one keeps none.
+// What tells the build of the loaded object that holds `address` from any other: the identity that the linker gave it,
+// and failing that the stamp of its file.
+std::optional<std::string> BuildOfObjectHolding(const void* address) {
+  struct Search {
+    std::uintptr_t address;
+    std::string build;
+    std::string file;
+    bool found = false;
+  } search{.address = reinterpret_cast<std::uintptr_t>(address), .build = {}, .file = {}};
+  // Unlike dladdr, which reads through the object's symbols for the nearest one.
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t /*size*/, void* data) {
+        auto& object = *static_cast<Search*>(data);
+        const std::span segments(info->dlpi_phdr, info->dlpi_phnum);
+        object.found = std::ranges::any_of(segments, [&](const ElfW(Phdr) & segment) {
+          const std::uintptr_t start = info->dlpi_addr + segment.p_vaddr;
+          return segment.p_type == PT_LOAD && object.address >= start && object.address - start < segment.p_memsz;
+        });
+        if (!object.found) return 0;
+        object.file = info->dlpi_name;
+        for (const ElfW(Phdr) & segment : segments) {
+          if (segment.p_type != PT_NOTE) continue;
+          const auto* at = reinterpret_cast<const unsigned char*>(info->dlpi_addr + segment.p_vaddr);
+          const unsigned char* const end = at + segment.p_memsz;
+          const auto aligned = [](std::size_t size) { return (size + 3) & ~std::size_t{3}; };
+          while (end - at >= static_cast<std::ptrdiff_t>(sizeof(ElfW(Nhdr)))) {
+            const auto* note = reinterpret_cast<const ElfW(Nhdr)*>(at);
+            const unsigned char* name = at + sizeof(ElfW(Nhdr));
+            const unsigned char* description = name + aligned(note->n_namesz);
+            if (description + note->n_descsz > end) break;
+            if (note->n_type == NT_GNU_BUILD_ID && note->n_namesz == 4 && std::memcmp(name, "GNU", 4) == 0) {
+              object.build.assign(reinterpret_cast<const char*>(description), note->n_descsz);
+              return 1;
+            }
+            at = description + aligned(note->n_descsz);
+          }
+        }
+        return 1;
+      },
+      &search);
+  if (!search.build.empty()) return Concat("build ", EncodeHex(search.build), "\n");
+  const FileStamp stamp(search.found && !search.file.empty() ? search.file : "/proc/self/exe");
+  if (stamp.size < 0) return std::nullopt;
+  return StampLine(stamp);
+}
+
+// The build of the code that prepares a text, which another may prepare otherwise; an unknown one keeps none.
 const std::optional<std::string>& Preparer() {
-  static const std::optional<std::string> line = []() -> std::optional<std::string> {
-    Dl_info own{};
-    const bool found = dladdr(reinterpret_cast<void*>(&Preparer), &own) != 0 && own.dli_fname != nullptr;
-    FileStamp stamp(found && *own.dli_fname != '\0' ? own.dli_fname : "/proc/self/exe");
-    if (stamp.size < 0) return std::nullopt;
-    return StampLine(stamp);
-  }();
-  return line;
+  static const std::optional<std::string> build = BuildOfObjectHolding(reinterpret_cast<const void*>(&Preparer));
+  return build;
 }
 
 std::uint32_t Crc32(std::string_view bytes) {

@@ -188,6 +188,11 @@ class Rewriting {
   // Keeps its line ends.
   void Drop(std::string_view span) { Replace(span, LineEndsOf(span)); }
 
+  // Moves the blanks after a tag inside it, but for their line ends, before its `closer`: ">" or "/>".
+  void FoldIntoTag(std::string_view closer, std::string_view blanks) {
+    Replace(std::string_view(closer.data(), closer.size() + blanks.size()), Concat(LineEndsOf(blanks), closer));
+  }
+
   // Nothing when no span was replaced.
   std::optional<std::string> Text() && {
     if (copied_ == 0) return std::nullopt;
@@ -261,6 +266,24 @@ std::optional<std::string_view> PlainAnnotation(std::string_view text, const Xml
   }
 }
 
+// The text with each run of blanks between two tags moved inside the first, but for its line ends: the library builds
+// a text node of each run only to drop it again, which costs a package's compilation a sixth of its time. Nothing when
+// no run was moved.
+std::optional<std::string> BlanksFolded(std::string_view text) {
+  Rewriting rewriting(text);
+  TagScanner tags(text);
+  std::optional<XmlTag> last;
+  while (const std::optional<XmlTag> tag = tags.Next()) {
+    const std::string_view between = last ? text.substr(last->end, tag->begin - last->end) : std::string_view();
+    if (!between.empty() && std::ranges::all_of(between, IsSpace)) {
+      const std::size_t closer = last->kind == XmlTag::Kind::kEmpty ? 2 : 1;
+      rewriting.FoldIntoTag(text.substr(last->end - closer, closer), between);
+    }
+    last = tag;
+  }
+  return std::move(rewriting).Text();
+}
+
 }  // namespace
 
 void NotePattern(Schema::PatternsAsWritten& patterns, const std::string& written_out, const std::string& value) {
@@ -309,7 +332,9 @@ std::optional<std::string> SchemaTextForLibrary(std::string_view text, Schema::P
       open.push_back({tag->local_name});
     }
   }
-  return std::move(rewriting).Text();
+  std::optional<std::string> rewritten = std::move(rewriting).Text();
+  if (std::optional<std::string> folded = BlanksFolded(rewritten ? *rewritten : text)) return folded;
+  return rewritten;
 }
 
 std::optional<std::string> SchemaTextForLibraryByParsing(std::string_view text, Schema::PatternsAsWritten& patterns) {

@@ -17,6 +17,8 @@ namespace kmr::platform {
 //  - Each `xs:annotation` that holds only documentation in plain text, and stands where the schema allows one and no
 //    other annotation follows it, is dropped but for its line ends: no verdict reads it, and the library would build it
 //    into its tree. Any other annotation stays, so that what is wrong with a schema stays so.
+//  - Each run of blanks between two tags is moved inside the first, but for its line ends, as in "<a\n>": such text
+//    means nothing in a schema, and the library would build it into its tree to drop it again.
 // Lines keep their numbers, but after a pattern written over several lines.
 // The text is read with a scanner that keeps every other byte. One that declares a document type or an encoding other
 // than UTF-8 goes through the library's parser instead, which writes it anew with its patterns only.

@@ -132,7 +132,8 @@ TEST(Patterns, OfThePackageInForceJudgeAsAnIndependentEngineDoes) {
 
 // The scanner keeps every byte but those it replaces, so it may not tell the library another document: xmllint's
 // canonical form of what it writes is that of what the parser writes, but for the documentation that the scanner
-// empties, for every published file and for what the published ones do not show.
+// empties and the blanks between tags that it moves into them, for every published file and for what the published
+// ones do not show.
 TEST(SchemaText, TellsTheLibraryTheDocumentThatTheParserWould) {
   const std::string head = Concat("<?xml version='1.0' encoding='UTF-8'?><s:schema xmlns:s='", kXsdNamespace, "'>");
   const std::string crafted[] = {
@@ -175,8 +176,11 @@ TEST(SchemaText, TellsTheLibraryTheDocumentThatTheParserWould) {
   const auto canonical = [&](const std::string& text) {
     const std::string form =
         RunProgram({"sh", "-c", "xmllint --c14n - 2>/dev/null || echo mal formado"}, {.input = text});
-    return kAnnotation.Replace(
-        form, [](const RegexMatch& match) { return std::string(std::ranges::count(match[0], '\n'), '\n'); });
+    static const Regex kBlanksBetweenTags(R"(>\s+<)");
+    return kBlanksBetweenTags.Replace(
+        kAnnotation.Replace(
+            form, [](const RegexMatch& match) { return std::string(std::ranges::count(match[0], '\n'), '\n'); }),
+        [](const RegexMatch&) { return std::string("><"); });
   };
   std::size_t rewritten = 0;
   for (std::size_t i = 0; i < files.size(); ++i) {
@@ -204,7 +208,7 @@ TEST(SchemaText, TellsTheLibraryTheDocumentThatTheParserWould) {
   for (const std::string_view kept : {"primeira", "segunda", "fora de lugar", "a &amp; b", "<!-- b -->", "aplicação",
                                       "com atributo", "com língua", "\xC3", "outro namespace"})
     EXPECT_THAT(dropped, testing::HasSubstr(kept));
-  EXPECT_THAT(dropped, testing::StartsWith(Concat(head, "\n\n\n<s:element name='e'>")));
+  EXPECT_THAT(dropped, testing::StartsWith(Concat(head.substr(0, head.size() - 1), "\n\n\n><s:element name='e'>")));
 }
 
 }  // namespace
