@@ -3,6 +3,8 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <typeindex>
+#include <unordered_map>
 
 namespace kmr {
 namespace {
@@ -17,7 +19,13 @@ std::string UnqualifiedName(const std::type_info& type) {
 
 }  // namespace
 
-std::string TObject::ClassName() const { return UnqualifiedName(typeid(*this)); }
+// Workers name their class at each run, and demangling costs more than the rest of a log line that is dropped.
+std::string TObject::ClassName() const {
+  thread_local std::unordered_map<std::type_index, std::string> names;
+  const std::type_index type(typeid(*this));
+  const auto known = names.find(type);
+  return known != names.end() ? known->second : names.emplace(type, UnqualifiedName(typeid(*this))).first->second;
+}
 
 void ThrowInvalidCast(const std::type_info& from, const std::type_info& to) {
   throw EInvalidCast(

@@ -249,13 +249,15 @@ class Validation {
   // A layout that no manual of the schema tree lists does not exist: a fault of its note, which gets no XSD, rather
   // than of the installation. Without mapping files there is nothing to tell it by.
   bool IsLayoutOfSomeManual(std::string_view layout) const {
-    if (!FileExists(paths_.mapping) || !IniFile::Load(paths_.mapping)->ReadString("Esquemas", layout).empty())
+    if (const auto mapping = IniFile::Find(paths_.mapping);
+        !mapping || !mapping->ReadString("Esquemas", layout).empty())
       return true;
     const std::string manuals = ExtractFilePath(WithoutTrailingSeparator(ExtractFilePath(paths_.mapping)));
     const std::string name = ExtractFileName(paths_.mapping);
     for (const std::string& manual : ListFolders(manuals)) {
       const std::string mapping = JoinPath(manuals, Concat(manual, "/", name));
-      if (FileExists(mapping) && !IniFile::Load(mapping)->ReadString("Esquemas", layout).empty()) return true;
+      if (const auto other = IniFile::Find(mapping); other && !other->ReadString("Esquemas", layout).empty())
+        return true;
     }
     return false;
   }
@@ -264,13 +266,14 @@ class Validation {
     if (!IsLayoutOfSomeManual(layout)) return "";
     if (const std::string name = Setting("XsdFile"); !name.empty())
       return PlainName("XsdFile", name.substr(IsPathSeparator(name.front()) ? 1 : 0));
-    if (!FileExists(paths_.mapping)) {
+    const auto mapping = IniFile::Find(paths_.mapping);
+    if (!mapping) {
       const std::string manual = ExtractFileName(WithoutTrailingSeparator(ExtractFilePath(paths_.mapping)));
       throw EngineError(Fmt("Arquivo de mapeamento não encontrado: %s/%s", manual, ExtractFileName(paths_.mapping)));
     }
     // A layout that the mapping does not list belongs to another package. Sought by its own name, its XSD is missing,
     // and the call fails as when the service names the XSD: a rejection would be a verdict on an unchecked note.
-    const std::string name = IniFile::Load(paths_.mapping)->ReadString("Esquemas", layout);
+    const std::string name = mapping->ReadString("Esquemas", layout);
     return name.empty() ? XsdNameOfLayout(layout) : name;
   }
 

@@ -45,14 +45,16 @@ class Store {
     return by_use_.front();
   }
 
-  void Put(Entry entry) {
+  std::shared_ptr<const Entry> Put(Entry entry) {
     List dropped;  // destroyed after the lock is released
     const std::lock_guard lock(mutex_);
     if (const auto old = index_.find(entry.key); old != index_.end()) Drop(old->second, dropped);
     key_bytes_ += entry.key.size();
     by_use_.push_front(std::make_shared<Entry>(std::move(entry)));
     index_.emplace(by_use_.front()->key, by_use_.begin());
+    std::shared_ptr<const Entry> put = by_use_.front();
     while (by_use_.size() > kMostEntries || key_bytes_ > kMostKeyBytes) Drop(std::prev(by_use_.end()), dropped);
+    return put;
   }
 
   void Clear() {
@@ -86,31 +88,58 @@ std::string FileKey(const std::type_info& type, std::string_view path, std::stri
   return Concat("file\n", type.name(), "\n", path, "\n", variant);
 }
 
-// The value kept under the path as written, while its files are as they were.
-detail::CachedValue KeptAsWritten(const std::type_info& type, std::string_view path, std::string_view variant) {
+}  // namespace
+
+// What the paths that the thread's hold met, as written, were found to name.
+struct CacheHold::Held {
+  std::unordered_map<std::string, std::shared_ptr<const Entry>> found;
+};
+
+namespace {
+
+thread_local CacheHold::Held* current_hold = nullptr;
+
+// The entry's value, which a hold keeps for the path as written.
+detail::CachedValue Found(const std::string& written, const std::shared_ptr<const Entry>& entry) {
+  if (current_hold) current_hold->found.insert_or_assign(written, entry);
+  return entry->value;
+}
+
+// Null unless the entry's files are as they were, and its value is not to be made again for want of a settled stamp.
+std::shared_ptr<const Entry> Current(std::shared_ptr<const Entry> entry) {
+  return entry && !entry->unsettled_content && entry->HasSameStamps() ? std::move(entry) : nullptr;
+}
+
+// The value kept under the path as written, while its files are as they were; under a hold, the one that it found.
+detail::CachedValue KeptAsWritten(const std::string& written) {
+  if (current_hold)
+    if (const auto held = current_hold->found.find(written); held != current_hold->found.end())
+      return held->second->value;
   // Most paths are right as written, and resolving one would examine it a second time.
-  const auto as_written = TheStore().Find(FileKey(type, path, variant));
-  return as_written && !as_written->unsettled_content && as_written->HasSameStamps() ? as_written->value : nullptr;
+  const auto entry = Current(TheStore().Find(written));
+  return entry ? Found(written, entry) : nullptr;
 }
 
 }  // namespace
 
 detail::CachedValue detail::KeptFile(const std::type_info& type, std::string_view path, std::string_view variant) {
-  if (CachedValue kept = KeptAsWritten(type, path, variant)) return kept;
-  const auto known = TheStore().Find(FileKey(type, ResolvePath(path), variant));
-  return known && !known->unsettled_content && known->HasSameStamps() ? known->value : nullptr;
+  const std::string written = FileKey(type, path, variant);
+  if (CachedValue kept = KeptAsWritten(written)) return kept;
+  const auto entry = Current(TheStore().Find(FileKey(type, ResolvePath(path), variant)));
+  return entry ? Found(written, entry) : nullptr;
 }
 
 detail::CachedValue detail::CachedFile(const std::type_info& type, std::string_view path, std::string_view variant,
                                        const std::function<CachedValue(SourceFile&)>& make) {
   const auto key_of = [&](std::string_view name) { return FileKey(type, name, variant); };
-  if (CachedValue kept = KeptAsWritten(type, path, variant)) return kept;
+  const std::string written = key_of(path);
+  if (CachedValue kept = KeptAsWritten(written)) return kept;
 
   SourceFile file{.path = ResolvePath(path)};
   Entry fresh{.key = key_of(file.path)};
   const auto known = TheStore().Find(fresh.key);
   const bool same_stamps = known && known->HasSameStamps();
-  if (same_stamps && !known->unsettled_content) return known->value;
+  if (same_stamps && !known->unsettled_content) return Found(written, known);
 
   // The stamp is taken first, so that a change during the read shows at the next look.
   const bool settled = fresh.stamps.emplace_back(file.path).IsSettled();
@@ -123,9 +152,7 @@ detail::CachedValue detail::CachedFile(const std::type_info& type, std::string_v
     fresh.value = make(file);
     for (const std::string& include : file.includes) fresh.stamps.emplace_back(ResolvePath(include));
   }
-  CachedValue value = fresh.value;
-  TheStore().Put(std::move(fresh));
-  return value;
+  return Found(written, TheStore().Put(std::move(fresh)));
 }
 
 detail::CachedValue detail::CachedKey(const std::type_info& type, std::string_view key,
@@ -138,5 +165,15 @@ detail::CachedValue detail::CachedKey(const std::type_info& type, std::string_vi
 }
 
 void ClearCache() { TheStore().Clear(); }
+
+CacheHold::CacheHold() {
+  if (current_hold) return;
+  held_ = std::make_unique<Held>();
+  current_hold = held_.get();
+}
+
+CacheHold::~CacheHold() {
+  if (held_) current_hold = nullptr;
+}
 
 }  // namespace kmr::platform

@@ -50,4 +50,21 @@ std::shared_ptr<const T> CachedByKey(std::string_view key, const Make& make) {
 
 void ClearCache();
 
+// While one lives on a thread, a file that the cache found unchanged once is taken as unchanged at the thread's later
+// looks, which examine it no more: for a piece of work, such as an audit of many files, that is to see the settings,
+// schemas and scripts as they were when it began, and would otherwise examine them again for each of its files. A
+// change made meanwhile reaches the looks after its end. A hold made while another lives on the thread adds nothing.
+class CacheHold {
+ public:
+  CacheHold();
+  ~CacheHold();
+  CacheHold(const CacheHold&) = delete;
+  CacheHold& operator=(const CacheHold&) = delete;
+
+  struct Held;
+
+ private:
+  std::unique_ptr<Held> held_;
+};
+
 }  // namespace kmr::platform

@@ -56,7 +56,14 @@ IniFile::IniFile(std::string_view text) {
 }
 
 std::shared_ptr<const IniFile> IniFile::Load(std::string_view path) {
-  if (!FileExists(path)) return std::make_shared<IniFile>();
+  auto file = Find(path);
+  return file ? file : std::make_shared<IniFile>();
+}
+
+std::shared_ptr<const IniFile> IniFile::Find(std::string_view path) {
+  // A file that is kept unchanged is there, and need not be looked at a second time.
+  if (auto kept = KeptFromFile<IniFile>(path)) return kept;
+  if (!FileExists(path)) return nullptr;
   return CachedFromFile<IniFile>(path,
                                  [](SourceFile& file) { return std::make_shared<IniFile>(DecodeText(file.content)); });
 }

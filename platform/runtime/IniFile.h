@@ -23,6 +23,8 @@ class IniFile {
 
   // The file as it is now, shared through the process-wide cache; copy it to edit. A missing file is an empty one.
   static std::shared_ptr<const IniFile> Load(std::string_view path);
+  // The same, but null for a missing file.
+  static std::shared_ptr<const IniFile> Find(std::string_view path);
 
   // Replaces the file durably. It is written as ANSI, or as UTF-8 when that would lose a character, with the line ends
   // of the text that it was read from: CR LF, or LF when its first line ends so.

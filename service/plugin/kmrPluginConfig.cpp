@@ -2,6 +2,7 @@
 
 #include "infra/kmrBoxException.h"
 #include "platform/crypto/Secrets.h"
+#include "platform/runtime/Cache.h"
 #include "platform/runtime/CommaText.h"
 #include "platform/runtime/Paths.h"
 
@@ -13,9 +14,15 @@ StringList ParseDescriptor(std::string_view descriptor) { return ParseCommaText(
 
 void TkmrPluginConfig::Setup() { PluginsDir = CurrentFolder() + "Plugins/"; }
 
+namespace {
+
+std::string FileOfPlugin(std::string_view folder) { return JoinPath(folder, "config.ini"); }
+
+}  // namespace
+
 std::string TkmrPluginConfig::PluginFilePath() const {
   const std::string folder = JoinPath(PluginsDir, PluginName);
-  std::string file = JoinPath(folder, "config.ini");
+  std::string file = FileOfPlugin(folder);
   if (!FileExists(file)) {
     ForceDirectories(folder);
     CreateDefaultFile(file);
@@ -32,7 +39,11 @@ void TkmrPluginConfig::CreateDefaultFile(std::string_view file_name) const {
   WriteNewFile(file_name, headers.Text(), {.owner_only = true});
 }
 
-std::shared_ptr<const IniFile> TkmrPluginConfig::LoadFile() const { return IniFile::Load(PluginFilePath()); }
+std::shared_ptr<const IniFile> TkmrPluginConfig::LoadFile() const {
+  // The file is made only when it is missing, and one that is kept unchanged is there.
+  if (auto kept = KeptFromFile<IniFile>(FileOfPlugin(JoinPath(PluginsDir, PluginName)))) return kept;
+  return IniFile::Load(PluginFilePath());
+}
 
 void TkmrPluginConfig::EditFile(const std::function<void(IniFile&)>& edit) {
   IniFile file = *LoadFile();

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <optional>
 
+#include "platform/runtime/Cache.h"
 #include "platform/runtime/Console.h"
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Files.h"
@@ -111,6 +112,8 @@ void TkmrAuditarArquivosWorker::ExecuteWorker(TqbProduct& record) {
   }
 
   const TModeloDeRequisicao modelo(record);
+  // The settings, schemas and scripts that the files' requests read are looked at once for the whole audit.
+  const CacheHold arquivos_de_uma_vez;
   TqbElement& resultado = record.CreateElement("PT_String", "ResultadoAuditoria");
   record.CreateElement("PT_String", "ResultadoAuditoriaCompleta");
 

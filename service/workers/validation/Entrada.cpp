@@ -94,11 +94,15 @@ void DoDocumento(TqbProduct& record, const Action& action) {
 
 // Starts compiling the schema by which the engine judges the notes when the package is this one, so that the work
 // that comes first goes on meanwhile.
+// An audit starts it once for each package and layout.
 void CompilarEsquemaAntes(const TqbProduct& record, std::string_view manual, std::string_view pacote) {
-  const std::string esquemas = Configuracao(record, "PathXsd");
+  const std::string leiaute = record["versao"].AsString();
   try {
-    engine::CompileSchemaAhead(PastaDoPacoteDeEsquemas(esquemas, manual, pacote), manual, pacote,
-                               record["versao"].AsString());
+    Lembrado(record, Concat("esquema-antes\n", manual, "\n", pacote, "\n", leiaute), [&] {
+      engine::CompileSchemaAhead(PastaDoPacoteDeEsquemas(Configuracao(record, "PathXsd"), manual, pacote), manual,
+                                 pacote, leiaute);
+      return true;
+    });
   } catch (const EkmrKestrumNFeConfigException&) {
     // The worker that reads the settings says so.
   }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <climits>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
 #include <thread>
@@ -286,6 +287,26 @@ TEST_F(Files, TheCacheSharesAValueUntilItsFileChanges) {
   }
   DeleteFile(path);
   EXPECT_THROW(CachedContent(path), EInOutError);
+}
+
+// A hold sees each file as its thread first found it, and holds no failure; other threads, and the thread once the
+// hold ends, see the change.
+TEST_F(Files, AHoldSeesFilesAsItsThreadFirstFoundThem) {
+  const std::string path = host_.Write("file", "0");
+  const std::string missing = host_.Path("missing");
+  {
+    const CacheHold hold;
+    EXPECT_EQ(*CachedContent(path), "0");
+    host_.Write("file", "changed");
+    EXPECT_EQ(*CachedContent(path), "0");
+    EXPECT_EQ(std::async(std::launch::async, [&] { return *CachedContent(path); }).get(), "changed");
+    EXPECT_EQ(*CachedContent(path), "0");
+
+    EXPECT_THROW(CachedContent(missing), EInOutError);
+    host_.Write("missing", "found");
+    EXPECT_EQ(*CachedContent(missing), "found");
+  }
+  EXPECT_EQ(*CachedContent(path), "changed");
 }
 
 TEST_F(Files, TheCacheStaysBoundedUnderConcurrentUse) {

@@ -182,6 +182,9 @@ TEST_F(AuditTest, ANoteWhosePackageIsMissingFailsTheAuditNamingItsFileAndHowToIn
                     HasSubstr("O esquema nfe_v3.10.xsd do pacote pl_008"), HasSubstr("instalado em vm50a/PLS/pl_008"),
                     HasSubstr("Instale o pacote com KESTRUM_SCHEMAS=<o zip ou a pasta do pacote> scripts/setup.")));
   EXPECT_THAT(Report(test::SignedNote(), true), HasSubstr(R"("valido":"XML Válido")"));
+  // Installed once the audit failed, the package serves the next audit of the archive that it kept.
+  folder.Link("Esquemas/vm50a/PLS/pl_008i2", test::SchemaPackage("pl_008i2"));
+  EXPECT_THAT(Audit(UploadPath("lote.zip")), HasSubstr(R"("notas": "2")"));
 }
 
 TEST_F(AuditTest, AHostileOrBrokenArchiveFailsAndLeavesNothing) {
