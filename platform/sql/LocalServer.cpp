@@ -364,6 +364,10 @@ void Start(const LocalServerFiles& files, const Descriptor& running, Clock::time
   DeleteFile(files.confirmed);
   for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
     const int port = FreePort();
+    // Super: one process whose connections share the page and metadata caches. Its attach has a wait of its own: one
+    // that meets another attach in the middle of its test for sole use of the database sleeps a whole second, about
+    // once in a few hundred attaches when 20 commands start at once. SuperClassic has no such wait, but gives each
+    // connection caches and lock tables of its own, which cost the server 7 to 10 ms more per command.
     LayOutFirebirdFolder(files.root,
                          Format("# Written at each start of the server.\nServerMode = Super\nRemoteBindAddress = "
                                 "127.0.0.1\nRemoteServicePort = %d\nSecurityDatabase = %s\n",
