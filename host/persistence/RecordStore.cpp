@@ -1,5 +1,6 @@
 #include "host/persistence/RecordStore.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/runtime/Cache.h"
@@ -85,6 +86,56 @@ std::string Store(SqlTransaction& transaction, const std::string& table, const T
   return handle;
 }
 
+// A long text that is short enough travels in its row: read apart, each costs the server and the client round trips
+// of their own, and the rows a second reading to check them (see SqlConnection::QueryBlobs). What the rows hold in all
+// stays well within the server's limit on a row.
+constexpr int kCharactersInRows = 8000;
+
+// The columns that a Load selects, each with what it reads it by: its name, or for a long text one expression that
+// gives it when it is short enough to travel in its row, and another that gives it when it is not.
+struct Selected {
+  std::vector<std::string> expressions;
+  std::vector<bool> split;  // of each column, whether it is read by two expressions
+
+  Selected(std::span<const std::string> names, std::span<const SqlColumn> columns) {
+    const auto long_texts =
+        std::ranges::count_if(names, [&](const std::string& name) { return IsLongText(name, columns); });
+    const int in_row = long_texts == 0 ? 0 : kCharactersInRows / static_cast<int>(long_texts);
+    for (const std::string& name : names) {
+      split.push_back(IsLongText(name, columns));
+      if (!split.back()) {
+        expressions.push_back(name);
+        continue;
+      }
+      expressions.push_back(
+          Format("CASE WHEN CHAR_LENGTH(%s) <= %d THEN CAST(%s AS VARCHAR(%d) CHARACTER SET UTF8) END", name, in_row,
+                 name, in_row));
+      expressions.push_back(Format("CASE WHEN CHAR_LENGTH(%s) > %d THEN %s END", name, in_row, name));
+    }
+  }
+
+  // The values of a row's columns. NULL reads as an empty text, so a long text is the one of its two that is not.
+  std::vector<std::string> Values(std::vector<std::string> row) const {
+    std::vector<std::string> values;
+    auto next = row.begin();
+    for (const bool two : split) {
+      values.push_back(std::move(*next++));
+      if (two) {
+        if (values.back().empty()) values.back() = std::move(*next);
+        ++next;
+      }
+    }
+    return values;
+  }
+
+ private:
+  static bool IsLongText(const std::string& name, std::span<const SqlColumn> columns) {
+    return std::ranges::find_if(columns, [&](const SqlColumn& column) {
+             return column.long_text && column.name == name;
+           }) != columns.end();
+  }
+};
+
 std::string OrderByHandles(std::span<const SqlColumn> columns) {
   std::vector<std::string> handles;
   for (const SqlColumn& column : columns) {
@@ -98,7 +149,8 @@ std::string OrderByHandles(std::span<const SqlColumn> columns) {
 void RecordStore::Load(TqbProductList& list, const Selection& selection) {
   const std::vector<SqlColumn>& columns = ColumnsOf(list.ItensName());
   const std::vector<std::string> names = ParseColumnList(selection.columns, columns);
-  std::string sql = Concat("SELECT ", Join(names, ", "), " FROM ", list.ItensName());
+  const Selected selected(names, columns);
+  std::string sql = Concat("SELECT ", Join(selected.expressions, ", "), " FROM ", list.ItensName());
   SqlCondition where;
   if (!TrimView(selection.filter).empty()) {
     where = ParseFilter(selection.filter, columns, FilterGrammar::kFull);
@@ -109,7 +161,12 @@ void RecordStore::Load(TqbProductList& list, const Selection& selection) {
   if (selection.skip > 0) sql += Format(" OFFSET %d ROWS", selection.skip);
   if (selection.limit > 0) sql += Format(" FETCH FIRST %d ROWS ONLY", selection.limit);
 
-  const auto read = [&] { return std::make_shared<const Rows>(database_.Query(sql, where.parameters).rows); };
+  const auto read = [&] {
+    Rows rows;
+    for (std::vector<std::string>& row : database_.Query(sql, where.parameters).rows)
+      rows.push_back(selected.Values(std::move(row)));
+    return std::make_shared<const Rows>(std::move(rows));
+  };
   const std::optional<std::string> count = IsKept(list.ItensName()) ? ChangeCount() : std::nullopt;
   const std::shared_ptr<const Rows> rows =
       count ? CachedByKey<Rows>(KeyOf(database_.Address(), *count, sql, where.parameters), read) : read();

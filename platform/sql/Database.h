@@ -48,6 +48,7 @@ enum class SqlType { kText, kNumber, kDate, kTimestamp };
 struct SqlColumn {
   std::string name;
   SqlType type = SqlType::kText;
+  bool long_text = false;  // a text of any length, which the server keeps apart from its row (a text blob)
 };
 
 // One value per "?", where nothing stands for NULL.

@@ -54,6 +54,8 @@ XmlTag ReadTag(std::string_view text, std::size_t begin, std::size_t end, std::s
 }  // namespace
 
 std::size_t SkipUnparsedSection(std::string_view text, std::size_t offset) {
+  // Every section opens with "<!" or "<?", and most "<" open a tag, which this tells at once.
+  if (offset + 1 < text.size() && text[offset + 1] != '!' && text[offset + 1] != '?') return offset;
   for (const auto& [open, close] : kUnparsedSections) {
     if (!text.substr(offset).starts_with(open)) continue;
     const std::size_t closing = text.find(close, offset + open.size());

@@ -291,12 +291,14 @@ xmlDoc* Read(std::span<const std::string_view> given, Problem& problem) {
     problem = {blank ? "O documento está vazio" : "O conteúdo não é um texto XML", 1};
     return nullptr;
   }
-  for (int line = 1; const std::string_view part : parts) {
-    if (std::optional<Problem> crowded = Crowded(part, line)) {
+  for (auto part = parts.begin(); part != parts.end(); ++part) {
+    if (std::optional<Problem> crowded = Crowded(*part, 1)) {
+      // Lines are counted only for a problem: counting them for every part would read the whole text once more.
+      for (auto before = parts.begin(); before != part; ++before)
+        crowded->line += static_cast<int>(std::ranges::count(*before, '\n'));
       problem = std::move(*crowded);
       return nullptr;
     }
-    line += static_cast<int>(std::ranges::count(part, '\n'));
   }
   const libxml::Owned<xmlParserCtxt> parser(xmlNewParserCtxt(), xmlFreeParserCtxt);
   if (!parser) throw std::bad_alloc();

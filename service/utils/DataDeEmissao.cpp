@@ -53,7 +53,9 @@ TNotaParaPacote NotaParaPacote(XmlNode nfe) {
 }
 
 std::string DiaDoXml(const XmlDocument& arvore) {
-  for (const XmlNode inf_nfe : arvore.Node().Descendants("infNFe"))
+  // Sought one after the other, for the first note's day is most often the one, and a batch's tree is large.
+  const XmlNode topo = arvore.Node();
+  for (XmlNode inf_nfe = topo.Descendant("infNFe"); inf_nfe; inf_nfe = topo.DescendantAfter(inf_nfe, "infNFe"))
     if (std::string dia = DiaDaNota(inf_nfe); IsCalendarDay(dia)) return dia;
   return {};
 }

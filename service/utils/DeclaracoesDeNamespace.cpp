@@ -17,18 +17,23 @@ bool Demais(XmlNode no, std::size_t acima) {
   return false;
 }
 
+// The first note at or below `no`, in document order, with too many at one of its elements; null when none has. The
+// tree is walked once, for a batch's is large: a note within a note is checked with the outer one, which holds it.
+XmlNode PrimeiraComDemais(XmlNode no, std::size_t acima) {
+  if (no.HasLocalName("NFe")) return Demais(no, acima) ? no : XmlNode();
+  const std::size_t em_vigor = acima + no.NamespaceDeclarations();
+  for (XmlNode filho = no.Child(); filho; filho = filho.NextElement())
+    if (const XmlNode nota = PrimeiraComDemais(filho, em_vigor)) return nota;
+  return {};
+}
+
 }  // namespace
 
 std::string DeclaracoesDemais(const XmlDocument& arvore) {
-  for (const XmlNode nota : arvore.Node().Descendants("NFe")) {
-    std::size_t acima = 0;
-    for (XmlNode no = nota.Parent(); no; no = no.Parent()) acima += no.NamespaceDeclarations();
-    if (Demais(nota, acima)) {
-      return Format("A nota %s declara mais de %d namespaces, e nenhum leiaute precisa de tantos.",
-                    nota.Descendant("infNFe").Attribute("Id"), static_cast<int>(kMaximoDeDeclaracoes));
-    }
-  }
-  return "";
+  const XmlNode nota = PrimeiraComDemais(arvore.Node(), 0);
+  if (!nota) return "";
+  return Format("A nota %s declara mais de %d namespaces, e nenhum leiaute precisa de tantos.",
+                nota.Descendant("infNFe").Attribute("Id"), static_cast<int>(kMaximoDeDeclaracoes));
 }
 
 }  // namespace kmr::service

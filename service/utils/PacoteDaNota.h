@@ -56,6 +56,19 @@ struct TNotaParaPacote {
   std::string dia;
 };
 
+// A package of the tax authority with its period, all as yyyy-mm-dd.
+struct TPeriodoDoPacote {
+  std::string_view pacote, manual, inicio, fim;
+};
+
+// Every package with the period in which it was the one in force, as set-up writes them to the version table.
+std::span<const TPeriodoDoPacote> PeriodosDosPacotes();
+
+// The package that EscolherPacote would choose if the version table held just PeriodosDosPacotes: the one that the
+// table chooses unless someone edited it. None for a layout that no manual carries.
+std::optional<TVigenciaDoPacote> PacotePrevisto(std::string_view leiaute, std::string_view emissao,
+                                                const std::function<bool(const TVigenciaDoPacote&)>& instalado);
+
 // A row of the version table `TkmrVersao`.
 TVigenciaDoPacote LerVigencia(const TqbProduct& linha);
 

@@ -143,7 +143,9 @@ std::optional<std::vector<std::string>> TkmrKestrumNFeUtils::GetIDsNotas(
     const XmlDocument& arvore, std::string_view texto, const std::function<void(XmlNode)>& cada_nota) {
   if (NfeProc().IsMatch(texto)) return std::nullopt;
   std::vector<std::string> ids;
-  for (const XmlNode nota : arvore.Node().Descendants("NFe")) {
+  // Each note is read as the walk reaches it, while its nodes are fresh in memory.
+  const XmlNode topo = arvore.Node();
+  for (XmlNode nota = topo.Descendant("NFe"); nota; nota = topo.DescendantAfter(nota, "NFe")) {
     ids.push_back(nota.Descendant("infNFe").Attribute("Id"));
     if (cada_nota) cada_nota(nota);
   }
@@ -184,7 +186,9 @@ std::string TkmrKestrumNFeUtils::EnvolverEmLote(std::string xml, std::string_vie
   const std::size_t inicio = aparado.data() - xml.data();
   xml.erase(inicio + aparado.size());
   xml.replace(0, inicio, Format(kCabecalhoDoLote, kNFeNamespace, versao, id_lote));
-  return xml.append(kFimDoLote);
+  // Returned by name, so that the text is moved out: the reference that append gives would be copied.
+  xml.append(kFimDoLote);
+  return xml;
 }
 
 std::string TkmrKestrumNFeUtils::GetVersaoXml(std::string_view xml) {

@@ -217,9 +217,19 @@ TEST_F(ValidationTest, AWarningLeavesTheNoteValidWhateverItsTexts) {
 
 TEST_F(ValidationTest, EachNoteOfABatchMeetsTheRulesOfItsOwnDay) {
   EditRule(2, {{"pascalscript", Firing("True")}, {"iniciovigencia", "2026-01-16"}});
-  const std::string later = test::SignNote(Edited(test::UnsignedNote({.number = 2}), "2026-01-15", "2026-01-16"));
-  EXPECT_THAT(Report(SignedNote() + later),
-              testing::StartsWith(Concat(Valid(), "\r\n\r\nNota ", NoteId({.number = 2}), "\r\nRejeição[483]")));
+  // However the later note writes the tag of its day.
+  const std::pair<std::string_view, std::string_view> tags[] = {
+      {"<dhEmi>", "</dhEmi>"},
+      {"<dhEmi\n>", "</dhEmi>"},
+      {R"(<n:dhEmi xmlns:n="http://www.portalfiscal.inf.br/nfe">)", "</n:dhEmi>"},
+  };
+  for (const auto& [open, close] : tags) {
+    const std::string later = test::SignNote(ReplaceEach(
+        test::UnsignedNote({.number = 2}), {{"<dhEmi>2026-01-15", Concat(open, "2026-01-16")}, {"</dhEmi>", close}}));
+    EXPECT_THAT(Report(SignedNote() + later),
+                testing::StartsWith(Concat(Valid(), "\r\n\r\nNota ", NoteId({.number = 2}), "\r\nRejeição[483]")))
+        << open;
+  }
 }
 
 TEST_F(ValidationTest, AnIdCannotForgeAVerdict) {

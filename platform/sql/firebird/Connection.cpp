@@ -516,11 +516,12 @@ SqlResult SqlConnection::Query(std::string_view sql, const SqlParameters& parame
 }
 
 // In the shared transaction, a blob that a writer replaces may vanish, or give its id to another, between the fetch of
-// its row and its own. A snapshot prevents that but costs some thirty readings, so it is taken only when two disagree.
+// its row and its own. A snapshot prevents that but costs some thirty readings, so it is taken only when two disagree;
+// and rows whose blobs are all null were read whole at their fetch.
 SqlResult SqlConnection::QueryBlobs(SqlStatement& statement, const SqlParameters& parameters) {
   try {
     SqlResult result = statement.Run(reading_, parameters);
-    if (statement.Run(reading_, parameters).rows == result.rows) return result;
+    if (!statement.ReadABlob() || statement.Run(reading_, parameters).rows == result.rows) return result;
   } catch (const ESqlError&) {
     // Any other cause fails again below.
   }

@@ -136,10 +136,13 @@ class SqlStatement::Fields {
     }
   }
 
-  std::vector<std::string> ReadRow(FirebirdHandle transaction) {
+  // Sets `read_a_blob` when the row has a blob that is not null.
+  std::vector<std::string> ReadRow(FirebirdHandle transaction, bool& read_a_blob) {
     std::vector<std::string> row(Count());
     for (std::size_t index = 0; index < Count(); ++index) {
-      if (nulls_[index] == 0) row[index] = Read(transaction, index);
+      if (nulls_[index] != 0) continue;
+      row[index] = Read(transaction, index);
+      if (BaseType(Field(index)) == SQL_BLOB) read_a_blob = true;
     }
     return row;
   }
@@ -161,7 +164,8 @@ class SqlStatement::Fields {
 
   void Adopt(std::size_t index) {
     XSQLVAR& field = Field(index);
-    columns_.push_back({std::string(field.aliasname, field.aliasname_length), TypeOf(field)});
+    columns_.push_back({std::string(field.aliasname, field.aliasname_length), TypeOf(field),
+                        BaseType(field) == SQL_BLOB && field.sqlsubtype == isc_blob_text});
     if (IsDate(TypeOf(field))) {
       field.sqltype = SQL_TIMESTAMP;
       field.sqllen = sizeof(ISC_TIMESTAMP);
@@ -239,13 +243,14 @@ SqlResult SqlStatement::Run(FirebirdHandle transaction, const SqlParameters& par
   status.Check();
 
   SqlResult result{.columns = output_->Columns()};
-  if (returned) result.rows.push_back(output_->ReadRow(transaction));
+  read_a_blob_ = false;
+  if (returned) result.rows.push_back(output_->ReadRow(transaction, read_a_blob_));
   if (!has_cursor_) return result;
 
   const Finally close([&] { isc_dsql_free_statement(FirebirdStatus(), &handle_, DSQL_close); });
   while (isc_dsql_fetch(status, &handle_, SQLDA_VERSION1, output_->Native()) != kNoMoreRows) {
     status.Check();
-    result.rows.push_back(output_->ReadRow(transaction));
+    result.rows.push_back(output_->ReadRow(transaction, read_a_blob_));
   }
   return result;
 }

@@ -18,6 +18,8 @@ class SqlStatement {
 
   bool ReadsBlobs() const;
   SqlResult Run(FirebirdHandle transaction, const SqlParameters& parameters);
+  // Whether the last run read a blob, which it does for each blob column that is not null.
+  bool ReadABlob() const { return read_a_blob_; }
 
  private:
   class Fields;
@@ -27,6 +29,7 @@ class SqlStatement {
   FirebirdHandle attachment_;
   FirebirdHandle handle_{};
   bool has_cursor_ = false;
+  bool read_a_blob_ = false;
   std::unique_ptr<Fields> input_;
   std::unique_ptr<Fields> output_;
 };

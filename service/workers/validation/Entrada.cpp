@@ -1,6 +1,8 @@
 #include "service/workers/validation/Entrada.h"
 
 #include <array>
+#include <atomic>
+#include <optional>
 
 #include "backends/engine/Kestrum.h"
 
@@ -106,6 +108,24 @@ void CompilarEsquemaAntes(const TqbProduct& record, std::string_view manual, std
   }
 }
 
+// A cold process reads the version table only once its connection to the database opens, and only then can the package
+// that the table names start compiling. So, before that, the one that the installation's own periods name for the day
+// starts: the table names it too unless someone edited the table, and a wrong guess costs only processor time. Once
+// per process, as later requests find the connection open.
+void CompilarEsquemaPrevisto(const TqbProduct& record) {
+  static std::atomic<bool> previsto = false;
+  if (previsto.exchange(true)) return;
+  try {
+    const std::string esquemas = nfe::ResolverCaminho(Configuracao(record, "PathXsd"));
+    const std::optional<TVigenciaDoPacote> pacote =
+        PacotePrevisto(record["versao"].AsString(), record["DataEmissao"].AsString(),
+                       [&](const TVigenciaDoPacote& candidato) { return PacoteInstalado(esquemas, candidato); });
+    if (pacote) CompilarEsquemaAntes(record, pacote->manual, pacote->pacote);
+  } catch (const platform::Exception&) {
+    // The choice that the table makes meets it again, and says what is wrong.
+  }
+}
+
 }  // namespace
 
 bool TkmrIdentificaFormatoDeEntradaWorker::EhIlegivel(const TqbProduct& record) {
@@ -158,6 +178,7 @@ void TkmrIdentificaFormatoDeEntradaWorker::ExecuteWorker(TqbProduct& record) {
     if (formato->layout) GuardarArvore(record, nullptr);
     IdentificarDataEmissao(record, record["xml"].AsStringView(), *formato);
   });
+  CompilarEsquemaPrevisto(record);
   // While the database opens, the signer's key of the first note is read for the check that comes later.
   if (const TArvoreDoXml* arvore = ArvoreDoXml(record))
     if (const XmlNode nota = arvore->Documento.Node().Descendant("infNFe")) ReadSignatureKey(nota);

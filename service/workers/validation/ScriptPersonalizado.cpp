@@ -24,12 +24,33 @@ bool ParaDownload(const TqbProduct& record) {
 // "DataEmissao" is the first note's that can be read, and a rule that is not in force then may be so for another note.
 // Without one, each note's rules are chosen by the script alone, as for notes of several days. A tag may hold a prefix,
 // blanks and attributes.
+//
+// The pattern is tried only where its tag's name stands, and from the "<" that would open it: searched for along the
+// whole of a batch, it would try every tag of every note. Its matches are those that one search after the other finds.
 bool TemNotaDeOutroDia(const TqbProduct& record) {
   static const Regex kDia(R"(<(?:[\w.-]+:)?dhEmi(?:\s[^>]*)?>(.{10}))");
+  constexpr std::string_view kNome = "dhEmi";
   const std::string_view xml = record["XML"].AsStringView();
   const std::string primeiro = record["DataEmissao"].AsString();
-  return primeiro.empty() ||
-         std::ranges::any_of(kDia.FindAll(xml), [&](const RegexMatch& dia) { return dia[1] != primeiro; });
+  if (primeiro.empty()) return true;
+  const auto do_prefixo = [](char c) { return IsLetterOrDigit(c) || c == '_' || c == '.' || c == '-'; };
+  std::size_t desde = 0;  // past the last match, where the search goes on
+  for (std::size_t nome = xml.find(kNome); nome != kNotFound;
+       nome = xml.find(kNome, std::max(nome + kNome.size(), desde))) {
+    // A prefix holds no "<" nor ":", so a tag of that name opens at the one "<" that this finds, if any.
+    std::size_t abre = nome;
+    if (abre > 0 && xml[abre - 1] == ':') {
+      for (--abre; abre > 0 && do_prefixo(xml[abre - 1]);) --abre;
+      if (abre + 1 == nome) continue;
+    }
+    if (abre == 0 || xml[abre - 1] != '<' || abre - 1 < desde) continue;
+    // No match opens between the last and this "<", so the next one is the search's next.
+    const std::optional<RegexMatch> dia = kDia.Find(xml, abre - 1);
+    if (!dia) return false;
+    if ((*dia)[1] != primeiro) return true;
+    desde = dia->end;
+  }
+  return false;
 }
 
 // A template with too few placeholders would drop the last value, the rules, and every note would pass them.

@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <map>
+#include <optional>
+#include <string>
 
 #include "host/persistence/Installation.h"
 #include "host/persistence/PersistencePlugin.h"
@@ -124,6 +127,34 @@ TEST_F(Persistence, WhatIsKeptIsReadAgainOnceAChangeIsCounted) {
   EXPECT_EQ(Values(kTkmrGrupo, "nome"), "Por fora");
 }
 
+// A long text travels in its row when it is short enough, and apart when it is not; either way it comes back whole.
+TEST_F(Persistence, LongTextsComeBackWholeOfAnyLength) {
+  Database database(address_);
+  std::string mixed;
+  while (mixed.size() < 70'000) mixed += "ação 'x'\r\n";
+  const std::string columns = "pascalscript,regradevalidacao,embasamentolegal,expressao";
+  for (const std::optional<std::string>& text :
+       {std::optional<std::string>(), std::optional<std::string>(""), std::optional(std::string(2000, 'c')),
+        std::optional(Concat(std::string(1999, 'c'), "ç")), std::optional(Concat(std::string(2000, 'c'), "ç")),
+        std::optional(mixed)}) {
+    database.Transact([&](SqlTransaction& transaction) {
+      transaction.Execute(
+          "UPDATE TkmrRegra SET pascalscript = ?, regradevalidacao = ?, embasamentolegal = 'curto', "
+          "expressao = NULL WHERE handle = 1",
+          {text, text});
+    });
+    CountChange(database);
+    const auto rules = repository_.Load(kTkmrRegra, {.campos = columns, .where = "handle = 1"});
+    ASSERT_EQ(rules->Count(), 1);
+    const TqbProduct& rule = rules->Items(0);
+    const std::string expected = text.value_or("");
+    EXPECT_EQ(rule["pascalscript"].AsString(), expected) << expected.size();
+    EXPECT_EQ(rule["regradevalidacao"].AsString(), expected) << expected.size();
+    EXPECT_EQ(rule["embasamentolegal"].AsString(), "curto");
+    EXPECT_EQ(rule["expressao"].AsString(), "");
+  }
+}
+
 TEST_F(Persistence, NothingIsKeptOfADatabaseWithoutACount) {
   Database database(address_);
   database.RunScript("DROP SEQUENCE KMR_ALTERACOES;");
@@ -164,6 +195,32 @@ TEST_F(Persistence, InstallingAgainKeepsEditsAndGivesEveryPackageItsPeriod) {
   EXPECT_EQ(periods["pl_009o"], "vm60 2024-05-01 2024-12-31");
   EXPECT_EQ(periods["pl_005f"], "vm30 2010-05-11 2011-03-31");
   EXPECT_EQ(Values(kTkmrVWConsultaRegras, "handleregra", {.where = "versoes_manuais = 'vm50,vm50a,vm60'"}), "1,3");
+}
+
+// What a command compiles before the version table answers is what the table that set-up wrote chooses.
+TEST_F(Persistence, TheGuessedPackageIsTheOneThatTheInstalledTableChooses) {
+  std::vector<TVigenciaDoPacote> table;
+  const auto rows = repository_.Load(kTkmrVersao, {.order = "handle"});
+  for (const TqbProduct* row : *rows) table.push_back(service::LerVigencia(*row));
+  const auto same = [&](std::string_view layout, std::string_view day,
+                        const std::function<bool(const TVigenciaDoPacote&)>& installed) {
+    const TVigenciaDoPacote* chosen = EscolherPacote(table, layout, day, installed);
+    const std::optional<TVigenciaDoPacote> guessed = PacotePrevisto(layout, day, installed);
+    ASSERT_EQ(chosen != nullptr, guessed.has_value()) << layout << " " << day;
+    if (chosen) {
+      EXPECT_EQ(chosen->pacote, guessed->pacote) << layout << " " << day;
+    }
+  };
+  const auto all = [](const TVigenciaDoPacote&) { return true; };
+  const auto only_010b = [](const TVigenciaDoPacote& package) { return package.pacote == "pl_010b"; };
+  for (const TPeriodoDoPacote& period : PeriodosDosPacotes()) {
+    for (const std::string_view layout : {"1.10", "2.00", "3.10", "4.00", "9.99"}) {
+      for (const std::string_view day : {period.inicio, period.fim}) {
+        same(layout, day, all);
+        same(layout, day, only_010b);
+      }
+    }
+  }
 }
 
 TEST_F(Persistence, AConnectionStringSelectsAServer) {
