@@ -1,4 +1,4 @@
-// Linked into each program that loads the library.
+// Linked into each program that loads the library, the examples too when they are built with it.
 //
 // The libraries' own initialisers run before main, and one that runs out of memory there throws where nothing can catch
 // it: the database client does so when a cap on the address space leaves room to map the libraries but not much more.

@@ -171,6 +171,10 @@ class XmlDocument {
   // Without a declaration.
   std::string Xml() const { return Node().InnerXml(); }
 
+  // The most namespace declarations that were in scope at one of its elements as the text was parsed, which tells a
+  // bound without a walk of a large tree; none for a document that was made otherwise.
+  std::optional<std::size_t> MostNamespacesInScope() const { return most_namespaces_in_scope_; }
+
   _xmlDoc* Native() const { return document_.get(); }
 
  private:
@@ -178,10 +182,12 @@ class XmlDocument {
     void operator()(_xmlDoc* document) const;
   };
 
-  explicit XmlDocument(_xmlDoc* document) : document_(document) {}
+  explicit XmlDocument(_xmlDoc* document, std::optional<std::size_t> most_namespaces_in_scope = std::nullopt)
+      : document_(document), most_namespaces_in_scope_(most_namespaces_in_scope) {}
   static XmlDocument Parse(std::span<const std::string_view> parts, std::string_view wrapper);
 
   std::unique_ptr<_xmlDoc, Free> document_;
+  std::optional<std::size_t> most_namespaces_in_scope_;
 };
 
 // Calls `use` with `element` as the root of a document of its own, as CopyInScope makes it, and then forgets the Ids

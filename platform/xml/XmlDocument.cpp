@@ -35,6 +35,9 @@ struct Problem {
   int line = 0;
   bool out_of_memory = false;     // the parser, or the words of a problem, lacked memory: no verdict on the text
   std::string_view wrapper = {};  // the element that the caller put around the text, which no reason names
+  // The namespace declarations in scope at each open element, by depth, and the most at any element so far.
+  std::vector<std::size_t> in_scope = {};
+  std::size_t most_in_scope = 0;
 };
 
 Problem& ProblemOf(void* parser) { return *static_cast<Problem*>(static_cast<xmlParserCtxt*>(parser)->_private); }
@@ -195,6 +198,11 @@ void OnStartElement(void* parser, const xmlChar* local_name, const xmlChar* pref
                     const xmlChar** attributes) noexcept {
   auto* const context = static_cast<xmlParserCtxt*>(parser);
   if (static_cast<unsigned int>(context->nameNr) <= xmlParserMaxDepth) {
+    // The open elements are its ancestors, and room was made for the deepest.
+    std::vector<std::size_t>& in_scope = ProblemOf(parser).in_scope;
+    const auto depth = static_cast<std::size_t>(context->nameNr);
+    in_scope[depth] = (depth == 0 ? 0 : in_scope[depth - 1]) + static_cast<std::size_t>(namespaces_count);
+    ProblemOf(parser).most_in_scope = std::max(ProblemOf(parser).most_in_scope, in_scope[depth]);
     xmlSAX2StartElementNs(parser, local_name, prefix, uri, namespaces_count, namespaces, attributes_count,
                           defaulted_count, attributes);
     return;
@@ -302,6 +310,7 @@ xmlDoc* Read(std::span<const std::string_view> given, Problem& problem) {
   }
   const libxml::Owned<xmlParserCtxt> parser(xmlNewParserCtxt(), xmlFreeParserCtxt);
   if (!parser) throw std::bad_alloc();
+  problem.in_scope.assign(xmlParserMaxDepth + 1, 0);
   parser->_private = &problem;
   parser->sax->serror = OnError;
   parser->sax->internalSubset = OnDoctype;
@@ -436,7 +445,7 @@ XmlDocument XmlDocument::ParseWithin(std::string_view wrapper, std::span<const s
 
 XmlDocument XmlDocument::Parse(std::span<const std::string_view> parts, std::string_view wrapper) {
   Problem problem{.wrapper = wrapper};
-  if (xmlDoc* document = Read(parts, problem)) return XmlDocument(document);
+  if (xmlDoc* document = Read(parts, problem)) return XmlDocument(document, problem.most_in_scope);
   // Only now is the text joined, for the line that the problem names.
   std::string text;
   for (const std::string_view part : parts) text += part;
@@ -447,8 +456,8 @@ XmlDocument XmlDocument::Parse(std::span<const std::string_view> parts, std::str
 }
 
 std::optional<XmlDocument> XmlDocument::TryParse(std::string_view text) {
-  Problem ignored;
-  if (xmlDoc* document = Read(std::span(&text, 1), ignored)) return XmlDocument(document);
+  Problem problem;
+  if (xmlDoc* document = Read(std::span(&text, 1), problem)) return XmlDocument(document, problem.most_in_scope);
   return std::nullopt;
 }
 

@@ -30,6 +30,9 @@ XmlNode PrimeiraComDemais(XmlNode no, std::size_t acima) {
 }  // namespace
 
 std::string DeclaracoesDemais(const XmlDocument& arvore) {
+  // Counted as the text was parsed: only a tree that has too many somewhere is walked for the note that has them.
+  if (const std::optional<std::size_t> mais = arvore.MostNamespacesInScope(); mais && *mais <= kMaximoDeDeclaracoes)
+    return "";
   const XmlNode nota = PrimeiraComDemais(arvore.Node(), 0);
   if (!nota) return "";
   return Format("A nota %s declara mais de %d namespaces, e nenhum leiaute precisa de tantos.",

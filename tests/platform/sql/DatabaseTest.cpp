@@ -166,19 +166,26 @@ TEST_F(LocalDatabase, AnAttachThatTheServerLeavesUnansweredFailsWithinItsBoundAn
   ASSERT_TRUE(server);
   const int port = std::stoi(Regex(R"(/(\d+):)").Extract(OnLocalServer("x").database));
   for (const auto& [ahead, answered] : {std::pair(false, false), {false, true}, {true, true}}) {
-    std::optional<Database> fresh(std::in_place, database_.Address());
-    const test::StopAtTheNextConnection stop(*server, port, answered);
-    const auto start = std::chrono::steady_clock::now();
-    if (ahead) fresh->OpenAhead();
-    EXPECT_THAT(
-        Thrown<ESqlUnanswered>([&] { Count(*fresh); }),
-        AllOf(HasSubstr("não respondeu à conexão em 10 s"), HasSubstr("pare-o com \"kestrum-database --parar\"")))
-        << ahead << answered;
-    EXPECT_TRUE(stop.Stopped());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 12s) << ahead << answered;
-    const auto closing = std::chrono::steady_clock::now();
-    fresh.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - closing, 1500ms) << ahead;
+    for (int tries = 1;; ++tries) {
+      std::optional<Database> fresh(std::in_place, database_.Address());
+      const test::StopAtTheNextConnection stop(*server, port, answered);
+      const auto start = std::chrono::steady_clock::now();
+      if (ahead) fresh->OpenAhead();
+      const std::string failure = Thrown<ESqlUnreachable>([&] { Count(*fresh); });
+      // The watcher looks at the kernel's table from a thread of this process: on a loaded machine it may see the
+      // connection only once the attach is through, and then stops the server at a later step, or after the query.
+      // Such a try shows nothing of the attach.
+      if (!Contains(failure, "não respondeu à conexão") && tries < 3) continue;
+      EXPECT_THAT(failure, AllOf(HasSubstr("não respondeu à conexão em 10 s"),
+                                 HasSubstr("pare-o com \"kestrum-database --parar\"")))
+          << ahead << answered;
+      EXPECT_TRUE(stop.Stopped());
+      EXPECT_LT(std::chrono::steady_clock::now() - start, 12s) << ahead << answered;
+      const auto closing = std::chrono::steady_clock::now();
+      fresh.reset();
+      EXPECT_LT(std::chrono::steady_clock::now() - closing, 1500ms) << ahead;
+      break;
+    }
   }
   std::optional<Database> idle(std::in_place, database_.Address());
   Count(*idle);

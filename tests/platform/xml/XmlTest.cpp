@@ -62,6 +62,29 @@ TEST(Xml, ReadsPartsAsTheTextThatTheyMake) {
     EXPECT_THAT(error.what(), HasSubstr("(linha 3)"));
     EXPECT_EQ(error.SourceLine, "<b></a></root>");
   }
+  std::string crowded = "<c";
+  for (int i = 0; i <= kMaxAttributesPerElement; ++i) crowded += Format(" a%d='%d'", i, i);
+  crowded += "/>";
+  const std::vector<std::string_view> crowding = {"<root>\n", "<a/>\n\n", crowded, "</root>"};
+  try {
+    XmlDocument::Parse(crowding);
+    ADD_FAILURE() << "parsed";
+  } catch (const EXmlParseError& error) {
+    EXPECT_THAT(error.what(), HasSubstr("(linha 4)"));
+  }
+}
+
+// The declarations in scope at an element are those on it and on its ancestors, a prefix declared again included.
+TEST(Xml, CountsTheMostNamespacesInScopeAtAnElementAsItParses) {
+  const std::pair<std::string_view, std::size_t> cases[] = {
+      {"<a/>", 0},
+      {R"(<a xmlns="urn:a"><b xmlns:p="urn:p"/><c xmlns:q="urn:q" xmlns:r="urn:r"/></a>)", 3},
+      {R"(<a xmlns:p="urn:p"><b xmlns:p="urn:p"><c xmlns:p="urn:other"/></b><d/></a>)", 3},
+  };
+  for (const auto& [text, most] : cases) EXPECT_EQ(XmlDocument::Parse(text).MostNamespacesInScope(), most) << text;
+  const std::vector<std::string_view> parts = {R"(<n xmlns:p="urn:p"/>)", R"(<n xmlns:q="urn:q"/>)"};
+  EXPECT_EQ(XmlDocument::ParseWithin("root", parts).MostNamespacesInScope(), 1);
+  EXPECT_EQ(XmlDocument::CopyOf(XmlDocument::Parse("<a/>").Root()).MostNamespacesInScope(), std::nullopt);
 }
 
 // Quoted values are counted, so that a ">" or a quote inside one, a namespace declaration or a comment is told right.
