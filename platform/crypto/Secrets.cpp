@@ -46,21 +46,13 @@ std::string ReadOrCreateKey(const std::string& path) {
 }
 
 // Turns `text` in place. Encrypting fills `tag`; decrypting checks it.
-// From a library context of its own, with the default provider. The process's default context is set up from the
-// machine's configuration by whichever thread first uses it, and every other thread waits meanwhile: a command reads
-// the database's password while its other threads set up the checks of signatures and certificates.
-const EVP_CIPHER* SecretCipher() {
-  static OSSL_LIB_CTX* const context = OSSL_LIB_CTX_new();
-  static EVP_CIPHER* const cipher = context ? EVP_CIPHER_fetch(context, "AES-256-GCM", nullptr) : nullptr;
-  return cipher;
-}
-
+// With the process's default library context: a context of its own, fetching the cipher while another thread set up
+// the default one to read a certificate, crashed the process now and then.
 bool RunCipher(bool encrypt, std::string_view key, std::string_view nonce, std::string& text, std::string& tag) {
   const Cipher cipher(EVP_CIPHER_CTX_new());
   unsigned char* data = WritableBytes(text.data());
   int size = 0;
-  return cipher && SecretCipher() &&
-         EVP_CipherInit_ex(cipher.get(), SecretCipher(), nullptr, Bytes(key), Bytes(nonce), encrypt) &&
+  return cipher && EVP_CipherInit_ex(cipher.get(), EVP_aes_256_gcm(), nullptr, Bytes(key), Bytes(nonce), encrypt) &&
          EVP_CipherUpdate(cipher.get(), data, &size, data, static_cast<int>(text.size())) &&
          (encrypt || EVP_CIPHER_CTX_ctrl(cipher.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data())) &&
          EVP_CipherFinal_ex(cipher.get(), data + size, &size) &&
