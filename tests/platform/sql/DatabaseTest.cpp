@@ -238,7 +238,11 @@ TEST_F(LocalDatabase, AServerEndsWithItsInstallationWhetherDeletedOrMoved) {
     if (moved) {
       std::filesystem::rename(folder, elsewhere);
     } else {
-      std::filesystem::remove_all(folder);
+      // The server removes files of its own meanwhile, and one that vanishes under the walk fails it: walk again.
+      std::error_code vanished;
+      for (int walk = 0; walk < 10 && std::filesystem::exists(folder); ++walk)
+        std::filesystem::remove_all(folder, vanished);
+      ASSERT_FALSE(std::filesystem::exists(folder)) << vanished.message();
     }
     const auto start = std::chrono::steady_clock::now();
     while (kill(*server, 0) == 0 && std::chrono::steady_clock::now() - start < 60s) std::this_thread::sleep_for(100ms);
