@@ -72,15 +72,28 @@ void TargetFolder::AddFile(const MemberPath& path, const std::function<void(cons
   if (path.empty()) throw EInOutError("Não é possível criar um arquivo sem nome.");
   const std::string& name = path.back();
   const Descriptor folder(OpenFolder(path, path.size() - 1));
-  const std::string draft = Concat(".", NewGuid(), ".tmp");
-  Descriptor file(openat(folder.Number(), draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode));
+  // A name not yet taken is written where it stays. One that is, by a file, a link or anything else, is replaced
+  // whole by a draft renamed over it, so that a member that fails leaves what was there.
+  constexpr int kNewFile = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  std::string draft;
+  Descriptor file(openat(folder.Number(), name.c_str(), kNewFile, kFileMode));
+  if (!file && errno == EEXIST) {
+    draft = Concat(".", NewGuid(), ".tmp");
+    file = Descriptor(openat(folder.Number(), draft.c_str(), kNewFile, kFileMode));
+  }
   if (!file) Fail("criar o arquivo", name);
-  const Finally remove_draft([&] { unlinkat(folder.Number(), draft.c_str(), 0); });
+  const std::string& written = draft.empty() ? name : draft;
+  bool whole = false;
+  const Finally remove_unfinished([&] {
+    if (!whole) unlinkat(folder.Number(), written.c_str(), 0);
+  });
   produce([&](std::string_view bytes) {
     if (write(file.Number(), bytes.data(), bytes.size()) != std::ssize(bytes)) Fail<EFileWriteError>("gravar", name);
   });
   if (!file.Close()) Fail<EFileCloseError>("fechar o arquivo", name);
-  if (renameat(folder.Number(), draft.c_str(), folder.Number(), name.c_str()) != 0) Fail("criar o arquivo", name);
+  if (!draft.empty() && renameat(folder.Number(), draft.c_str(), folder.Number(), name.c_str()) != 0)
+    Fail("criar o arquivo", name);
+  whole = true;
 }
 
 int TargetFolder::OpenFolder(const MemberPath& path, std::size_t depth) {

@@ -96,7 +96,10 @@ std::string ResolvePath(std::string_view path) {
 }
 
 std::string ExpandFileName(std::string_view path) {
-  return (fs::path(CurrentFolder()) / ResolvePath(path)).lexically_normal();
+  const std::string resolved = ResolvePath(path);
+  // An absolute path does not depend on the current folder, which costs a call to ask.
+  if (resolved.starts_with('/')) return fs::path(resolved).lexically_normal();
+  return (fs::path(CurrentFolder()) / resolved).lexically_normal();
 }
 
 std::string RealPath(std::string_view path) {

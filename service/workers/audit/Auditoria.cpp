@@ -136,7 +136,7 @@ void TkmrAuditarArquivosWorker::ExecuteWorker(TqbProduct& record) {
     };
     std::optional<std::string> documento;
     try {
-      if (const std::optional<std::string> bytes = arvore.Read(relativo, cabe)) documento = DecodeDocument(*bytes);
+      if (std::optional<std::string> bytes = arvore.Read(relativo, cabe)) documento = DecodeDocument(std::move(*bytes));
     } catch (const EInOutError& erro) {
       TkmrKestrumNFeUtils::Log(Format("AUDITORIA: O arquivo %s não pôde ser lido: %s", arquivo_da_pasta, erro.what()),
                                kLogExceptions);

@@ -102,6 +102,14 @@ TEST_F(UnRar, AnArchiveCutAtAnyByteOrWithAChangedOneIsAnError) {
                 ElementsAre(file == "a.zip" ? R"(2 Falha ao extrair arquivos: o item "a.xml": dados corrompidos)"
                                             : R"(12 dados corrompidos: o item "a.xml")"));
     EXPECT_THAT(Written(), IsEmpty()) << file;
+    // Over a file that was there, a member that fails keeps it, and a whole one replaces it.
+    folder_.Write("deep/out/a.xml", "old");
+    Extract(file, bytes);
+    EXPECT_THAT(Written(), ElementsAre("out/a.xml=old")) << file;
+    bytes[bytes.find("a.xml") + 7] ^= 1;
+    EXPECT_THAT(Extract(file, bytes), IsEmpty()) << file;
+    EXPECT_THAT(Written(), ElementsAre("out/a.xml=first", "out/b.xml=second")) << file;
+    Reset();
   }
 }
 
