@@ -247,9 +247,9 @@ const std::vector<SqlColumn>& RecordStore::ColumnsOf(const std::string& relation
   }
   static const Regex kName(R"(^[A-Za-z][A-Za-z0-9_]*\z)");
   if (!kName.IsMatch(relation)) throw ESqlError(Fmt("Tipo de registro inválido: \"%s\".", relation));
-  SqlResult described = database_.Query("SELECT FIRST 0 * FROM " + relation);
+  std::vector<SqlColumn> described = database_.Describe("SELECT * FROM " + relation);
   const std::lock_guard lock(mutex_);
-  return columns_.try_emplace(relation, std::move(described.columns)).first->second;
+  return columns_.try_emplace(relation, std::move(described)).first->second;
 }
 
 }  // namespace kmr::host

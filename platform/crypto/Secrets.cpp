@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include <mutex>
+#include <system_error>
 
 #include "platform/crypto/OpenSsl.h"
 #include "platform/runtime/Encoding.h"
@@ -28,6 +29,16 @@ using Cipher = Owned<EVP_CIPHER_CTX, EVP_CIPHER_CTX_free>;
 std::mutex key_file_mutex;
 std::string replaced_key_file;
 
+// The library sets itself and a cipher up at their first use. Two threads that do that at once take turns at its locks
+// and take longer than the two one after the other; so the one that comes second waits for the first.
+void SetUpCipher() {
+  static std::once_flag set_up;
+  std::call_once(set_up, [] {
+    const Cipher cipher(EVP_CIPHER_CTX_new());
+    if (cipher) EVP_CipherInit_ex(cipher.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr, /*enc=*/0);
+  });
+}
+
 // A service may run without HOME.
 std::string ReadKey(const std::string& path) {
   std::string key = FileExists(path) ? ReadFile(path) : "";
@@ -49,6 +60,7 @@ std::string ReadOrCreateKey(const std::string& path) {
 // With the process's default library context: a context of its own, fetching the cipher while another thread set up
 // the default one to read a certificate, crashed the process now and then.
 bool RunCipher(bool encrypt, std::string_view key, std::string_view nonce, std::string& text, std::string& tag) {
+  SetUpCipher();
   const Cipher cipher(EVP_CIPHER_CTX_new());
   unsigned char* data = WritableBytes(text.data());
   int size = 0;
@@ -95,6 +107,14 @@ std::string DecryptSecret(std::string_view stored) {
 }
 
 bool IsStoredSecret(std::string_view text) { return text.starts_with(kMark); }
+
+void PrepareSecretCipher() noexcept {
+  try {
+    SetUpCipher();
+  } catch (const std::system_error&) {
+    // The first encryption or decryption tries again.
+  }
+}
 
 std::string SecretKeyFile() {
   {

@@ -1,7 +1,9 @@
 #include "platform/sql/Database.h"
 
 #include <system_error>
+#include <thread>
 
+#include "platform/crypto/Secrets.h"
 #include "platform/runtime/Finally.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/Regex.h"
@@ -78,6 +80,12 @@ SqlResult Database::Query(std::string_view sql, const SqlParameters& parameters)
   return result;
 }
 
+std::vector<SqlColumn> Database::Describe(std::string_view sql) {
+  std::vector<SqlColumn> columns;
+  Release(Connect([&](SqlConnection& connection) { columns = connection.Describe(sql); }));
+  return columns;
+}
+
 void Database::Transact(const std::function<void(SqlTransaction&)>& work) {
   auto connection = Connect([](SqlConnection& candidate) { candidate.Begin(); });
   const Finally release([&] {
@@ -131,9 +139,16 @@ void Database::OpenAhead() {
         // The first call opens one itself, and says why it cannot.
       }
     });
+    // A thread just made waits for its maker's turn at the processor to end, which takes milliseconds while others
+    // are idle; the caller will wait for the opening, and not for what it does meanwhile.
+    std::this_thread::yield();
   } catch (const std::system_error&) {
     // No thread to be had: likewise.
   }
+  // The opening decrypts the server's password first. Before this thread's own first use of the library, such as
+  // reading a certificate, the cipher is set up, or the opening's setting it up is waited for: the two at once would
+  // slow each other down.
+  PrepareSecretCipher();
 }
 
 std::unique_ptr<SqlConnection> Database::TakeIdle() {

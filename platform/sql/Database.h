@@ -95,6 +95,10 @@ class Database {
   // Reads committed data. It writes nothing to the disk, so it is far cheaper than a transaction.
   SqlResult Query(std::string_view sql, const SqlParameters& parameters = {});
 
+  // The columns that a SELECT gives, without running it, which takes fewer calls to the server than reading none of its
+  // rows.
+  std::vector<SqlColumn> Describe(std::string_view sql);
+
   // Opens a connection on a thread of its own while the caller goes on; the first call that needs one waits for it
   // and takes it. When the database could not be reached, that call fails as the opening did, without looking again;
   // any other failure it meets again, and reports.

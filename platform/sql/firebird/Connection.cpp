@@ -515,6 +515,13 @@ SqlResult SqlConnection::Query(std::string_view sql, const SqlParameters& parame
   });
 }
 
+std::vector<SqlColumn> SqlConnection::Describe(std::string_view sql) {
+  return Watched([&] {
+    if (!reading_) Start(reading_, {kReadOptions, sizeof kReadOptions});
+    return Prepared(reading_, sql).Columns();
+  });
+}
+
 // In the shared transaction, a blob that a writer replaces may vanish, or give its id to another, between the fetch of
 // its row and its own. A snapshot prevents that but costs some thirty readings, so it is taken only when two disagree;
 // and rows whose blobs are all null were read whole at their fetch.

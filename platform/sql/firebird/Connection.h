@@ -33,6 +33,8 @@ class SqlConnection {
 
   // Reads outside the transaction below.
   SqlResult Query(std::string_view sql, const SqlParameters& parameters);
+  // The columns that a query gives, from its preparation alone.
+  std::vector<SqlColumn> Describe(std::string_view sql);
 
   void Begin();
   SqlResult Execute(std::string_view sql, const SqlParameters& parameters);

@@ -235,6 +235,8 @@ void SqlStatement::Prepare(FirebirdHandle transaction, std::string_view sql) {
 
 bool SqlStatement::ReadsBlobs() const { return output_->HasBlobs(); }
 
+const std::vector<SqlColumn>& SqlStatement::Columns() const { return output_->Columns(); }
+
 SqlResult SqlStatement::Run(FirebirdHandle transaction, const SqlParameters& parameters) {
   input_->Bind(transaction, parameters);
   XSQLDA* const returned = !has_cursor_ && output_->Count() > 0 ? output_->Native() : nullptr;

@@ -17,6 +17,7 @@ class SqlStatement {
   SqlStatement& operator=(const SqlStatement&) = delete;
 
   bool ReadsBlobs() const;
+  const std::vector<SqlColumn>& Columns() const;
   SqlResult Run(FirebirdHandle transaction, const SqlParameters& parameters);
   // Whether the last run read a blob, which it does for each blob column that is not null.
   bool ReadABlob() const { return read_a_blob_; }

@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <tuple>
 
 #include "platform/runtime/Descriptor.h"
 #include "platform/runtime/Finally.h"
@@ -79,6 +80,21 @@ TEST_F(LocalDatabase, ValuesComeBackExactly) {
                           ElementsAre("", "", "01/01/3000", "02/03/2020 04:05:06", "")));
   EXPECT_EQ(database_.Query("SELECT EXTRACT(MONTH FROM due) FROM item WHERE id = 1").Scalar(), "2");
   EXPECT_EQ(database_.Query("SELECT * FROM twice(?)", {"21"}).Scalar(), "42");
+}
+
+TEST_F(LocalDatabase, DescribesAQueryWithoutRunningIt) {
+  Insert(database_, "a");
+  const std::string sql = "SELECT id, name, id / (id - id) AS ruin, due, body FROM item";
+  EXPECT_THROW(database_.Query(sql), ESqlRefused);
+  const auto column = [](const SqlColumn& described) {
+    return std::tuple(described.name, described.type, described.long_text);
+  };
+  std::vector<std::tuple<std::string, SqlType, bool>> columns;
+  for (const SqlColumn& described : database_.Describe(sql)) columns.push_back(column(described));
+  EXPECT_THAT(columns, ElementsAre(std::tuple("ID", SqlType::kNumber, false), std::tuple("NAME", SqlType::kText, false),
+                                   std::tuple("RUIN", SqlType::kNumber, false),
+                                   std::tuple("DUE", SqlType::kDate, false), std::tuple("BODY", SqlType::kText, true)));
+  EXPECT_THROW(database_.Describe("SELECT nothing FROM item"), ESqlRefused);
 }
 
 TEST_F(LocalDatabase, AFailureUndoesTheWholeTransaction) {
