@@ -167,7 +167,8 @@ void RecordStore::Load(TqbProductList& list, const Selection& selection) {
       rows.push_back(selected.Values(std::move(row)));
     return std::make_shared<const Rows>(std::move(rows));
   };
-  const std::optional<std::string> count = IsKept(list.ItensName()) ? ChangeCount() : std::nullopt;
+  const bool kept = IsKept(list.ItensName()) && ReadBefore(list.ItensName());
+  const std::optional<std::string> count = kept ? ChangeCount() : std::nullopt;
   const std::shared_ptr<const Rows> rows =
       count ? CachedByKey<Rows>(KeyOf(database_.Address(), *count, sql, where.parameters), read) : read();
   for (const std::vector<std::string>& row : *rows) {
@@ -215,6 +216,11 @@ void CountChange(Database& database) {
   database.Transact([](SqlTransaction& transaction) {
     transaction.Execute(Concat("SELECT GEN_ID(", kChangeCount, ", 1) FROM RDB$DATABASE"));
   });
+}
+
+bool RecordStore::ReadBefore(const std::string& relation) {
+  const std::lock_guard lock(mutex_);
+  return !read_.insert(relation).second;
 }
 
 // Read before the rows, so that rows kept under a count are never older than it.

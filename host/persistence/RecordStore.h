@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,9 +24,10 @@ void CountChange(platform::Database& database);
 // name; the other elements and columns are left alone. All threads share one store.
 //
 // The rows that a Load reads are kept in the process-wide cache for two seconds at most, and while the database's count
-// of changes stays the same, so that a request pays one small query for them. Each Save or Delete counts a change
-// once it is committed, so the next Load of any process that shares the database reads anew. Stored XML is neither
-// kept nor counted, since every validation may write it; nor is anything of a database that has no count.
+// of changes stays the same, so that a request pays one small query for them; but not those of a table's first Load in
+// the process, which a command that reads each table once would pay that query for in vain. Each Save or Delete counts
+// a change once it is committed, so the next Load of any process that shares the database reads anew. Stored XML is
+// neither kept nor counted, since every validation may write it; nor is anything of a database that has no count.
 class RecordStore {
  public:
   // The texts are those of platform/sql/Clauses.h. Without an order, rows come by their handles.
@@ -60,6 +62,7 @@ class RecordStore {
 
  private:
   const std::vector<platform::SqlColumn>& ColumnsOf(const std::string& relation);
+  bool ReadBefore(const std::string& relation);
   std::optional<std::string> ChangeCount();
   void CountChange(std::string_view relation);
 
@@ -67,6 +70,7 @@ class RecordStore {
   std::atomic<bool> counts_changes_ = true;
   std::mutex mutex_;
   std::map<std::string, std::vector<platform::SqlColumn>> columns_;
+  std::set<std::string> read_;  // the relations that a Load has read
 };
 
 }  // namespace kmr::host
