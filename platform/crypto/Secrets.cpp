@@ -1,5 +1,6 @@
 #include "platform/crypto/Secrets.h"
 
+#include <openssl/err.h>
 #include <openssl/evp.h>
 
 #include <mutex>
@@ -35,7 +36,9 @@ void SetUpCipher() {
   static std::once_flag set_up;
   std::call_once(set_up, [] {
     const Cipher cipher(EVP_CIPHER_CTX_new());
-    if (cipher) EVP_CipherInit_ex(cipher.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr, /*enc=*/0);
+    // What failed here fails again in the call that needs the cipher, which tells its own reason.
+    if (!cipher || !EVP_CipherInit_ex(cipher.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr, /*enc=*/0))
+      ERR_clear_error();
   });
 }
 
