@@ -396,8 +396,9 @@ TEST_F(CommandTest, TheDatabaseServerHoldsNothingOfTheCommandThatStartedIt) {
     const ProgramResult all = Run({"validar", batch});
     EXPECT_EQ(all.exit_code, 0) << starter << all.errors;
     EXPECT_EQ(Split(all.output, "XML Válido\n").size(), kNotes + 1) << starter;
-    ASSERT_TRUE(LocalServerProcess());
-    EXPECT_FALSE(capped(*LocalServerProcess())) << starter;
+    const std::optional<int> serving = LocalServerProcess();
+    ASSERT_TRUE(serving) << starter;
+    EXPECT_FALSE(capped(*serving)) << starter;
   }
 }
 
@@ -458,8 +459,9 @@ TEST_F(CommandTest, EveryCommandIsServedByAServerWithLimitsAtLeastItsOwn) {
     const ProgramResult result = command.get();
     EXPECT_EQ(result.exit_code, 0) << result.errors;
   }
-  ASSERT_TRUE(LocalServerProcess());
-  EXPECT_THAT(ReadFile(Format("/proc/%s/limits", std::to_string(*LocalServerProcess()))),
+  const std::optional<int> serving = LocalServerProcess();
+  ASSERT_TRUE(serving);
+  EXPECT_THAT(ReadFile(Format("/proc/%s/limits", std::to_string(*serving))),
               Not(testing::ContainsRegex("Max open files +64 ")));
 }
 
