@@ -80,6 +80,8 @@ int main(int argc, char** argv) {
   // page that it needs beyond the last, unless the heap asks for room to spare: some 900 calls for one schema.
   constexpr int kHeapRoom = 16 << 20;
   mallopt(M_TOP_PAD, kHeapRoom);
+  // A command's connections end with its process: waiting for the server to close each would add its round trip.
+  kmr::platform::LeaveConnectionsToTheServer();
   const int code =
       kmr::platform::RunMain(kmr::host::kProgram, [&] { return static_cast<int>(kmr::host::Run(argc, argv)); });
   kmr::platform::ExitProgram(code);

@@ -1,5 +1,8 @@
 #include "platform/sql/Database.h"
 
+#include <algorithm>
+#include <atomic>
+#include <iterator>
 #include <system_error>
 #include <thread>
 
@@ -15,6 +18,18 @@ namespace kmr::platform {
 namespace {
 
 constexpr std::size_t kMaxIdleConnections = 16;
+
+std::atomic<bool> connections_left = false;
+
+// Those of the databases destroyed since; never destroyed itself, as the engine may already be shut down by then.
+void Leave(std::vector<std::unique_ptr<SqlConnection>>& connections) {
+  static std::mutex mutex;
+  static auto* const left = new std::vector<std::unique_ptr<SqlConnection>>;
+  const std::lock_guard lock(mutex);
+  left->reserve(left->size() + connections.size());  // the one step that may fail, before any is moved
+  std::ranges::move(connections, std::back_inserter(*left));
+  connections.clear();
+}
 
 std::vector<std::string> SplitScript(std::string_view script) {
   static const Regex kSetTerm(R"((?i)^SET\s+TERM\s+(\S+)$)");
@@ -68,6 +83,14 @@ Database::Database(DatabaseAddress address) : address_(std::move(address)) {}
 Database::~Database() {
   // One bound for them all, as each is closed only when the server answers at once.
   if (opening_.valid()) opening_.wait();
+  if (connections_left) {
+    try {
+      Leave(idle_);
+      return;
+    } catch (const std::bad_alloc&) {
+      // Closed below, then.
+    }
+  }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
   for (const auto& connection : idle_) connection->Close(deadline);
 }
@@ -150,6 +173,8 @@ void Database::OpenAhead() {
   // slow each other down.
   PrepareSecretCipher();
 }
+
+void LeaveConnectionsToTheServer() noexcept { connections_left = true; }
 
 std::unique_ptr<SqlConnection> Database::TakeIdle() {
   std::future<void> opening;

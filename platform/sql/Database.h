@@ -126,6 +126,11 @@ class Database {
 // program's main calls it last, after every Database is gone: nothing can be opened afterwards.
 void ShutDownDatabaseEngine() noexcept;
 
+// For a program that ends by ExitProgram: from now on a Database that is destroyed leaves its connections open, and the
+// server closes each when the process has ended, rather than answer a detach that the program would wait for. Nothing
+// is lost, for the same reasons as there; under the sanitizers the engine's shutdown closes them.
+void LeaveConnectionsToTheServer() noexcept;
+
 // Ends a program that used databases with `code`, once every Database is gone and the standard streams are flushed.
 // The client library stops itself as it is unloaded, and sleeps 50 ms in doing so, which would double the time of a
 // command; so the process ends without the finalisers and the destructors of static storage. Nothing is lost: every

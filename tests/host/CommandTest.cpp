@@ -402,6 +402,33 @@ TEST_F(CommandTest, TheDatabaseServerHoldsNothingOfTheCommandThatStartedIt) {
   }
 }
 
+// The server's own ends of its connections on loopback that are open, or whose client has gone and which it has not yet
+// closed (ESTABLISHED and CLOSE_WAIT in the kernel's table).
+int ServerSocketsInUse(int port) {
+  char own[8];
+  std::snprintf(own, sizeof own, ":%04X", port);
+  int in_use = 0;
+  const std::string table = ReadFile("/proc/net/tcp");
+  for (const std::string_view line : SplitLines(table)) {
+    const std::vector<std::string_view> fields = Split(TrimView(line), " ");
+    if (fields.size() > 3 && fields[1].ends_with(own) && (fields[3] == "01" || fields[3] == "08")) ++in_use;
+  }
+  return in_use;
+}
+
+// A command leaves its connection for the server to close as the process ends: the server closes each one, and none
+// piles up, while the commands get their verdicts as before.
+TEST_F(CommandTest, TheServerClosesTheConnectionsThatCommandsLeave) {
+  for (int command = 0; command < 8; ++command) {
+    const ProgramResult validated = Run({"validar", "nota.xml"});
+    ASSERT_EQ(validated.exit_code, 0) << validated.errors;
+  }
+  const int port = test::LocalServerPort();
+  const auto limit = std::chrono::steady_clock::now() + 10s;
+  while (ServerSocketsInUse(port) > 0 && std::chrono::steady_clock::now() < limit) std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(ServerSocketsInUse(port), 0);
+}
+
 // Commands under a cap and without one, at once and in turn: each is served by a server whose limits are at least its
 // own, and none fails. A server capped by one is replaced once the calls under way on it are done.
 TEST_F(CommandTest, EveryCommandIsServedByAServerWithLimitsAtLeastItsOwn) {
