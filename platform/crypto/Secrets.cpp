@@ -1,14 +1,17 @@
 #include "platform/crypto/Secrets.h"
 
-#include <openssl/err.h>
-#include <openssl/evp.h>
+// The block cipher's own functions, which the library keeps but would have its EVP interface replace: see RunCipher.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/aes.h>
+#include <openssl/crypto.h>
+#include <openssl/modes.h>
 
 #include <mutex>
-#include <system_error>
 
 #include "platform/crypto/OpenSsl.h"
 #include "platform/runtime/Encoding.h"
 #include "platform/runtime/Files.h"
+#include "platform/runtime/Finally.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/System.h"
 #include "platform/runtime/Text.h"
@@ -25,22 +28,8 @@ constexpr std::size_t kKeySize = 32;
 constexpr std::size_t kNonceSize = 12;
 constexpr std::size_t kTagSize = 16;
 
-using Cipher = Owned<EVP_CIPHER_CTX, EVP_CIPHER_CTX_free>;
-
 std::mutex key_file_mutex;
 std::string replaced_key_file;
-
-// The library sets itself and a cipher up at their first use. Two threads that do that at once take turns at its locks
-// and take longer than the two one after the other; so the one that comes second waits for the first.
-void SetUpCipher() {
-  static std::once_flag set_up;
-  std::call_once(set_up, [] {
-    const Cipher cipher(EVP_CIPHER_CTX_new());
-    // What failed here fails again in the call that needs the cipher, which tells its own reason.
-    if (!cipher || !EVP_CipherInit_ex(cipher.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr, /*enc=*/0))
-      ERR_clear_error();
-  });
-}
 
 // A service may run without HOME.
 std::string ReadKey(const std::string& path) {
@@ -59,19 +48,28 @@ std::string ReadOrCreateKey(const std::string& path) {
   return ReadKey(path);
 }
 
-// Turns `text` in place. Encrypting fills `tag`; decrypting checks it.
-// With the process's default library context: a context of its own, fetching the cipher while another thread set up
-// the default one to read a certificate, crashed the process now and then.
+void EncryptBlock(const unsigned char in[16], unsigned char out[16], const void* schedule) {
+  AES_encrypt(in, out, static_cast<const AES_KEY*>(schedule));
+}
+
+// Turns `text` in place with AES-256-GCM. Encrypting fills `tag`; decrypting checks it.
+// By the block cipher and the mode themselves, which need no set-up: the EVP interface sets itself up at its first use,
+// which takes some 2 ms, and a database's opening decrypts its server's password before anything else.
 bool RunCipher(bool encrypt, std::string_view key, std::string_view nonce, std::string& text, std::string& tag) {
-  SetUpCipher();
-  const Cipher cipher(EVP_CIPHER_CTX_new());
+  AES_KEY schedule;
+  const Finally forget([&] { OPENSSL_cleanse(&schedule, sizeof schedule); });
+  if (AES_set_encrypt_key(Bytes(key), static_cast<int>(8 * key.size()), &schedule) != 0) return false;
+  const Owned<GCM128_CONTEXT, CRYPTO_gcm128_release> mode(CRYPTO_gcm128_new(&schedule, EncryptBlock));
+  if (!mode) return false;
+  CRYPTO_gcm128_setiv(mode.get(), Bytes(nonce), nonce.size());
   unsigned char* data = WritableBytes(text.data());
-  int size = 0;
-  return cipher && EVP_CipherInit_ex(cipher.get(), EVP_aes_256_gcm(), nullptr, Bytes(key), Bytes(nonce), encrypt) &&
-         EVP_CipherUpdate(cipher.get(), data, &size, data, static_cast<int>(text.size())) &&
-         (encrypt || EVP_CIPHER_CTX_ctrl(cipher.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data())) &&
-         EVP_CipherFinal_ex(cipher.get(), data + size, &size) &&
-         (!encrypt || EVP_CIPHER_CTX_ctrl(cipher.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, tag.data()));
+  if (encrypt) {
+    if (CRYPTO_gcm128_encrypt(mode.get(), data, data, text.size()) != 0) return false;
+    CRYPTO_gcm128_tag(mode.get(), WritableBytes(tag.data()), kTagSize);
+    return true;
+  }
+  return CRYPTO_gcm128_decrypt(mode.get(), data, data, text.size()) == 0 &&
+         CRYPTO_gcm128_finish(mode.get(), Bytes(tag), kTagSize) == 0;
 }
 
 [[noreturn]] void FailToDecrypt() {
@@ -110,14 +108,6 @@ std::string DecryptSecret(std::string_view stored) {
 }
 
 bool IsStoredSecret(std::string_view text) { return text.starts_with(kMark); }
-
-void PrepareSecretCipher() noexcept {
-  try {
-    SetUpCipher();
-  } catch (const std::system_error&) {
-    // The first encryption or decryption tries again.
-  }
-}
 
 std::string SecretKeyFile() {
   {

@@ -19,10 +19,6 @@ std::string DecryptSecret(std::string_view stored);
 
 bool IsStoredSecret(std::string_view text);
 
-// Sets up the cipher that the first encryption or decryption would set up, so that a thread with time to spare may
-// take that cost off one that will wait for a secret. Failing, it leaves the failure to that call.
-void PrepareSecretCipher() noexcept;
-
 // KESTRUM_KEY_FILE when that is set, else kestrum/secret.key in the user's configuration folder (~/.config).
 std::string SecretKeyFile();
 

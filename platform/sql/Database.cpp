@@ -6,7 +6,6 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/crypto/Secrets.h"
 #include "platform/runtime/Finally.h"
 #include "platform/runtime/Paths.h"
 #include "platform/runtime/Regex.h"
@@ -168,10 +167,6 @@ void Database::OpenAhead() {
   } catch (const std::system_error&) {
     // No thread to be had: likewise.
   }
-  // The opening decrypts the server's password first. Before this thread's own first use of the library, such as
-  // reading a certificate, the cipher is set up, or the opening's setting it up is waited for: the two at once would
-  // slow each other down.
-  PrepareSecretCipher();
 }
 
 void LeaveConnectionsToTheServer() noexcept { connections_left = true; }

@@ -83,6 +83,15 @@ TEST(Secrets, RoundTripUnderAKeyThatOnlyTheUserReads) {
   EXPECT_EQ(status.st_mode & 0777, 0600U);
 }
 
+// Sealed by OpenSSL's EVP interface, as every earlier version stored its secrets, under the key of bytes 0 to 31.
+TEST(Secrets, ThoseStoredBeforeStillRead) {
+  const HostFolder host;
+  std::string key;
+  for (char byte = 0; byte < 32; ++byte) key += byte;
+  SetSecretKeyFile(host.Write("old.key", key));
+  EXPECT_EQ(DecryptSecret("kmrsecret1:oKGio6SlpqeoqaqrldvWQy2qIt4MEe60ZgHifDTPMihdP1gUY78pqYw="), "sênha antiga");
+}
+
 TEST(Secrets, DamageAndAnotherKeyAreErrors) {
   const HostFolder host;
   const std::string stored = EncryptSecret("senha");
