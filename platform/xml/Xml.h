@@ -75,6 +75,9 @@ class XmlNode {
 
   // The text of the node and all below it, with entities resolved.
   std::string Text() const;
+  // Text() where the node is an element or attribute whose only child is character data, as it lies in the
+  // document; nothing otherwise.
+  std::optional<std::string_view> SingleText() const;
 
   // Unformatted UTF-8. The start tag carries the inherited namespaces that are in use, and no others.
   std::string Xml() const;

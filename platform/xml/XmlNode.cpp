@@ -109,9 +109,14 @@ std::string XmlNode::QualifiedName() const {
 
 std::string XmlNode::Text() const {
   if (node_ == nullptr) return "";
-  const xmlNode* only = IsNamed(node_) && node_->children == node_->last ? node_->children : nullptr;
-  if (only != nullptr && only->type == XML_TEXT_NODE) return std::string(View(only->content));
+  if (const std::optional<std::string_view> text = SingleText()) return std::string(*text);
   return libxml::Take(xmlNodeGetContent(node_));
+}
+
+std::optional<std::string_view> XmlNode::SingleText() const {
+  const xmlNode* only = IsNamed(node_) && node_->children == node_->last ? node_->children : nullptr;
+  if (only != nullptr && only->type == XML_TEXT_NODE) return View(only->content);
+  return std::nullopt;
 }
 
 std::string XmlNode::Xml() const {

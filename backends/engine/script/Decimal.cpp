@@ -1,6 +1,7 @@
 #include "backends/engine/script/Decimal.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "backends/engine/script/Fault.h"
 #include "platform/runtime/Text.h"
@@ -11,6 +12,13 @@ namespace {
 constexpr std::size_t kWholeDigits = 28;
 
 bool AllDigits(std::string_view text) { return std::ranges::all_of(text, platform::IsDigit); }
+
+// The number that `digits` write, which are no more than 19, so that most amounts take no 128-bit arithmetic.
+std::uint64_t ShortNumber(std::string_view digits) {
+  std::uint64_t number = 0;
+  for (const char digit : digits) number = number * 10 + static_cast<std::uint64_t>(digit - '0');
+  return number;
+}
 
 }  // namespace
 
@@ -39,10 +47,17 @@ std::optional<Decimal> Decimal::Parse(std::string_view text) {
   if (whole.size() + places.size() == 0 || whole.size() > kWholeDigits || !AllDigits(whole) || !AllDigits(places))
     return std::nullopt;
 
+  constexpr std::size_t kShortest = 19;
   Units units = 0;
-  for (const char digit : whole) units = units * 10 + (digit - '0');
-  for (std::size_t place = 0; place < kPlaces; ++place)
-    units = units * 10 + (place < places.size() ? places[place] - '0' : 0);
+  if (whole.size() <= kShortest) {
+    units = ShortNumber(whole);
+  } else {
+    for (const char digit : whole) units = units * 10 + (digit - '0');
+  }
+  const std::string_view kept = places.substr(0, kPlaces);
+  std::uint64_t fraction = ShortNumber(kept);
+  for (std::size_t place = kept.size(); place < kPlaces; ++place) fraction *= 10;
+  units = units * kOne + fraction;
   return Checked(false, negative ? -units : units);
 }
 

@@ -1,8 +1,9 @@
 #include "backends/engine/script/Evaluator.h"
 
 #include <algorithm>
-#include <array>
+#include <new>
 #include <optional>
+#include <type_traits>
 
 #include "backends/engine/script/Moments.h"
 #include "backends/engine/script/Nesting.h"
@@ -199,6 +200,7 @@ class Evaluator {
       case Kind::kGlobal:
       case Kind::kLocal:
       case Kind::kVarParameter: return Variable(node);
+      case Kind::kBinary: return EvaluateBinary(node);
       default: return EvaluateOperation(node);
     }
   }
@@ -206,7 +208,6 @@ class Evaluator {
   Value EvaluateOperation(const Node& node) {
     const Nesting nesting(depth_, Nesting::kRunning);
     switch (node.kind) {
-      case Kind::kBinary: return EvaluateBinary(node);
       case Kind::kIndex: return EvaluateIndex(node);
       case Kind::kIn: return Matches(Evaluate(*node.children[0]), Nodes(node.children).subspan(1));
       case Kind::kValues: return EvaluateValues(node);
@@ -215,7 +216,8 @@ class Evaluator {
     }
   }
 
-  Value EvaluateBinary(const Node& node) {
+  [[gnu::noinline]] Value EvaluateBinary(const Node& node) {
+    const Nesting nesting(depth_, Nesting::kRunning);
     const Value left = Evaluate(*node.children[0]);
     if (node.op == Operator::kAnd && !AsBoolean(left)) return false;
     if (node.op == Operator::kOr && AsBoolean(left)) return true;
@@ -236,7 +238,9 @@ class Evaluator {
   // Counted from 1. Where every character up to it is one byte, as in keys and codes, it is a view of the text itself.
   Text CharacterAt(Text text, Integer index) {
     const auto single_bytes = [](Text part) {
-      return std::ranges::none_of(part, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+      unsigned char any = 0;
+      for (const char c : part) any |= static_cast<unsigned char>(c);
+      return any < 0x80;
     };
     if (index >= 1 && static_cast<std::size_t>(index) <= text.size() && single_bytes(text.substr(0, index)))
       return text.substr(index - 1, 1);
@@ -303,12 +307,18 @@ class Evaluator {
   }
 
   Value CallBuiltin(const Builtin& builtin, Nodes arguments) {
-    std::array<Value, Builtin::kMostArguments> values;
+    // Only the arguments given are made: a builtin is called at nearly every other step, and most take one.
+    union Arguments {
+      Arguments() {}
+      Value values[Builtin::kMostArguments];
+    } given;
+    static_assert(std::is_trivially_destructible_v<Value>);
     for (std::size_t i = 0; i < arguments.size(); ++i) {
-      values[i] = i == builtin.var_argument ? Value(&Variable(*arguments[i])) : Evaluate(*arguments[i]);
-      if (const Text* text = values[i].If<Text>()) budget_.SpendOn(*text);
+      const Value& value = *new (&given.values[i]) Value(i == builtin.var_argument ? Value(&Variable(*arguments[i]))
+                                                                                   : Evaluate(*arguments[i]));
+      if (const Text* text = value.If<Text>()) budget_.SpendOn(*text);
     }
-    return builtin.run({{values.data(), arguments.size()}, budget_, note_, surroundings_});
+    return builtin.run({{given.values, arguments.size()}, budget_, note_, surroundings_});
   }
 
   const Program& program_;

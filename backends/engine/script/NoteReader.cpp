@@ -19,11 +19,13 @@ struct Step {
 
 Step ParseStep(Text text) {
   Step step{text};
-  if (const std::size_t bracket = text.find('['); bracket != Text::npos && text.ends_with(']'))
+  bool bad = false;
+  if (const std::size_t bracket = text.find('['); bracket != Text::npos && text.ends_with(']')) {
     step = {text.substr(0, bracket),
             std::max(TryStrToInt(text.substr(bracket + 1, text.size() - bracket - 2)).value_or(0), 0)};
-  if (step.name.empty() || (step.ordinal == 0 && step.name != text))
-    throw Fault("caminho incorreto em " + Quoted(text));
+    bad = step.ordinal == 0;
+  }
+  if (bad || step.name.empty()) throw Fault("caminho incorreto em " + Quoted(text));
   if (step.name == "*") step.name = {};
   return step;
 }
@@ -45,8 +47,14 @@ bool Walk(XmlNode parent, Text path, Budget& budget, const Visit& visit) {
        child = child.NextSibling().ElementFromHere(step.name, passed)) {
     ++passed;
     if (step.ordinal != 0 && ++ordinal != step.ordinal) continue;
-    done = slash != Text::npos ? Walk(child, path.substr(slash + 1), budget, visit)
-                               : visit(child.Child() ? std::string() : child.Text());
+    if (slash != Text::npos) {
+      done = Walk(child, path.substr(slash + 1), budget, visit);
+    } else if (child.Child()) {
+      done = visit({});  // a group
+    } else {
+      const std::optional<Text> text = child.SingleText();
+      done = text ? visit(*text) : visit(child.Text());
+    }
     if (done) break;
   }
   budget.Spend(1 + passed / 2);

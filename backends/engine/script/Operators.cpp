@@ -49,6 +49,9 @@ std::partial_ordering Order(const Value& left, const Value& right, Budget& budge
 
 }  // namespace
 
+void ThrowDivisionByZero() { throw Fault("divisão por zero"); }
+void ThrowIntegerOverflow() { throw Fault("número grande demais"); }
+
 bool Compare(Operator op, const Value& left, const Value& right, Budget& budget) {
   const std::partial_ordering order = Order(left, right, budget);
   if (op == Operator::kEqual || op == Operator::kUnequal) return std::is_eq(order) == (op == Operator::kEqual);

@@ -28,8 +28,12 @@ enum class Operator {
 // Apply for operands other than two integers.
 Value ApplyToValues(Operator op, const Value& left, const Value& right, Budget& budget);
 
+// Throw the Fault of an integer operation, out of line, so that the operation itself stays small enough to inline.
+[[noreturn, gnu::cold]] void ThrowDivisionByZero();
+[[noreturn, gnu::cold]] void ThrowIntegerOverflow();
+
 // Of two integers, for the operators that take them; throws Fault when the result does not fit, or on a division by 0.
-inline Integer ApplyToIntegers(Operator op, Integer left, Integer right) {
+[[gnu::always_inline]] inline Integer ApplyToIntegers(Operator op, Integer left, Integer right) {
   Integer result = 0;
   bool overflowed = false;
   switch (op) {
@@ -37,17 +41,17 @@ inline Integer ApplyToIntegers(Operator op, Integer left, Integer right) {
     case Operator::kSubtract: overflowed = __builtin_sub_overflow(left, right, &result); break;
     case Operator::kMultiply: overflowed = __builtin_mul_overflow(left, right, &result); break;
     default:
-      if (right == 0) throw Fault("divisão por zero");
+      if (right == 0) ThrowDivisionByZero();
       overflowed = left == INT64_MIN && right == -1;
       if (!overflowed) result = op == Operator::kDiv ? left / right : left % right;
   }
-  if (overflowed) throw Fault("número grande demais");
+  if (overflowed) ThrowIntegerOverflow();
   return result;
 }
 
 // Both throw Fault for operands that do not suit the operator. Inline for two integers, the operands of most of a
 // script's operations: counters, positions and check digits.
-inline Value Apply(Operator op, const Value& left, const Value& right, Budget& budget) {
+[[gnu::always_inline]] inline Value Apply(Operator op, const Value& left, const Value& right, Budget& budget) {
   const Integer* first = left.If<Integer>();
   const Integer* second = right.If<Integer>();
   if (!first || !second) return ApplyToValues(op, left, right, budget);

@@ -200,7 +200,7 @@ Value InitialValue(const Type& type, Budget& budget) {
   return array;
 }
 
-Value Convert(const Value& value, const Type& type, Budget& budget) {
+Value ConvertOther(const Value& value, const Type& type, Budget& budget) {
   switch (type.kind) {
     case Type::Kind::kBoolean: return AsBoolean(value);
     case Type::Kind::kInteger: return AsInteger(value);

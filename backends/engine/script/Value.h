@@ -139,8 +139,17 @@ inline Array& AsArray(const Value& value) { return *Held<Array*>(value); }
 
 // The value with which a variable starts.
 Value InitialValue(const Type& type, Budget& budget);
-// What a variable of `type` holds after `value` is assigned to it; an array is copied.
-Value Convert(const Value& value, const Type& type, Budget& budget);
+// Convert for a value that is not already what a variable of `type` holds.
+Value ConvertOther(const Value& value, const Type& type, Budget& budget);
+
+// What a variable of `type` holds after `value` is assigned to it; an array is copied. Inline for an integer or a
+// text assigned as such, as counters and fields nearly always are.
+inline Value Convert(const Value& value, const Type& type, Budget& budget) {
+  if ((type.kind == Type::Kind::kInteger && value.If<Integer>()) ||
+      (type.kind == Type::Kind::kText && value.If<Text>()))
+    return value;
+  return ConvertOther(value, type, budget);
+}
 
 // The place of `index` among `size` entries numbered from `low`. Throws Fault when there is none.
 std::size_t CheckedIndex(Integer index, Integer low, std::size_t size);
