@@ -19,6 +19,7 @@ class TkmrLogPlugin : public service::TkmrBasePlugin, public service::IkmrLogPlu
 
   void Start() override;
   void Log(std::string_view message, int code, int level, std::string_view file_name) override;
+  bool Keeps(int level) const override { return OnMessage || level <= Level; }
 };
 
 }  // namespace kmr::host

@@ -43,6 +43,9 @@ class IkmrLogPlugin {
   virtual ~IkmrLogPlugin() = default;
 
   virtual void Log(std::string_view message, int code, int level, std::string_view file_name) = 0;
+
+  // Whether a message of `level` would be heard at all: one that would not need not be made.
+  virtual bool Keeps(int /*level*/) const { return true; }
 };
 
 // A plug-in with the default factory's components, nothing to start and no dialog.

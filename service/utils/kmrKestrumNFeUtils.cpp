@@ -70,15 +70,20 @@ std::vector<std::string_view> TXmlSemVersao::Partes(std::string_view xml) {
 }
 
 void TkmrKestrumNFeUtils::Log(std::string_view message, int level) {
+  IkmrLogPlugin& log = GetPlugin<IkmrLogPlugin>("log");
+  // A request has dozens of messages, nearly all of which the log drops.
+  if (!log.Keeps(level)) return;
   const std::string folder = HostFolder() + "Log/";
-  // A request has dozens of messages, nearly all of which the log drops, so the disk is not asked for each.
+  // The disk is not asked for each message.
   thread_local std::string folder_made;
   if (folder != folder_made) {
     ForceDirectories(folder);
     folder_made = folder;
   }
-  GetPlugin<IkmrLogPlugin>("log").Log(message, 0, level, folder + "kmrKestrumNFe.log");
+  log.Log(message, 0, level, folder + "kmrKestrumNFe.log");
 }
+
+bool TkmrKestrumNFeUtils::Keeps(int level) { return GetPlugin<IkmrLogPlugin>("log").Keeps(level); }
 
 std::string TkmrKestrumNFeUtils::RetornoStatusJson(std::string_view status, std::string_view message) {
   return Format(R"({"result":"%s","mensagem":"%s"})", status, ReplaceAll(message, kDelimitador, ","));

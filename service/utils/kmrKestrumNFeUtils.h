@@ -41,6 +41,10 @@ struct TkmrKestrumNFeUtils {
   // EqbException without that plug-in.
   static void Log(std::string_view message, int level);
 
+  // Whether that plug-in hears messages of `level`, so that a caller may leave unmade one that it would drop. Throws
+  // as Log does.
+  static bool Keeps(int level);
+
   // --- Answers
 
   // {"result":"<status>","mensagem":"<message>"}, with "&kmrDlmt;" as a comma. The caller escapes the message.

@@ -35,9 +35,11 @@ void TkmrKestrumBaseWorker::DoExecute(TqbProduct& record) {
 
 void TkmrKestrumBaseWorker::Run(TqbProduct& record) {
   try {
-    if (LogsStartAndEnd()) LogStep("Iniciando o Worker: " + ClassName());
+    // Each request runs a dozen workers, whose names the log mostly drops.
+    const auto registra = [this] { return LogsStartAndEnd() && TkmrKestrumNFeUtils::Keeps(kLogSteps); };
+    if (registra()) LogStep("Iniciando o Worker: " + ClassName());
     ExecuteWorker(record);
-    if (LogsStartAndEnd()) LogStep("Finalizando o Worker: " + ClassName());
+    if (registra()) LogStep("Finalizando o Worker: " + ClassName());
   } catch (const std::exception& failure) {
     TranslateFailure(failure);
     throw;

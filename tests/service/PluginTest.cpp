@@ -112,6 +112,16 @@ TEST(Workers, NoneRunsAfterAFailureAndEachStepIsLoggedAtItsLevel) {
   EXPECT_THAT(log, testing::Not(HasSubstr("TkmrKestrumNFeWorker")));
   EXPECT_THAT(service.folder.Read("KestrumNFe_exception.log"),
               testing::ContainsRegex("- EkmrKestrumNFeConfigException : .*-  EkmrKestrumNFeConfigWorkerException : "));
+
+  // One that hears every message hears the workers' lines that the file leaves out.
+  std::string heard;
+  auto& plugin = GetPlugin<host::TkmrLogPlugin>("log");
+  plugin.Level = kLogExceptions;
+  plugin.OnMessage = [&](std::string_view message, int) { heard.append(message).append("\n"); };
+  service.Answer("kmrKestrum", {{"VersaoManual", "a/b"}});
+  plugin.OnMessage = nullptr;
+  EXPECT_THAT(heard, HasSubstr("Finalizando o Worker: TkmrSetupKestrumWorkers\n"));
+  EXPECT_EQ(service.folder.Read("Log/kmrKestrumNFe.log").substr(log.size()).find("Worker"), std::string::npos);
 }
 
 TEST(Workers, UserAndProductLookUpsQuoteWhatTheyAreGiven) {
