@@ -11,6 +11,7 @@
 #include "backends/engine/Verdict.h"
 #include "backends/engine/script/Evaluator.h"
 #include "platform/crypto/XmlSignature.h"
+#include "platform/runtime/Cache.h"
 #include "platform/runtime/Files.h"
 #include "platform/runtime/IniFile.h"
 #include "platform/runtime/Paths.h"
@@ -102,12 +103,14 @@ std::string SchemaFile(std::string_view xsd_folder, std::string_view manual_vers
                        std::string_view name) {
   const std::string package = PlainName("Versao", package_name);
   const std::string manual = PlainName("VersaoManual", manual_version);
-  const std::string folder = ResolvePath(xsd_folder);
-  const std::string in_tree = JoinPath(folder, Concat(manual, "/PLS/", package, "/", name));
-  for (const std::string& path : {JoinPath(folder, name), in_tree})
-    if (FileExists(path)) return path;
-  // The answer reaches users, who are not to learn where the server keeps its files.
-  throw SchemaNotInstalled(name, package, manual.empty() ? package : Concat(manual, "/PLS/", package));
+  return FoundOnDisk(Concat("schema\n", xsd_folder, "\n", manual, "\n", package, "\n", name), [&] {
+    const std::string folder = ResolvePath(xsd_folder);
+    const std::string in_tree = JoinPath(folder, Concat(manual, "/PLS/", package, "/", name));
+    for (const std::string& path : {JoinPath(folder, name), in_tree})
+      if (FileExists(path)) return path;
+    // The answer reaches users, who are not to learn where the server keeps its files.
+    throw SchemaNotInstalled(name, package, manual.empty() ? package : Concat(manual, "/PLS/", package));
+  });
 }
 
 // The root of the schema tree that holds `folder`, which may be the folder of one package,

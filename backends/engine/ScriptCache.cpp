@@ -54,7 +54,8 @@ std::string FirstChange(const CompiledScript& script) {
 }  // namespace
 
 std::shared_ptr<const CompiledScript> LoadScript(std::string_view text, std::string_view folder) {
-  const std::string home = folder.empty() ? std::string() : ExpandFileName(folder);
+  const std::string home =
+      folder.empty() ? std::string() : FoundOnDisk(Concat("folder\n", folder), [&] { return ExpandFileName(folder); });
   // Which files a script includes is known only once it is compiled, so each change found extends the key.
   std::string key = Concat(home, "\n", std::to_string(text.size()), "\n", text);
   for (;;) {

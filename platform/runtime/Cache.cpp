@@ -93,6 +93,7 @@ std::string FileKey(const std::type_info& type, std::string_view path, std::stri
 // What the paths that the thread's hold met, as written, were found to name.
 struct CacheHold::Held {
   std::unordered_map<std::string, std::shared_ptr<const Entry>> found;
+  std::unordered_map<std::string, std::string> found_on_disk;  // by key
 };
 
 namespace {
@@ -165,6 +166,16 @@ detail::CachedValue detail::CachedKey(const std::type_info& type, std::string_vi
 }
 
 void ClearCache() { TheStore().Clear(); }
+
+std::string FoundOnDisk(std::string_view key, const std::function<std::string()>& look) {
+  if (!current_hold) return look();
+  std::string held_key(key);
+  if (const auto found = current_hold->found_on_disk.find(held_key); found != current_hold->found_on_disk.end())
+    return found->second;
+  std::string found = look();
+  if (current_hold) current_hold->found_on_disk.emplace(std::move(held_key), found);
+  return found;
+}
 
 CacheHold::CacheHold() {
   if (current_hold) return;

@@ -50,10 +50,16 @@ std::shared_ptr<const T> CachedByKey(std::string_view key, const Make& make) {
 
 void ClearCache();
 
+// What `look()` finds on disk, such as the file that a name resolves to, where `key` holds everything that the finding
+// depends on. While a CacheHold lives on the thread it is looked for once and then taken as found; otherwise each time.
+// What it throws passes on, and nothing is kept.
+std::string FoundOnDisk(std::string_view key, const std::function<std::string()>& look);
+
 // While one lives on a thread, a file that the cache found unchanged once is taken as unchanged at the thread's later
 // looks, which examine it no more: for a piece of work, such as an audit of many files, that is to see the settings,
 // schemas and scripts as they were when it began, and would otherwise examine them again for each of its files. A
-// change made meanwhile reaches the looks after its end. A hold made while another lives on the thread adds nothing.
+// change made meanwhile reaches the looks after its end, as it does those of FoundOnDisk. A hold made while another
+// lives on the thread adds nothing.
 class CacheHold {
  public:
   CacheHold();

@@ -310,6 +310,21 @@ TEST_F(Files, AHoldSeesFilesAsItsThreadFirstFoundThem) {
   EXPECT_EQ(*CachedContent(path), "changed");
 }
 
+// So does what its thread found on disk, such as where a name leads.
+TEST_F(Files, AHoldKeepsWhatItsThreadFoundOnDisk) {
+  const auto found = [&] { return FoundOnDisk("name", [&] { return ReadFile(host_.Path("name")); }); };
+  {
+    const CacheHold hold;
+    EXPECT_THROW(found(), EInOutError);
+    host_.Write("name", "first");
+    EXPECT_EQ(found(), "first");
+    host_.Write("name", "second");
+    EXPECT_EQ(found(), "first");
+    EXPECT_EQ(std::async(std::launch::async, found).get(), "second");
+  }
+  EXPECT_EQ(found(), "second");
+}
+
 TEST_F(Files, TheCacheStaysBoundedUnderConcurrentUse) {
   const auto number = [](int n) {
     return CachedByKey<int>(std::to_string(n), [n] { return std::make_shared<int>(n); });
