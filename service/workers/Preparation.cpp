@@ -55,7 +55,7 @@ std::string PastaDoPacoteDeEsquemas(std::string_view esquemas, std::string_view 
 void TkmrSetupKestrumWorkers::ExecuteWorker(TqbProduct& record) {
   if (record.Has("Repositorio")) return;
   auto repositorio = std::make_unique<TkmrKestrumNFeRepositorio>();
-  repositorio->XSDFileName = GetKestrumNFeConfig().ReadString("BdXsdFileName");
+  repositorio->XSDFileName = Configuracao(record, "BdXsdFileName");
   record.CreateElement("PT_Object", "Repositorio").SetAsObject(std::move(repositorio));
 }
 
