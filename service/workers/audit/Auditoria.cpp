@@ -31,15 +31,17 @@ constexpr std::string_view kDestinatario = "EmailDestinatarioAuditoria";
 // the files.
 struct TModeloDeRequisicao {
   explicit TModeloDeRequisicao(const TqbProduct& auditoria)
-      : login(GetKestrumNFeConfig().ReadString("LoginAuditoria")),
+      : vazia(As<TqbProduct>(GetPlugin<IkmrPlugin>(kPluginName).CreateComponent("PD_KestrumNFe", "", ""))),
+        login(GetKestrumNFeConfig().ReadString("LoginAuditoria")),
         senha(GetKestrumNFeConfig().ReadString("SenhaAuditoria")),
         validar_cnpj(auditoria["validarcnpj"].AsString()) {
     if (!auditoria.Has(kDestinatario)) destinatario = auditoria["email"].AsString();
   }
 
-  // A record serves one file only, because a validation adds to the handles and tags that it finds there.
+  // A record serves one file only, because a validation adds to the handles and tags that it finds there. Its dozens
+  // of elements are copied from `vazia` rather than each sought by its type's name.
   std::unique_ptr<TqbProduct> Criar(std::string_view documento) const {
-    auto requisicao = As<TqbProduct>(GetPlugin<IkmrPlugin>(kPluginName).CreateComponent("PD_KestrumNFe", "", ""));
+    auto requisicao = As<TqbProduct>(vazia->Prototype());
     requisicao->Items("Login").SetAsString(login);
     requisicao->Items("Senha").SetAsString(senha);
     requisicao->Items("CodProduto").SetAsString("1");
@@ -53,6 +55,7 @@ struct TModeloDeRequisicao {
 
   TPreparoDaAuditoria preparo;
 
+  const std::unique_ptr<const TqbProduct> vazia;  // a record as the factory makes it
   std::string login;
   std::string senha;
   std::string validar_cnpj;
