@@ -138,25 +138,51 @@ double ChildrenProcessorSeconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-// In seconds, the processor time of the processes that run in `folder`, and of their children that have ended: the
-// database server of an installation runs in its own.
-double ProcessorSecondsIn(const std::string& folder) {
+// In seconds, the processor time of process `pid`, user and system, with that of its children that have ended; 0 when
+// it has ended itself.
+double ProcessorSecondsOf(const std::string& pid) {
   static const double kTicks = static_cast<double>(sysconf(_SC_CLK_TCK));
+  try {
+    // After the name in parentheses: utime, stime, cutime and cstime are the 12th to 15th fields.
+    const std::string stat = platform::ReadFile(platform::Concat("/proc/", pid, "/stat"));
+    const std::vector<std::string_view> fields =
+        platform::Split(std::string_view(stat).substr(stat.rfind(')') + 2), " ");
+    double seconds = 0;
+    for (int field = 11; field <= 14; ++field) seconds += std::stod(std::string(fields.at(field))) / kTicks;
+    return seconds;
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+// The same for `pid` and all that descend from it and run.
+double ProcessorSecondsOfTree(const std::string& pid) {
+  double seconds = ProcessorSecondsOf(pid);
+  try {
+    const std::string children = platform::ReadFile(platform::Concat("/proc/", pid, "/task/", pid, "/children"));
+    for (const std::string_view child : platform::Split(platform::TrimView(children), " ")) {
+      if (!child.empty()) seconds += ProcessorSecondsOfTree(std::string(child));
+    }
+  } catch (const std::exception&) {
+    // It ended meanwhile.
+  }
+  return seconds;
+}
+
+// In seconds, the processor time of the processes that run in `folder`, and of all that descend from them: the
+// database server of an installation is the child of a keeper that runs in its own, and itself runs elsewhere.
+// Throws when none runs there: a server that could not be found would count as free.
+double ProcessorSecondsIn(const std::string& folder) {
   const std::string real = platform::RealPath(folder);
   double seconds = 0;
+  bool found = false;
   for (const auto& process : std::filesystem::directory_iterator("/proc")) {
     std::error_code unreadable;
     if (std::filesystem::read_symlink(process.path() / "cwd", unreadable) != real || unreadable) continue;
-    try {
-      // After the name in parentheses: utime, stime, cutime and cstime are the 12th to 15th fields.
-      const std::string stat = platform::ReadFile((process.path() / "stat").string());
-      const std::vector<std::string_view> fields =
-          platform::Split(std::string_view(stat).substr(stat.rfind(')') + 2), " ");
-      for (int field = 11; field <= 14; ++field) seconds += std::stod(std::string(fields.at(field))) / kTicks;
-    } catch (const std::exception&) {
-      // It ended meanwhile.
-    }
+    seconds += ProcessorSecondsOfTree(process.path().filename().string());
+    found = true;
   }
+  if (!found) throw std::runtime_error("no process runs in " + folder);
   return seconds;
 }
 
@@ -164,7 +190,7 @@ double ProcessorSecondsIn(const std::string& folder) {
 // the best of a few rounds of each in turn, as processor time varies less than the clock but still with the load.
 double ColdProcessorOverXmllint() {
   constexpr int kRounds = 5;
-  constexpr int kCommandsPerRound = 10;
+  constexpr int kCommandsPerRound = 20;
   const ColdValidations ours(kNewestPeriod);
   const Xmllints theirs(kNewestPeriod);
   ours.Validate();  // starts the server
