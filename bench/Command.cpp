@@ -155,16 +155,19 @@ double ProcessorSecondsOf(const std::string& pid) {
   }
 }
 
-// The same for `pid` and all that descend from it and run.
+// The same for `pid` and all that descend from it and run: each of its threads lists the children that it started.
 double ProcessorSecondsOfTree(const std::string& pid) {
   double seconds = ProcessorSecondsOf(pid);
-  try {
-    const std::string children = platform::ReadFile(platform::Concat("/proc/", pid, "/task/", pid, "/children"));
-    for (const std::string_view child : platform::Split(platform::TrimView(children), " ")) {
-      if (!child.empty()) seconds += ProcessorSecondsOfTree(std::string(child));
+  std::error_code ended;
+  for (const auto& thread : std::filesystem::directory_iterator(platform::Concat("/proc/", pid, "/task"), ended)) {
+    try {
+      const std::string children = platform::ReadFile((thread.path() / "children").string());
+      for (const std::string_view child : platform::Split(platform::TrimView(children), " ")) {
+        if (!child.empty()) seconds += ProcessorSecondsOfTree(std::string(child));
+      }
+    } catch (const std::exception&) {
+      // It ended meanwhile.
     }
-  } catch (const std::exception&) {
-    // It ended meanwhile.
   }
   return seconds;
 }
