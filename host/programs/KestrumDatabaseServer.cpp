@@ -9,9 +9,9 @@
 // line, as the number of the resource and its value: a process whose own limits are higher than those does not use
 // this server but replaces it, once the calls that it serves are done.
 //
-// The keeper holds FOLDER/running.lock for as long as the server runs, and each of the two ends when the other does:
-// SIGTERM to the keeper is passed to the server, and the server dies with the keeper. The keeper also ends the server
-// when FOLDER is deleted or moved.
+// The keeper holds FOLDER/running.lock for as long as the server runs, and writes its process number into it; each of
+// the two ends when the other does: SIGTERM to the keeper is passed to the server, and the server dies with the
+// keeper. The keeper also ends the server when FOLDER is deleted or moved.
 //
 // It links nothing of the library, so that what stays up beside the server is small.
 
@@ -171,6 +171,11 @@ void LockRunning(const std::string& folder, int report) {
     }
     usleep(10'000);
   }
+  // Named in the file, the holder is found without the kernel's table of every lock, which may miss a line while
+  // other processes take and drop theirs.
+  const std::string number = std::to_string(getpid()) + "\n";
+  if (ftruncate(lock, 0) != 0 || pwrite(lock, number.data(), number.size(), 0) != static_cast<ssize_t>(number.size()))
+    Fail(report, "Não foi possível escrever em " + path);
 }
 
 // Every signal with its default action and none blocked, whatever the starter ignored or blocked.

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -225,19 +226,60 @@ std::vector<std::string_view> Words(std::string_view text) {
   return words;
 }
 
-// The process that holds the lock of a running server: flock's, which waits for the server.
+// A lock's line as the kernel writes it, in /proc/locks or after "lock:" in a descriptor's fdinfo: the process that
+// holds `file` alone under flock, if this line is that lock.
+std::optional<pid_t> FlockHolder(std::string_view line, std::string_view file) {
+  const std::vector<std::string_view> fields = Words(line);
+  if (fields.size() > 5 && fields[1] == "FLOCK" && fields[3] == "WRITE" && fields[5] == file)
+    return std::stoi(std::string(fields[4]));
+  return std::nullopt;
+}
+
+// Whether `process` holds, through one of its descriptors, the lock of `file` alone.
+bool HoldsFlock(pid_t process, std::string_view file) {
+  static constexpr std::string_view kLock = "lock:";
+  std::error_code error;
+  const std::filesystem::path descriptors = Format("/proc/%s/fdinfo", std::to_string(process));
+  for (auto entry = std::filesystem::directory_iterator(descriptors, error);
+       !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+    std::string info;
+    try {
+      info = ReadFile(entry->path().native());
+    } catch (const EInOutError&) {
+      continue;  // closed meanwhile
+    }
+    for (const std::string_view line : SplitLines(info)) {
+      if (line.starts_with(kLock) && FlockHolder(line.substr(kLock.size()), file) == process) return true;
+    }
+  }
+  return false;
+}
+
+// The process that holds the lock of a running server: its keeper, which writes its number into the lock's file once
+// it holds it. The kernel's table of every lock is the fallback, for a holder that names none: it is read a page at a
+// time, and a lock that another process drops between two pages moves the rest of the table back, so a line may be
+// missed while other processes take and drop locks.
 std::optional<pid_t> LockHolder(const std::string& path) {
   struct stat file;
   if (stat(path.c_str(), &file) != 0) return std::nullopt;
   char device_and_file[64];
   std::snprintf(device_and_file, sizeof device_and_file, "%02x:%02x:%lu", major(file.st_dev), minor(file.st_dev),
                 static_cast<unsigned long>(file.st_ino));
+  std::string named;
+  try {
+    named = Trim(ReadFile(path));
+  } catch (const EInOutError&) {
+    return std::nullopt;
+  }
+  pid_t named_holder = 0;
+  const auto [end, failure] = std::from_chars(named.data(), named.data() + named.size(), named_holder);
+  if (failure == std::errc() && end == named.data() + named.size() && named_holder > 0 &&
+      HoldsFlock(named_holder, device_and_file)) {
+    return named_holder;
+  }
   const std::string locks = ReadFile("/proc/locks");
   for (const std::string_view line : SplitLines(locks)) {
-    const std::vector<std::string_view> fields = Words(line);
-    if (fields.size() > 5 && fields[1] == "FLOCK" && fields[3] == "WRITE" && fields[5] == device_and_file) {
-      return std::stoi(std::string(fields[4]));
-    }
+    if (const std::optional<pid_t> holder = FlockHolder(line, device_and_file)) return holder;
   }
   return std::nullopt;
 }

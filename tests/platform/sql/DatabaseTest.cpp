@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <future>
@@ -133,6 +134,33 @@ TEST_F(LocalDatabase, ItsServerIsStartedAgainAfterItDiedOrStoppedAndServesNoOthe
   const test::HostFolder other;
   EXPECT_NE(OnLocalServer("x").database, here);
   EXPECT_NE(LocalServerProcess(), server);
+}
+
+// The kernel's table of every lock misses a line now and then while other processes take and drop theirs, which on a
+// busy machine they do all the time.
+TEST_F(LocalDatabase, ItsServerIsFoundWhileOthersTakeAndDropLocks) {
+  Insert(database_, "a");
+  const std::optional<int> server = LocalServerProcess();
+  ASSERT_TRUE(server);
+  std::atomic<bool> done = false;
+  std::vector<std::jthread> others;
+  for (int other = 0; other < 6; ++other) {
+    others.emplace_back([&, other] {
+      std::vector<Descriptor> locks;
+      for (int lock = 0; lock < 20; ++lock) {
+        const std::string path = host_.Path(Format("trava-%d-%d", other, lock));
+        locks.emplace_back(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+      }
+      while (!done) {
+        for (const Descriptor& lock : locks) flock(lock.Number(), LOCK_EX);
+        for (const Descriptor& lock : locks) flock(lock.Number(), LOCK_UN);
+      }
+    });
+  }
+  int missed = 0;
+  for (int look = 0; look < 2000; ++look) missed += LocalServerProcess() != server;
+  done = true;
+  EXPECT_EQ(missed, 0);
 }
 
 // Two installations that start their servers at one moment may draw the same free port. The one whose server could not
