@@ -269,7 +269,7 @@ std::optional<pid_t> LockHolder(const std::string& path) {
   try {
     named = Trim(ReadFile(path));
   } catch (const EInOutError&) {
-    return std::nullopt;
+    // names no holder, and the table still shows one
   }
   pid_t named_holder = 0;
   const auto [end, failure] = std::from_chars(named.data(), named.data() + named.size(), named_holder);
